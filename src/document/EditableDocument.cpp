@@ -1,0 +1,411 @@
+#include "document/EditableDocument.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace ztr {
+
+namespace {
+constexpr std::uint64_t kChunk = 1048576;
+}
+
+bool EditableDocument::IsOpen() const { return source.IsOpen(); }
+
+std::uint64_t EditableDocument::Size() const { return EditedSize(); }
+
+std::wstring EditableDocument::Path() const { return source.Path(); }
+
+bool EditableDocument::IsModified() const {
+    return !insertions.empty() || !deletedRanges.empty() || !overwrites.empty();
+}
+
+std::uint64_t EditableDocument::EditedSize() const {
+    if (!IsOpen()) return 0;
+    return FileSize() + insertedTotal - deletedTotal;
+}
+
+// ---- indexes -------------------------------------------------------------------------------------
+
+void EditableDocument::RebuildIndexes() const {
+    deletedPrefix.assign(deletedRanges.size() + 1, 0);
+    for (std::size_t i = 0; i < deletedRanges.size(); ++i)
+        deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
+    indexesValid = true; // DeletedBefore below reads deletedPrefix
+
+    runIndex.clear();
+    runIndex.reserve(insertions.size());
+    std::uint64_t before = 0;
+    for (const auto& [key, run] : insertions) {
+        RunIndexEntry e;
+        e.key = key;
+        e.length = run.size();
+        e.lengthBefore = before;
+        e.editedStart = key - DeletedBefore(key) + before;
+        runIndex.push_back(e);
+        before += run.size();
+    }
+}
+
+std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const {
+    if (deletedRanges.empty()) return 0;
+    if (!indexesValid) RebuildIndexes();
+    const auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                                         [x](const DeletedRange& r) { return r.begin < x; });
+    const std::size_t i = static_cast<std::size_t>(it - deletedRanges.begin());
+    std::uint64_t count = deletedPrefix[i];
+    if (i > 0 && deletedRanges[i - 1].end > x) count -= deletedRanges[i - 1].end - x;
+    return count;
+}
+
+std::uint64_t EditableDocument::CountDeleted(std::uint64_t lo, std::uint64_t hi) const {
+    if (lo >= hi) return 0;
+    return DeletedBefore(hi) - DeletedBefore(lo);
+}
+
+// The file offset of the undeleted file byte with the given rank among all undeleted file bytes.
+std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const {
+    if (deletedRanges.empty()) return rank;
+    if (!indexesValid) RebuildIndexes();
+    // Survivors below range j's begin: begin - deletedPrefix[j], strictly increasing in j.
+    std::size_t lo = 0, hi = deletedRanges.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (deletedRanges[mid].begin - deletedPrefix[mid] <= rank) lo = mid + 1;
+        else hi = mid;
+    }
+    return rank + deletedPrefix[lo];
+}
+
+EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offset) const {
+    ResolvedPosition pos;
+    if (offset >= EditedSize()) return pos;
+    if (!indexesValid) RebuildIndexes();
+
+    const auto it = std::partition_point(runIndex.begin(), runIndex.end(),
+                                         [offset](const RunIndexEntry& e) { return e.editedStart <= offset; });
+    std::uint64_t runBytesBefore = 0;
+    if (it != runIndex.begin()) {
+        const RunIndexEntry& run = *(it - 1);
+        if (offset < run.editedStart + run.length) {
+            pos.inInsertion = true;
+            pos.key = run.key;
+            pos.index = offset - run.editedStart;
+            pos.valid = true;
+            return pos;
+        }
+        runBytesBefore = run.lengthBefore + run.length;
+    }
+    const std::uint64_t fileOffset = NthSurvivor(offset - runBytesBefore);
+    if (fileOffset >= FileSize()) return pos;
+    pos.key = fileOffset;
+    pos.valid = true;
+    return pos;
+}
+
+// ---- reading -------------------------------------------------------------------------------------
+
+void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::vector<std::uint8_t>& chunk,
+                                       std::size_t from) const {
+    if (overwrites.empty()) return;
+    const std::uint64_t length = chunk.size() - from;
+    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it)
+        chunk[from + static_cast<std::size_t>(it->first - fileOffset)] = it->second;
+}
+
+ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) const {
+    ByteBlock result;
+    result.offset = offset;
+    const std::uint64_t size = EditedSize();
+    if (offset >= size || count == 0) return result;
+    const std::uint64_t n = std::min(count, size - offset);
+
+    if (insertions.empty() && deletedRanges.empty()) {
+        result = source.Read(offset, n);
+        ApplyOverwrites(offset, result.bytes, 0);
+        return result;
+    }
+
+    const ResolvedPosition pos = Resolve(offset);
+    if (!pos.valid) return result;
+    std::vector<std::uint8_t>& out = result.bytes;
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, kChunk)));
+
+    std::uint64_t cur = pos.key;
+    auto run = pos.inInsertion ? insertions.find(pos.key) : insertions.upper_bound(pos.key);
+    std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
+    auto del = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                                    [cur](const DeletedRange& r) { return r.end <= cur; });
+    const std::uint64_t fileSize = FileSize();
+
+    while (out.size() < n) {
+        if (run != insertions.end() && run->first == cur) {
+            const std::vector<std::uint8_t>& bytes = run->second;
+            const std::uint64_t take = std::min<std::uint64_t>(n - out.size(), bytes.size() - runStart);
+            out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(runStart),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(runStart + take));
+            runStart = 0;
+            ++run;
+            continue;
+        }
+        if (cur >= fileSize) break;
+        while (del != deletedRanges.end() && del->end <= cur) ++del;
+        if (del != deletedRanges.end() && del->begin <= cur) {
+            // A run may sit inside a deleted range: stop there first.
+            std::uint64_t target = del->end;
+            if (run != insertions.end() && run->first < target) target = run->first;
+            cur = target;
+            continue;
+        }
+        std::uint64_t next = fileSize;
+        if (run != insertions.end()) next = std::min(next, run->first);
+        if (del != deletedRanges.end()) next = std::min(next, del->begin);
+        const std::uint64_t want = std::min({n - out.size(), kChunk, next - cur});
+        if (want == 0) break;
+        ByteBlock chunk = source.Read(cur, want);
+        const std::size_t at = out.size();
+        out.insert(out.end(), chunk.bytes.begin(), chunk.bytes.end());
+        ApplyOverwrites(cur, out, at);
+        if (chunk.bytes.size() < want) break;
+        cur += want;
+    }
+    return result;
+}
+
+// ---- editing -------------------------------------------------------------------------------------
+
+bool EditableDocument::OverwriteByte(std::uint64_t offset, std::uint8_t value) {
+    if (!IsOpen() || offset >= EditedSize()) return false;
+    const ResolvedPosition pos = Resolve(offset);
+    if (!pos.valid) return false;
+    if (pos.inInsertion) {
+        insertions[pos.key][static_cast<std::size_t>(pos.index)] = value;
+        return true;
+    }
+    const ByteBlock original = source.Read(pos.key, 1);
+    if (original.bytes.empty()) return false;
+    if (original.bytes[0] != value) overwrites[pos.key] = value;
+    else overwrites.erase(pos.key);
+    return true;
+}
+
+bool EditableDocument::InsertByte(std::uint64_t offset, std::uint8_t value) {
+    return InsertBytes(offset, std::vector<std::uint8_t>{value});
+}
+
+bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+    if (!IsOpen() || offset > EditedSize()) return false;
+    if (bytes.empty()) return true;
+
+    std::uint64_t key = FileSize();
+    std::uint64_t index = 0;
+    bool atEnd = true;
+    if (offset < EditedSize()) {
+        const ResolvedPosition pos = Resolve(offset);
+        if (!pos.valid) return false;
+        key = pos.key;
+        if (pos.inInsertion) {
+            index = pos.index;
+            atEnd = false;
+        }
+    }
+    const bool existed = insertions.count(key) != 0;
+    try {
+        std::vector<std::uint8_t>& run = insertions[key];
+        const auto where = atEnd ? run.end() : run.begin() + static_cast<std::ptrdiff_t>(index);
+        run.insert(where, bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        if (!existed) insertions.erase(key);
+        return false;
+    }
+    insertedTotal += bytes.size();
+    InvalidateIndexes();
+    return true;
+}
+
+void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
+    if (lo >= hi) return;
+    auto first = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                                      [lo](const DeletedRange& r) { return r.end < lo; });
+    auto last = first;
+    DeletedRange merged{lo, hi};
+    std::uint64_t absorbed = 0;
+    while (last != deletedRanges.end() && last->begin <= hi) {
+        merged.begin = std::min(merged.begin, last->begin);
+        merged.end = std::max(merged.end, last->end);
+        absorbed += last->end - last->begin;
+        ++last;
+    }
+    if (first == last) {
+        deletedRanges.insert(first, merged); // strong guarantee: nothing changes if it throws
+    } else {
+        *first = merged;
+        deletedRanges.erase(first + 1, last);
+    }
+    deletedTotal += (merged.end - merged.begin) - absorbed;
+    InvalidateIndexes();
+}
+
+void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run,
+                                     std::uint64_t from, std::uint64_t to) {
+    if (from >= to) return;
+    std::vector<std::uint8_t>& bytes = run->second;
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+    insertedTotal -= to - from;
+    if (bytes.empty()) insertions.erase(run);
+    InvalidateIndexes();
+}
+
+bool EditableDocument::DeleteByte(std::uint64_t offset) {
+    if (!IsOpen() || offset >= EditedSize()) return false;
+    const ResolvedPosition pos = Resolve(offset);
+    if (!pos.valid) return false;
+    if (pos.inInsertion) {
+        EraseRunBytes(insertions.find(pos.key), pos.index, pos.index + 1);
+        return true;
+    }
+    try {
+        AddDeletedRange(pos.key, pos.key + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    overwrites.erase(pos.key);
+    return true;
+}
+
+bool EditableDocument::DeleteRange(std::uint64_t offset, std::uint64_t count) {
+    if (!IsOpen()) return false;
+    const std::uint64_t size = EditedSize();
+    if (offset > size || count > size - offset) return false;
+    if (count == 0) return true;
+
+    const ResolvedPosition first = Resolve(offset);
+    const ResolvedPosition last = Resolve(offset + count - 1);
+    if (!first.valid || !last.valid) return false;
+    const std::uint64_t lo = first.key;
+    const std::uint64_t hi = last.inInsertion ? last.key : last.key + 1;
+    try {
+        AddDeletedRange(lo, hi);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+
+    for (auto run = insertions.lower_bound(first.key); run != insertions.end() && run->first <= last.key;) {
+        const std::uint64_t length = run->second.size();
+        std::uint64_t from = 0;
+        if (run->first == first.key) from = first.inInsertion ? first.index : length;
+        const std::uint64_t to = (run->first == last.key && last.inInsertion) ? last.index + 1 : length;
+        auto next = std::next(run);
+        EraseRunBytes(run, from, to);
+        run = next;
+    }
+    overwrites.erase(overwrites.lower_bound(lo), overwrites.lower_bound(hi));
+    return true;
+}
+
+bool EditableDocument::ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& bytes) {
+    if (!IsOpen()) return false;
+    const std::uint64_t size = EditedSize();
+    if (offset > size || count > size - offset) return false;
+
+    std::map<std::uint64_t, std::vector<std::uint8_t>> savedInsertions;
+    std::vector<DeletedRange> savedDeleted;
+    std::map<std::uint64_t, std::uint8_t> savedOverwrites;
+    try {
+        savedInsertions = insertions;
+        savedDeleted = deletedRanges;
+        savedOverwrites = overwrites;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const std::uint64_t savedInserted = insertedTotal;
+    const std::uint64_t savedDeletedTotal = deletedTotal;
+    auto restore = [&] {
+        insertions = std::move(savedInsertions);
+        deletedRanges = std::move(savedDeleted);
+        overwrites = std::move(savedOverwrites);
+        insertedTotal = savedInserted;
+        deletedTotal = savedDeletedTotal;
+        InvalidateIndexes();
+    };
+
+    IEditableDocument& self = *this;
+    try {
+        if (!self.DeleteRange(offset, count) || !self.InsertBytes(offset, bytes)) {
+            restore();
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        restore();
+        return false;
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return true;
+}
+
+// ---- file lifecycle ------------------------------------------------------------------------------
+
+void EditableDocument::ClearEdits() {
+    insertions.clear();
+    deletedRanges.clear();
+    overwrites.clear();
+    insertedTotal = 0;
+    deletedTotal = 0;
+    deletedPrefix.clear();
+    runIndex.clear();
+    indexesValid = true;
+}
+
+bool EditableDocument::Open(const std::wstring& path) {
+    FileViewModel fresh;
+    if (!fresh.Open(path)) return false;
+    Close();
+    source.Swap(fresh);
+    externalChangeNotified = false;
+    return true;
+}
+
+bool EditableDocument::Reload() {
+    if (!IsOpen()) return false;
+    return Open(Path());
+}
+
+void EditableDocument::Close() {
+    ClearEdits();
+    lastError.clear();
+    externalChangeDetected = false;
+    source.Close();
+}
+
+void EditableDocument::AdoptSource(FileViewModel& saved) {
+    ClearEdits();
+    lastError.clear();
+    externalChangeDetected = false;
+    source.Close();
+    source.Swap(saved);
+    externalChangeNotified = false;
+}
+
+bool EditableDocument::PollExternalChange() {
+    if (!IsOpen()) return false;
+    UniqueHandle probe(CreateFileW(source.Path().c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe) return false;
+    FileIdentity now;
+    if (!QueryFileIdentity(probe.Get(), now)) return false;
+    probe.Reset();
+
+    if (now == source.Identity()) {
+        externalChangeNotified = false;
+        return false;
+    }
+    if (externalChangeNotified && now == lastNotifiedIdentity) return false;
+    lastNotifiedIdentity = now;
+    externalChangeNotified = true;
+    return true;
+}
+
+} // namespace ztr

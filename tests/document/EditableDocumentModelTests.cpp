@@ -1,0 +1,155 @@
+// Random edit sequences applied to the document and to a plain byte vector must always read the same.
+#include "document/EditableDocument.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace ztr {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct ModelCase {
+    std::size_t fileSize;
+    std::uint32_t seed;
+    int steps;
+    int fullCompareEvery;
+};
+
+class EditableDocumentModel : public ::testing::TestWithParam<ModelCase> {};
+
+void CheckInvariants(const EditableDocument& doc) {
+    const auto& ranges = doc.DeletedRanges();
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        ASSERT_LT(ranges[i].begin, ranges[i].end);
+        ASSERT_LE(ranges[i].end, doc.Source().Size());
+        if (i > 0) {
+            ASSERT_LT(ranges[i - 1].end, ranges[i].begin) << "ranges touch or overlap";
+        }
+    }
+    for (const auto& [key, run] : doc.Insertions()) {
+        ASSERT_FALSE(run.empty());
+        ASSERT_LE(key, doc.Source().Size());
+    }
+}
+
+TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
+    const ModelCase c = GetParam();
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"model.bin");
+    Bytes model = test::RandomBytes(c.fileSize, c.seed * 7919u + 1);
+    ASSERT_TRUE(test::WriteFileBytes(path, model));
+    EditableDocument doc;
+    ASSERT_TRUE(doc.Open(path));
+
+    std::mt19937_64 rng(c.seed);
+    auto below = [&](std::uint64_t n) { return n == 0 ? 0 : rng() % n; };
+    auto randomBytes = [&](std::size_t n) {
+        Bytes b(n);
+        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
+        return b;
+    };
+    // Keep the document near its original size so that every kind of edit keeps happening.
+    const std::size_t target = std::max<std::size_t>(c.fileSize, 64);
+
+    for (int step = 0; step < c.steps; ++step) {
+        const std::uint64_t size = model.size();
+        const bool shrink = size > target * 2;
+        const int op = static_cast<int>(below(shrink ? 3 : 8));
+        // Offsets sometimes past the end: those must fail and change nothing.
+        const std::uint64_t offset = below(size + 3);
+        bool ok = false, expectOk = false;
+        switch (op) {
+        case 0: { // delete a range
+            const std::uint64_t count = below(std::min<std::uint64_t>(size + 2, shrink ? 4096 : 48));
+            expectOk = offset <= size && count <= size - offset;
+            ok = doc.DeleteRange(offset, count);
+            if (expectOk) model.erase(model.begin() + offset, model.begin() + offset + count);
+            break;
+        }
+        case 1: { // delete one byte
+            expectOk = offset < size;
+            ok = doc.DeleteByte(offset);
+            if (expectOk) model.erase(model.begin() + offset);
+            break;
+        }
+        case 2: { // replace a range
+            const std::uint64_t count = below(std::min<std::uint64_t>(size + 2, 40));
+            const Bytes bytes = randomBytes(below(shrink ? 4 : 40));
+            expectOk = offset <= size && count <= size - offset;
+            ok = doc.ReplaceRange(offset, count, bytes);
+            if (expectOk) {
+                model.erase(model.begin() + offset, model.begin() + offset + count);
+                model.insert(model.begin() + offset, bytes.begin(), bytes.end());
+            }
+            break;
+        }
+        case 3:
+        case 4: { // overwrite, sometimes back to what the file or model held
+            std::uint8_t value = static_cast<std::uint8_t>(rng());
+            if (offset < size && below(3) == 0) value = model[offset] ^ static_cast<std::uint8_t>(below(2));
+            expectOk = offset < size;
+            ok = doc.OverwriteByte(offset, value);
+            if (expectOk) model[offset] = value;
+            break;
+        }
+        case 5: { // insert one byte
+            const std::uint8_t value = static_cast<std::uint8_t>(rng());
+            expectOk = offset <= size;
+            ok = doc.InsertByte(offset, value);
+            if (expectOk) model.insert(model.begin() + offset, value);
+            break;
+        }
+        default: { // insert several bytes
+            const Bytes bytes = randomBytes(below(24));
+            expectOk = offset <= size;
+            ok = doc.InsertBytes(offset, bytes);
+            if (expectOk) model.insert(model.begin() + offset, bytes.begin(), bytes.end());
+            break;
+        }
+        }
+        ASSERT_EQ(ok, expectOk) << "step " << step << " op " << op << " offset " << offset;
+        ASSERT_EQ(doc.Size(), model.size()) << "step " << step;
+
+        // Random sub-range reads, some running past the end.
+        for (int r = 0; r < 3; ++r) {
+            const std::uint64_t at = below(model.size() + 2);
+            const std::uint64_t count = below(70) + (below(50) == 0 ? 3'000'000 : 0);
+            const ByteBlock block = doc.Read(at, count);
+            ASSERT_EQ(block.offset, at);
+            const std::uint64_t expected = at < model.size() ? std::min<std::uint64_t>(count, model.size() - at) : 0;
+            ASSERT_EQ(block.bytes.size(), expected) << "step " << step << " read " << at << "+" << count;
+            ASSERT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(), model.begin() + std::min(at, (std::uint64_t)model.size())))
+                << "step " << step << " read " << at << "+" << count;
+        }
+        if (step % c.fullCompareEvery == 0 || step == c.steps - 1) {
+            ASSERT_EQ(doc.Read(0, model.size() + 1).bytes, model) << "step " << step;
+            ASSERT_NO_FATAL_FAILURE(CheckInvariants(doc));
+        }
+    }
+    // Everything deleted, then rebuilt from scratch.
+    ASSERT_TRUE(doc.DeleteRange(0, doc.Size()));
+    EXPECT_EQ(doc.Size(), 0u);
+    ASSERT_TRUE(doc.InsertBytes(0, {1, 2, 3}));
+    EXPECT_EQ(doc.Read(0, 10).bytes, (Bytes{1, 2, 3}));
+}
+
+std::vector<ModelCase> Cases() {
+    std::vector<ModelCase> cases;
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u})
+        for (std::uint32_t seed = 1; seed <= 4; ++seed) cases.push_back({size, seed * 131 + static_cast<std::uint32_t>(size), 4600, 1});
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) cases.push_back({(1u << 20) + 7, seed, 3000, 97});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EditableDocumentModel, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<ModelCase>& info) {
+                             return "size" + std::to_string(info.param.fileSize) + "_seed" +
+                                    std::to_string(info.param.seed);
+                         });
+
+} // namespace
+} // namespace ztr

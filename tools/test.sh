@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Zantor and its tests for Windows x64 and runs every test under Wine.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
+source "$ROOT/tools/setup.sh"
+source "$ROOT/tools/wine-env.sh"
+
+ztr_install_dependencies
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+cmake --build "$BUILD" -j "$(nproc)"
+
+trap ztr_wine_stop EXIT
+ztr_wine_start "$BUILD"
+ctest --test-dir "$BUILD" --output-on-failure -j "${ZTR_TEST_JOBS:-$(nproc)}" "$@"

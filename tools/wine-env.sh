@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A private Wine prefix in the build directory, an Xvfb display and a persistent wineserver.
+# Sourced; call ztr_wine_start BUILD_DIR, then ztr_wine_stop when done.
+set -euo pipefail
+
+ZTR_WINE64="$(for p in /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64; do [ -x "$p" ] && echo "$p" && break; done)"
+[ -n "$ZTR_WINE64" ] || ZTR_WINE64="$(command -v wine64 || command -v wine)"
+ZTR_XVFB_PID=""
+
+ztr_wine_start() {
+    local build="$1"
+    export WINEPREFIX="$build/wineprefix"
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEARCH=win64
+
+    # Wine must see a display on its first start, or the screen stays 1024x768 until the server restarts.
+    if [ -z "${DISPLAY:-}" ] || [ "${ZTR_OWN_DISPLAY:-1}" = 1 ]; then
+        local n=90
+        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        ZTR_XVFB_PID=$!
+        export DISPLAY=":$n"
+        for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    fi
+
+    # Output redirected: processes spawned by the first Wine process keep inherited pipes open.
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+    if [ ! -f "$WINEPREFIX/.ztr-ready" ]; then
+        echo "Creating the Wine prefix in $WINEPREFIX ..."
+        "$ZTR_WINE64" wineboot --init >/dev/null 2>&1 </dev/null || true
+        # No Windows fonts under Wine: map the names the program asks for.
+        local key='HKCU\Software\Wine\Fonts\Replacements'
+        for f in "Consolas=DejaVu Sans Mono" "Courier New=DejaVu Sans Mono" "Segoe UI=DejaVu Sans" \
+                 "Tahoma=DejaVu Sans" "Microsoft Sans Serif=DejaVu Sans"; do
+            "$ZTR_WINE64" reg add "$key" /v "${f%%=*}" /t REG_SZ /d "${f#*=}" /f >/dev/null 2>&1 </dev/null || true
+        done
+        touch "$WINEPREFIX/.ztr-ready"
+    fi
+    # Start Wine's services now, with output redirected, so that no test inherits them.
+    "$ZTR_WINE64" wineboot >/dev/null 2>&1 </dev/null || true
+}
+
+ztr_wine_stop() {
+    wineserver -k >/dev/null 2>&1 || true
+    if [ -n "$ZTR_XVFB_PID" ]; then kill "$ZTR_XVFB_PID" 2>/dev/null || true; wait "$ZTR_XVFB_PID" 2>/dev/null || true; fi
+}
