@@ -9,7 +9,10 @@ source "$ROOT/tools/wine-env.sh"
 ztr_install_dependencies
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
-cmake --build "$BUILD" -j "$(nproc)"
+# ZTR_BUILD_TARGETS limits the build to some targets (for working on one subsystem).
+targets=()
+for t in ${ZTR_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$BUILD" -j "${ZTR_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
 
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the benchmarks and runs them under Wine: bash tools/bench.sh [name ...] (default: all).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
+source "$ROOT/tools/setup.sh"
+source "$ROOT/tools/wine-env.sh"
+
+ztr_install_dependencies
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+if [ $# -gt 0 ]; then names=("$@"); else
+    mapfile -t names < <(cd "$BUILD/bin" 2>/dev/null; cmake --build "$BUILD" --target help | sed -n 's/^\([a-z0-9_]*_bench\):.*/\1/p')
+fi
+targets=()
+for n in "${names[@]}"; do targets+=(--target "$n"); done
+cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
+
+trap ztr_wine_stop EXIT
+ztr_wine_start "$BUILD"
+for n in "${names[@]}"; do
+    echo "== $n"
+    "$ZTR_WINE64" "$BUILD/bin/$n.exe"
+done
