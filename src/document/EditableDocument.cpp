@@ -219,7 +219,7 @@ bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::
         return false;
     }
     insertedTotal += bytes.size();
-    InvalidateIndexes();
+    AdjustRunIndex(key, static_cast<std::int64_t>(bytes.size()));
     return true;
 }
 
@@ -252,8 +252,35 @@ void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::ui
     std::vector<std::uint8_t>& bytes = run->second;
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
     insertedTotal -= to - from;
+    const std::uint64_t key = run->first;
     if (bytes.empty()) insertions.erase(run);
-    InvalidateIndexes();
+    AdjustRunIndex(key, -static_cast<std::int64_t>(to - from));
+}
+
+// Keeps the run index current after a run at `key` grew or shrank by `delta`, so that typing into
+// one run does not rebuild the index of all the others.
+void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
+    if (!indexesValid) return;
+    auto it = std::lower_bound(runIndex.begin(), runIndex.end(), key,
+                               [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
+    if (it == runIndex.end() || it->key != key) {
+        RunIndexEntry e;
+        e.key = key;
+        e.lengthBefore = it == runIndex.begin() ? 0 : (it - 1)->lengthBefore + (it - 1)->length;
+        e.editedStart = key - DeletedBefore(key) + e.lengthBefore;
+        try {
+            it = runIndex.insert(it, e);
+        } catch (const std::bad_alloc&) {
+            indexesValid = false;
+            return;
+        }
+    }
+    it->length = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->length) + delta);
+    for (auto later = it + 1; later != runIndex.end(); ++later) {
+        later->editedStart = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->editedStart) + delta);
+        later->lengthBefore = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->lengthBefore) + delta);
+    }
+    if (it->length == 0) runIndex.erase(it);
 }
 
 bool EditableDocument::DeleteByte(std::uint64_t offset) {

@@ -84,6 +84,7 @@ private:
     void ApplyOverwrites(std::uint64_t fileOffset, std::vector<std::uint8_t>& chunk, std::size_t from) const;
     void EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run, std::uint64_t from,
                        std::uint64_t to);
+    void AdjustRunIndex(std::uint64_t key, std::int64_t delta);
     void ClearEdits();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;

@@ -1,0 +1,145 @@
+// Read throughput of the document against raw ReadFile, and the cost of small reads as edits pile up.
+#include "document/EditableDocument.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ztr::EditableDocument;
+using ztr::UniqueHandle;
+
+double Now() {
+    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::wstring TempPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, dir);
+    return std::wstring(dir) + name;
+}
+
+bool CreateTestFile(const std::wstring& path, std::uint64_t size) {
+    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!h) return false;
+    std::vector<std::uint8_t> block(1 << 20);
+    std::mt19937 rng(42);
+    for (auto& b : block) b = static_cast<std::uint8_t>(rng());
+    for (std::uint64_t done = 0; done < size; done += block.size()) {
+        block[0] = static_cast<std::uint8_t>(done >> 20);
+        DWORD written = 0;
+        if (!WriteFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) return false;
+    }
+    return true;
+}
+
+double RawReadFileSeconds(const std::wstring& path, std::uint64_t size) {
+    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::vector<std::uint8_t> block(1 << 20);
+    volatile std::uint8_t sink = 0;
+    const double start = Now();
+    for (std::uint64_t done = 0; done < size; done += block.size()) {
+        DWORD got = 0;
+        if (!ReadFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr) || got == 0) break;
+        sink = sink + block[0];
+    }
+    return Now() - start;
+}
+
+// The same reads, each into a freshly allocated vector as the document returns them.
+double RawReadFileFreshBufferSeconds(const std::wstring& path, std::uint64_t size) {
+    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    volatile std::uint8_t sink = 0;
+    const double start = Now();
+    for (std::uint64_t done = 0; done < size; done += 1 << 20) {
+        std::vector<std::uint8_t> block(1 << 20);
+        DWORD got = 0;
+        if (!ReadFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr) || got == 0) break;
+        sink = sink + block[0];
+    }
+    return Now() - start;
+}
+
+double DocumentReadSeconds(const EditableDocument& doc) {
+    volatile std::uint8_t sink = 0;
+    const double start = Now();
+    for (std::uint64_t offset = 0; offset < doc.Size(); offset += 1 << 20) {
+        const ztr::ByteBlock block = doc.Read(offset, 1 << 20);
+        if (block.bytes.empty()) break;
+        sink = sink + block.bytes[0];
+    }
+    return Now() - start;
+}
+
+double RandomRowReadsSeconds(const EditableDocument& doc, int reads) {
+    std::mt19937_64 rng(7);
+    volatile std::uint8_t sink = 0;
+    const double start = Now();
+    for (int i = 0; i < reads; ++i) {
+        const ztr::ByteBlock block = doc.Read(rng() % doc.Size(), 16);
+        sink = sink + (block.bytes.empty() ? 0 : block.bytes[0]);
+    }
+    return Now() - start;
+}
+
+} // namespace
+
+int main() {
+    const std::uint64_t size = 1ull << 30;
+    const std::wstring path = TempPath(L"ztr-document-bench.bin");
+    std::printf("Creating a 1 GiB file...\n");
+    if (!CreateTestFile(path, size)) {
+        std::printf("cannot create %ls\n", path.c_str());
+        return 1;
+    }
+    const double mib = static_cast<double>(size) / (1 << 20);
+
+    RawReadFileSeconds(path, size); // warm the cache
+    const double raw = RawReadFileSeconds(path, size);
+    const double rawFresh = RawReadFileFreshBufferSeconds(path, size);
+    EditableDocument doc;
+    doc.Open(path);
+    const double fast = DocumentReadSeconds(doc);
+    std::printf("Sequential 1 MiB reads of 1 GiB:\n  raw ReadFile into one buffer %.0f MB/s\n"
+                "  raw ReadFile into a fresh 1 MiB vector per read %.0f MB/s\n"
+                "  document fast path %.0f MB/s (ratio to raw %.2f, to raw with fresh vectors %.2f)\n",
+                mib / raw, mib / rawFresh, mib / fast, raw / fast, rawFresh / fast);
+
+    const int reads = 10000;
+    std::printf("\n%d random 16-byte reads of the 1 GiB document:\n", reads);
+    std::mt19937_64 rng(99);
+    for (int overwrites : {0, 10000, 1000000}) {
+        doc.Open(path);
+        const double t0 = Now();
+        for (int i = 0; i < overwrites; ++i) doc.OverwriteByte(rng() % size, static_cast<std::uint8_t>(rng()));
+        const double setup = Now() - t0;
+        const double t = RandomRowReadsSeconds(doc, reads);
+        std::printf("  %8d overwrites: %7.1f ms (%.2f us per read; %.1f s to make the edits)\n", overwrites,
+                    t * 1e3, t * 1e6 / reads, setup);
+    }
+    for (int runs : {0, 1000, 100000}) {
+        doc.Open(path);
+        const double t0 = Now();
+        for (int i = 0; i < runs; ++i) doc.InsertByte(rng() % doc.Size(), static_cast<std::uint8_t>(rng()));
+        const double setup = Now() - t0;
+        const double t = RandomRowReadsSeconds(doc, reads);
+        std::printf("  %8d inserted runs: %7.1f ms (%.2f us per read; %.1f s to make the edits)\n",
+                    static_cast<int>(doc.Insertions().size()), t * 1e3, t * 1e6 / reads, setup);
+    }
+    {   // Runs and deletions together take the slow path for every read.
+        doc.Open(path);
+        for (int i = 0; i < 1000; ++i) doc.DeleteRange(rng() % (doc.Size() - 100), 1 + rng() % 64);
+        const double slow = DocumentReadSeconds(doc);
+        std::printf("\nSequential 1 MiB reads through 1,000 deleted ranges: %.0f MB/s\n", mib / slow);
+    }
+    doc.Close();
+    DeleteFileW(path.c_str());
+    return 0;
+}
