@@ -1,0 +1,125 @@
+#include "search/ByteFinder.h"
+
+#include <cstring>
+#include <emmintrin.h>
+
+namespace ztr {
+
+namespace {
+
+inline unsigned LowestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index;
+    _BitScanForward(&index, mask);
+    return index;
+#else
+    return static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+}
+
+inline unsigned HighestBit(unsigned mask) {
+#if defined(_MSC_VER) && !defined(__clang__)
+    unsigned long index;
+    _BitScanReverse(&index, mask);
+    return index;
+#else
+    return 31u - static_cast<unsigned>(__builtin_clz(mask));
+#endif
+}
+
+// Patterns up to this length use the first/last-byte vector filter; longer ones skip with
+// Boyer-Moore-Horspool, whose shifts then pay off.
+constexpr std::size_t kFilterLimit = 64;
+
+} // namespace
+
+const std::uint8_t* FindByte(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t value) {
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+        if (mask) return p + LowestBit(mask);
+        p += 16;
+    }
+    for (; p < end; ++p)
+        if (*p == value) return p;
+    return end;
+}
+
+const std::uint8_t* FindByteReverse(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
+    const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
+    const std::uint8_t* p = end;
+    while (p - begin >= 16) {
+        p -= 16;
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
+        if (mask) return p + HighestBit(mask);
+    }
+    while (p > begin)
+        if (*--p == value) return p;
+    return nullptr;
+}
+
+ByteFinder::ByteFinder(const std::uint8_t* pattern_, std::size_t length) : pattern(pattern_), patternLength(length) {
+    for (auto& s : shift) s = length;
+    for (std::size_t i = 0; i + 1 < length; ++i) shift[pattern[i]] = length - 1 - i;
+}
+
+std::size_t ByteFinder::FindFirst(const std::uint8_t* data, std::size_t length, std::size_t from) const {
+    const std::size_t m = patternLength;
+    if (m == 0 || length < m || from > length - m) return length;
+    if (m == 1) {
+        const std::uint8_t* hit = FindByte(data + from, data + length, pattern[0]);
+        return static_cast<std::size_t>(hit - data);
+    }
+    const std::size_t lastStart = length - m;
+    std::size_t i = from;
+    if (m <= kFilterLimit) {
+        const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+        const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
+        while (i + 16 <= lastStart + 1) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m - 1));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const unsigned bit = LowestBit(mask);
+                if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
+                mask &= mask - 1;
+            }
+            i += 16;
+        }
+        for (; i <= lastStart; ++i)
+            if (data[i] == pattern[0] && std::memcmp(data + i + 1, pattern + 1, m - 1) == 0) return i;
+        return length;
+    }
+    const std::uint8_t lastByte = pattern[m - 1];
+    while (i <= lastStart) {
+        const std::uint8_t c = data[i + m - 1];
+        if (c == lastByte && std::memcmp(data + i, pattern, m - 1) == 0) return i;
+        i += shift[c];
+    }
+    return length;
+}
+
+std::size_t ByteFinder::FindLast(const std::uint8_t* data, std::size_t length, std::size_t maxStart) const {
+    const std::size_t m = patternLength;
+    if (m == 0 || length < m) return SIZE_MAX;
+    std::size_t top = length - m;
+    if (maxStart < top) top = maxStart;
+    if (m == 1) {
+        const std::uint8_t* hit = FindByteReverse(data, data + top + 1, pattern[0]);
+        return hit ? static_cast<std::size_t>(hit - data) : SIZE_MAX;
+    }
+    // Scan downwards with the first byte as the filter, checking the rest on candidates.
+    std::size_t end = top + 1; // candidates are [0, end)
+    for (;;) {
+        const std::uint8_t* hit = FindByteReverse(data, data + end, pattern[0]);
+        if (!hit) return SIZE_MAX;
+        const std::size_t at = static_cast<std::size_t>(hit - data);
+        if (data[at + m - 1] == pattern[m - 1] && std::memcmp(data + at + 1, pattern + 1, m - 2) == 0) return at;
+        end = at;
+    }
+}
+
+} // namespace ztr
