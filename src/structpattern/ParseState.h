@@ -1,0 +1,59 @@
+#pragma once
+
+#include "structpattern/PatternToken.h"
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ztr {
+
+struct TypeRef {
+    std::wstring typeText;       // type words as written, joined by single spaces
+    std::wstring normalizedType;
+    std::uint32_t pointerDepth = 0;
+    bool isSigned = false;
+};
+
+struct MemberDecl {
+    std::wstring name;
+    TypeRef type;
+    std::uint64_t arrayCount = 1; // 0 for a flexible array
+    bool flexible = false;
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
+struct StructDecl {
+    std::wstring tag;
+    std::wstring alias;
+    std::vector<MemberDecl> members;
+};
+
+// Everything one load knows between tokenizing and layout.
+struct ParseState {
+    std::vector<PatternToken> tokens;
+    std::uint64_t index = 0;
+    std::wstring source;
+
+    std::uint64_t sizeof_short = 2;
+    std::uint64_t sizeof_int = 4;
+    std::uint64_t sizeof_long = 8;
+    std::uint64_t sizeof_long_long = 8;
+    std::uint64_t sizeof_float = 4;
+    std::uint64_t sizeof_double = 8;
+    std::uint64_t pointer_size = 8;
+    std::uint64_t member_align = 8;
+
+    bool entryExplicit = false;
+    std::wstring entryName;
+
+    std::vector<StructDecl> structs;
+    std::unordered_map<std::wstring, TypeRef> typedefs;         // normalised alias -> type
+    std::unordered_map<std::wstring, std::size_t> structNames;  // normalised name -> struct index
+
+    std::wstring error;
+};
+
+} // namespace ztr
