@@ -1,6 +1,19 @@
-// Program entry. The main window arrives with the hex view; until then the program starts and ends.
+// Program entry: DPI awareness, the command line, the application object and the message loop.
+#include "app/AppWindow.h"
+#include "app/CommandLine.h"
+#include "app/MessageLoop.h"
+
 #include <windows.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    return 0;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // Fails harmlessly when the manifest already made the process aware.
+    SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
+
+    std::optional<std::wstring> initialPath = ztr::InitialPathFromCommandLine(GetCommandLineW());
+    int exitCode = -1;
+    {
+        ztr::AppWindow app;
+        if (app.Initialize(instance, std::move(initialPath))) exitCode = ztr::RunMessageLoop(app);
+    }
+    return exitCode;
 }

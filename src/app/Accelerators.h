@@ -1,0 +1,10 @@
+// The five Ctrl accelerators of the main window.
+#pragma once
+
+#include "app/Win32Handles.h"
+
+namespace ztr {
+
+UniqueAccelerator CreateAppAccelerators();
+
+} // namespace ztr

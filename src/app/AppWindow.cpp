@@ -1,0 +1,387 @@
+#include "app/AppWindow.h"
+
+#include "app/Accelerators.h"
+#include "app/AppMessages.h"
+#include "app/AppResources.h"
+#include "app/DpiScaling.h"
+#include "app/WindowClasses.h"
+#include "app/WindowPlacement.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace ztr {
+namespace {
+
+constexpr UINT_PTR kTimerStatusMessage = 1;
+constexpr UINT_PTR kTimerExternalChange = 2;
+constexpr UINT kStatusMessageMs = 5000;
+constexpr UINT kExternalChangePollMs = 1000;
+
+// File name part of a path: after the last backslash or slash.
+std::wstring FileNamePart(const std::wstring& path) {
+    auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+AppWindow::AppWindow() {
+    commands.SetStandardPredicate([this] { return StandardPredicate(); });
+}
+
+AppWindow::~AppWindow() {
+    DestroyCompanionWindows();
+    // Messages of a window torn down here must not reach members that are already gone.
+    if (HWND window = mainWindow.Release()) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        SetMenu(window, nullptr);
+        DestroyWindow(window);
+    }
+    menuBar.Reset();
+    accelerators.Reset();
+}
+
+std::wstring AppWindow::Text(const char* key) const {
+    std::wstring text;
+    for (const char* p = key; *p != '\0'; ++p) text.push_back(static_cast<unsigned char>(*p));
+    return text;
+}
+
+UINT AppWindow::WindowDpi() const {
+    UINT dpi = mainWindow ? GetDpiForWindow(mainWindow.Get()) : 0;
+    return dpi == 0 ? kBaseDpi : dpi;
+}
+
+bool AppWindow::StandardPredicate() const {
+    return !saveInProgress && !IsBusy();
+}
+
+bool AppWindow::IsBusy() const {
+    return false;
+}
+
+bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring> path) {
+    instance = moduleInstance;
+    initialPath = std::move(path);
+
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_BAR_CLASSES | ICC_LINK_CLASS;
+    InitCommonControlsEx(&controls);
+
+    if (!RegisterWindowClasses()) return false;
+    if (!CreateMainWindow()) return false;
+    PlaceNewWindow(mainWindow.Get());
+
+    accelerators.Reset();
+    accelerators = CreateAppAccelerators();
+    if (!accelerators) return false;
+
+    ShowWindow(mainWindow.Get(), SW_SHOW);
+    UpdateWindow(mainWindow.Get());
+    return true;
+}
+
+bool AppWindow::RegisterWindowClasses() {
+    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP));
+    WNDCLASSEXW mainClass{};
+    mainClass.cbSize = sizeof(mainClass);
+    mainClass.style = 0;
+    mainClass.lpfnWndProc = &AppWindow::StaticWindowProc;
+    mainClass.hInstance = instance;
+    mainClass.hIcon = icon;
+    mainClass.hIconSm = icon;
+    mainClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    mainClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    mainClass.lpszClassName = kMainWindowClassName;
+    if (RegisterClassExW(&mainClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    return true;
+}
+
+bool AppWindow::CreateMainWindow() {
+    HWND window = CreateWindowExW(0, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    if (window == nullptr) {
+        mainWindow.Release();
+        return false;
+    }
+    return true;
+}
+
+LRESULT CALLBACK AppWindow::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<AppWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        self = static_cast<AppWindow*>(create->lpCreateParams);
+        if (self != nullptr) {
+            HWND older = self->mainWindow.Release();
+            if (older != nullptr && older != window) {
+                SetWindowLongPtrW(older, GWLP_USERDATA, 0);
+                DestroyWindow(older);
+            }
+            self->mainWindow.Reset(window);
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        }
+    }
+    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    return self->WindowProc(message, wParam, lParam);
+}
+
+void AppWindow::InitializeUi() {
+    RegisterCommands();
+    RebuildMenu();
+    CreateChildWindows();
+    ApplySettings();
+    RebuildMenu();
+    LayoutChildren();
+    UpdateTitle();
+    UpdateStatus();
+    if (initialPath) {
+        std::wstring path = std::move(*initialPath);
+        initialPath.reset();
+        OpenDocument(path);
+    }
+}
+
+bool AppWindow::CreateChildWindows() {
+    statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                mainWindow.Get(), nullptr, instance, nullptr);
+    return statusBar != nullptr;
+}
+
+void AppWindow::ApplySettings() {}
+
+void AppWindow::LayoutChildren() {
+    if (!mainWindow) return;
+    RECT client{};
+    GetClientRect(mainWindow.Get(), &client);
+    int statusHeight = 0;
+    if (statusBar != nullptr) {
+        SendMessageW(statusBar, SB_SETMINHEIGHT, StatusBarMinHeight(WindowDpi()), 0);
+        SendMessageW(statusBar, WM_SIZE, 0, 0);
+        RECT bar{};
+        if (GetWindowRect(statusBar, &bar)) statusHeight = bar.bottom - bar.top;
+        InvalidateRect(statusBar, nullptr, TRUE);
+    }
+    (void)HexViewRectForClient(client, statusHeight);
+}
+
+LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = mainWindow.Get();
+    if (IsBusy()) {
+        switch (message) {
+        case WM_CLOSE:
+            closeAfterClipboard = true;
+            return 0;
+        case WM_COMMAND:
+            return 0;
+        case WM_DROPFILES:
+            DragFinish(reinterpret_cast<HDROP>(wParam));
+            return 0;
+        default:
+            break;
+        }
+    }
+
+    switch (message) {
+    case WM_CREATE:
+        InitializeUi();
+        DragAcceptFiles(window, TRUE);
+        SetTimer(window, kTimerExternalChange, kExternalChangePollMs, nullptr);
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        PostQuitMessage(0);
+        return 0;
+    case WM_MOVE:
+        return 0;
+    case WM_SIZE:
+        LayoutChildren();
+        if (statusBar != nullptr) SendMessageW(statusBar, WM_SIZE, 0, 0);
+        return 0;
+    case WM_SETFOCUS:
+        break;
+    case WM_CLOSE:
+        if (saveInProgress) return 0;
+        if (ConfirmSaveChanges()) {
+            DestroyWindow(window);
+            mainWindow.Release();
+        }
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (wParam != 0) PostMessageW(window, WM_TIMER, kTimerExternalChange, 0);
+        break;
+    case WM_COMMAND:
+        if (commands.Execute(LOWORD(wParam))) return 0;
+        break;
+    case WM_TIMER:
+        if (wParam == kTimerExternalChange || wParam == kTimerStatusMessage) {
+            OnTimer(wParam);
+            return 0;
+        }
+        break;
+    case WM_INITMENUPOPUP: {
+        static constexpr CommandId kReevaluated[] = {1037, 1038, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048};
+        HMENU popup = reinterpret_cast<HMENU>(wParam);
+        for (CommandId id : kReevaluated) {
+            EnableMenuItem(popup, id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));
+        }
+        return 0;
+    }
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_DPICHANGED:
+        OnDpiChanged(wParam, reinterpret_cast<const RECT*>(lParam));
+        return 0;
+    default:
+        if (message > WM_APP && message <= WM_APP + 22) return OnPrivateMessage(message, wParam, lParam);
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_APP_VIEW_CHANGED:
+        UpdateTitle();
+        UpdateStatus();
+        break;
+    case WM_APP_READONLY_BLOCKED:
+        ShowStatusMessage("status.readonly_blocked");
+        break;
+    case WM_APP_REFRESH_STATUS:
+        UpdateStatus();
+        break;
+    case WM_APP_OVERWRITE_BLOCKED:
+        ShowStatusMessage(wParam != 0 ? "status.overwrite_empty" : "status.overwrite_eof");
+        break;
+    case WM_APP_PASTE_BLOCKED:
+        ShowStatusMessage(wParam == 1 ? "status.paste_size_mismatch" : "status.paste_overflow");
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void AppWindow::OnTimer(UINT_PTR id) {
+    if (id == kTimerExternalChange) {
+        CheckExternalChange();
+        return;
+    }
+    KillTimer(mainWindow.Get(), kTimerStatusMessage);
+    transientMessageActive = false;
+    transientMessage.clear();
+    UpdateStatus();
+}
+
+void AppWindow::OnDropFiles(HDROP drop) {
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    bool documentOpen = document.IsOpen();
+    for (UINT i = 0; i < count; ++i) {
+        UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        if (length == 0) continue;
+        std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
+        UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
+        std::wstring path(buffer.data(), copied);
+        if (!documentOpen) {
+            if (OpenDocument(path)) documentOpen = true;
+        } else {
+            OpenInNewInstance(path);
+        }
+    }
+    DragFinish(drop);
+}
+
+void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
+    if (mainWindow && suggested != nullptr) {
+        SetWindowPos(mainWindow.Get(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    (void)DpiFromDpiChangedWParam(wParam);
+    LayoutChildren();
+    UpdateStatus();
+}
+
+void AppWindow::DestroyCompanionWindows() {
+    if (bookmarkListWindow != nullptr) {
+        DestroyWindow(bookmarkListWindow);
+        bookmarkListWindow = nullptr;
+    }
+}
+
+void AppWindow::OnDestroy() {
+    DestroyCompanionWindows();
+    accelerators.Reset();
+    if (mainWindow) SetMenu(mainWindow.Get(), nullptr);
+    menuBar.Reset();
+    KillTimer(mainWindow.Get(), kTimerExternalChange);
+    KillTimer(mainWindow.Get(), kTimerStatusMessage);
+    // The window is being destroyed by the system; only the handle is forgotten.
+    mainWindow.Release();
+}
+
+void AppWindow::RegisterCommands() {}
+
+void AppWindow::RebuildMenu() {}
+
+void AppWindow::ShowEditContextMenu(POINT) {}
+
+bool AppWindow::OpenDocument(const std::wstring& path) {
+    if (path.empty()) return false;
+    if (!document.Open(path)) {
+        MessageBoxW(mainWindow.Get(), Text("error.open_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
+        return false;
+    }
+    RebuildMenu();
+    UpdateTitle();
+    UpdateStatus();
+    return true;
+}
+
+bool AppWindow::OpenInNewInstance(const std::wstring&) {
+    return false;
+}
+
+bool AppWindow::ConfirmSaveChanges() {
+    return true;
+}
+
+void AppWindow::CheckExternalChange() {}
+
+void AppWindow::UpdateTitle() {
+    if (!mainWindow) return;
+    std::wstring title = Text("app.title");
+    if (document.IsOpen()) {
+        title += L" - ";
+        title += FileNamePart(document.Path());
+        if (document.IsModified()) title += L" *";
+    }
+    SetWindowTextW(mainWindow.Get(), title.c_str());
+}
+
+void AppWindow::UpdateStatus() {
+    statusLine = document.IsOpen() ? std::wstring() : Text("status.no_file");
+    messageLine = transientMessageActive ? transientMessage : std::wstring();
+    if (statusBar != nullptr) {
+        const std::wstring& shown = messageLine.empty() ? statusLine : messageLine;
+        SendMessageW(statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+    }
+}
+
+void AppWindow::ShowStatusMessage(const char* key) {
+    transientMessageActive = true;
+    transientMessage = Text(key);
+    if (mainWindow) {
+        KillTimer(mainWindow.Get(), kTimerStatusMessage);
+        SetTimer(mainWindow.Get(), kTimerStatusMessage, kStatusMessageMs, nullptr);
+    }
+    MessageBeep(MB_ICONEXCLAMATION);
+    UpdateStatus();
+}
+
+} // namespace ztr

@@ -1,0 +1,116 @@
+// The application: the one object that owns the main window, the document and every other piece,
+// from start-up to shutdown. Lives on the UI thread only.
+#pragma once
+
+#include "app/CommandRegistry.h"
+#include "app/Win32Handles.h"
+#include "document/EditableDocument.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ztr {
+
+class AppWindow {
+public:
+    AppWindow();
+    ~AppWindow();
+    AppWindow(const AppWindow&) = delete;
+    AppWindow& operator=(const AppWindow&) = delete;
+
+    // Everything from loading the settings to showing the main window; false means the program ends.
+    bool Initialize(HINSTANCE instance, std::optional<std::wstring> initialPath);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // From WM_CREATE: commands, menu, child windows, settings, the start-up file.
+    void InitializeUi();
+    // Status bar at the bottom, the hex view above it.
+    void LayoutChildren();
+
+    void RegisterCommands();
+    void RebuildMenu();
+    void ShowEditContextMenu(POINT screenPoint);
+    bool OpenDocument(const std::wstring& path);
+    bool OpenInNewInstance(const std::wstring& path);
+    bool ConfirmSaveChanges();
+    void CheckExternalChange();
+    void UpdateTitle();
+    void UpdateStatus();
+    void ShowStatusMessage(const char* key);
+
+    HWND MainWindow() const { return mainWindow.Get(); }
+    HWND StatusBar() const { return statusBar; }
+    HWND BookmarkListWindow() const { return bookmarkListWindow; }
+    HACCEL Accelerators() const { return accelerators.Get(); }
+    HMENU MenuBar() const { return menuBar.Get(); }
+    const EditableDocument& Document() const { return document; }
+    const CommandRegistry& Commands() const { return commands; }
+    const std::wstring& StatusLine() const { return statusLine; }
+    const std::wstring& MessageLine() const { return messageLine; }
+    bool TransientMessageActive() const { return transientMessageActive; }
+    bool SaveInProgress() const { return saveInProgress; }
+
+private:
+    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    bool RegisterWindowClasses();
+    bool CreateMainWindow();
+    bool CreateChildWindows();
+    void ApplySettings();
+    bool StandardPredicate() const;
+    bool IsBusy() const;
+    void OnDestroy();
+    void OnDropFiles(HDROP drop);
+    void OnDpiChanged(WPARAM wParam, const RECT* suggested);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void DestroyCompanionWindows();
+    std::wstring Text(const char* key) const;
+    UINT WindowDpi() const;
+
+    // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
+    HWND bookmarkListWindow = nullptr;
+
+    bool externalChangePromptOpen = false;
+
+    // Window and resource handles. Child windows are destroyed with the main window.
+    HINSTANCE instance = nullptr;
+    UniqueWindow mainWindow;
+    HWND statusBar = nullptr;
+    UniqueAccelerator accelerators;
+    UniqueMenu menuBar;
+
+    // Status texts and clipboard progress reporting.
+    std::wstring fileSizeText;
+    std::wstring selectionText;
+    std::wstring statusLine;
+    std::wstring messageLine;
+    bool clipboardMessageShown = false;
+    bool closeAfterClipboard = false;
+    std::wstring clipboardMessage;
+    std::uint64_t lastClipboardRepaint = 0;
+
+    CommandRegistry commands;
+
+    bool transientMessageActive = false;
+    std::wstring transientMessage;
+
+    // Save state.
+    bool saving = false;
+    bool saveInProgress = false;
+    std::wstring saveProgressText;
+    std::uint64_t lastSavePercent = ~std::uint64_t{0};
+    std::uint64_t lastSaveRepaint = 0;
+
+    // Search state.
+    bool searchRunning = false;
+    std::wstring searchProgressText;
+
+    EditableDocument document;
+
+    std::optional<std::wstring> initialPath;
+};
+
+} // namespace ztr

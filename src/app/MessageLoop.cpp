@@ -1,0 +1,32 @@
+#include "app/MessageLoop.h"
+
+#include "app/AppWindow.h"
+
+namespace ztr {
+
+void RouteMessage(AppWindow& app, MSG& message) {
+    HWND bookmarkList = app.BookmarkListWindow();
+    if (bookmarkList != nullptr && message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+        (message.hwnd == bookmarkList || IsChild(bookmarkList, message.hwnd))) {
+        if (IsDialogMessageW(bookmarkList, &message)) return;
+    }
+    HACCEL accelerators = app.Accelerators();
+    if (accelerators != nullptr && app.MainWindow() != nullptr &&
+        TranslateAcceleratorW(app.MainWindow(), accelerators, &message)) {
+        return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+int RunMessageLoop(AppWindow& app) {
+    MSG message{};
+    BOOL result;
+    while ((result = GetMessageW(&message, nullptr, 0, 0)) != 0) {
+        if (result == -1) return -1;
+        RouteMessage(app, message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+} // namespace ztr

@@ -1,0 +1,211 @@
+// The main window for real: created on this thread under Xvfb, driven by messages.
+#include "app/Accelerators.h"
+#include "app/AppMessages.h"
+#include "app/AppWindow.h"
+#include "app/CommandId.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cwchar>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+// Dispatches what is queued; returns the exit code when WM_QUIT came by (and removes it).
+std::optional<int> PumpMessages() {
+    std::optional<int> quit;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            quit = static_cast<int>(message.wParam);
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return quit;
+}
+
+HDROP MakeDrop(const std::vector<std::wstring>& paths) {
+    std::size_t chars = 1;
+    for (const auto& p : paths) chars += p.size() + 1;
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    auto* out = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(header) + sizeof(DROPFILES));
+    for (const auto& p : paths) {
+        std::wmemcpy(out, p.c_str(), p.size());
+        out += p.size() + 1;
+    }
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+RECT WindowRect(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+std::wstring Title(HWND window) {
+    wchar_t text[512] = {};
+    GetWindowTextW(window, text, 512);
+    return text;
+}
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override { PumpMessages(); }
+
+    test::TempDir dir;
+
+    std::wstring MakeFile(const std::wstring& name, std::size_t size) {
+        std::wstring path = dir.File(name);
+        EXPECT_TRUE(test::WriteFileBytes(path, test::RandomBytes(size, 7)));
+        return path;
+    }
+};
+
+TEST_F(AppWindowTest, StartsWithoutFileAndClosesWithQuitCodeZero) {
+    auto app = std::make_unique<AppWindow>();
+    ASSERT_TRUE(app->Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    HWND window = app->MainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    EXPECT_STREQ(className, L"Zantor.MainWindow");
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+    EXPECT_FALSE(app->Document().IsOpen());
+    EXPECT_NE(app->StatusBar(), nullptr);
+    EXPECT_EQ(GetParent(app->StatusBar()), window);
+    EXPECT_EQ(app->StatusLine(), L"status.no_file");
+
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(app->MainWindow(), nullptr);
+    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
+}
+
+TEST_F(AppWindowTest, OpensStartupFileBeforeShowing) {
+    std::wstring path = MakeFile(L"startup.bin", 1024);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    ASSERT_TRUE(app.Document().IsOpen());
+    EXPECT_EQ(app.Document().Size(), 1024u);
+    std::wstring title = Title(app.MainWindow());
+    EXPECT_NE(title.find(L" - startup.bin"), std::wstring::npos) << title;
+    EXPECT_EQ(title.find(L" *"), std::wstring::npos);
+}
+
+TEST_F(AppWindowTest, DroppedFilesOpenOnlyIntoAnEmptyWindow) {
+    std::wstring first = MakeFile(L"first.bin", 100);
+    std::wstring second = MakeFile(L"second.bin", 200);
+
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    SendMessageW(app.MainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first, second})), 0);
+    ASSERT_TRUE(app.Document().IsOpen());
+    EXPECT_EQ(app.Document().Path(), first);
+
+    // A window that shows a document never replaces it.
+    SendMessageW(app.MainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({second})), 0);
+    EXPECT_EQ(app.Document().Path(), first);
+    EXPECT_NE(Title(app.MainWindow()).find(L"first.bin"), std::wstring::npos);
+}
+
+TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    HWND window = app.MainWindow();
+    RECT suggested{100, 80, 1300, 1000};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    RECT now = WindowRect(window);
+    EXPECT_EQ(now.left, suggested.left);
+    EXPECT_EQ(now.top, suggested.top);
+    EXPECT_EQ(now.right, suggested.right);
+    EXPECT_EQ(now.bottom, suggested.bottom);
+
+    // The status bar sits at the bottom of the client area, at least as high as the DPI asks.
+    RECT client{}, bar = WindowRect(app.StatusBar());
+    GetClientRect(window, &client);
+    POINT bottomRight{client.right, client.bottom};
+    ClientToScreen(window, &bottomRight);
+    EXPECT_EQ(bar.bottom, bottomRight.y);
+    UINT dpi = GetDpiForWindow(window);
+    EXPECT_GE(bar.bottom - bar.top, MulDiv(40, static_cast<int>(dpi == 0 ? 96 : dpi), 96));
+}
+
+TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    HWND window = app.MainWindow();
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {WM_APP_READONLY_BLOCKED, 0, L"status.readonly_blocked"},
+        {WM_APP_OVERWRITE_BLOCKED, 1, L"status.overwrite_empty"},
+        {WM_APP_OVERWRITE_BLOCKED, 0, L"status.overwrite_eof"},
+        {WM_APP_PASTE_BLOCKED, 1, L"status.paste_size_mismatch"},
+        {WM_APP_PASTE_BLOCKED, 2, L"status.paste_overflow"},
+    };
+    for (const Case& c : cases) {
+        SendMessageW(window, c.message, c.wParam, 0);
+        EXPECT_TRUE(app.TransientMessageActive());
+        EXPECT_EQ(app.MessageLine(), c.text);
+        SendMessageW(window, WM_TIMER, 1, 0);
+        EXPECT_FALSE(app.TransientMessageActive());
+        EXPECT_EQ(app.MessageLine(), L"");
+    }
+}
+
+TEST_F(AppWindowTest, AcceleratorTableHoldsTheFiveCtrlKeys) {
+    UniqueAccelerator table = CreateAppAccelerators();
+    ASSERT_TRUE(table);
+    ACCEL entries[8] = {};
+    ASSERT_EQ(CopyAcceleratorTableW(table.Get(), entries, 8), 5);
+    const std::pair<WORD, CommandId> expected[] = {{'B', commands::BookmarkAdd}, {'A', commands::EditSelectAll},
+                                                   {'F', commands::ViewFind},    {'G', commands::ViewGoTo},
+                                                   {'R', commands::EditReadOnly}};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL), FVIRTKEY | FCONTROL);
+        EXPECT_EQ(entries[i].key, expected[i].first);
+        EXPECT_EQ(entries[i].cmd, expected[i].second);
+    }
+}
+
+TEST_F(AppWindowTest, SecondInstanceStepsAsideAndMinimisedOnesAreIgnored) {
+    AppWindow first;
+    ASSERT_TRUE(first.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    RECT a = WindowRect(first.MainWindow());
+    AppWindow second;
+    ASSERT_TRUE(second.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    RECT b = WindowRect(second.MainWindow());
+    EXPECT_EQ(b.right - b.left, a.right - a.left);
+    EXPECT_EQ(b.bottom - b.top, a.bottom - a.top);
+    EXPECT_EQ(b.left, a.left + 32);
+    EXPECT_EQ(b.top, a.top + 32);
+
+    ShowWindow(first.MainWindow(), SW_MINIMIZE);
+    ShowWindow(second.MainWindow(), SW_HIDE);
+    AppWindow third;
+    ASSERT_TRUE(third.Initialize(GetModuleHandleW(nullptr), std::nullopt));
+    RECT c = WindowRect(third.MainWindow());
+    EXPECT_EQ(c.left, a.left);
+    EXPECT_EQ(c.top, a.top);
+}
+
+} // namespace
+} // namespace ztr

@@ -1,0 +1,46 @@
+// Starts Zantor.exe from beside the test executable and finds, captures and closes its main window.
+#pragma once
+
+#include "document/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztr::test {
+
+std::wstring ProgramPath(); // Zantor.exe in this executable's directory
+
+class ProgramProcess {
+public:
+    // arguments is appended to the quoted program path as it stands.
+    bool Start(const std::wstring& arguments);
+    // The process's visible main window, waiting up to timeoutMs.
+    HWND WaitForMainWindow(DWORD timeoutMs) const;
+    // Exit code, or nothing when the process did not end in time.
+    bool WaitForExit(DWORD timeoutMs, DWORD& exitCode) const;
+    void Terminate();
+    DWORD Id() const { return processId; }
+    HANDLE Handle() const { return process.Get(); }
+
+private:
+    UniqueHandle process;
+    DWORD processId = 0;
+};
+
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, top row first
+};
+
+// The window's on-screen pixels.
+Capture CaptureWindow(HWND window);
+std::size_t DistinctColours(const Capture& capture);
+// Writes a 24-bit BMP, for looking at a failure.
+bool WriteBmp(const Capture& capture, const std::wstring& path);
+std::wstring WindowTitle(HWND window);
+
+} // namespace ztr::test
