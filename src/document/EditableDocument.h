@@ -2,6 +2,7 @@
 
 #include "document/FileViewModel.h"
 #include "document/IEditableDocument.h"
+#include "document/SaveProgress.h"
 
 #include <cstdint>
 #include <map>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace ztr {
+
+struct FileSwap;
 
 // The open file with the user's edits applied, merged on every read; the file itself is never copied.
 // Edits are keyed by file offset: runs inserted before a file byte, deleted ranges and overwritten bytes.
@@ -45,6 +48,11 @@ public:
     // True once for each new state of the file on disk that differs from the state at open.
     bool PollExternalChange();
 
+    // Streams the edited content into a temporary file beside the destination and swaps it into place,
+    // refusing when another program changed the file. On failure the edits stay and LastError() says why.
+    bool Save(const SaveProgress& progress = {});
+    bool SaveAs(const std::wstring& path, const SaveProgress& progress = {});
+
     const std::wstring& LastError() const { return lastError; }
     bool ExternalChangeDetected() const { return externalChangeDetected; }
     const FileViewModel& Source() const { return source; }
@@ -59,6 +67,9 @@ protected:
     void SetExternalChangeDetected(bool detected) { externalChangeDetected = detected; }
     // After a successful save: forget the edits and show the new file.
     void AdoptSource(FileViewModel& saved);
+    // The engine shared by Save and SaveAs; `destination` is absolute.
+    bool WriteDocument(const std::wstring& destination, const SaveProgress& progress);
+    bool WriteDocument(const std::wstring& destination, const SaveProgress& progress, const FileSwap& swap);
 
 private:
     struct ResolvedPosition {
@@ -88,6 +99,8 @@ private:
     void ClearEdits();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
+    bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
+    bool RefuseAsChanged();
 
     FileViewModel source;
     std::map<std::uint64_t, std::vector<std::uint8_t>> insertions;

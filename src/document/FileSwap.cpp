@@ -1,0 +1,17 @@
+#include "document/FileSwap.h"
+
+namespace ztr {
+
+FileSwap FileSwap::System() {
+    FileSwap swap;
+    swap.replace = [](const std::wstring& replaced, const std::wstring& replacement) {
+        return ReplaceFileW(replaced.c_str(), replacement.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+                            nullptr) != FALSE;
+    };
+    swap.move = [](const std::wstring& from, const std::wstring& to, DWORD flags) {
+        return MoveFileExW(from.c_str(), to.c_str(), flags) != FALSE;
+    };
+    return swap;
+}
+
+} // namespace ztr

@@ -1,0 +1,276 @@
+// Saving: the edited content is streamed into a temporary file beside the destination, which then
+// replaces the destination. The source and an existing destination are locked and their identities
+// checked before and after writing, so a file that another program changed is never overwritten.
+#include "document/EditableDocument.h"
+#include "document/FileSwap.h"
+#include "document/OpenLocked.h"
+#include "document/TempFile.h"
+#include "document/Win32ErrorText.h"
+#include "document/WriteAll.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <new>
+#include <system_error>
+#include <utility>
+
+namespace ztr {
+
+namespace {
+
+constexpr std::uint64_t kChunk = 1048576;
+
+const wchar_t kNoFileOpen[] = L"No file is open.";
+const wchar_t kUnresolvedDestination[] = L"Could not resolve the save destination.";
+const wchar_t kChangedByAnotherProgram[] =
+    L"The file was changed by another program. Saving was canceled; unsaved edits are retained.";
+const wchar_t kSavedButNotReopened[] = L"The file was saved, but it could not be reopened.";
+
+bool SameExistingFile(const std::wstring& a, const std::wstring& b) {
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(a), std::filesystem::path(b), ec);
+    return !ec && same;
+}
+
+UniqueHandle OpenDenyingWrites(const std::wstring& path) {
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// When in doubt the destination counts as gone: that only keeps a temporary file that was not needed.
+bool StillExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring KeptTempFileText(DWORD error, const std::wstring& tempPath) {
+    std::wstring text = Win32ErrorText(error);
+    if (!text.empty()) text += L' ';
+    return text + L"The saved content was kept in the temporary file \"" + tempPath + L"\".";
+}
+
+} // namespace
+
+bool EditableDocument::Save(const SaveProgress& progress) {
+    lastError.clear();
+    externalChangeDetected = false;
+    if (!IsOpen()) {
+        lastError = kNoFileOpen;
+        return false;
+    }
+    if (!IsModified()) return true;
+    return WriteDocument(Path(), progress);
+}
+
+bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& progress) {
+    lastError.clear();
+    externalChangeDetected = false;
+    if (!IsOpen()) {
+        lastError = kNoFileOpen;
+        return false;
+    }
+    std::wstring destination;
+    if (!MakeAbsolutePath(path, destination)) {
+        lastError = kUnresolvedDestination;
+        return false;
+    }
+    if (SameExistingFile(destination, Path())) return Save(progress);
+    return WriteDocument(destination, progress);
+}
+
+bool EditableDocument::RefuseAsChanged() {
+    externalChangeDetected = true;
+    lastError = kChangedByAnotherProgram;
+    return false;
+}
+
+bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress) {
+    return WriteDocument(destination, progress, FileSwap::System());
+}
+
+bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
+                                     const FileSwap& swap) {
+    const std::wstring sourcePath = Path();
+
+    // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
+    UniqueHandle srcLock = OpenLocked(sourcePath);
+    if (!srcLock) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return RefuseAsChanged();
+        lastError = Win32ErrorText(error);
+        return false;
+    }
+    UniqueHandle srcRead = OpenDenyingWrites(sourcePath);
+    if (!srcRead) {
+        lastError = Win32ErrorText(GetLastError());
+        return false;
+    }
+    if (!source.MatchesIdentity(srcLock.Get())) return RefuseAsChanged();
+
+    // An existing destination is held the same way, and its identity is checked again before the swap.
+    const bool sameFile = SameExistingFile(sourcePath, destination);
+    bool destExisted = false;
+    UniqueHandle dstLock, dstRead;
+    FileIdentity destIdentity;
+    if (!sameFile) {
+        dstLock = OpenLocked(destination);
+        if (!dstLock) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                lastError = Win32ErrorText(error);
+                return false;
+            }
+        } else {
+            dstRead = OpenDenyingWrites(destination);
+            if (!dstRead || !QueryFileIdentity(dstLock.Get(), destIdentity)) {
+                lastError = Win32ErrorText(GetLastError());
+                return false;
+            }
+            destExisted = true;
+        }
+    }
+
+    const std::uint64_t edited = EditedSize();
+    const std::uint64_t total = edited == 0 ? 1 : edited;
+    TempFile temp = CreateTempFile(destination);
+    if (!temp.ok) {
+        lastError = Win32ErrorText(GetLastError());
+        return false;
+    }
+    auto discardTemp = [&temp] {
+        temp.handle.Reset();
+        DeleteFileW(temp.path.c_str());
+    };
+
+    bool written = false;
+    try {
+        written = WriteEditedContent(temp.handle.Get(), total, progress) && FlushFileBuffers(temp.handle.Get());
+    } catch (const std::bad_alloc&) {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    if (!written) {
+        lastError = Win32ErrorText(GetLastError());
+        discardTemp();
+        return false;
+    }
+    temp.handle.Reset();
+
+    UniqueHandle srcCheck = OpenLocked(sourcePath);
+    if (!srcCheck || !source.MatchesIdentity(srcCheck.Get())) {
+        discardTemp();
+        return RefuseAsChanged();
+    }
+    UniqueHandle dstCheck;
+    if (destExisted) {
+        dstCheck = OpenLocked(destination);
+        FileIdentity now;
+        if (!dstCheck || !QueryFileIdentity(dstCheck.Get(), now) || !(now == destIdentity)) {
+            discardTemp();
+            return RefuseAsChanged();
+        }
+    }
+
+    // The document lets go of its file for the swap, but the handle is kept until the swap is known to
+    // have worked: after a failed swap the edits still need the content they were made on, even when
+    // its name is gone.
+    FileViewModel previous;
+    previous.Swap(source);
+    srcRead.Reset();
+    dstRead.Reset();
+
+    bool placed = false;
+    DWORD replaceError = 0;
+    if (sameFile || destExisted) {
+        placed = swap.replace(destination, temp.path);
+        if (!placed) replaceError = GetLastError();
+    }
+    if (!placed) {
+        DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+        if (sameFile || destExisted) flags |= MOVEFILE_REPLACE_EXISTING;
+        if (!swap.move(temp.path, destination, flags)) {
+            const DWORD moveError = GetLastError();
+            // A replace that got halfway may have removed the destination: the temporary file is then
+            // the only complete copy and must survive, named so that the user can recover it.
+            const bool onlyCopy = replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                                  replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
+                                  ((sameFile || destExisted) && !StillExists(destination));
+            if (onlyCopy) {
+                lastError = KeptTempFileText(replaceError != 0 ? replaceError : moveError, temp.path);
+            } else {
+                lastError = Win32ErrorText(moveError);
+                DeleteFileW(temp.path.c_str());
+            }
+            source.Swap(previous);
+            return false;
+        }
+    }
+
+    // The content is on disk under the destination's name; the edits are part of it now.
+    ClearEdits();
+    previous.Close();
+    srcLock.Reset();
+    srcCheck.Reset();
+    dstLock.Reset();
+    dstCheck.Reset();
+    FileViewModel saved;
+    if (!saved.Open(destination)) {
+        const std::wstring reason = Win32ErrorText(GetLastError());
+        lastError = kSavedButNotReopened;
+        if (!reason.empty()) lastError += L' ' + reason;
+        return false;
+    }
+    AdoptSource(saved);
+    return true;
+}
+
+// Walks the file offsets once with three cursors (runs, deleted ranges, overwrites). Unchanged
+// stretches go through a buffer of at most 1 MiB with their overwrites applied in it, so scattered
+// overwrites cost no extra reads or writes.
+bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const {
+    // A copy, so that nothing dispatched from the progress callback can move the cursor under us.
+    const std::vector<std::pair<std::uint64_t, std::uint8_t>> patches(overwrites.begin(), overwrites.end());
+    const std::uint64_t fileSize = FileSize();
+    auto run = insertions.begin();
+    auto del = deletedRanges.begin();
+    std::size_t patch = 0;
+    std::uint64_t cur = 0;
+    std::uint64_t written = 0;
+
+    auto emit = [&](const std::uint8_t* data, std::uint64_t length) {
+        if (!WriteAll(out, data, length)) return false;
+        written += length;
+        if (progress) progress(std::min(total, written), total);
+        return true;
+    };
+
+    for (;;) {
+        if (run != insertions.end() && run->first == cur) {
+            if (!emit(run->second.data(), run->second.size())) return false;
+            ++run;
+        }
+        while (del != deletedRanges.end() && del->end <= cur) ++del;
+        if (cur >= fileSize) return true;
+        if (del != deletedRanges.end() && del->begin <= cur) {
+            // A run may sit inside a deleted range: stop there first.
+            cur = del->end;
+            if (run != insertions.end() && run->first < cur) cur = run->first;
+            continue;
+        }
+        std::uint64_t stretchEnd = fileSize;
+        if (run != insertions.end()) stretchEnd = std::min(stretchEnd, run->first);
+        if (del != deletedRanges.end()) stretchEnd = std::min(stretchEnd, del->begin);
+        while (cur < stretchEnd) {
+            const std::uint64_t want = std::min(kChunk, stretchEnd - cur);
+            ::SetLastError(ERROR_SUCCESS);
+            ByteBlock chunk = source.Read(cur, want);
+            if (chunk.bytes.size() != want) {
+                if (GetLastError() == ERROR_SUCCESS) ::SetLastError(ERROR_HANDLE_EOF);
+                return false;
+            }
+            while (patch < patches.size() && patches[patch].first < cur) ++patch;
+            for (; patch < patches.size() && patches[patch].first < cur + want; ++patch)
+                chunk.bytes[static_cast<std::size_t>(patches[patch].first - cur)] = patches[patch].second;
+            if (!emit(chunk.bytes.data(), want)) return false;
+            cur += want;
+        }
+    }
+}
+
+} // namespace ztr

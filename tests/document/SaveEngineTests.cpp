@@ -1,0 +1,189 @@
+// Saving random edit sequences: the file on disk must equal a plain byte-vector model afterwards,
+// and the document must be clean and open on the destination.
+#include "SaveTestSupport.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace ztr {
+namespace {
+
+using test::Bytes;
+
+enum class SaveMode { Save, SaveAsNewPath, SaveAsOverExisting };
+
+struct RoundTripCase {
+    SaveMode mode;
+    std::size_t fileSize;
+    std::uint32_t seed;
+    int edits;
+};
+
+class SaveRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(SaveRoundTrip, FileEqualsTheModelAndTheDocumentIsCleanOnTheDestination) {
+    const RoundTripCase c = GetParam();
+    test::TempDir dir;
+    const std::wstring original = dir.File(L"original.bin");
+    const Bytes originalBytes = test::RandomBytes(c.fileSize, c.seed);
+    ASSERT_TRUE(test::WriteFileBytes(original, originalBytes));
+    EditableDocument doc;
+    ASSERT_TRUE(doc.Open(original));
+    Bytes model = originalBytes;
+
+    // Two rounds: the second one edits the file that the first one saved.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(test::ApplyRandomEdits(doc, model, c.seed * 31u + round, c.edits));
+        ASSERT_TRUE(doc.IsModified());
+        const std::wstring before = doc.Path();
+        const Bytes beforeBytes = test::ReadFileBytes(before);
+
+        std::wstring destination = before;
+        if (c.mode == SaveMode::SaveAsNewPath) {
+            destination = dir.File(L"new" + std::to_wstring(round) + L".bin");
+        } else if (c.mode == SaveMode::SaveAsOverExisting) {
+            destination = dir.File(L"existing" + std::to_wstring(round) + L".bin");
+            ASSERT_TRUE(test::WriteFileBytes(destination, test::RandomBytes(777, c.seed + 5)));
+        }
+
+        std::uint64_t calls = 0, lastDone = 0;
+        const SaveProgress progress = [&](std::uint64_t done, std::uint64_t total) {
+            ++calls;
+            EXPECT_EQ(total, std::max<std::uint64_t>(model.size(), 1));
+            EXPECT_GE(done, lastDone);
+            EXPECT_LE(done, total);
+            lastDone = done;
+        };
+        const bool saved = c.mode == SaveMode::Save ? doc.Save(progress) : doc.SaveAs(destination, progress);
+        ASSERT_TRUE(saved) << "lastError: " << std::string(doc.LastError().begin(), doc.LastError().end());
+        EXPECT_TRUE(doc.LastError().empty());
+        EXPECT_FALSE(doc.ExternalChangeDetected());
+        EXPECT_EQ(lastDone, model.size());
+        if (model.empty()) EXPECT_EQ(calls, 0u);
+
+        EXPECT_EQ(test::ReadFileBytes(destination), model);
+        EXPECT_FALSE(doc.IsModified());
+        ASSERT_TRUE(doc.IsOpen());
+        EXPECT_TRUE(std::filesystem::equivalent(doc.Path(), destination));
+        EXPECT_EQ(doc.Size(), model.size());
+        EXPECT_EQ(test::ReadAll(doc), model);
+        if (c.mode != SaveMode::Save) EXPECT_EQ(test::ReadFileBytes(before), beforeBytes) << "source was touched";
+        EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+    }
+}
+
+std::vector<RoundTripCase> RoundTripCases() {
+    std::vector<RoundTripCase> cases;
+    for (SaveMode mode : {SaveMode::Save, SaveMode::SaveAsNewPath, SaveMode::SaveAsOverExisting}) {
+        for (std::size_t size : {0u, 1u, 17u, 4096u}) {
+            for (std::uint32_t seed = 1; seed <= 3; ++seed) cases.push_back({mode, size, seed * 977u + 3u, 60});
+        }
+        // Several 1 MiB chunks, with edits on both sides of chunk borders.
+        cases.push_back({mode, (5u << 19) + 3, 11, 400});
+    }
+    return cases;
+}
+
+const char* ModeName(SaveMode mode) {
+    switch (mode) {
+    case SaveMode::Save: return "Save";
+    case SaveMode::SaveAsNewPath: return "SaveAsNew";
+    default: return "SaveAsExisting";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveRoundTrip, ::testing::ValuesIn(RoundTripCases()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) {
+                             return std::string(ModeName(info.param.mode)) + "_size" +
+                                    std::to_string(info.param.fileSize) + "_seed" + std::to_string(info.param.seed);
+                         });
+
+class SaveEngineTest : public ::testing::Test {
+protected:
+    void OpenCounting(std::size_t size) {
+        content.resize(size);
+        for (std::size_t i = 0; i < size; ++i) content[i] = static_cast<std::uint8_t>(i);
+        path = dir.File(L"doc.bin");
+        ASSERT_TRUE(test::WriteFileBytes(path, content));
+        ASSERT_TRUE(doc.Open(path));
+    }
+    std::uint64_t LastWriteTime(const std::wstring& file) const {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        EXPECT_TRUE(GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data));
+        return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+               data.ftLastWriteTime.dwLowDateTime;
+    }
+
+    test::TempDir dir;
+    std::wstring path;
+    Bytes content;
+    EditableDocument doc;
+};
+
+TEST_F(SaveEngineTest, RunsInsideDeletionsAndAtTheEndAreWrittenInContentOrder) {
+    OpenCounting(10);
+    ASSERT_TRUE(doc.InsertBytes(10, {0xE0, 0xE1}));  // run after the last file byte
+    ASSERT_TRUE(doc.InsertByte(6, 0xA6));            // run before file byte 6 ...
+    ASSERT_TRUE(doc.DeleteByte(5));                  // ... which ends up inside the deleted range [5, 7)
+    ASSERT_TRUE(doc.DeleteByte(6));
+    ASSERT_TRUE(doc.InsertByte(2, 0xB2));            // run before file byte 2, overwritten right after
+    ASSERT_TRUE(doc.OverwriteByte(3, 0xC2));
+    const Bytes expected{0, 1, 0xB2, 0xC2, 3, 4, 0xA6, 7, 8, 9, 0xE0, 0xE1};
+    ASSERT_EQ(test::ReadAll(doc), expected);
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(test::ReadFileBytes(path), expected);
+    EXPECT_EQ(test::ReadAll(doc), expected);
+}
+
+TEST_F(SaveEngineTest, SavingWithoutEditsDoesNotTouchTheFile) {
+    OpenCounting(100);
+    // An old time makes any rewrite visible whatever the clock's resolution.
+    {
+        UniqueHandle h(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(h);
+        FILETIME old{0x12345678, 0x01C00000};
+        ASSERT_TRUE(SetFileTime(h.Get(), nullptr, nullptr, &old));
+    }
+    ASSERT_TRUE(doc.Open(path));
+    const std::uint64_t before = LastWriteTime(path);
+
+    EXPECT_TRUE(doc.Save());
+    // The same file under another spelling of its path.
+    const std::wstring other = (dir.Path() / L"." / L"sub" / L".." / L"doc.bin").wstring();
+    std::filesystem::create_directory(dir.Path() / L"sub");
+    EXPECT_TRUE(doc.SaveAs(other));
+    EXPECT_EQ(LastWriteTime(path), before);
+    EXPECT_EQ(test::ReadFileBytes(path), content);
+    EXPECT_TRUE(doc.LastError().empty());
+    EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+}
+
+TEST_F(SaveEngineTest, SaveAsToTheSameFileWithEditsSavesInPlace) {
+    OpenCounting(20);
+    ASSERT_TRUE(doc.OverwriteByte(0, 0xFF));
+    content[0] = 0xFF;
+    ASSERT_TRUE(doc.SaveAs((dir.Path() / L"." / L"doc.bin").wstring()));
+    EXPECT_EQ(test::ReadFileBytes(path), content);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.Path(), path);
+}
+
+TEST_F(SaveEngineTest, DeletingEveryByteSavesAnEmptyFileWithoutProgress) {
+    OpenCounting(3000);
+    ASSERT_TRUE(doc.DeleteRange(0, doc.Size()));
+    int calls = 0;
+    ASSERT_TRUE(doc.Save([&](std::uint64_t, std::uint64_t) { ++calls; }));
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+    EXPECT_TRUE(doc.IsOpen());
+    EXPECT_EQ(doc.Size(), 0u);
+    EXPECT_FALSE(doc.IsModified());
+}
+
+} // namespace
+} // namespace ztr
