@@ -1,5 +1,6 @@
 #include "settings/SettingsLocation.h"
 
+#include "document/Win32ErrorText.h"
 #include "settings/KnownFolders.h"
 #include "settings/ModulePath.h"
 
@@ -13,17 +14,6 @@ namespace fs = std::filesystem;
 
 void Note(std::vector<std::wstring>* diagnostics, std::wstring text) {
     if (diagnostics) diagnostics->push_back(std::move(text));
-}
-
-std::wstring SystemErrorText(DWORD code) {
-    wchar_t* raw = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-        reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
-    std::wstring text = length && raw ? std::wstring(raw, length) : L"Error " + std::to_wstring(code);
-    if (raw) LocalFree(raw);
-    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-    return text;
 }
 
 bool EnsureDirectory(const fs::path& directory) {
@@ -66,7 +56,7 @@ std::wstring ResolveSettingsPath(const SettingsLocationCandidates& candidates, s
     }
     if (candidates.moduleDirectory) return SettingsFileIn(*candidates.moduleDirectory);
 
-    Note(diagnostics, L"Failed to get executable directory: " + SystemErrorText(candidates.moduleDirectoryError));
+    Note(diagnostics, L"Failed to get executable directory: " + Win32ErrorText(candidates.moduleDirectoryError));
     std::error_code error;
     const fs::path current = fs::current_path(error);
     if (!error && !current.empty()) return SettingsFileIn(current);

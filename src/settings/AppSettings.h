@@ -1,0 +1,48 @@
+#pragma once
+// The persistent preferences, as one plain record.
+
+#include "encoding/EncodingCatalog.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+// Written into every settings file so that other versions know who wrote it last.
+inline constexpr wchar_t kAppVersion[] = L"v2.05";
+inline constexpr std::size_t kMaxRecentFiles = 16;
+inline constexpr std::size_t kMaxSearchHistory = 16;
+
+inline constexpr wchar_t kDefaultFontFamily[] = L"Consolas";
+inline constexpr float kDefaultFontSize = 12.0f;
+
+struct SearchHistoryEntry {
+    std::wstring kind; // "text" or "hex"
+    std::wstring query;
+
+    bool operator==(const SearchHistoryEntry&) const = default;
+};
+
+struct AppSettings {
+    bool dataInspectorVisible = true;
+    bool structViewVisible = false;
+    std::uint32_t byteArrayFormat = 0; // 0 hex, 1 ascii
+    std::uint32_t endian = 0;          // 0 little, 1 big
+    std::uint32_t numericBase = 0;     // 0 hex, 1 dec
+    std::wstring appVersion;
+    EncodingId encoding = EncodingId::Ascii;
+    std::vector<EncodingId> encodingFavorites;
+    std::uint32_t theme = 1; // 0 Light, 1 CoolSlate, 2 DarkBlue, 3 Black
+    std::wstring language = L"system";
+    std::wstring fontFamily = kDefaultFontFamily;
+    float fontSize = kDefaultFontSize;
+    bool fontBold = false;
+    bool fontItalic = false;
+    std::vector<std::wstring> recentFiles; // most recent first
+    std::vector<SearchHistoryEntry> searchHistory; // most recent first
+
+    bool operator==(const AppSettings&) const = default;
+};
+
+} // namespace ztr
