@@ -171,15 +171,32 @@ TEST(TextCells, CacheForAnotherDocumentOrEncodingIsIgnored) {
 }
 
 TEST(TextCells, LongAmbiguousRunReadsBoundedAmount) {
-    // 2 MiB of a byte that is both a lead and a trail byte in GBK: no boundary can be proven.
-    const Bytes content = Repeat(0xCC, 2 * 1024 * 1024);
+    // 2 MiB of a byte that may be either half of a pair: no boundary can be proven nearby, so the
+    // row start is taken after a bounded scan.
+    const std::pair<EncodingId, std::uint8_t> runs[] = {{EncodingId::Gbk, 0xCC}, {EncodingId::ShiftJis, 0x81}};
+    for (const auto& [encoding, byte] : runs) {
+        SCOPED_TRACE(static_cast<int>(encoding));
+        const Bytes content = Repeat(byte, 2 * 1024 * 1024);
+        const MemoryDocument document(content);
+        const std::uint64_t rowStart = content.size() - 4096;
+        const TextCells cells = Row(&document, content, rowStart, 16, encoding);
+        EXPECT_LE(document.bytesRead, kMaxSyncScanBytes + 64);
+        ASSERT_EQ(cells.size(), 16u);
+        for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(cells[i].empty(), i % 2 == 1) << i;
+    }
+}
+
+TEST(TextCells, NoBoundaryWithoutDocumentOrPastItsEnd) {
+    const Bytes content = {0x41, 0xB0, 0xA1};
     const MemoryDocument document(content);
-    const std::uint64_t rowStart = content.size() - 4096;
-    const TextCells cells = Row(&document, content, rowStart, 16, EncodingId::Gbk);
-    EXPECT_LE(document.bytesRead, kMaxSyncScanBytes + 65536 + 64);
-    // Pairs from the row start on.
-    ASSERT_EQ(cells.size(), 16u);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(cells[i].empty(), i % 2 == 1) << i;
+    SyncCache cache;
+    const auto pair = DoubleBytePairTest(EncodingId::Gbk);
+    EXPECT_EQ(FindCharacterStart(nullptr, 0, IsGbkLead, IsGbkTrail, pair, cache), std::nullopt);
+    EXPECT_EQ(FindCharacterStart(&document, 3, IsGbkLead, IsGbkTrail, pair, cache), std::nullopt);
+    EXPECT_EQ(FindShiftJisCharacterStart(&document, 3, cache), std::nullopt);
+    EXPECT_FALSE(cache.valid);
+    EXPECT_EQ(FindCharacterStart(&document, 2, IsGbkLead, IsGbkTrail, pair, cache), 1u);
+    EXPECT_TRUE(cache.valid);
 }
 
 // ---- Resynchronisation against a reference walk of the whole document ----
@@ -248,7 +265,8 @@ TextCells ReferenceRow(EncodingId encoding, const std::vector<Unit>& units, std:
     TextCells cells(length);
     const std::uint64_t rowEnd = rowStart + length;
     const std::uint64_t windowEnd = std::min<std::uint64_t>(rowEnd + 3, size);
-    std::optional<std::uint64_t> base;
+    bool hasBase = false;
+    std::uint64_t base = 0;
     for (const Unit& unit : units) {
         const bool inRow = unit.offset >= rowStart && unit.offset < rowEnd;
         if (encoding != EncodingId::Utf8) {
@@ -262,14 +280,15 @@ TextCells ReferenceRow(EncodingId encoding, const std::vector<Unit>& units, std:
             continue;
         }
         if (unit.offset < rowStart) {
-            if (!unit.mark) base.reset();
-        } else if (unit.mark && base) {
-            cells[*base - rowStart] += unit.text;
+            if (!unit.mark) hasBase = false;
+        } else if (unit.mark && hasBase) {
+            cells[base - rowStart] += unit.text;
         } else if (inRow) {
             cells[unit.offset - rowStart] = unit.text;
             base = unit.offset;
+            hasBase = true;
         } else if (!unit.mark) {
-            base.reset();
+            hasBase = false;
         }
     }
     return cells;
