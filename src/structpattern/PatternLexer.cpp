@@ -1,8 +1,8 @@
 #include "structpattern/PatternLexer.h"
 
+#include "structpattern/PatternChars.h"
 #include "structpattern/PatternMessages.h"
 
-#include <cwctype>
 #include <string_view>
 
 namespace ztr {
@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::wstring_view kPunctuation = L"@{}[];,*";
 
-bool IsIdentifierStart(wchar_t c) { return c == L'_' || std::iswalpha(c); }
-bool IsIdentifierPart(wchar_t c) { return c == L'_' || std::iswalpha(c) || std::iswalnum(c); }
+bool IsIdentifierStart(wchar_t c) { return c == L'_' || IsPatternAlpha(c); }
+bool IsIdentifierPart(wchar_t c) { return c == L'_' || IsPatternAlpha(c) || IsPatternAlnum(c); }
 
 } // namespace
 
@@ -36,7 +36,7 @@ std::vector<PatternToken> TokenizePattern(const std::wstring& text, std::wstring
             ++i;
             ++line;
             column = 1;
-        } else if (std::iswspace(c)) {
+        } else if (IsPatternSpace(c)) {
             ++i;
             ++column;
         } else if (c == L'/' && i + 1 < n && text[i + 1] == L'/') {
@@ -72,9 +72,9 @@ std::vector<PatternToken> TokenizePattern(const std::wstring& text, std::wstring
             std::size_t end = i + 1;
             while (end < n && IsIdentifierPart(text[end])) ++end;
             take(TokenKind::Identifier, end - i);
-        } else if (std::iswdigit(c)) {
+        } else if (IsPatternDigit(c)) {
             std::size_t end = i + 1;
-            while (end < n && std::iswdigit(text[end])) ++end;
+            while (end < n && IsPatternDigit(text[end])) ++end;
             take(TokenKind::Number, end - i);
         } else if (kPunctuation.find(c) != std::wstring_view::npos) {
             take(TokenKind::Punctuation, 1);

@@ -1,6 +1,6 @@
 #include "structpattern/PatternNames.h"
 
-#include <cwctype>
+#include "structpattern/PatternChars.h"
 
 namespace ztr {
 namespace {
@@ -20,11 +20,11 @@ std::wstring NormalizePatternName(const std::wstring& name) {
     bool inSpace = false;
     for (std::size_t i = begin; i < end; ++i) {
         const wchar_t c = name[i];
-        if (std::iswspace(c)) {
+        if (IsPatternSpace(c)) {
             if (!inSpace) result.push_back(L' ');
             inSpace = true;
         } else {
-            result.push_back(static_cast<wchar_t>(std::towlower(c)));
+            result.push_back(ToPatternLower(c));
             inSpace = false;
         }
     }

@@ -170,7 +170,7 @@ TEST(PatternNames, NormalisationTrimsCollapsesAndLowers) {
 TEST(PatternMessages, SourceLinesAndPositionedMessages) {
     const std::wstring text = L"first\r\nsecond\n\nlast";
     struct LineCase { std::int64_t line; std::wstring expected; };
-    for (const LineCase c : {LineCase{0, L""}, LineCase{-1, L""}, LineCase{1, L"first"}, LineCase{2, L"second"},
+    for (const LineCase& c : {LineCase{0, L""}, LineCase{-1, L""}, LineCase{1, L"first"}, LineCase{2, L"second"},
                              LineCase{3, L""}, LineCase{4, L"last"}, LineCase{5, L""}}) {
         EXPECT_EQ(GetPatternSourceLine(text, c.line), c.expected) << c.line;
     }

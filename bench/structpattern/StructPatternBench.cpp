@@ -1,0 +1,91 @@
+// Loading large pattern texts, and the per-caret-move cost of building a request and evaluating it.
+#include "structpattern/StructEvaluator.h"
+#include "structpattern/StructPatternLoader.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+class MemoryDocument : public ztr::IReadOnlyDocument {
+public:
+    explicit MemoryDocument(std::size_t size) : bytes(size, 0x5A) {}
+    bool IsOpen() const override { return true; }
+    std::uint64_t Size() const override { return bytes.size(); }
+    std::wstring Path() const override { return L"memory"; }
+    ztr::ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
+        ztr::ByteBlock block{offset, {}};
+        if (offset < bytes.size())
+            block.bytes.assign(bytes.begin() + offset,
+                               bytes.begin() + offset + std::min<std::uint64_t>(count, bytes.size() - offset));
+        return block;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+void BenchLoad(const char* label, const std::wstring& text) {
+    const double start = Now();
+    ztr::StructPatternFile file;
+    std::wstring error;
+    const bool ok = ztr::LoadStructPatternText(text, file, error);
+    const double seconds = Now() - start;
+    std::printf("load %-34s %8.1f KiB  %8.1f ms  %7.1f MB/s  %s\n", label, text.size() / 1024.0, seconds * 1e3,
+                text.size() / seconds / 1e6, ok ? "ok" : "error");
+}
+
+} // namespace
+
+int main() {
+    std::wstring many = L"@entry S0\n";
+    for (int i = 0; i < 20000; ++i)
+        many += L"struct S" + std::to_wstring(i) + L" { unsigned int a; char b[3]; double c; short d[2]; };\n";
+    BenchLoad("20,000 structs of 4 members", many);
+
+    std::wstring chain = L"typedef int T0;\n";
+    for (int i = 1; i < 100000; ++i)
+        chain += L"typedef T" + std::to_wstring(i - 1) + L" T" + std::to_wstring(i) + L";\n";
+    BenchLoad("100,000-deep typedef chain", chain + L"struct S { T99999 x; };");
+
+    std::wstring nested = L"@entry N0\n";
+    for (int i = 0; i < 100000; ++i)
+        nested += L"struct N" + std::to_wstring(i) + L" { struct N" + std::to_wstring(i + 1) + L" m; };\n";
+    BenchLoad("100,000 nested structs (refused)", nested + L"struct N100000 { int m; };");
+
+    // A struct that fills the row limit, evaluated at successive caret positions.
+    std::wstring wide = L"struct Wide {";
+    for (int i = 0; i < 300; ++i) wide += L" uint32_t v" + std::to_wstring(i) + L"; char s" + std::to_wstring(i) + L"[40];";
+    auto pattern = std::make_shared<ztr::StructPatternFile>();
+    std::wstring error;
+    if (!ztr::LoadStructPatternText(wide + L" };", *pattern, error)) return 1;
+    const MemoryDocument doc(1 << 20);
+    const ztr::StructValueOptions options{ztr::ByteArrayFormat::Ascii, ztr::ByteOrder::Little, ztr::NumericBase::Decimal};
+    constexpr int kMoves = 2000;
+    double build = 0, evaluate = 0;
+    std::size_t requestBytes = 0, rows = 0;
+    for (int i = 0; i < kMoves; ++i) {
+        const double t0 = Now();
+        const ztr::StructEvalRequest request = ztr::BuildStructEvalRequest(doc, i * 7, pattern, L"-", options);
+        const double t1 = Now();
+        rows += ztr::EvaluateStruct(request).size();
+        const double t2 = Now();
+        build += t1 - t0;
+        evaluate += t2 - t1;
+        requestBytes = 0;
+        for (const auto& c : request.chunks) requestBytes += c.bytes.size();
+    }
+    std::printf("caret move over 300 x 2 members: build %6.1f us, evaluate %6.1f us, %zu rows, %zu bytes copied\n",
+                build / kMoves * 1e6, evaluate / kMoves * 1e6, rows / kMoves, requestBytes);
+    return 0;
+}
