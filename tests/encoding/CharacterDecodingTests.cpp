@@ -249,3 +249,38 @@ TEST(CodePages, MissingCodePagesHaveStandIns) {
 
 } // namespace
 } // namespace ztr
+
+namespace ztr {
+namespace {
+
+// Where the platform has the code pages, the stand-ins must agree with it.
+TEST(CodePages, StandInsAgreeWithThePlatform) {
+    const bool iscii = IsValidCodePage(kIsciiDevanagariCodePage) != FALSE;
+    const bool eucKr = IsValidCodePage(kEucKrCodePage) != FALSE;
+    if (!iscii && !eucKr) GTEST_SKIP() << "this platform has neither code page 57002 nor 51949 to compare with";
+    if (iscii) {
+        for (int b = 0xA1; b <= 0xFA; ++b) {
+            const Bytes one{static_cast<std::uint8_t>(b)};
+            std::wstring ours;
+            if (!IsciiDevanagariToWide(one, ours)) continue;
+            wchar_t theirs[8] = {};
+            const int count = MultiByteToWideChar(kIsciiDevanagariCodePage, 0, reinterpret_cast<const char*>(one.data()),
+                                                  1, theirs, 8);
+            EXPECT_EQ(ours, std::wstring(theirs, count > 0 ? count : 0)) << b;
+        }
+    }
+    if (eucKr) {
+        for (int lead = 0xA1; lead <= 0xFE; lead += 3) {
+            for (int trail = 0xA1; trail <= 0xFE; trail += 5) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                wchar_t viaEucKr[4] = {}, via949[4] = {};
+                const int a = MultiByteToWideChar(kEucKrCodePage, MB_ERR_INVALID_CHARS, pair, 2, viaEucKr, 4);
+                const int b = MultiByteToWideChar(kWindows949CodePage, MB_ERR_INVALID_CHARS, pair, 2, via949, 4);
+                EXPECT_EQ(std::wstring(viaEucKr, a > 0 ? a : 0), std::wstring(via949, b > 0 ? b : 0)) << lead << " " << trail;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace ztr
