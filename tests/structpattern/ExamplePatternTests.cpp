@@ -3,6 +3,8 @@
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructPatternLoader.h"
 
+#include "MemoryDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,24 +15,10 @@
 namespace ztr {
 namespace {
 
+using test::MemoryDocument;
+
 using test::ExamplePatternFiles;
 using test::ExamplePatternPath;
-
-class MemoryDocument : public IReadOnlyDocument {
-public:
-    explicit MemoryDocument(std::vector<std::uint8_t> content) : bytes(std::move(content)) {}
-    bool IsOpen() const override { return true; }
-    std::uint64_t Size() const override { return bytes.size(); }
-    std::wstring Path() const override { return L"memory"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
-        ByteBlock block{offset, {}};
-        if (offset < bytes.size())
-            block.bytes.assign(bytes.begin() + offset,
-                               bytes.begin() + offset + std::min<std::uint64_t>(count, bytes.size() - offset));
-        return block;
-    }
-    std::vector<std::uint8_t> bytes;
-};
 
 void Put(std::vector<std::uint8_t>& b, std::size_t at, std::uint64_t value, int size) {
     if (b.size() < at + size) b.resize(at + size);

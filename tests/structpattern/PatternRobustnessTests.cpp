@@ -6,6 +6,8 @@
 #include "structpattern/StructLayoutLookup.h"
 #include "structpattern/StructPatternLoader.h"
 
+#include "MemoryDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,50 +18,36 @@
 namespace ztr {
 namespace {
 
-class MemoryDocument : public IReadOnlyDocument {
-public:
-    explicit MemoryDocument(std::vector<std::uint8_t> content) : bytes(std::move(content)) {}
-    bool IsOpen() const override { return true; }
-    std::uint64_t Size() const override { return bytes.size(); }
-    std::wstring Path() const override { return L"memory"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
-        ByteBlock block{offset, {}};
-        if (offset < bytes.size())
-            block.bytes.assign(bytes.begin() + offset,
-                               bytes.begin() + offset + std::min<std::uint64_t>(count, bytes.size() - offset));
-        return block;
-    }
-    std::vector<std::uint8_t> bytes;
-};
+using test::MemoryDocument;
 
 // Loads and, when that succeeds, checks the result is coherent and evaluates it over random bytes.
-void LoadAndEvaluate(const std::vector<std::uint8_t>& bytes, std::mt19937& rng, const MemoryDocument& doc) {
+bool LoadAndEvaluate(const std::vector<std::uint8_t>& bytes, std::mt19937& rng, const MemoryDocument& doc) {
     std::wstring text, error;
     if (!DecodePatternBytes(bytes.data(), bytes.size(), text, error)) {
-        ASSERT_FALSE(error.empty());
-        return;
+        EXPECT_FALSE(error.empty());
+        return false;
     }
     auto file = std::make_shared<StructPatternFile>();
     if (!LoadStructPatternText(text, *file, error)) {
-        ASSERT_FALSE(error.empty());
-        return;
+        EXPECT_FALSE(error.empty());
+        return false;
     }
-    ASSERT_TRUE(error.empty());
-    const StructLayout* entry = FindStructLayout(*file, file->entryName);
-    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(error.empty());
+    EXPECT_NE(FindStructLayout(*file, file->entryName), nullptr);
     for (const StructLayout& layout : file->layouts) {
         std::uint64_t end = 0;
         for (const LayoutRow& r : layout.rows) {
-            ASSERT_EQ(r.offset, end);
+            EXPECT_EQ(r.offset, end);
             end = r.offset + r.totalSize;
         }
-        ASSERT_EQ(end, layout.size);
+        EXPECT_EQ(end, layout.size);
     }
     const StructValueOptions options{static_cast<ByteArrayFormat>(rng() % 2), static_cast<ByteOrder>(rng() % 2),
                                      static_cast<NumericBase>(rng() % 2)};
     const StructEvalRequest request = BuildStructEvalRequest(doc, rng() % (doc.Size() + 8), file, L"-", options);
-    for (const ValueChunk& c : request.chunks) ASSERT_LE(c.bytes.size(), kMaxChunkBytes);
-    ASSERT_LE(EvaluateStruct(request).size(), kMaxStructDisplayRows + 1);
+    for (const ValueChunk& c : request.chunks) EXPECT_LE(c.bytes.size(), kMaxChunkBytes);
+    EXPECT_LE(EvaluateStruct(request).size(), kMaxStructDisplayRows + 1);
+    return true;
 }
 
 std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> b, std::mt19937& rng) {
@@ -111,14 +99,17 @@ TEST(PatternRobustness, SeededMutationsOfRealFilesNeverCrash) {
 
     const MemoryDocument doc(test::RandomBytes(4096, 7));
     std::mt19937 rng(20240601);
+    int loaded = 0;
     for (int i = 0; i < 4000; ++i) {
         const std::vector<std::uint8_t> input = Mutate(seeds[rng() % seeds.size()], rng);
-        LoadAndEvaluate(input, rng, doc);
-        if (HasFatalFailure()) {
+        if (LoadAndEvaluate(input, rng, doc)) ++loaded;
+        if (HasFailure()) {
             ADD_FAILURE() << "mutation " << i << ": " << std::string(input.begin(), input.end());
             return;
         }
     }
+    // Enough mutants must survive loading for layout and evaluation to be exercised too.
+    EXPECT_GT(loaded, 200);
     for (int i = 0; i < 500; ++i) LoadAndEvaluate(test::RandomBytes(rng() % 300, static_cast<std::uint32_t>(i)), rng, doc);
 }
 

@@ -2,6 +2,8 @@
 #include "structpattern/StructPatternLoader.h"
 #include "structpattern/StructValueFormat.h"
 
+#include "MemoryDocument.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,29 +14,7 @@
 namespace ztr {
 namespace {
 
-// A document in memory that can also return short reads, as a failing disk does.
-class MemoryDocument : public IReadOnlyDocument {
-public:
-    explicit MemoryDocument(std::vector<std::uint8_t> content, bool open = true)
-        : bytes(std::move(content)), isOpen(open) {}
-    bool IsOpen() const override { return isOpen; }
-    std::uint64_t Size() const override { return bytes.size(); }
-    std::wstring Path() const override { return L"memory"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
-        ByteBlock block;
-        block.offset = offset;
-        readBytes += count;
-        if (offset >= bytes.size()) return block;
-        std::uint64_t n = std::min<std::uint64_t>(count, bytes.size() - offset);
-        if (offset + n > readableEnd) n = offset >= readableEnd ? 0 : readableEnd - offset;
-        block.bytes.assign(bytes.begin() + offset, bytes.begin() + offset + n);
-        return block;
-    }
-    std::vector<std::uint8_t> bytes;
-    bool isOpen;
-    std::uint64_t readableEnd = ~0ull;
-    mutable std::uint64_t readBytes = 0;
-};
+using test::MemoryDocument;
 
 std::shared_ptr<const StructPatternFile> Pattern(const std::wstring& text) {
     auto file = std::make_shared<StructPatternFile>();

@@ -153,6 +153,7 @@ TEST(StructLayout, TheEntryIsChosenByDirectiveOrByBeingAlone) {
     const Case cases[] = {
         {L"struct { int x; };", L"<anonymous>", true},
         {L"struct Hdr { int x; } H;", L"H", true},
+        {L"struct A { int x; } A;", L"A", true},
         {L"@entry Hdr struct Hdr { int x; } H; struct B { int y; };", L"H", false},
         {L"@entry struct H struct Hdr { int x; } H; struct B { int y; };", L"H", false},
         {L"@entry b @entry STRUCT hdr struct Hdr { int x; }; struct B { int y; };", L"Hdr", false},
