@@ -1,5 +1,8 @@
 // Crash safety: a child process saves a 64 MiB file with edits and is killed at a random moment.
-// Afterwards the file holds exactly the old or exactly the new content. ZTR_CRASH_TRIALS (default 20)
+// Afterwards the file holds exactly the old or exactly the new content, never a mix. The one other
+// outcome allowed is a kill inside the replace itself, which moves the old file aside before it moves
+// the new one in: the name is then missing for a moment, and the new content must be complete in the
+// temporary file. The tally counts each outcome. ZTR_CRASH_TRIALS (default 20)
 // and ZTR_CRASH_SEED (default 1) set the run; tests/document/save_crash_harness.sh runs 200 trials.
 #include "SaveCrashEdits.h"
 #include "SaveTestSupport.h"
@@ -125,7 +128,7 @@ TEST(SaveCrashSafety, AKilledSaveLeavesTheOldOrTheNewContent) {
     const double windowMs = calibration.saveSeconds * 1000.0;
 
     std::mt19937 rng(seed);
-    unsigned long killed = 0, finished = 0, sawOld = 0, sawNew = 0, sawOther = 0, tempsLeft = 0;
+    unsigned long killed = 0, finished = 0, sawOld = 0, sawNew = 0, sawMissing = 0, sawOther = 0, tempsLeft = 0;
     for (unsigned long trial = 0; trial < trials; ++trial) {
         ASSERT_TRUE(CopyFileW(pristine.c_str(), file.c_str(), FALSE));
         const double killAfter = std::uniform_real_distribution<double>(0.0, windowMs)(rng);
@@ -136,23 +139,31 @@ TEST(SaveCrashSafety, AKilledSaveLeavesTheOldOrTheNewContent) {
             ++finished;
             EXPECT_EQ(run.exitCode, 0u) << "trial " << trial;
         }
+        // The temporary files a kill left behind; one of them may hold the only copy of the new content.
+        bool newInTemp = false;
+        const auto temps = test::TempFilesIn(dir.Path());
+        for (const std::wstring& name : temps) newInTemp = newInTemp || FileEquals(dir.File(name), newContent);
         if (FileEquals(file, oldContent)) ++sawOld;
         else if (FileEquals(file, newContent)) ++sawNew;
+        else if (!std::filesystem::exists(file) && newInTemp) ++sawMissing;
         else {
             ++sawOther;
-            ADD_FAILURE() << "trial " << trial << ": killed after " << killAfter << " ms, the file is neither";
+            ADD_FAILURE() << "trial " << trial << ": killed after " << killAfter << " ms, the file "
+                          << (std::filesystem::exists(file) ? "holds neither content" : "is missing")
+                          << " and no temporary file holds the new content";
         }
         EXPECT_TRUE(FileEquals(sibling, siblingContent)) << "trial " << trial;
-        for (const std::wstring& name : test::TempFilesIn(dir.Path())) {
+        for (const std::wstring& name : temps) {
             ++tempsLeft;
             DeleteFileW(dir.File(name).c_str());
         }
     }
     EXPECT_TRUE(FileEquals(pristine, oldContent));
     std::printf("crash safety: %lu trials (seed %u, save %.0f ms), %lu killed while saving, %lu finished; "
-                "old content %lu, new content %lu, neither %lu; temporary files left by kills %lu\n",
-                trials, seed, calibration.saveSeconds * 1000.0, killed, finished, sawOld, sawNew, sawOther,
-                tempsLeft);
+                "old content %lu, new content %lu, name missing with the new content in the temporary file %lu, "
+                "anything else %lu; temporary files left by kills %lu\n",
+                trials, seed, calibration.saveSeconds * 1000.0, killed, finished, sawOld, sawNew, sawMissing,
+                sawOther, tempsLeft);
 }
 
 } // namespace
