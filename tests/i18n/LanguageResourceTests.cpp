@@ -78,7 +78,7 @@ TEST(LanguageResourceTest, EveryDottedKeyInTheSourcesIsKnown) {
                 << "unknown key " << (*it)[1].str() << " in " << entry.path().string();
         }
     }
-    RecordProperty("keys_found", static_cast<int>(found));
+    EXPECT_GT(found, 0u) << "no key found: the scan itself is broken";
 }
 
 } // namespace
