@@ -1,0 +1,490 @@
+#include "hexview/HexView.h"
+
+#include "app/AppMessages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ztr {
+
+HexView::~HexView()
+{
+    if (window) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        DestroyWindow(window);
+    }
+}
+
+bool HexView::RegisterWindowClass(HINSTANCE instance)
+{
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &HexView::WindowProcedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+    wc.lpszClassName = kHexViewClassName;
+    if (RegisterClassExW(&wc) != 0)
+        return true;
+    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId)
+{
+    if (window || !RegisterWindowClass(instance))
+        return false;
+    HWND created = CreateWindowExW(0, kHexViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL |
+                                   WS_CLIPSIBLINGS | WS_TABSTOP, x, y, width, height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)), instance, this);
+    if (!created)
+        return false;
+    model.dpi = GetDpiForWindow(window);
+    SetDpi(model.dpi);
+    RefreshClientSize();
+    RecomputeLayout();
+    return true;
+}
+
+LRESULT CALLBACK HexView::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* view = static_cast<HexView*>(create->lpCreateParams);
+        if (view) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
+            view->window = hwnd;
+        }
+    }
+    auto* view = reinterpret_cast<HexView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!view)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        view->DropDeviceDependent();
+        view->window = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return view->HandleMessage(message, wParam, lParam);
+}
+
+HWND HexView::Parent() const
+{
+    return window ? GetParent(window) : nullptr;
+}
+
+void HexView::NotifyParent(UINT message, WPARAM wParam)
+{
+    if (HWND parent = Parent())
+        PostMessageW(parent, message, wParam, 0);
+}
+
+void HexView::NotifyChanged()
+{
+    NotifyParent(WM_APP_VIEW_CHANGED);
+}
+
+void HexView::Invalidate()
+{
+    if (window)
+        InvalidateRect(window, nullptr, FALSE);
+}
+
+void HexView::RefreshClientSize()
+{
+    RECT rc{};
+    if (window && GetClientRect(window, &rc)) {
+        model.clientWidthPx = rc.right - rc.left;
+        model.clientHeightPx = rc.bottom - rc.top;
+    }
+}
+
+void HexView::StopDrag()
+{
+    if (window) {
+        KillTimer(window, 2);
+        if (GetCapture() == window) {
+            model.StopDrag(); // before ReleaseCapture, whose WM_CAPTURECHANGED comes back here
+            ReleaseCapture();
+        }
+    }
+    model.StopDrag();
+    autoScrollActive = false;
+}
+
+void HexView::RestartBlinkTimer()
+{
+    if (!window)
+        return;
+    KillTimer(window, 1);
+    if (model.editMode == 1 && hasFocus)
+        SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
+}
+
+void HexView::DropDeviceDependent()
+{
+    textFormat.Reset();
+    renderTarget.Reset();
+}
+
+void HexView::SetDocument(IReadOnlyDocument* newDocument)
+{
+    if (clipboardBusy)
+        return;
+    StopDrag();
+    model.Attach(newDocument, dynamic_cast<IEditableDocument*>(newDocument));
+    repaintAfterFirstPaint = true;
+    model.dpi = window ? GetDpiForWindow(window) : 96;
+    if (model.dpi == 0)
+        model.dpi = 96;
+    RefreshClientSize();
+    RecomputeLayout();
+    if (window)
+        SetFocus(window);
+    Invalidate();
+}
+
+void HexView::SelectRange(std::uint64_t first, std::uint64_t last)
+{
+    if (clipboardBusy || !model.IsOpen())
+        return;
+    model.SelectRange(first, last);
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
+void HexView::SetCaret(std::uint64_t offset, bool extend)
+{
+    if (extend) {
+        ExtendSelectionTo(offset);
+        return;
+    }
+    model.SetCaret(offset, false);
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
+void HexView::MoveCaretBy(std::int64_t delta, bool extend)
+{
+    if (extend) {
+        ExtendSelectionBy(delta);
+        return;
+    }
+    model.MoveCaretBy(delta, false);
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
+void HexView::ExtendSelectionBy(std::int64_t delta)
+{
+    if (model.ExtendSelectionBy(delta)) {
+        UpdateScrollBars();
+        Invalidate();
+        NotifyChanged();
+    }
+}
+
+void HexView::ExtendSelectionTo(std::uint64_t edge)
+{
+    if (model.ExtendSelectionTo(edge)) {
+        UpdateScrollBars();
+        Invalidate();
+        NotifyChanged();
+    }
+}
+
+void HexView::SetSelection(std::uint64_t first, std::uint64_t last)
+{
+    model.SetSelection(first, last);
+    Invalidate();
+}
+
+void HexView::EnsureCaretVisible()
+{
+    model.EnsureCaretVisible();
+    UpdateScrollBars();
+}
+
+void HexView::ScrollToRow(std::uint64_t row)
+{
+    model.ScrollToRow(row);
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
+void HexView::ScrollToX(std::int64_t x)
+{
+    model.ScrollToX(x);
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void HexView::UpdateScrollBars()
+{
+    model.ClampState();
+    if (!window)
+        return;
+    const VerticalScrollBar vertical = model.VerticalBar();
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0;
+    si.nMax = vertical.nMax;
+    si.nPage = vertical.nPage;
+    si.nPos = vertical.nPos;
+    SetScrollInfo(window, SB_VERT, &si, TRUE);
+
+    const HorizontalScrollBar horizontal = model.HorizontalBar();
+    si.nMax = horizontal.nMax;
+    si.nPage = horizontal.nPage;
+    si.nPos = horizontal.nPos;
+    SetScrollInfo(window, SB_HORZ, &si, TRUE);
+    // Showing or hiding a bar resizes the client area.
+    RefreshClientSize();
+}
+
+void HexView::ApplyEditOutcome(const EditOutcome& outcome)
+{
+    if (outcome.overwriteBlocked)
+        NotifyParent(WM_APP_OVERWRITE_BLOCKED, outcome.documentEmpty ? 1 : 0);
+    if (outcome.changed) {
+        UpdateScrollBars();
+        Invalidate();
+        NotifyChanged();
+    }
+}
+
+bool HexView::TypeHexDigit(wchar_t character)
+{
+    const EditOutcome outcome = model.TypeHexDigit(character);
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+bool HexView::DeleteAtCaret(bool backward)
+{
+    const EditOutcome outcome = model.DeleteAtCaret(backward);
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+bool HexView::DeleteSelection()
+{
+    const EditOutcome outcome = model.DeleteSelection();
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+void HexView::ToggleEditMode()
+{
+    model.ToggleEditMode();
+    caretBlinkOn = true;
+    RestartBlinkTimer();
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
+void HexView::DragTo(POINT clientPoint)
+{
+    if (!model.dragging || !model.dragAnchor || model.Size() == 0)
+        return;
+    lastMousePoint = clientPoint;
+    if (model.DragTo(clientPoint.x, clientPoint.y)) {
+        UpdateScrollBars();
+        Invalidate();
+        NotifyChanged();
+    }
+}
+
+void HexView::AutoScrollTick()
+{
+    if (!model.dragging || GetCapture() != window || clipboardBusy || !model.IsOpen()) {
+        StopDrag();
+        return;
+    }
+    const float x = model.ToDip(lastMousePoint.x);
+    const float y = model.ToDip(lastMousePoint.y);
+    if (y < model.metrics.margin)
+        ScrollToRow(model.topRow > 0 ? model.topRow - 1 : 0);
+    else if (y >= model.ClientHeightDip() - model.metrics.margin)
+        ScrollToRow(model.topRow + 1);
+    const std::int64_t step = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(3.0f * model.metrics.hexCharWidth)), 1);
+    if (x < model.HexAreaLeft())
+        ScrollToX(static_cast<std::int64_t>(model.scrollX) - step);
+    else if (x >= model.ContentRight())
+        ScrollToX(static_cast<std::int64_t>(model.scrollX) + step);
+    DragTo(lastMousePoint);
+}
+
+void HexView::AfterLayoutChange()
+{
+    UpdateScrollBars();
+    EnsureCaretVisible();
+    Invalidate();
+}
+
+void HexView::ZoomBy(float delta)
+{
+    if (!model.SetZoom(model.metrics.zoom + delta))
+        return;
+    RecomputeLayout();
+    AfterLayoutChange();
+    if (HWND parent = Parent())
+        SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
+}
+
+void HexView::ResetZoom()
+{
+    if (std::fabs(model.metrics.zoom - 1.0f) < 0.001f)
+        return;
+    model.metrics.zoom = 1.0f;
+    RecomputeLayout();
+    AfterLayoutChange();
+    if (HWND parent = Parent())
+        SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
+}
+
+void HexView::SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic)
+{
+    if (family.empty())
+        return;
+    const float sizeDip = FontPointsToDip(sizePoints);
+    if (_wcsicmp(family.c_str(), fontFamily.c_str()) == 0 && std::fabs(sizeDip - model.metrics.fontSizeDip) < 0.01f &&
+        bold == fontBold && italic == fontItalic)
+        return;
+    fontFamily = family;
+    model.metrics.fontSizeDip = sizeDip;
+    fontBold = bold;
+    fontItalic = italic;
+    RecomputeLayout();
+    AfterLayoutChange();
+    NotifyChanged();
+}
+
+void HexView::SetEncoding(std::uint32_t value)
+{
+    encoding = value;
+    Invalidate();
+}
+
+void HexView::SetTheme(std::uint32_t value)
+{
+    theme = value;
+    Invalidate();
+}
+
+void HexView::SetEditable(bool value)
+{
+    if (clipboardBusy)
+        return;
+    model.editable = value;
+    model.hasPendingNibble = false;
+    Invalidate();
+    NotifyChanged();
+}
+
+bool HexView::BusyGuard(UINT message, WPARAM wParam)
+{
+    if (!clipboardBusy)
+        return false;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && !cancelLocked)
+            cancelRequested = true;
+        return true;
+    case WM_CHAR:
+    case WM_CONTEXTMENU:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT HexView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (BusyGuard(message, wParam))
+        return 0;
+    switch (message) {
+    case WM_SIZE:
+        model.clientWidthPx = LOWORD(lParam);
+        model.clientHeightPx = HIWORD(lParam);
+        DropDeviceDependent();
+        UpdateScrollBars();
+        Invalidate();
+        return 0;
+    case WM_SETFOCUS:
+        hasFocus = true;
+        caretBlinkOn = true;
+        RestartBlinkTimer();
+        Invalidate();
+        return 0;
+    case WM_KILLFOCUS:
+        StopDrag();
+        hasFocus = false;
+        caretBlinkOn = false;
+        KillTimer(window, 1);
+        Invalidate();
+        return 0;
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the paint covers everything
+    case WM_CANCELMODE:
+    case WM_CAPTURECHANGED:
+        StopDrag();
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_CONTEXTMENU:
+        OnContextMenu(lParam);
+        return 0;
+    case WM_KEYDOWN:
+        return OnKeyDown(wParam, lParam);
+    case WM_CHAR:
+        return OnChar(wParam, lParam);
+    case WM_TIMER:
+        if (wParam == 2) {
+            AutoScrollTick();
+            return 0;
+        }
+        if (wParam == 1) {
+            caretBlinkOn = !caretBlinkOn;
+            RestartBlinkTimer();
+            Invalidate();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_VSCROLL:
+        OnVerticalScroll(wParam);
+        return 0;
+    case WM_HSCROLL:
+        OnHorizontalScroll(wParam);
+        return 0;
+    case WM_LBUTTONDOWN:
+        OnLeftButtonDown(wParam, lParam);
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMouseMove(lParam);
+        return 0;
+    case WM_LBUTTONUP:
+        OnLeftButtonUp(lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(wParam);
+        return 0;
+    case WM_DPICHANGED:
+        SetDpi(HIWORD(wParam));
+        RecomputeLayout();
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+} // namespace ztr

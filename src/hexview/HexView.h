@@ -1,0 +1,152 @@
+#pragma once
+
+#include "bookmarks/Bookmark.h"
+#include "document/IEditableDocument.h"
+#include "document/IReadOnlyDocument.h"
+#include "hexview/ComPtr.h"
+#include "hexview/HexViewModel.h"
+#include "hexview/ThemePalette.h"
+
+#include <windows.h>
+#include <d2d1.h>
+#include <dwrite.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr wchar_t kHexViewClassName[] = L"Zantor.HexView";
+
+// The child window that shows the document as rows of 16 bytes and edits it in hexadecimal.
+// It owns neither the document nor the bookmarks; it reports every change to its parent.
+class HexView {
+public:
+    HexView() = default;
+    ~HexView();
+    HexView(const HexView&) = delete;
+    HexView& operator=(const HexView&) = delete;
+
+    static bool RegisterWindowClass(HINSTANCE instance);
+    // Creates the view as a child of parent; the class is registered when needed.
+    bool Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId);
+    HWND Window() const { return window; }
+
+    void SetDocument(IReadOnlyDocument* newDocument);
+    void SetBookmarks(const std::vector<Bookmark>* list) { bookmarks = list; }
+
+    // Caret and selection
+    void SelectRange(std::uint64_t first, std::uint64_t last);
+    void SetCaret(std::uint64_t offset, bool extend);
+    void MoveCaretBy(std::int64_t delta, bool extend);
+    void ExtendSelectionBy(std::int64_t delta);
+    void ExtendSelectionTo(std::uint64_t edge);
+    void SetSelection(std::uint64_t first, std::uint64_t last);
+    void EnsureCaretVisible();
+    void ScrollToRow(std::uint64_t row);
+    void ScrollToX(std::int64_t x);
+    void UpdateScrollBars();
+    HexHit HitTest(POINT clientPoint) const { return model.HitTest(clientPoint.x, clientPoint.y); }
+
+    // Editing
+    bool TypeHexDigit(wchar_t character);
+    bool DeleteAtCaret(bool backward);
+    bool DeleteSelection();
+    bool CanDelete() const { return model.CanDelete(clipboardBusy); }
+    void ToggleEditMode();
+
+    // Mouse selection
+    void DragTo(POINT clientPoint);
+    void AutoScrollTick();
+
+    // Appearance
+    void ZoomBy(float delta);
+    void ResetZoom();
+    void RecomputeLayout();
+    void SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic);
+    void SetEncoding(std::uint32_t value);
+    void SetTheme(std::uint32_t value);
+    void SetEditable(bool value);
+    void SetDpi(std::uint32_t value) { model.dpi = value == 0 ? 96 : value; }
+
+    // Rendering
+    bool EnsureDeviceResources();
+    void Paint();
+    // Draws one frame into any render target (the window's, or an off-screen one).
+    // Returns false when the brushes could not be made; endDrawResult receives EndDraw's result.
+    bool RenderFrame(ID2D1RenderTarget* target, HRESULT& endDrawResult);
+    ID2D1Factory* Direct2DFactory() const { return d2dFactory.Get(); }
+
+    // Read access
+    std::uint64_t Caret() const { return model.caret; }
+    bool HasSelection() const { return model.hasSelection; }
+    std::uint64_t SelectionFirst() const { return model.selectionFirst; }
+    std::uint64_t SelectionLast() const { return model.selectionLast; }
+    std::uint64_t TopRow() const { return model.topRow; }
+    std::uint32_t EditMode() const { return model.editMode; }
+    bool Editable() const { return model.editable; }
+    float Zoom() const { return model.metrics.zoom; }
+    std::uint32_t Encoding() const { return encoding; }
+    std::uint32_t ThemeIndex() const { return theme; }
+    bool ClipboardBusy() const { return clipboardBusy; }
+    bool HasPendingNibble() const { return model.hasPendingNibble; }
+    const HexViewModel& Model() const { return model; }
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool BusyGuard(UINT message, WPARAM wParam);
+    LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+    LRESULT OnChar(WPARAM wParam, LPARAM lParam);
+    void OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
+    void OnMouseMove(LPARAM lParam);
+    void OnLeftButtonUp(LPARAM lParam);
+    void OnMouseWheel(WPARAM wParam);
+    void OnVerticalScroll(WPARAM wParam);
+    void OnHorizontalScroll(WPARAM wParam);
+    void OnContextMenu(LPARAM lParam);
+
+    void RefreshClientSize();
+    void StopDrag();
+    void RestartBlinkTimer();
+    void DropDeviceDependent();
+    void Invalidate();
+    void NotifyChanged();
+    void NotifyParent(UINT message, WPARAM wParam = 0);
+    void AfterLayoutChange();
+    void ApplyEditOutcome(const EditOutcome& outcome);
+    HWND Parent() const;
+
+    const std::vector<Bookmark>* bookmarks = nullptr;
+    HWND window = nullptr;
+    HexViewModel model;
+    std::uint32_t encoding = 0;
+    std::uint32_t theme = 1;
+    bool hasFocus = false;
+    bool caretBlinkOn = true;
+    POINT lastMousePoint{0, 0};
+    bool autoScrollActive = false;
+    bool repaintAfterFirstPaint = false;
+    bool clipboardBusy = false;
+    bool cancelRequested = false;
+    bool cancelLocked = false;
+
+    std::wstring fontFamily = L"Consolas";
+    bool fontBold = false;
+    bool fontItalic = false;
+
+    ComPtr<ID2D1Factory> d2dFactory;
+    ComPtr<ID2D1HwndRenderTarget> renderTarget;
+    ComPtr<IDWriteFactory> dwriteFactory;
+    ComPtr<IDWriteTextFormat> textFormat;
+
+    // The font measurement is reused while font, style and size stay the same.
+    std::wstring measuredFamily;
+    float measuredSize = 0.0f;
+    bool measuredBold = false;
+    bool measuredItalic = false;
+    bool hasMeasurement = false;
+};
+
+} // namespace ztr

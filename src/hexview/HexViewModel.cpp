@@ -1,0 +1,534 @@
+#include "hexview/HexViewModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace ztr {
+
+bool HexDigitValue(wchar_t character, std::uint8_t& value)
+{
+    if (character >= L'0' && character <= L'9')
+        value = static_cast<std::uint8_t>(character - L'0');
+    else if (character >= L'a' && character <= L'f')
+        value = static_cast<std::uint8_t>(character - L'a' + 10);
+    else if (character >= L'A' && character <= L'F')
+        value = static_cast<std::uint8_t>(character - L'A' + 10);
+    else
+        return false;
+    return true;
+}
+
+void HexViewModel::Attach(const IReadOnlyDocument* readDocument, IEditableDocument* editDocument)
+{
+    document = readDocument;
+    editableDocument = editDocument;
+    topRow = 0;
+    scrollX = 0;
+    caret = 0;
+    hasSelection = false;
+    selectionFirst = selectionLast = 0;
+    dragAnchor.reset();
+    anchorEdge.reset();
+    activeEdge.reset();
+    hasPendingNibble = false;
+    dragging = false;
+    editable = false; // every newly attached document starts read-only
+}
+
+std::uint64_t HexViewModel::CaretLimit() const
+{
+    const std::uint64_t n = Size();
+    if (n == 0)
+        return 0;
+    return editMode == 1 ? n : n - 1;
+}
+
+bool HexViewModel::HasEndRow() const
+{
+    const std::uint64_t n = Size();
+    return IsOpen() && editMode == 1 && caret == n && n > 0 && n % 16 == 0;
+}
+
+std::uint64_t HexViewModel::TotalRows() const
+{
+    const std::uint64_t n = Size();
+    if (n == 0)
+        return 0;
+    return n / 16 + (n % 16 != 0 ? 1 : 0) + (HasEndRow() ? 1 : 0);
+}
+
+float HexViewModel::ToDip(std::int32_t pixels) const
+{
+    const float d = dpi == 0 ? 96.0f : static_cast<float>(dpi);
+    return static_cast<float>(pixels) * 96.0f / d;
+}
+
+std::int32_t HexViewModel::ToPixels(float dips) const
+{
+    const float d = dpi == 0 ? 96.0f : static_cast<float>(dpi);
+    return static_cast<std::int32_t>(dips * d / 96.0f);
+}
+
+float HexViewModel::ClientWidthDip() const { return ToDip(clientWidthPx); }
+float HexViewModel::ClientHeightDip() const { return ToDip(clientHeightPx); }
+
+std::uint64_t HexViewModel::VisibleRows() const
+{
+    const float rows = (ClientHeightDip() - 2.0f * metrics.margin) / metrics.rowHeight;
+    if (!(rows >= 1.0f))
+        return 1;
+    return static_cast<std::uint64_t>(rows);
+}
+
+std::int32_t HexViewModel::ViewportWidth() const
+{
+    const float w = std::floor(ClientWidthDip() - (metrics.margin + metrics.offsetColumnWidth + metrics.columnGap) -
+                               metrics.margin);
+    return w > 0.0f ? static_cast<std::int32_t>(w) : 0;
+}
+
+std::int32_t HexViewModel::ContentWidth() const
+{
+    return static_cast<std::int32_t>(std::ceil(metrics.columnGap + metrics.hexAreaWidth + metrics.textAreaWidth));
+}
+
+std::uint64_t HexViewModel::MaxTopRow() const
+{
+    const std::uint64_t total = TotalRows();
+    const std::uint64_t visible = std::max<std::uint64_t>(VisibleRows(), 1);
+    return total > visible ? total - visible : 0;
+}
+
+std::int32_t HexViewModel::MaxScrollX() const
+{
+    return std::max(ContentWidth() - ViewportWidth(), 0);
+}
+
+float HexViewModel::ContentRight() const
+{
+    return std::max(ClientWidthDip() - metrics.margin, HexAreaLeft());
+}
+
+HexHit HexViewModel::HitTest(std::int32_t xPx, std::int32_t yPx) const
+{
+    HexHit result;
+    if (!IsOpen())
+        return result;
+    const float x = ToDip(xPx);
+    const float y = ToDip(yPx);
+    if (!(y >= metrics.margin && y < ClientHeightDip() - metrics.margin))
+        return result;
+    const float rowF = (y - metrics.margin) / metrics.rowHeight;
+    if (rowF < 0.0f)
+        return result;
+    const std::uint64_t rowOffset = (topRow + static_cast<std::uint64_t>(rowF)) * 16;
+    if (rowOffset > LastByte())
+        return result;
+    if (!(x >= HexAreaLeft() && x < ContentRight()))
+        return result;
+
+    float columnF;
+    if (x >= HexStart() && x < HexStart() + metrics.hexAreaWidth)
+        columnF = (x - HexStart()) / (3.0f * metrics.hexCharWidth);
+    else if (x >= TextStart() && x < TextStart() + metrics.textAreaWidth)
+        columnF = (x - TextStart()) / metrics.textCharWidth;
+    else
+        return result; // the gap between the areas
+    if (columnF < 0.0f)
+        return result;
+    const std::uint64_t column = std::min<std::uint64_t>(static_cast<std::uint64_t>(columnF), 15);
+    const std::uint64_t offset = rowOffset + column;
+    if (offset > LastByte())
+        return result;
+    result.hit = true;
+    result.offset = offset;
+    return result;
+}
+
+bool HexViewModel::InScrollingArea(std::int32_t xPx, std::int32_t yPx) const
+{
+    const float x = ToDip(xPx);
+    const float y = ToDip(yPx);
+    return x >= HexAreaLeft() && x < ContentRight() && y >= metrics.margin && y < ClientHeightDip() - metrics.margin;
+}
+
+void HexViewModel::ApplyLayout(const LayoutMeasurement& measured)
+{
+    measurement = measured;
+    ApplyMeasurement(metrics, measurement, Size());
+}
+
+void HexViewModel::ClampState()
+{
+    caret = std::min(caret, CaretLimit());
+    topRow = std::min(topRow, MaxTopRow());
+    scrollX = std::clamp(scrollX, 0, MaxScrollX());
+}
+
+VerticalScrollBar HexViewModel::VerticalBar() const
+{
+    return ComputeVerticalScroll(TotalRows(), VisibleRows(), topRow, MaxTopRow());
+}
+
+HorizontalScrollBar HexViewModel::HorizontalBar() const
+{
+    HorizontalScrollBar bar;
+    bar.nMax = std::max(ContentWidth() - 1, 0);
+    bar.nPage = static_cast<std::uint32_t>(ViewportWidth());
+    bar.nPos = scrollX;
+    return bar;
+}
+
+void HexViewModel::EnsureCaretVisible()
+{
+    const std::uint64_t caretRow = caret / 16;
+    const std::uint64_t visible = std::max<std::uint64_t>(VisibleRows(), 1);
+    if (caretRow < topRow)
+        topRow = caretRow;
+    else if (caretRow >= topRow + visible)
+        topRow = caretRow - visible + 1;
+
+    const float leftF = std::floor(static_cast<float>(caret % 16) * 3.0f * metrics.hexCharWidth);
+    const float rightF = std::ceil(leftF + 2.0f * metrics.hexCharWidth);
+    const std::int32_t left = static_cast<std::int32_t>(leftF);
+    const std::int32_t right = static_cast<std::int32_t>(rightF);
+    if (left < scrollX)
+        scrollX = left;
+    else if (right > scrollX + ViewportWidth())
+        scrollX = right - ViewportWidth();
+    ClampState();
+}
+
+void HexViewModel::ScrollToRow(std::uint64_t row)
+{
+    topRow = std::min(row, MaxTopRow());
+    ClampState();
+}
+
+void HexViewModel::ScrollToX(std::int64_t x)
+{
+    scrollX = static_cast<std::int32_t>(std::clamp<std::int64_t>(x, 0, MaxScrollX()));
+    ClampState();
+}
+
+std::uint64_t HexViewModel::ThumbRow(std::int32_t thumb) const
+{
+    return ThumbToRow(thumb, TotalRows(), VisibleRows(), MaxTopRow());
+}
+
+void HexViewModel::ClearSelectionAndAnchors()
+{
+    hasSelection = false;
+    anchorEdge.reset();
+    activeEdge.reset();
+    dragAnchor.reset();
+}
+
+void HexViewModel::SetSelection(std::uint64_t first, std::uint64_t last)
+{
+    const std::uint64_t n = Size();
+    if (n == 0 || (first >= n && last >= n)) {
+        ClearSelectionAndAnchors();
+        return;
+    }
+    selectionFirst = std::min(first, n - 1);
+    selectionLast = std::min(last, n - 1);
+    hasSelection = true;
+}
+
+std::uint64_t HexViewModel::MovingEdge() const
+{
+    if (activeEdge)
+        return *activeEdge;
+    if (hasSelection)
+        return caret > SelectionMin() ? caret + 1 : caret;
+    return caret;
+}
+
+bool HexViewModel::ExtendSelectionTo(std::uint64_t edge)
+{
+    const std::uint64_t n = Size();
+    if (n == 0)
+        return false;
+    const std::uint64_t target = std::min(edge, n);
+    const std::uint64_t current = MovingEdge();
+    if (target == current)
+        return false;
+    if (!anchorEdge) {
+        if (hasSelection)
+            anchorEdge = current <= SelectionMin() ? SelectionMax() + 1 : SelectionMin();
+        else
+            anchorEdge = current;
+    }
+    activeEdge = target;
+    if (*anchorEdge != target)
+        SetSelection(std::min(target, *anchorEdge), std::max(target, *anchorEdge) - 1);
+    else
+        hasSelection = false;
+    caret = (hasSelection && *anchorEdge < target) ? target - 1 : target;
+    caret = std::min(caret, CaretLimit());
+    hasPendingNibble = false;
+    EnsureCaretVisible();
+    return true;
+}
+
+bool HexViewModel::ExtendSelectionBy(std::int64_t delta)
+{
+    if (!IsOpen())
+        return false;
+    const std::uint64_t n = Size();
+    const std::uint64_t e = MovingEdge();
+    std::uint64_t target;
+    if (delta >= 0) {
+        target = e + std::min(static_cast<std::uint64_t>(delta), n - std::min(n, e));
+    } else {
+        const std::uint64_t back = static_cast<std::uint64_t>(-(delta + 1)) + 1;
+        target = e - std::min(back, e);
+    }
+    return ExtendSelectionTo(target);
+}
+
+void HexViewModel::SetCaret(std::uint64_t offset, bool extend)
+{
+    if (extend) {
+        ExtendSelectionTo(offset);
+        return;
+    }
+    const std::uint64_t previous = caret;
+    caret = std::min(offset, CaretLimit());
+    if (dragging) {
+        if (!dragAnchor)
+            dragAnchor = previous;
+        const std::uint64_t anchor = *dragAnchor;
+        SetSelection(anchor, caret);
+        anchorEdge = caret < anchor ? anchor + 1 : anchor;
+        activeEdge = caret < anchor ? caret : caret + 1;
+    } else {
+        ClearSelectionAndAnchors();
+    }
+    hasPendingNibble = false;
+    EnsureCaretVisible();
+}
+
+void HexViewModel::MoveCaretBy(std::int64_t delta, bool extend)
+{
+    if (extend) {
+        ExtendSelectionBy(delta);
+        return;
+    }
+    std::uint64_t target;
+    if (delta >= 0) {
+        const std::uint64_t limit = CaretLimit();
+        const std::uint64_t room = limit > caret ? limit - caret : 0;
+        target = caret + std::min(static_cast<std::uint64_t>(delta), room);
+    } else {
+        const std::uint64_t back = static_cast<std::uint64_t>(-(delta + 1)) + 1;
+        target = caret - std::min(back, caret);
+    }
+    SetCaret(target, false);
+}
+
+void HexViewModel::SelectRange(std::uint64_t first, std::uint64_t last)
+{
+    if (!IsOpen())
+        return;
+    anchorEdge.reset();
+    activeEdge.reset();
+    dragAnchor.reset();
+    dragging = false;
+    SetSelection(first, last);
+    caret = std::min(first, LastByte());
+    if (hasSelection) {
+        anchorEdge = first > last ? SelectionMin() : SelectionMax() + 1;
+        activeEdge = first > last ? caret + 1 : caret;
+    }
+    EnsureCaretVisible();
+}
+
+void HexViewModel::BeginDrag(std::uint64_t hitOffset, bool shift, std::int32_t xPx)
+{
+    std::uint64_t anchor = hitOffset;
+    if (shift) {
+        anchor = std::min(caret, LastByte());
+        if (hasSelection && anchorEdge && activeEdge) {
+            anchor = *anchorEdge;
+            if (*activeEdge < *anchorEdge && anchor > 0)
+                anchor -= 1;
+        } else if (hasSelection && dragAnchor) {
+            anchor = *dragAnchor;
+        }
+    }
+    anchorEdge.reset();
+    activeEdge.reset();
+    dragAnchor = anchor;
+    dragging = true;
+    const float x = ToDip(xPx);
+    dragInTextColumn = x >= TextStart() && x < TextStart() + metrics.textAreaWidth;
+}
+
+bool HexViewModel::DragTo(std::int32_t xPx, std::int32_t yPx)
+{
+    const std::uint64_t n = Size();
+    if (!dragging || !dragAnchor || n == 0)
+        return false;
+    const float x = std::clamp(ToDip(xPx), HexAreaLeft(), ContentRight() - 0.01f);
+    const float bottom = std::max(ClientHeightDip() - metrics.margin - 0.01f, metrics.margin);
+    const float y = std::clamp(ToDip(yPx), metrics.margin, bottom);
+
+    const std::uint64_t visible = std::max<std::uint64_t>(VisibleRows(), 1);
+    const std::uint64_t row = std::min(static_cast<std::uint64_t>((y - metrics.margin) / metrics.rowHeight), visible - 1);
+    const float columnF = dragInTextColumn ? (x - TextStart()) / metrics.textCharWidth
+                                           : (x - HexStart()) / (3.0f * metrics.hexCharWidth);
+    const std::uint64_t column = static_cast<std::uint64_t>(std::clamp(std::floor(columnF), 0.0f, 15.0f));
+
+    const std::uint64_t offset = (topRow + row) * 16 + column;
+    const std::uint64_t anchor = *dragAnchor;
+    caret = std::min(offset, n - 1);
+    SetSelection(anchor, caret);
+    anchorEdge = caret < anchor ? anchor + 1 : anchor;
+    activeEdge = caret < anchor ? caret : std::min(offset + 1, n);
+    hasPendingNibble = false;
+    ClampState();
+    return true;
+}
+
+EditOutcome HexViewModel::TypeHexDigit(wchar_t character)
+{
+    EditOutcome out;
+    std::uint8_t d = 0;
+    if (!IsEditableOpen() || !HexDigitValue(character, d))
+        return out;
+    const std::uint64_t n = Size();
+
+    if (editMode == 0) {
+        if (caret >= n) {
+            hasPendingNibble = false;
+            out.handled = true;
+            out.overwriteBlocked = true;
+            out.documentEmpty = n == 0;
+            return out;
+        }
+        const ByteBlock block = editableDocument->Read(caret, 1);
+        if (block.bytes.empty())
+            return out;
+        const std::uint8_t old = block.bytes[0];
+        const bool second = hasPendingNibble;
+        const std::uint8_t value = second ? static_cast<std::uint8_t>(pendingNibble * 16 + d)
+                                          : static_cast<std::uint8_t>(d * 16 + (old & 0x0F));
+        if (!editableDocument->OverwriteByte(caret, value))
+            return out;
+        if (!second) {
+            pendingNibble = d;
+            hasPendingNibble = true;
+        } else {
+            hasPendingNibble = false;
+            if (caret < n - 1)
+                SetCaret(caret + 1, false);
+        }
+        out.handled = out.changed = true;
+        return out;
+    }
+
+    if (!hasPendingNibble) {
+        pendingNibble = d;
+        hasPendingNibble = true;
+        out.handled = out.changed = true;
+        return out;
+    }
+    if (!editableDocument->InsertByte(caret, static_cast<std::uint8_t>(pendingNibble * 16 + d)))
+        return out;
+    hasPendingNibble = false;
+    RelayoutForSize();
+    SetCaret(caret + 1, false);
+    out.handled = out.changed = true;
+    return out;
+}
+
+EditOutcome HexViewModel::DeleteSelection()
+{
+    EditOutcome out;
+    if (!hasSelection || !IsEditableOpen())
+        return out;
+    const std::uint64_t lo = SelectionMin();
+    const std::uint64_t hi = SelectionMax();
+    bool deleted = false;
+    try {
+        deleted = editableDocument->DeleteRange(lo, hi - lo + 1);
+    } catch (const std::bad_alloc&) {
+        deleted = false;
+    }
+    if (!deleted)
+        return out;
+    hasPendingNibble = false;
+    RelayoutForSize();
+    ClearSelectionAndAnchors();
+    caret = std::min(CaretLimit(), lo);
+    EnsureCaretVisible();
+    out.handled = out.changed = true;
+    return out;
+}
+
+EditOutcome HexViewModel::DeleteAtCaret(bool backward)
+{
+    EditOutcome out;
+    if (!IsEditableOpen() || editableDocument->EditedSize() == 0)
+        return out;
+    if (hasSelection)
+        return DeleteSelection();
+    const std::uint64_t n = Size();
+    std::uint64_t target;
+    if (backward) {
+        if (caret == 0) {
+            out.handled = true;
+            return out;
+        }
+        target = caret - 1;
+    } else {
+        if (caret >= n) {
+            out.handled = true;
+            return out;
+        }
+        target = caret;
+    }
+    bool deleted = false;
+    try {
+        deleted = editableDocument->DeleteByte(target);
+    } catch (const std::bad_alloc&) {
+        deleted = false;
+    }
+    if (!deleted)
+        return out;
+    const std::uint64_t oldCaret = caret;
+    hasPendingNibble = false;
+    RelayoutForSize();
+    caret = std::min(CaretLimit(), backward ? target : oldCaret);
+    ClearSelectionAndAnchors();
+    EnsureCaretVisible();
+    out.handled = out.changed = true;
+    return out;
+}
+
+bool HexViewModel::CanDelete(bool clipboardBusy) const
+{
+    return !clipboardBusy && editable && IsEditableOpen() && (hasSelection || caret < Size());
+}
+
+void HexViewModel::ToggleEditMode()
+{
+    editMode = editMode == 0 ? 1 : 0;
+    hasPendingNibble = false;
+    if (editMode == 0 && IsOpen())
+        caret = std::min(caret, LastByte());
+}
+
+bool HexViewModel::SetZoom(float newZoom)
+{
+    const float clamped = std::clamp(newZoom, kMinZoom, kMaxZoom);
+    if (std::fabs(clamped - metrics.zoom) < 0.001f)
+        return false;
+    metrics.zoom = clamped;
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,214 @@
+#include "FakeDocuments.h"
+#include "ViewHarness.h"
+
+#include "hexview/ThemePalette.h"
+
+#include <gtest/gtest.h>
+#include <wincodec.h>
+
+#include <cmath>
+#include <set>
+
+namespace ztr {
+namespace {
+
+using test::MemoryDocument;
+using test::ViewHarness;
+
+// Renders the view's frame into a bitmap of the view's client size, as the window would show it.
+class OffscreenFrame {
+public:
+    bool Render(HexView& view, int width, int height)
+    {
+        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) && !wic)
+            return false;
+        if (!wic && FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                            IID_PPV_ARGS(wic.Put()))))
+            return false;
+        if (FAILED(wic->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
+                                     bitmap.Put())))
+            return false;
+        if (!view.EnsureDeviceResources() || !view.Direct2DFactory())
+            return false;
+        ComPtr<ID2D1RenderTarget> target;
+        const auto props = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
+            96.0f, 96.0f);
+        if (FAILED(view.Direct2DFactory()->CreateWicBitmapRenderTarget(bitmap.Get(), props, target.Put())))
+            return false;
+        HRESULT endDraw = E_FAIL;
+        if (!view.RenderFrame(target.Get(), endDraw) || FAILED(endDraw))
+            return false;
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        this->width = width;
+        return SUCCEEDED(bitmap->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size() * 4),
+                                            reinterpret_cast<BYTE*>(pixels.data())));
+    }
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+
+    // Distinct colours inside a rectangle.
+    std::size_t Colours(int left, int top, int right, int bottom) const
+    {
+        std::set<std::uint32_t> seen;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                seen.insert(At(x, y));
+        return seen.size();
+    }
+
+    std::vector<std::uint32_t> pixels;
+
+private:
+    ComPtr<IWICImagingFactory> wic;
+    ComPtr<IWICBitmap> bitmap;
+    int width = 0;
+};
+
+std::uint32_t Opaque(const RgbaColor& c)
+{
+    auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
+    return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (da > tolerance || da < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+class HexViewPaint : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness = std::make_unique<ViewHarness>(kWidth, kHeight);
+        ASSERT_TRUE(harness->Ok());
+        RECT rc{};
+        GetClientRect(harness->ViewWindow(), &rc);
+        width = rc.right;
+        height = rc.bottom;
+    }
+
+    bool FontDraws() const { return harness->view.Model().metrics.hexCharWidth > 2.0f; }
+
+    static constexpr int kWidth = 720;
+    static constexpr int kHeight = 400;
+    std::unique_ptr<ViewHarness> harness;
+    int width = 0;
+    int height = 0;
+    OffscreenFrame frame;
+};
+
+TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn)
+{
+    std::vector<std::uint8_t> bytes(16 * 8);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    MemoryDocument document(bytes);
+    std::vector<Bookmark> marks{{32, 47, L"b", 0x003CBEFF, true}};
+    HexView& view = harness->view;
+    view.SetDocument(&document);
+    view.SetBookmarks(&marks);
+    view.SetTheme(0);
+    view.SelectRange(16, 20);
+    ASSERT_TRUE(frame.Render(view, width, height));
+
+    const HexViewModel& model = view.Model();
+    const auto& m = model.metrics;
+    const HexPalette palette = ThemePalette(0);
+    const int marginY = 2;
+    EXPECT_EQ(frame.At(width / 2, marginY), Opaque(palette.background));
+
+    // A selected cell: the space right of its two digits is pure selection over the background.
+    const int selectedX = model.ToPixels(model.HexStart() + (1 * 3 + 2.5f) * m.hexCharWidth);
+    const int row1Y = model.ToPixels(m.margin + 1.5f * m.rowHeight);
+    const RgbaColor& s = palette.selection;
+    const RgbaColor& bg = palette.background;
+    const RgbaColor blended{s.r * s.a + bg.r * (1 - s.a), s.g * s.a + bg.g * (1 - s.a), s.b * s.a + bg.b * (1 - s.a), 1};
+    EXPECT_TRUE(Near(frame.At(selectedX, row1Y), Opaque(blended), 3));
+
+    // A bookmarked cell shows the bookmark's colour at 32 %.
+    const int row2Y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
+    const RgbaColor amber = ColorRefToRgba(0x003CBEFF, kBookmarkAlpha);
+    const RgbaColor tinted{amber.r * 0.32f + bg.r * 0.68f, amber.g * 0.32f + bg.g * 0.68f, amber.b * 0.32f + bg.b * 0.68f, 1};
+    EXPECT_TRUE(Near(frame.At(selectedX, row2Y), Opaque(tinted), 3));
+    // The row behind the bookmark is plain background there.
+    const int row3Y = model.ToPixels(m.margin + 3.5f * m.rowHeight);
+    EXPECT_EQ(frame.At(selectedX, row3Y), Opaque(bg));
+
+    if (!FontDraws())
+        GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
+    const int rowTop = model.ToPixels(m.margin + 4 * m.rowHeight);
+    const int rowBottom = model.ToPixels(m.margin + 5 * m.rowHeight);
+    EXPECT_GT(frame.Colours(model.ToPixels(m.margin), rowTop, model.ToPixels(m.margin + m.offsetColumnWidth), rowBottom), 2u)
+        << "offset digits";
+    EXPECT_GT(frame.Colours(model.ToPixels(model.HexStart()), rowTop, model.ToPixels(model.HexStart() + m.hexAreaWidth),
+                            rowBottom), 2u)
+        << "hex digits";
+    EXPECT_GT(frame.Colours(model.ToPixels(model.TextStart()), rowTop,
+                            model.ToPixels(model.TextStart() + m.textAreaWidth), rowBottom), 2u)
+        << "text column";
+    // Nothing is drawn below the last row.
+    const int belowTop = model.ToPixels(m.margin + 9 * m.rowHeight);
+    EXPECT_EQ(frame.Colours(0, belowTop, width, height), 1u);
+}
+
+TEST_F(HexViewPaint, EmptyDocumentPaintsOnlyTheBackground)
+{
+    MemoryDocument empty;
+    HexView& view = harness->view;
+    view.SetDocument(&empty);
+    view.SetTheme(7); // outside the range: painted as the light theme
+    view.ToggleEditMode();
+    ASSERT_TRUE(frame.Render(view, width, height));
+    EXPECT_EQ(frame.Colours(0, 0, width, height), 1u);
+    EXPECT_EQ(frame.At(0, 0), Opaque(ThemePalette(0).background));
+}
+
+TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
+{
+    MemoryDocument document(std::vector<std::uint8_t>(32, 0x41));
+    HexView& view = harness->view;
+    view.SetDocument(&document);
+    view.SetTheme(3);
+    view.SetEditable(true);
+    view.ToggleEditMode();
+    view.SetCaret(32, false);
+    SetFocus(harness->ViewWindow());
+    harness->Pump();
+    ASSERT_TRUE(frame.Render(view, width, height));
+    const HexViewModel& model = view.Model();
+    const auto& m = model.metrics;
+    const int y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
+    // The caret bar at column 0 of the extra row, in the caret colour.
+    const int barX = model.ToPixels(model.HexStart() + 1.0f);
+    EXPECT_TRUE(Near(frame.At(barX, y), Opaque(ThemePalette(3).caret), 2));
+    // No digits in that row.
+    const int top = model.ToPixels(m.margin + 2 * m.rowHeight) + 1;
+    const int bottom = model.ToPixels(m.margin + 3 * m.rowHeight) - 1;
+    EXPECT_EQ(frame.Colours(model.ToPixels(model.HexStart() + 3.0f), top, model.ToPixels(model.HexStart() + m.hexAreaWidth),
+                            bottom), 1u);
+    if (FontDraws()) {
+        EXPECT_GT(frame.Colours(model.ToPixels(m.margin), top, model.ToPixels(m.margin + m.offsetColumnWidth), bottom), 1u)
+            << "the extra row shows its offset";
+    }
+}
+
+TEST_F(HexViewPaint, TheWindowItselfPaints)
+{
+    MemoryDocument document(std::vector<std::uint8_t>(1000, 0x5A));
+    harness->view.SetDocument(&document);
+    RedrawWindow(harness->ViewWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // A new document asks for one more paint after its first.
+    EXPECT_TRUE(GetUpdateRect(harness->ViewWindow(), nullptr, FALSE));
+    UpdateWindow(harness->ViewWindow());
+    // Nothing left to paint: the WM_PAINT handler validated the window.
+    EXPECT_FALSE(GetUpdateRect(harness->ViewWindow(), nullptr, FALSE));
+}
+
+} // namespace
+} // namespace ztr

@@ -1,0 +1,157 @@
+#include "ViewHarness.h"
+
+#include <algorithm>
+
+namespace ztr::test {
+
+namespace {
+constexpr wchar_t kParentClass[] = L"ZantorTest.HexViewParent";
+}
+
+LPARAM PointLParam(POINT p)
+{
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
+}
+
+LRESULT CALLBACK ViewHarness::ParentProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<ViewHarness*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self && message > WM_APP && message <= WM_APP + 22) {
+        ParentMessage record{message, wParam, lParam, !self->dispatchingPosted, {}};
+        if (message == WM_APP + 4 && lParam != 0)
+            record.point = *reinterpret_cast<const POINT*>(lParam);
+        self->messages.push_back(record);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+ViewHarness::ViewHarness(int width, int height)
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &ViewHarness::ParentProcedure;
+    wc.hInstance = instance;
+    wc.lpszClassName = kParentClass;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    RegisterClassExW(&wc);
+    parent = CreateWindowExW(0, kParentClass, L"hex view test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, width + 40,
+                             height + 60, nullptr, nullptr, instance, this);
+    if (!parent)
+        return;
+    if (!view.Create(parent, instance, 0, 0, width, height, 100)) {
+        DestroyWindow(parent);
+        parent = nullptr;
+        return;
+    }
+    SetForegroundWindow(parent);
+    SetFocus(view.Window());
+    Pump();
+}
+
+ViewHarness::~ViewHarness()
+{
+    if (parent)
+        DestroyWindow(parent);
+    Pump();
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+namespace {
+
+// Everything but WM_PAINT: under Wine a full paint costs most of a second, and the window tests check state;
+// the paint tests draw explicitly.
+bool PeekAnyButPaint(MSG& msg)
+{
+    return PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
+           PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE);
+}
+
+} // namespace
+
+void ViewHarness::Pump()
+{
+    // Bounded: timers that fire faster than a paint completes would keep the queue busy for ever.
+    const ULONGLONG deadline = GetTickCount64() + 2000;
+    MSG msg;
+    while (GetTickCount64() < deadline && PeekAnyButPaint(msg)) {
+        TranslateMessage(&msg);
+        dispatchingPosted = msg.hwnd == parent;
+        DispatchMessageW(&msg);
+        dispatchingPosted = false;
+    }
+}
+
+void ViewHarness::PumpFor(DWORD milliseconds)
+{
+    const ULONGLONG end = GetTickCount64() + milliseconds;
+    MSG msg;
+    while (GetTickCount64() < end) {
+        if (PeekAnyButPaint(msg)) {
+            dispatchingPosted = msg.hwnd == parent;
+            DispatchMessageW(&msg);
+            dispatchingPosted = false;
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        }
+    }
+}
+
+LRESULT ViewHarness::Send(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = SendMessageW(view.Window(), message, wParam, lParam);
+    Pump();
+    return result;
+}
+
+void ViewHarness::Key(UINT virtualKey, bool shift, bool ctrl)
+{
+    // The view reads modifiers with GetKeyState, which follows this thread's keyboard state.
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    SetKeyboardState(keys);
+    Send(WM_KEYDOWN, virtualKey, 1);
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+}
+
+void ViewHarness::Char(wchar_t character)
+{
+    Send(WM_CHAR, character, 1);
+}
+
+POINT ViewHarness::Cell(int rowOnScreen, int column, bool textColumn) const
+{
+    const HexViewModel& model = view.Model();
+    const auto& m = model.metrics;
+    const float x = textColumn ? model.TextStart() + (column + 0.5f) * m.textCharWidth
+                               : model.HexStart() + (column * 3 + 1.0f) * m.hexCharWidth;
+    const float y = m.margin + (rowOnScreen + 0.5f) * m.rowHeight;
+    return POINT{model.ToPixels(x), model.ToPixels(y)};
+}
+
+int ViewHarness::Count(UINT message) const
+{
+    return static_cast<int>(std::count_if(messages.begin(), messages.end(),
+                                          [&](const ParentMessage& m) { return m.message == message; }));
+}
+
+const ParentMessage* ViewHarness::Last(UINT message) const
+{
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it)
+        if (it->message == message)
+            return &*it;
+    return nullptr;
+}
+
+} // namespace ztr::test
