@@ -4,12 +4,21 @@
 #include "app/AppMessages.h"
 #include "app/AppResources.h"
 #include "app/DpiScaling.h"
+#include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
+#include "encoding/EncodingCatalog.h"
+#include "i18n/StringTable.h"
+#include "settings/ModulePath.h"
+#include "settings/SettingsLocation.h"
+#include "settings/SettingsStartup.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace ztr {
@@ -19,6 +28,8 @@ constexpr UINT_PTR kTimerStatusMessage = 1;
 constexpr UINT_PTR kTimerExternalChange = 2;
 constexpr UINT kStatusMessageMs = 5000;
 constexpr UINT kExternalChangePollMs = 1000;
+constexpr UINT kHexViewControlId = 2001;
+constexpr float kZoomStep = 0.1f;
 
 // File name part of a path: after the last backslash or slash.
 std::wstring FileNamePart(const std::wstring& path) {
@@ -45,9 +56,7 @@ AppWindow::~AppWindow() {
 }
 
 std::wstring AppWindow::Text(const char* key) const {
-    std::wstring text;
-    for (const char* p = key; *p != '\0'; ++p) text.push_back(static_cast<unsigned char>(*p));
-    return text;
+    return LookupText(key);
 }
 
 UINT AppWindow::WindowDpi() const {
@@ -60,18 +69,22 @@ bool AppWindow::StandardPredicate() const {
 }
 
 bool AppWindow::IsBusy() const {
-    return false;
+    return hexView.ClipboardBusy();
 }
 
 bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring> path) {
     instance = moduleInstance;
     initialPath = std::move(path);
+    SetStringTableBaseDirectory(ResourceBaseDirectory());
+    settingsPath = ResolveSettingsPath();
+    settings = LoadSettingsAtStartup(settingsPath);
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_BAR_CLASSES | ICC_LINK_CLASS;
     InitCommonControlsEx(&controls);
 
+    HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
     if (!RegisterWindowClasses()) return false;
     if (!CreateMainWindow()) return false;
     PlaceNewWindow(mainWindow.Get());
@@ -126,7 +139,8 @@ LRESULT CALLBACK AppWindow::StaticWindowProc(HWND window, UINT message, WPARAM w
             SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         }
     }
-    if (self == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+    // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
+    if (self == nullptr || self->mainWindow.Get() != window) return DefWindowProcW(window, message, wParam, lParam);
     return self->WindowProc(message, wParam, lParam);
 }
 
@@ -149,13 +163,21 @@ void AppWindow::InitializeUi() {
 bool AppWindow::CreateChildWindows() {
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                 mainWindow.Get(), nullptr, instance, nullptr);
-    return statusBar != nullptr;
+    hexView.Create(mainWindow.Get(), instance, 0, 0, 100, 100, kHexViewControlId);
+    if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
+    hexView.SetDocument(&document);
+    return statusBar != nullptr && hexView.Window() != nullptr;
 }
 
-void AppWindow::ApplySettings() {}
+void AppWindow::ApplySettings() {
+    currentEncoding = static_cast<std::uint32_t>(settings.encoding);
+    if (hexView.Encoding() != currentEncoding) hexView.SetEncoding(currentEncoding);
+    if (hexView.ThemeIndex() != settings.theme) hexView.SetTheme(settings.theme);
+    hexView.SetFont(settings.fontFamily, settings.fontSize, settings.fontBold, settings.fontItalic);
+}
 
 void AppWindow::LayoutChildren() {
-    if (!mainWindow) return;
+    if (!mainWindow || hexView.Window() == nullptr) return;
     RECT client{};
     GetClientRect(mainWindow.Get(), &client);
     int statusHeight = 0;
@@ -166,7 +188,8 @@ void AppWindow::LayoutChildren() {
         if (GetWindowRect(statusBar, &bar)) statusHeight = bar.bottom - bar.top;
         InvalidateRect(statusBar, nullptr, TRUE);
     }
-    (void)HexViewRectForClient(client, statusHeight);
+    RECT view = HexViewRectForClient(client, statusHeight);
+    MoveWindow(hexView.Window(), view.left, view.top, view.right - view.left, view.bottom - view.top, TRUE);
 }
 
 LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -203,6 +226,10 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (statusBar != nullptr) SendMessageW(statusBar, WM_SIZE, 0, 0);
         return 0;
     case WM_SETFOCUS:
+        if (hexView.Window() != nullptr) {
+            SetFocus(hexView.Window());
+            return 0;
+        }
         break;
     case WM_CLOSE:
         if (saveInProgress) return 0;
@@ -302,7 +329,8 @@ void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
         SetWindowPos(mainWindow.Get(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    (void)DpiFromDpiChangedWParam(wParam);
+    hexView.SetDpi(DpiFromDpiChangedWParam(wParam));
+    hexView.RecomputeLayout();
     LayoutChildren();
     UpdateStatus();
 }
@@ -325,7 +353,33 @@ void AppWindow::OnDestroy() {
     mainWindow.Release();
 }
 
-void AppWindow::RegisterCommands() {}
+void AppWindow::RegisterCommands() {
+    using namespace commands;
+    commands.AddCommand(EditSelectAll, L"EditSelectAll",
+                        [this] { return StandardPredicate() && !searchRunning && document.IsOpen() && document.Size() > 0; },
+                        [this] {
+                            if (!IsBusy()) hexView.SelectRange(0, document.Size() - 1);
+                        });
+    commands.AddCommand(EditReadOnly, L"EditReadOnly", [this] {
+        if (!IsBusy()) hexView.SetEditable(!hexView.Editable());
+        UpdateStatus();
+    });
+    commands.AddCommand(ViewZoomOut, L"ViewZoomOut", [this] {
+        hexView.ZoomBy(-kZoomStep);
+        RebuildMenu();
+    });
+    commands.AddCommand(ViewZoomIn, L"ViewZoomIn", [this] {
+        hexView.ZoomBy(kZoomStep);
+        RebuildMenu();
+    });
+    commands.AddCommand(ViewZoomReset, L"ViewZoomReset", [this] {
+        hexView.ResetZoom();
+        RebuildMenu();
+    });
+    commands.AddCommand(FileExit, L"FileExit", [this] {
+        if (ConfirmSaveChanges() && mainWindow) DestroyWindow(mainWindow.Get());
+    });
+}
 
 void AppWindow::RebuildMenu() {}
 
@@ -337,6 +391,7 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
         MessageBoxW(mainWindow.Get(), Text("error.open_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
         return false;
     }
+    hexView.SetDocument(&document);
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
@@ -348,7 +403,70 @@ bool AppWindow::OpenInNewInstance(const std::wstring&) {
 }
 
 bool AppWindow::ConfirmSaveChanges() {
-    return true;
+    if (!document.IsOpen() || !document.IsModified()) return true;
+    int answer = MessageBoxW(mainWindow.Get(), Text("confirm.save_changes").c_str(), Text("app.title").c_str(),
+                             MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDYES) return SaveFile(false);
+    return answer == IDNO;
+}
+
+bool AppWindow::SaveFile(bool saveAs) {
+    if (!document.IsOpen()) return true;
+    std::wstring destination;
+    if (saveAs) {
+        std::vector<wchar_t> buffer(32768, L'\0');
+        std::wstring current = document.Path().substr(0, buffer.size() - 1);
+        std::copy(current.begin(), current.end(), buffer.begin());
+        static constexpr wchar_t kFilter[] = L"All files (*.*)\0*.*\0";
+        OPENFILENAMEW dialog{};
+        dialog.lStructSize = sizeof(dialog);
+        dialog.hwndOwner = mainWindow.Get();
+        dialog.lpstrFilter = kFilter;
+        dialog.lpstrFile = buffer.data();
+        dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+        if (!GetSaveFileNameW(&dialog)) return false;
+        destination = buffer.data();
+    }
+
+    saving = true;
+    saveInProgress = true;
+    saveProgressText = Text("status.saving");
+    lastSavePercent = ~std::uint64_t{0};
+    lastSaveRepaint = 0;
+    RebuildMenu();
+    if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), FALSE);
+    UpdateStatus();
+    if (statusBar != nullptr) UpdateWindow(statusBar);
+
+    const bool saved = saveAs ? document.SaveAs(destination) : document.Save();
+
+    if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
+    saving = false;
+    saveInProgress = false;
+    saveProgressText.clear();
+    lastSavePercent = ~std::uint64_t{0};
+    lastSaveRepaint = 0;
+
+    if (saved) {
+        hexView.RecomputeLayout();
+        if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
+        RebuildMenu();
+        UpdateTitle();
+        UpdateStatus();
+        return true;
+    }
+    RebuildMenu();
+    UpdateTitle();
+    UpdateStatus();
+    std::wstring message = Text("error.save_failed");
+    if (document.ExternalChangeDetected()) {
+        message += L"\r\n\r\n" + Text("error.save_external_change");
+    } else if (!document.LastError().empty()) {
+        message += L"\r\n\r\n" + document.LastError();
+    }
+    MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
+    return false;
 }
 
 void AppWindow::CheckExternalChange() {}
@@ -364,8 +482,25 @@ void AppWindow::UpdateTitle() {
     SetWindowTextW(mainWindow.Get(), title.c_str());
 }
 
+std::wstring AppWindow::BuildStatusLine() const {
+    if (!document.IsOpen()) return Text("status.no_file");
+    const unsigned width = document.Size() < (std::uint64_t{1} << 32) ? 8 : 16;
+    std::wstring line = Text("status.offset") + L": 0x" + FormatHexOffset(hexView.Caret(), width);
+    line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(static_cast<EncodingId>(currentEncoding));
+    if (hexView.Editable()) {
+        line += L"  " + Text("status.mode") + L": " +
+                Text(hexView.EditMode() == 1 ? "status.mode.insert" : "status.mode.overwrite");
+    } else {
+        line += L"  " + Text("status.readonly");
+    }
+    if (document.IsModified()) line += L"  " + Text("status.modified");
+    line += L"  " + Text("status.zoom") + L": " + std::to_wstring(std::lroundf(hexView.Zoom() * 100.0f)) + L"%";
+    return line;
+}
+
+// The status bar shows one plain line until its owner-drawn two-line form exists.
 void AppWindow::UpdateStatus() {
-    statusLine = document.IsOpen() ? std::wstring() : Text("status.no_file");
+    statusLine = BuildStatusLine();
     messageLine = transientMessageActive ? transientMessage : std::wstring();
     if (statusBar != nullptr) {
         const std::wstring& shown = messageLine.empty() ? statusLine : messageLine;

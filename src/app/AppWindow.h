@@ -5,6 +5,8 @@
 #include "app/CommandRegistry.h"
 #include "app/Win32Handles.h"
 #include "document/EditableDocument.h"
+#include "hexview/HexView.h"
+#include "settings/AppSettings.h"
 
 #include <windows.h>
 
@@ -35,9 +37,11 @@ public:
     bool OpenDocument(const std::wstring& path);
     bool OpenInNewInstance(const std::wstring& path);
     bool ConfirmSaveChanges();
+    bool SaveFile(bool saveAs);
     void CheckExternalChange();
     void UpdateTitle();
     void UpdateStatus();
+    std::wstring BuildStatusLine() const;
     void ShowStatusMessage(const char* key);
 
     HWND MainWindow() const { return mainWindow.Get(); }
@@ -46,6 +50,9 @@ public:
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }
+    const HexView& View() const { return hexView; }
+    const AppSettings& Settings() const { return settings; }
+    const std::wstring& SettingsPath() const { return settingsPath; }
     const CommandRegistry& Commands() const { return commands; }
     const std::wstring& StatusLine() const { return statusLine; }
     const std::wstring& MessageLine() const { return messageLine; }
@@ -108,9 +115,17 @@ private:
     bool searchRunning = false;
     std::wstring searchProgressText;
 
+    AppSettings settings;
+
     EditableDocument document;
 
+    // The shell's copy of the text encoding, used by the menu and the data inspector.
+    std::uint32_t currentEncoding = 0;
+
+    HexView hexView;
+
     std::optional<std::wstring> initialPath;
+    std::wstring settingsPath;
 };
 
 } // namespace ztr

@@ -3,6 +3,7 @@
 #include "app/AppMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
+#include "i18n/StringTable.h"
 
 #include "TempDir.h"
 
@@ -10,9 +11,12 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -62,6 +66,40 @@ std::wstring Title(HWND window) {
     return text;
 }
 
+// Answers the next message box of this process with button (IDYES, IDNO, IDCANCEL) from another
+// thread, while the UI thread sits in the box's modal loop. Returns the box's text.
+class MessageBoxAnswerer {
+public:
+    explicit MessageBoxAnswerer(int button)
+        : worker([this, button] {
+              for (int i = 0; i < 200 && !answered; ++i) {
+                  HWND box = FindWindowW(L"#32770", nullptr);
+                  DWORD pid = 0;
+                  if (box != nullptr) GetWindowThreadProcessId(box, &pid);
+                  if (box != nullptr && pid == GetCurrentProcessId()) {
+                      HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
+                      while (label != nullptr && GetWindowTextLengthW(label) == 0)
+                          label = FindWindowExW(box, label, L"Static", nullptr);
+                      if (label != nullptr) text = Title(label);
+                      PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                      answered = true;
+                  }
+                  Sleep(50);
+              }
+          }) {}
+    ~MessageBoxAnswerer() { Join(); }
+    void Join() {
+        if (worker.joinable()) worker.join();
+    }
+    bool Answered() const { return answered; }
+    const std::wstring& Text() const { return text; }
+
+private:
+    std::atomic<bool> answered{false};
+    std::wstring text;
+    std::thread worker;
+};
+
 class AppWindowTest : public ::testing::Test {
 protected:
     void TearDown() override { PumpMessages(); }
@@ -88,7 +126,7 @@ TEST_F(AppWindowTest, StartsWithoutFileAndClosesWithQuitCodeZero) {
     EXPECT_FALSE(app->Document().IsOpen());
     EXPECT_NE(app->StatusBar(), nullptr);
     EXPECT_EQ(GetParent(app->StatusBar()), window);
-    EXPECT_EQ(app->StatusLine(), L"status.no_file");
+    EXPECT_EQ(app->StatusLine(), LookupText("status.no_file"));
 
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -102,9 +140,38 @@ TEST_F(AppWindowTest, OpensStartupFileBeforeShowing) {
     ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
     ASSERT_TRUE(app.Document().IsOpen());
     EXPECT_EQ(app.Document().Size(), 1024u);
-    std::wstring title = Title(app.MainWindow());
-    EXPECT_NE(title.find(L" - startup.bin"), std::wstring::npos) << title;
-    EXPECT_EQ(title.find(L" *"), std::wstring::npos);
+    EXPECT_EQ(Title(app.MainWindow()), LookupText("app.title") + L" - startup.bin");
+    ASSERT_NE(app.View().Window(), nullptr);
+    EXPECT_EQ(app.View().Model().Size(), 1024u);
+    EXPECT_FALSE(app.View().Editable()); // every document opens read-only
+    EXPECT_EQ(app.StatusLine().rfind(LookupText("status.offset") + L": 0x00000000", 0), 0u) << app.StatusLine();
+    EXPECT_NE(app.StatusLine().find(LookupText("status.readonly")), std::wstring::npos);
+}
+
+TEST_F(AppWindowTest, CommandsReachTheHexView) {
+    std::wstring path = MakeFile(L"commands.bin", 300);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+
+    SendMessageW(window, WM_COMMAND, commands::EditSelectAll, 0);
+    EXPECT_TRUE(app.View().HasSelection());
+    EXPECT_EQ(std::min(app.View().SelectionFirst(), app.View().SelectionLast()), 0u);
+    EXPECT_EQ(std::max(app.View().SelectionFirst(), app.View().SelectionLast()), 299u);
+
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    PumpMessages(); // the view reports the change with a posted message
+    EXPECT_TRUE(app.View().Editable());
+    EXPECT_NE(app.StatusLine().find(LookupText("status.mode.overwrite")), std::wstring::npos) << app.StatusLine();
+
+    // Ids that are not registered are refused and change nothing.
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
+    SendMessageW(window, WM_COMMAND, commands::EditUndo, 0);
+    EXPECT_TRUE(IsWindow(window));
+
+    SendMessageW(window, WM_COMMAND, commands::FileExit, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
 }
 
 TEST_F(AppWindowTest, DroppedFilesOpenOnlyIntoAnEmptyWindow) {
@@ -134,6 +201,7 @@ TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {
     EXPECT_EQ(now.top, suggested.top);
     EXPECT_EQ(now.right, suggested.right);
     EXPECT_EQ(now.bottom, suggested.bottom);
+    EXPECT_EQ(app.View().Model().dpi, 144u);
 
     // The status bar sits at the bottom of the client area, at least as high as the DPI asks.
     RECT client{}, bar = WindowRect(app.StatusBar());
@@ -143,6 +211,9 @@ TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {
     EXPECT_EQ(bar.bottom, bottomRight.y);
     UINT dpi = GetDpiForWindow(window);
     EXPECT_GE(bar.bottom - bar.top, MulDiv(40, static_cast<int>(dpi == 0 ? 96 : dpi), 96));
+    RECT view = WindowRect(app.View().Window());
+    EXPECT_EQ(view.bottom, bar.top);
+    EXPECT_EQ(view.right - view.left, client.right);
 }
 
 TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
@@ -152,19 +223,19 @@ TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
     struct Case {
         UINT message;
         WPARAM wParam;
-        const wchar_t* text;
+        const char* key;
     };
     const Case cases[] = {
-        {WM_APP_READONLY_BLOCKED, 0, L"status.readonly_blocked"},
-        {WM_APP_OVERWRITE_BLOCKED, 1, L"status.overwrite_empty"},
-        {WM_APP_OVERWRITE_BLOCKED, 0, L"status.overwrite_eof"},
-        {WM_APP_PASTE_BLOCKED, 1, L"status.paste_size_mismatch"},
-        {WM_APP_PASTE_BLOCKED, 2, L"status.paste_overflow"},
+        {WM_APP_READONLY_BLOCKED, 0, "status.readonly_blocked"},
+        {WM_APP_OVERWRITE_BLOCKED, 1, "status.overwrite_empty"},
+        {WM_APP_OVERWRITE_BLOCKED, 0, "status.overwrite_eof"},
+        {WM_APP_PASTE_BLOCKED, 1, "status.paste_size_mismatch"},
+        {WM_APP_PASTE_BLOCKED, 2, "status.paste_overflow"},
     };
     for (const Case& c : cases) {
         SendMessageW(window, c.message, c.wParam, 0);
         EXPECT_TRUE(app.TransientMessageActive());
-        EXPECT_EQ(app.MessageLine(), c.text);
+        EXPECT_EQ(app.MessageLine(), LookupText(c.key));
         SendMessageW(window, WM_TIMER, 1, 0);
         EXPECT_FALSE(app.TransientMessageActive());
         EXPECT_EQ(app.MessageLine(), L"");
@@ -205,6 +276,44 @@ TEST_F(AppWindowTest, SecondInstanceStepsAsideAndMinimisedOnesAreIgnored) {
     RECT c = WindowRect(third.MainWindow());
     EXPECT_EQ(c.left, a.left);
     EXPECT_EQ(c.top, a.top);
+}
+
+// Closing a modified document asks first: Cancel keeps the window, Yes saves before closing.
+TEST_F(AppWindowTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
+    std::wstring path = MakeFile(L"edited.bin", 64);
+    std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    HWND view = app.View().Window();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    ASSERT_TRUE(app.View().Editable());
+    SendMessageW(view, WM_CHAR, L'4', 0);
+    SendMessageW(view, WM_CHAR, L'1', 0);
+    PumpMessages();
+    ASSERT_TRUE(app.Document().IsModified());
+    EXPECT_EQ(Title(window), LookupText("app.title") + L" - edited.bin *");
+
+    {
+        MessageBoxAnswerer cancel(IDCANCEL);
+        SendMessageW(window, WM_CLOSE, 0, 0);
+        cancel.Join();
+        ASSERT_TRUE(cancel.Answered());
+        EXPECT_EQ(cancel.Text(), LookupText("confirm.save_changes"));
+    }
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+
+    MessageBoxAnswerer yes(IDYES);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    yes.Join();
+    ASSERT_TRUE(yes.Answered());
+    EXPECT_FALSE(IsWindow(window));
+    std::vector<std::uint8_t> saved = test::ReadFileBytes(path);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_EQ(saved[0], 0x41);
+    EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), original.begin() + 1));
+    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
 }
 
 } // namespace
