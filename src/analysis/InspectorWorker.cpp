@@ -1,0 +1,14 @@
+#include "analysis/InspectorWorker.h"
+
+#include "analysis/InspectorValues.h"
+#include "app/AppMessages.h"
+
+namespace ztr {
+
+InspectorWorker::InspectorWorker()
+    : AnalysisWorker(
+          WM_APP_INSPECTOR_RESULT,
+          [](const InspectorTask& task) { return ComputeInspectorValues(task.request, task.unavailableText); },
+          false) {}
+
+} // namespace ztr
