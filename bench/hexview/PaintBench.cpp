@@ -85,6 +85,18 @@ Figures MeasurePaint(ztr::HexView& view, int repetitions)
     return {cpu[cpu.size() / 2], wall[wall.size() / 2]};
 }
 
+// The document reads of one paint alone, to tell the document's share from the drawing's.
+double ReadsMs(const ztr::IReadOnlyDocument& document, std::uint64_t topRow, std::uint64_t rows)
+{
+    const double w0 = WallMs();
+    constexpr int kRounds = 100;
+    std::size_t sink = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (std::uint64_t r = topRow; r < topRow + rows; ++r)
+            sink += document.Read(r * 16, 16).bytes.size();
+    return sink == 0 ? 0.0 : (WallMs() - w0) / kRounds;
+}
+
 } // namespace
 
 int main()
@@ -138,7 +150,8 @@ int main()
     for (int i = 0; i < 1'000'000; ++i)
         document.OverwriteByte(random() % kFileSize, static_cast<std::uint8_t>(i));
     f = MeasurePaint(view, kRepetitions);
-    std::printf("1,000,000 overwrites:     paint %8.2f ms CPU, %8.2f ms wall\n", f.cpuMs, f.wallMs);
+    std::printf("1,000,000 overwrites:     paint %8.2f ms CPU, %8.2f ms wall (row reads alone %.3f ms)\n", f.cpuMs,
+                f.wallMs, ReadsMs(document, view.TopRow(), rows));
 
     ztr::EditableDocument inserted;
     inserted.Open(path);
@@ -147,7 +160,13 @@ int main()
     view.SetDocument(&inserted);
     view.ScrollToRow(inserted.Size() / 16 / 2);
     f = MeasurePaint(view, kRepetitions);
-    std::printf("100,000 inserted runs:    paint %8.2f ms CPU, %8.2f ms wall\n", f.cpuMs, f.wallMs);
+    std::printf("100,000 inserted runs:    paint %8.2f ms CPU, %8.2f ms wall (row reads alone %.3f ms)\n", f.cpuMs,
+                f.wallMs, ReadsMs(inserted, view.TopRow(), rows));
+
+    view.SetEncoding(4); // Shift_JIS: the text column resynchronises on every row
+    f = MeasurePaint(view, kRepetitions);
+    std::printf("100,000 runs, Shift_JIS:  paint %8.2f ms CPU, %8.2f ms wall\n", f.cpuMs, f.wallMs);
+    view.SetEncoding(0);
 
     // The same paint with no rows, to separate the cost of reading and drawing rows from the frame itself.
     view.SetDocument(nullptr);

@@ -296,6 +296,28 @@ TEST_F(HexViewWindow, ContextMenuRequests)
     EXPECT_EQ(harness->Last(WM_APP_EDIT_CONTEXT_MENU)->point.x, screen.x);
 }
 
+TEST_F(HexViewWindow, FontChangesLayOutAgainAndNotify)
+{
+    Open(std::vector<std::uint8_t>(16 * 10));
+    const float hexWidth = View().Model().metrics.hexCharWidth;
+    harness->ClearMessages();
+    View().SetFont(L"Consolas", 60.0f, false, false); // limited to 48 points
+    harness->Pump();
+    EXPECT_FLOAT_EQ(View().Model().metrics.fontSizeDip, 64.0f);
+    EXPECT_EQ(harness->Count(WM_APP_VIEW_CHANGED), 1);
+    if (hexWidth > 2.0f) {
+        EXPECT_GT(View().Model().metrics.hexCharWidth, 2.5f * hexWidth);
+    }
+    harness->ClearMessages();
+    View().SetFont(L"CONSOLAS", 48.0f, false, false); // the same font, named differently: nothing to do
+    View().SetFont(L"", 12.0f, true, false);
+    harness->Pump();
+    EXPECT_EQ(harness->Count(WM_APP_VIEW_CHANGED), 0);
+    View().SetFont(L"Consolas", 4.0f, true, true);
+    EXPECT_FLOAT_EQ(View().Model().metrics.fontSizeDip, 8.0f);
+    EXPECT_GE(View().Model().metrics.rowHeight, 17.0f);
+}
+
 TEST_F(HexViewWindow, AttachingADocumentStartsReadOnlyAtTheTop)
 {
     Open(std::vector<std::uint8_t>(16 * 300));
