@@ -6,9 +6,7 @@ BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
 source "$ROOT/tools/setup.sh"
 source "$ROOT/tools/wine-env.sh"
 
-ztr_install_dependencies
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+ztr_prepare_build "$ROOT" "$BUILD"
 if [ $# -gt 0 ]; then names=("$@"); else
     mapfile -t names < <(cd "$BUILD/bin" 2>/dev/null; cmake --build "$BUILD" --target help | sed -n 's/^\([a-z0-9_]*_bench\):.*/\1/p')
 fi

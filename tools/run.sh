@@ -6,9 +6,7 @@ BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
 source "$ROOT/tools/setup.sh"
 source "$ROOT/tools/wine-env.sh"
 
-ztr_install_dependencies
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+ztr_prepare_build "$ROOT" "$BUILD"
 cmake --build "$BUILD" -j "$(nproc)" --target Zantor
 
 # Use the caller's display when there is one, else a private Xvfb.

@@ -8,9 +8,7 @@ BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
 source "$ROOT/tools/setup.sh"
 source "$ROOT/tools/wine-env.sh"
 
-ztr_install_dependencies
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake" >/dev/null
+ztr_prepare_build "$ROOT" "$BUILD" >/dev/null
 cmake --build "$BUILD" -j "$(nproc)" --target Zantor
 
 FILE="${1:-$BUILD/bin/Zantor.exe}"

@@ -34,6 +34,14 @@ ztr_install_dependencies() {
     $SUDO apt-get install -y -q --no-install-recommends $missing
 }
 
+# Installs what is missing and configures the Windows build in the given directory.
+ztr_prepare_build() {
+    local root="$1" build="$2"
+    ztr_install_dependencies
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     ztr_install_dependencies
 fi

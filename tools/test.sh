@@ -6,9 +6,7 @@ BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
 source "$ROOT/tools/setup.sh"
 source "$ROOT/tools/wine-env.sh"
 
-ztr_install_dependencies
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-w64-x86_64.cmake"
+ztr_prepare_build "$ROOT" "$BUILD"
 # ZTR_BUILD_TARGETS limits the build to some targets (for working on one subsystem).
 targets=()
 for t in ${ZTR_BUILD_TARGETS:-}; do targets+=(--target "$t"); done

@@ -1,6 +1,8 @@
 // Read throughput of the document against raw ReadFile, and the cost of small reads as edits pile up.
 #include "document/EditableDocument.h"
 
+#include "BenchSupport.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -10,35 +12,9 @@
 
 namespace {
 
-using ztr::EditableDocument;
-using ztr::UniqueHandle;
+using namespace ztr;
 
-double Now() {
-    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring TempPath(const wchar_t* name) {
-    wchar_t dir[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, dir);
-    return std::wstring(dir) + name;
-}
-
-bool CreateTestFile(const std::wstring& path, std::uint64_t size) {
-    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!h) return false;
-    std::vector<std::uint8_t> block(1 << 20);
-    std::mt19937 rng(42);
-    for (auto& b : block) b = static_cast<std::uint8_t>(rng());
-    for (std::uint64_t done = 0; done < size; done += block.size()) {
-        block[0] = static_cast<std::uint8_t>(done >> 20);
-        DWORD written = 0;
-        if (!WriteFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) return false;
-    }
-    return true;
-}
+using bench::Now;
 
 double RawReadFileSeconds(const std::wstring& path, std::uint64_t size) {
     UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
@@ -93,9 +69,9 @@ double RandomRowReadsSeconds(const EditableDocument& doc, int reads) {
 
 int main() {
     const std::uint64_t size = 1ull << 30;
-    const std::wstring path = TempPath(L"ztr-document-bench.bin");
+    const std::wstring path = bench::TempPath(L"ztr-document-bench.bin");
     std::printf("Creating a 1 GiB file...\n");
-    if (!CreateTestFile(path, size)) {
+    if (!bench::CreateRandomFile(path, size)) {
         std::printf("cannot create %ls\n", path.c_str());
         return 1;
     }

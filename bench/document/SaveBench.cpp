@@ -2,6 +2,8 @@
 // and the time to save the same file with 1,000,000 scattered overwrites.
 #include "document/EditableDocument.h"
 
+#include "BenchSupport.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -13,35 +15,10 @@ namespace {
 
 using ztr::EditableDocument;
 using ztr::UniqueHandle;
+using ztr::bench::Now;
+using ztr::bench::TempPath;
 
 constexpr std::uint64_t kSize = 1ull << 30;
-
-double Now() {
-    static const LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::wstring TempPath(const wchar_t* name) {
-    wchar_t dir[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, dir);
-    return std::wstring(dir) + name;
-}
-
-bool CreateTestFile(const std::wstring& path) {
-    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    if (!h) return false;
-    std::vector<std::uint8_t> block(1 << 20);
-    std::mt19937 rng(42);
-    for (auto& b : block) b = static_cast<std::uint8_t>(rng());
-    for (std::uint64_t done = 0; done < kSize; done += block.size()) {
-        block[0] = static_cast<std::uint8_t>(done >> 20);
-        DWORD written = 0;
-        if (!WriteFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) return false;
-    }
-    return true;
-}
 
 // The floor for a save: the same 1 MiB read and write loop, with and without the final flush.
 double CopyLoopSeconds(const std::wstring& from, const std::wstring& to, bool flush) {
@@ -67,7 +44,7 @@ int main() {
     const std::wstring source = TempPath(L"ztr-save-bench-source.bin");
     const std::wstring copy = TempPath(L"ztr-save-bench-copy.bin");
     const std::wstring saved = TempPath(L"ztr-save-bench-saved.bin");
-    if (!CreateTestFile(source)) {
+    if (!ztr::bench::CreateRandomFile(source, kSize)) {
         std::printf("cannot create the test file\n");
         return 1;
     }

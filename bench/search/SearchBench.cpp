@@ -3,6 +3,8 @@
 #include "search/ByteFinder.h"
 #include "search/SearchEngine.h"
 
+#include "BenchSupport.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -14,12 +16,7 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using ztr::bench::Now;
 
 // Bytes 0..254 only, so patterns holding 0xFF never hit.
 std::vector<std::uint8_t> MakeBlock(std::uint32_t seed) {

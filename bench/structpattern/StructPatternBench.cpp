@@ -2,6 +2,8 @@
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructPatternLoader.h"
 
+#include "BenchSupport.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -12,12 +14,7 @@
 
 namespace {
 
-double Now() {
-    static LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
-    LARGE_INTEGER t;
-    QueryPerformanceCounter(&t);
-    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using ztr::bench::Now;
 
 class MemoryDocument : public ztr::IReadOnlyDocument {
 public:

@@ -1,0 +1,44 @@
+#pragma once
+// Small helpers shared by the benchmarks: a monotonic clock and scratch files in the temp folder.
+
+#include "document/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ztr::bench {
+
+inline double Now() {
+    static const LARGE_INTEGER frequency = [] { LARGE_INTEGER f; QueryPerformanceFrequency(&f); return f; }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+inline std::wstring TempPath(const wchar_t* name) {
+    wchar_t dir[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, dir);
+    return std::wstring(dir) + name;
+}
+
+// A file of `size` bytes: one random 1 MiB block repeated, its first byte numbering the block.
+inline bool CreateRandomFile(const std::wstring& path, std::uint64_t size) {
+    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!h) return false;
+    std::vector<std::uint8_t> block(1 << 20);
+    std::mt19937 rng(42);
+    for (auto& b : block) b = static_cast<std::uint8_t>(rng());
+    for (std::uint64_t done = 0; done < size; done += block.size()) {
+        block[0] = static_cast<std::uint8_t>(done >> 20);
+        const DWORD chunk = static_cast<DWORD>(size - done < block.size() ? size - done : block.size());
+        DWORD written = 0;
+        if (!WriteFile(h.Get(), block.data(), chunk, &written, nullptr) || written != chunk) return false;
+    }
+    return true;
+}
+
+} // namespace ztr::bench
