@@ -1,0 +1,39 @@
+#include "app/dialogs/DialogFont.h"
+
+namespace ztr {
+namespace {
+
+HFONT CreateMessageFont()
+{
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0) != FALSE) {
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont))
+            return font;
+    }
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+BOOL CALLBACK SetFontOnChild(HWND child, LPARAM font)
+{
+    SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
+} // namespace
+
+HFONT GetDialogFont()
+{
+    // Lives as long as the process: every dialog shares it.
+    static const HFONT font = CreateMessageFont();
+    return font;
+}
+
+void ApplyDialogFont(HWND window)
+{
+    const HFONT font = GetDialogFont();
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    EnumChildWindows(window, &SetFontOnChild, reinterpret_cast<LPARAM>(font));
+}
+
+} // namespace ztr

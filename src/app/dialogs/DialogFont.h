@@ -1,0 +1,13 @@
+// The one font of the program's own dialogs.
+#pragma once
+
+#include <windows.h>
+
+namespace ztr {
+
+// The system's message font (created once, never deleted), or DEFAULT_GUI_FONT when that fails.
+HFONT GetDialogFont();
+// Sets the dialog font on the window and on every child control.
+void ApplyDialogFont(HWND window);
+
+} // namespace ztr

@@ -1,0 +1,23 @@
+// The go-to offset command.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace ztr {
+
+class HexView;
+
+struct GoToContext {
+    HWND owner = nullptr; // the main window
+    HINSTANCE instance = nullptr;
+    HexView* view = nullptr;
+    bool documentOpen = false;
+    std::function<void()> updateStatus;
+};
+
+// Asks for an offset and moves the caret there; an invalid offset is reported, not retried.
+void ShowGoToDialog(const GoToContext& context);
+
+} // namespace ztr

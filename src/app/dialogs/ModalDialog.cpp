@@ -1,0 +1,96 @@
+#include "app/dialogs/ModalDialog.h"
+
+#include <algorithm>
+
+namespace ztr {
+
+bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered)
+{
+    if (registered)
+        return true;
+    if (instance == nullptr)
+        instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    windowClass.lpszClassName = className;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return false;
+    registered = true;
+    return true;
+}
+
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle)
+{
+    RECT rect{0, 0, clientWidth, clientHeight};
+    if (AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE)
+        return SIZE{clientWidth, clientHeight};
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize)
+{
+    const LONG ownerWidth = ownerRect.right - ownerRect.left;
+    const LONG ownerHeight = ownerRect.bottom - ownerRect.top;
+    return POINT{ownerRect.left + std::max<LONG>((ownerWidth - windowSize.cx) / 2, 0),
+                 ownerRect.top + std::max<LONG>((ownerHeight - windowSize.cy) / 2, 0)};
+}
+
+void* StoreDialogState(HWND window, LPARAM createParameter)
+{
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createParameter);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    return create->lpCreateParams;
+}
+
+bool RunModalDialog(const ModalDialogSpec& spec, const bool& done, const std::function<void()>& afterMessage)
+{
+    RECT ownerRect{};
+    if (spec.owner == nullptr || GetWindowRect(spec.owner, &ownerRect) == FALSE)
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
+    const POINT origin = CentreOnOwner(ownerRect, spec.windowSize);
+
+    const HINSTANCE instance = spec.instance != nullptr ? spec.instance : GetModuleHandleW(nullptr);
+    HWND dialog = CreateWindowExW(spec.exStyle, spec.className, spec.title, spec.style, origin.x, origin.y,
+                                  spec.windowSize.cx, spec.windowSize.cy, spec.owner, nullptr, instance, spec.state);
+    if (dialog == nullptr)
+        return false;
+
+    if (spec.owner != nullptr)
+        EnableWindow(spec.owner, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    UpdateWindow(dialog);
+
+    MSG message{};
+    while (!done) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            // Leave the quit for the main loop, or the program would go on without it.
+            PostQuitMessage(static_cast<int>(message.wParam));
+            break;
+        }
+        if (got == -1)
+            break;
+        if (!IsWindow(dialog) || IsDialogMessageW(dialog, &message) == FALSE) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (afterMessage)
+            afterMessage();
+    }
+
+    if (spec.owner != nullptr) {
+        EnableWindow(spec.owner, TRUE);
+        SetActiveWindow(spec.owner);
+        SetForegroundWindow(spec.owner);
+        SetFocus(spec.owner);
+    }
+    if (IsWindow(dialog))
+        DestroyWindow(dialog);
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,45 @@
+// What the program's own modal dialogs share: class registration, centring and the modal loop.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace ztr {
+
+// Registers a dialog class (arrow cursor, window background) the first time; an already
+// registered class is accepted. False means the dialog cannot be shown.
+bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered);
+
+// The outer size of a window whose client area is clientWidth x clientHeight.
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+// Top-left corner that centres a window of the given size on the owner, never left of or above it.
+POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize);
+
+struct ModalDialogSpec {
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    const wchar_t* className = nullptr;
+    const wchar_t* title = L"";
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    SIZE windowSize{};
+    void* state = nullptr; // the creation parameter
+};
+
+// Creates the dialog centred on its owner, disables the owner and dispatches messages through
+// IsDialogMessageW until done is set; afterMessage runs after every message taken. Then the owner
+// is enabled and activated again and the dialog destroyed. False when the window could not be made.
+bool RunModalDialog(const ModalDialogSpec& spec, const bool& done, const std::function<void()>& afterMessage = {});
+
+// The state pointer a dialog procedure stored on WM_NCCREATE.
+template <typename State>
+State* DialogState(HWND window)
+{
+    return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// Stores the creation parameter on WM_NCCREATE; returns it.
+void* StoreDialogState(HWND window, LPARAM createParameter);
+
+} // namespace ztr

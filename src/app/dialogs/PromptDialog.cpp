@@ -1,0 +1,127 @@
+#include "app/dialogs/PromptDialog.h"
+
+#include "app/dialogs/DialogFont.h"
+#include "app/dialogs/ModalDialog.h"
+
+#include <vector>
+
+namespace ztr {
+namespace {
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+constexpr int kWidth = 360;
+constexpr int kHeight = 132;
+
+struct PromptState {
+    std::wstring prompt;
+    std::wstring initialText;
+    std::wstring cancelLabel;
+    HWND edit = nullptr;
+    std::wstring result;
+    bool done = false;
+    bool accepted = false;
+};
+
+HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
+           int width, int height, int id)
+{
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+std::wstring WindowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return {};
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, buffer.data(), length + 1);
+    return std::wstring(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
+}
+
+void Finish(HWND window, PromptState* state, bool accepted)
+{
+    if (state != nullptr) {
+        if (accepted)
+            state->result = WindowText(state->edit);
+        state->accepted = accepted;
+        state->done = true;
+    }
+    DestroyWindow(window);
+}
+
+LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        StoreDialogState(window, lParam);
+        return TRUE;
+    }
+    auto* state = DialogState<PromptState>(window);
+    switch (message) {
+    case WM_CREATE:
+        if (state == nullptr)
+            return -1;
+        Child(window, 0, L"STATIC", state->prompt, 0, 12, 12, 336, 20, kPromptLabelId);
+        state->edit = Child(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
+                            336, 24, kPromptEditId);
+        Child(window, 0, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 90, 88, 26, IDOK);
+        Child(window, 0, L"BUTTON", state->cancelLabel, WS_TABSTOP | BS_PUSHBUTTON, 260, 90, 88, 26, IDCANCEL);
+        ApplyDialogFont(window);
+        SendMessageW(state->edit, EM_SETSEL, 0, -1);
+        SetFocus(state->edit);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK) {
+            Finish(window, state, true);
+            return 0;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            Finish(window, state, false);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        Finish(window, state, false);
+        return 0;
+    case WM_DESTROY:
+        if (state != nullptr)
+            state->done = true;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool classRegistered = false;
+
+} // namespace
+
+std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const std::wstring& title,
+                                            const std::wstring& prompt, const std::wstring& initialText,
+                                            bool sizeIsClientSize, const std::wstring& cancelLabel)
+{
+    if (!EnsureDialogClass(kPromptDialogClassName, &PromptProcedure, instance, classRegistered))
+        return std::nullopt;
+
+    PromptState state;
+    state.prompt = prompt;
+    state.initialText = initialText;
+    state.cancelLabel = cancelLabel.empty() ? std::wstring(L"Cancel") : cancelLabel;
+
+    ModalDialogSpec spec;
+    spec.owner = owner;
+    spec.instance = instance;
+    spec.className = kPromptDialogClassName;
+    spec.title = title.c_str();
+    spec.style = kStyle;
+    spec.exStyle = kExStyle;
+    spec.windowSize = sizeIsClientSize ? DialogWindowSize(kWidth, kHeight, kStyle, kExStyle) : SIZE{kWidth, kHeight};
+    spec.state = &state;
+    if (!RunModalDialog(spec, state.done) || !state.accepted)
+        return std::nullopt;
+    return state.result;
+}
+
+} // namespace ztr

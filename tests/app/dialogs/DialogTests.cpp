@@ -1,0 +1,208 @@
+#include "DialogDriver.h"
+#include "MemoryDocument.h"
+
+#include "app/dialogs/GoToDialog.h"
+#include "app/dialogs/GoToOffset.h"
+#include "app/dialogs/PromptDialog.h"
+#include "hexview/HexView.h"
+#include "i18n/StringTable.h"
+
+#include <gtest/gtest.h>
+
+namespace ztr {
+namespace {
+
+using test::FindDialog;
+using test::FindMessageBox;
+using test::TimerScript;
+
+struct OffsetCase {
+    const wchar_t* text;
+    std::optional<std::uint64_t> expected;
+};
+
+TEST(ParseGoToOffset, AcceptsHexWithOptionalPrefixAndRejectsTheRest)
+{
+    const OffsetCase cases[] = {
+        {L"1A2B", 6699},
+        {L"  0x1a2b\t", 6699},
+        {L"\t0X1A2B \r\n", 6699},
+        {L"0", 0},
+        {L"0x0", 0},
+        {L"FFFFFFFFFFFFFFFF", UINT64_MAX},
+        {L"0000000000000000001", 1}, // leading zeros are not significant
+        {L"", std::nullopt},
+        {L"   ", std::nullopt},
+        {L"0x", std::nullopt},
+        {L" 0X ", std::nullopt},
+        {L"12 34", std::nullopt},
+        {L"1G", std::nullopt},
+        {L"10000000000000000", std::nullopt}, // 17 significant digits overflow
+        {L"-1", std::nullopt},
+        {L"+A", std::nullopt},
+        {L"0x0x10", std::nullopt},
+        {L"x10", std::nullopt},
+        {L"10h", std::nullopt},
+        {L"\v10", std::nullopt}, // only space, tab, CR and LF are trimmed
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseGoToOffset(c.text), c.expected) << "text: \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"";
+}
+
+HWND PromptEdit()
+{
+    return GetDlgItem(FindDialog(kPromptDialogClassName), kPromptEditId);
+}
+
+TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
+{
+    test::OwnerWindow owner;
+    std::wstring initialShown;
+    std::wstring cancelShown;
+    bool ownerDisabled = false;
+    TimerScript script({
+        [&] {
+            HWND edit = PromptEdit();
+            if (edit == nullptr)
+                return false;
+            HWND dialog = GetParent(edit);
+            initialShown = test::TextOf(edit);
+            cancelShown = test::TextOf(GetDlgItem(dialog, IDCANCEL));
+            ownerDisabled = !IsWindowEnabled(owner.Get());
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"  typed text "));
+            PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        },
+    });
+    const auto result = RunPromptDialog(owner.Get(), nullptr, L"Title", L"Prompt:", L"initial", true, L"Abbrechen");
+    EXPECT_FALSE(script.TimedOut());
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, L"  typed text ");
+    EXPECT_EQ(initialShown, L"initial");
+    EXPECT_EQ(cancelShown, L"Abbrechen");
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_EQ(FindDialog(kPromptDialogClassName), nullptr);
+}
+
+TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult)
+{
+    test::OwnerWindow owner;
+    const std::function<void(HWND)> endings[] = {
+        [](HWND dialog) { PostMessageW(GetDlgItem(dialog, kPromptEditId), WM_KEYDOWN, VK_ESCAPE, 0); },
+        [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); },
+        [](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); },
+    };
+    for (const auto& end : endings) {
+        TimerScript script({
+            [&] {
+                HWND edit = PromptEdit();
+                if (edit == nullptr)
+                    return false;
+                SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ignored"));
+                end(GetParent(edit));
+                return true;
+            },
+        });
+        EXPECT_FALSE(RunPromptDialog(owner.Get(), nullptr, L"T", L"P", L"", false).has_value());
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    }
+}
+
+TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop)
+{
+    test::OwnerWindow owner;
+    TimerScript script({
+        [&] {
+            if (PromptEdit() == nullptr)
+                return false;
+            PostQuitMessage(7);
+            return true;
+        },
+    });
+    EXPECT_FALSE(RunPromptDialog(owner.Get(), nullptr, L"T", L"P", L"x", true).has_value());
+    MSG message{};
+    ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(message.wParam, 7u);
+}
+
+// A hex view over a document inside the owner window, as the main window has it.
+class GoToTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        document.bytes.assign(0x10000, 0x5A);
+        ASSERT_TRUE(view.Create(owner.Get(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
+        view.SetDocument(&document);
+        test::PumpFor(30);
+    }
+
+    // Types text into the go-to prompt and confirms it; an error box, if any, is read and closed.
+    void GoTo(const std::wstring& text, bool expectBox = false)
+    {
+        boxText.clear();
+        std::vector<TimerScript::Step> steps{
+            [&] {
+                HWND edit = PromptEdit();
+                if (edit == nullptr)
+                    return false;
+                SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+                PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+                return true;
+            },
+        };
+        if (expectBox)
+            steps.push_back([&] {
+                HWND box = FindMessageBox();
+                if (box == nullptr)
+                    return false;
+                boxText = test::MessageBoxText(box);
+                boxCaption = test::TextOf(box);
+                PostMessageW(box, WM_COMMAND, IDOK, 0);
+                return true;
+            });
+        TimerScript script(std::move(steps));
+        GoToContext context;
+        context.owner = owner.Get();
+        context.view = &view;
+        context.documentOpen = true;
+        context.updateStatus = [this] { ++statusUpdates; };
+        ShowGoToDialog(context);
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_TRUE(script.Finished());
+    }
+
+    test::OwnerWindow owner;
+    test::MemoryDocument document;
+    HexView view;
+    std::wstring boxText;
+    std::wstring boxCaption;
+    int statusUpdates = 0;
+};
+
+TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported)
+{
+    view.SetCaret(0x20, false);
+    GoTo(L"  0x1a2b\t");
+    EXPECT_EQ(view.Caret(), 6699u);
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_TRUE(boxText.empty());
+    EXPECT_EQ(statusUpdates, 1);
+
+    GoTo(L"12 34", true);
+    EXPECT_EQ(view.Caret(), 6699u);
+    EXPECT_EQ(boxText, LookupText("error.goto_invalid"));
+    EXPECT_EQ(boxCaption, LookupText("dialog.goto.title"));
+    EXPECT_EQ(statusUpdates, 1);
+}
+
+TEST_F(GoToTest, OffsetBeyondTheEndIsClampedByTheView)
+{
+    GoTo(L"FFFFFFFF");
+    EXPECT_LT(view.Caret(), 0x10001u);
+    EXPECT_GE(view.Caret(), 0xFFFFu);
+}
+
+} // namespace
+} // namespace ztr
