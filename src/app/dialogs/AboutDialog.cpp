@@ -1,0 +1,168 @@
+#include "app/dialogs/AboutDialog.h"
+
+#include "app/AppResources.h"
+#include "app/dialogs/DialogFont.h"
+#include "app/dialogs/ModalDialog.h"
+#include "i18n/StringTable.h"
+#include "settings/AppSettings.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+
+namespace ztr {
+namespace {
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr COLORREF kLinkColour = 0x00CC6600;
+
+constexpr wchar_t kLicenseText[] =
+    L"Copyright (c) The Zantor developers\r\n"
+    L"\r\n"
+    L"Permission is hereby granted, free of charge, to any person obtaining a copy of this software and "
+    L"associated documentation files (the \"Software\"), to deal in the Software without restriction, including "
+    L"without limitation the rights to use, copy, modify, merge, publish, distribute, sublicense, and/or sell "
+    L"copies of the Software, and to permit persons to whom the Software is furnished to do so, subject to the "
+    L"following conditions:\r\n"
+    L"\r\n"
+    L"The above copyright notice and this permission notice shall be included in all copies or substantial "
+    L"portions of the Software.\r\n"
+    L"\r\n"
+    L"THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED, INCLUDING BUT NOT "
+    L"LIMITED TO THE WARRANTIES OF MERCHANTABILITY, FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO "
+    L"EVENT SHALL THE AUTHORS OR COPYRIGHT HOLDERS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER "
+    L"IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE "
+    L"USE OR OTHER DEALINGS IN THE SOFTWARE.";
+
+struct AboutState {
+    HINSTANCE instance = nullptr;
+    HWND link = nullptr;
+    bool done = false;
+};
+
+HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
+           int width, int height, int id)
+{
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+int TextWidth(HWND window, const std::wstring& text)
+{
+    HDC dc = GetDC(window);
+    if (dc == nullptr)
+        return 0;
+    HGDIOBJ old = SelectObject(dc, GetDialogFont());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+void CreateControls(HWND window, AboutState& state)
+{
+    HINSTANCE instance = state.instance != nullptr ? state.instance : GetModuleHandleW(nullptr);
+    if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP), IMAGE_ICON, 64, 64, LR_SHARED)) {
+        HWND iconControl = Child(window, 0, L"STATIC", L"", SS_ICON, 12, 12, 64, 64, -1);
+        SendMessageW(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+        MoveWindow(iconControl, 12, 12, 64, 64, FALSE);
+    }
+    Child(window, 0, L"STATIC", L"Binary Editor Zantor", 0, 88, 12, 420, 22, 3201);
+    Child(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22, 3202);
+    Child(window, 0, L"STATIC", L"A hex editor for files of any size", 0, 88, 64, 420, 22, 3203);
+    Child(window, 0, L"STATIC", LookupText("about.homepage_label"), 0, 12, 94, 496, 22, 3204);
+    state.link = Child(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24, kAboutLinkId);
+    Child(window, 0, L"STATIC", LookupText("about.license_heading"), 0, 12, 152, 496, 22, 3206);
+    HWND license = Child(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
+                         WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 176, 496, 220, kAboutLicenseId);
+    const std::wstring closeText = LookupText("dialog.common.close");
+    const int closeWidth = std::max(TextWidth(window, closeText) + 36, 96);
+    HWND close = Child(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth, 406, closeWidth,
+                       28, IDOK);
+    ApplyDialogFont(window);
+    SendMessageW(license, EM_SETSEL, 0, 0);
+    SetFocus(close);
+}
+
+LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        StoreDialogState(window, lParam);
+        return TRUE;
+    }
+    auto* state = DialogState<AboutState>(window);
+    switch (message) {
+    case WM_CREATE:
+        if (state == nullptr)
+            return -1;
+        CreateControls(window, *state);
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kAboutLinkId) {
+            ShellExecuteW(window, L"open", kHomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+            return 0;
+        }
+        // Only Close ends the box: Escape (the Cancel id) leaves it open.
+        if (LOWORD(wParam) == IDOK) {
+            if (state != nullptr)
+                state->done = true;
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+        if (state != nullptr && reinterpret_cast<HWND>(lParam) == state->link) {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, kLinkColour);
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+    case WM_SETCURSOR:
+        if (state != nullptr && reinterpret_cast<HWND>(wParam) == state->link) {
+            SetCursor(LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
+        break;
+    case WM_CLOSE:
+        if (state != nullptr)
+            state->done = true;
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        if (state != nullptr)
+            state->done = true;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool classRegistered = false;
+
+} // namespace
+
+void ShowAboutDialog(HWND owner, HINSTANCE instance)
+{
+    if (!EnsureDialogClass(kAboutDialogClassName, &AboutProcedure, instance, classRegistered))
+        return;
+    AboutState state;
+    state.instance = instance;
+    const std::wstring title = LookupText("dialog.about.title");
+    ModalDialogSpec spec;
+    spec.owner = owner;
+    spec.instance = instance;
+    spec.className = kAboutDialogClassName;
+    spec.title = title.c_str();
+    spec.style = kStyle;
+    spec.exStyle = kExStyle;
+    spec.windowSize = DialogWindowSize(520, 460, kStyle, kExStyle);
+    spec.state = &state;
+    RunModalDialog(spec, state.done);
+}
+
+} // namespace ztr

@@ -1,0 +1,262 @@
+#include "app/dialogs/FontDialog.h"
+
+#include "app/dialogs/DialogFont.h"
+#include "app/dialogs/ModalDialog.h"
+#include "hexview/HexView.h"
+#include "i18n/StringTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+namespace ztr {
+namespace {
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr int kClientWidth = 620;
+constexpr int kClientHeight = 320;
+constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28};
+
+struct FontState {
+    const std::vector<std::wstring>* families = nullptr;
+    FontChoice initial;
+    FontChoice result;
+    HWND familyList = nullptr;
+    HWND sizeList = nullptr;
+    HWND bold = nullptr;
+    HWND italic = nullptr;
+    HWND ok = nullptr;
+    HWND cancel = nullptr;
+    bool done = false;
+    bool accepted = false;
+};
+
+int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM parameter)
+{
+    auto* names = reinterpret_cast<std::vector<std::wstring>*>(parameter);
+    const wchar_t* face = font->lfFaceName;
+    // The bit is set for variable-pitch fonts, despite its name.
+    if (face[0] == L'\0' || face[0] == L'@' || (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0)
+        return 1;
+    const bool known = std::any_of(names->begin(), names->end(),
+                                   [face](const std::wstring& name) { return _wcsicmp(name.c_str(), face) == 0; });
+    if (!known)
+        names->emplace_back(face);
+    return 1;
+}
+
+HWND Child(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
+           int height, int id)
+{
+    return CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+void Layout(const FontState& state, int width, int height)
+{
+    MoveWindow(state.familyList, 102, 12, std::max(width - 114, 260), 240, TRUE);
+    MoveWindow(state.ok, width - 240, height - 38, 108, 26, TRUE);
+    MoveWindow(state.cancel, width - 120, height - 38, 108, 26, TRUE);
+}
+
+void CreateControls(HWND window, FontState& state)
+{
+    Child(window, L"STATIC", LookupText("dialog.font.family"), 0, 12, 16, 90, 24, 3301);
+    state.familyList = Child(window, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 12, 360, 240,
+                             kFontFamilyListId);
+    Child(window, L"STATIC", LookupText("dialog.font.size"), 0, 12, 50, 90, 24, 3303);
+    state.sizeList = Child(window, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46, 72, 220,
+                           kFontSizeListId);
+    state.bold = Child(window, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX, 102, 84, 90, 24,
+                       kFontBoldId);
+    state.italic = Child(window, L"BUTTON", LookupText("dialog.font.italic"), WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90,
+                         24, kFontItalicId);
+    state.ok = Child(window, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON, 380, 282, 108, 26,
+                     IDOK);
+    state.cancel = Child(window, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282, 108, 26, IDCANCEL);
+
+    int familyIndex = 0;
+    for (std::size_t i = 0; i < state.families->size(); ++i) {
+        const std::wstring& name = (*state.families)[i];
+        SendMessageW(state.familyList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        if (familyIndex == 0 && i != 0 && _wcsicmp(name.c_str(), state.initial.family.c_str()) == 0)
+            familyIndex = static_cast<int>(i);
+    }
+    SendMessageW(state.familyList, CB_SETCURSEL, static_cast<WPARAM>(familyIndex), 0);
+
+    const long roundedSize = lroundf(state.initial.sizePoints);
+    int sizeIndex = 0;
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        SendMessageW(state.sizeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(kSizes[i]).c_str()));
+        if (kSizes[i] == roundedSize)
+            sizeIndex = static_cast<int>(i);
+    }
+    SendMessageW(state.sizeList, CB_SETCURSEL, static_cast<WPARAM>(sizeIndex), 0);
+    SendMessageW(state.bold, BM_SETCHECK, state.initial.bold ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(state.italic, BM_SETCHECK, state.initial.italic ? BST_CHECKED : BST_UNCHECKED, 0);
+
+    ApplyDialogFont(window);
+    RECT client{};
+    GetClientRect(window, &client);
+    Layout(state, client.right, client.bottom);
+    SetFocus(state.familyList);
+}
+
+std::wstring SelectedText(HWND list)
+{
+    const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (index == CB_ERR)
+        return {};
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+void Accept(HWND window, FontState& state)
+{
+    const LRESULT family = SendMessageW(state.familyList, CB_GETCURSEL, 0, 0);
+    if (family == CB_ERR || family < 0 || static_cast<std::size_t>(family) >= state.families->size())
+        return;
+    state.result.family = SelectedText(state.familyList);
+    state.result.sizePoints = static_cast<float>(_wtoi(SelectedText(state.sizeList).c_str()));
+    state.result.bold = SendMessageW(state.bold, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    state.result.italic = SendMessageW(state.italic, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    state.accepted = true;
+    state.done = true;
+    DestroyWindow(window);
+}
+
+LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        StoreDialogState(window, lParam);
+        return TRUE;
+    }
+    auto* state = DialogState<FontState>(window);
+    switch (message) {
+    case WM_GETMINMAXINFO: {
+        // Arrives before WM_NCCREATE too, so it needs no state.
+        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+        info->ptMinTrackSize = POINT{500, 220};
+        return 0;
+    }
+    case WM_CREATE:
+        if (state == nullptr)
+            return -1;
+        CreateControls(window, *state);
+        return 0;
+    case WM_SIZE:
+        if (state != nullptr && state->ok != nullptr)
+            Layout(*state, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_COMMAND:
+        if (state == nullptr)
+            break;
+        if (LOWORD(wParam) == IDOK) {
+            Accept(window, *state);
+            return 0;
+        }
+        if (LOWORD(wParam) == IDCANCEL) {
+            state->done = true;
+            state->accepted = false;
+            DestroyWindow(window);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        if (state != nullptr) {
+            state->done = true;
+            state->accepted = false;
+        }
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        if (state != nullptr)
+            state->done = true;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool classRegistered = false;
+
+} // namespace
+
+std::vector<std::wstring> ListFixedPitchFonts()
+{
+    std::vector<std::wstring> names;
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr)
+        return names;
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(screen, &query, &CollectFont, reinterpret_cast<LPARAM>(&names), 0);
+    ReleaseDC(nullptr, screen);
+    std::sort(names.begin(), names.end(),
+              [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
+    return names;
+}
+
+std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
+                                        const FontChoice& initial)
+{
+    if (!EnsureDialogClass(kFontDialogClassName, &FontProcedure, instance, classRegistered))
+        return std::nullopt;
+    FontState state;
+    state.families = &families;
+    state.initial = initial;
+    const std::wstring title = LookupText("dialog.font.title");
+    ModalDialogSpec spec;
+    spec.owner = owner;
+    spec.instance = instance;
+    spec.className = kFontDialogClassName;
+    spec.title = title.c_str();
+    spec.style = kStyle;
+    spec.exStyle = kExStyle;
+    spec.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
+    spec.state = &state;
+    if (!RunModalDialog(spec, state.done) || !state.accepted)
+        return std::nullopt;
+    return state.result;
+}
+
+void ShowFontDialog(const FontDialogContext& context)
+{
+    if (context.view == nullptr || context.settings == nullptr)
+        return;
+    const std::vector<std::wstring> families = ListFixedPitchFonts();
+    if (families.empty()) {
+        MessageBoxW(context.owner, LookupText("error.font_not_monospace").c_str(), LookupText("app.title").c_str(),
+                    MB_ICONERROR);
+        return;
+    }
+    FontChoice initial;
+    initial.family = context.settings->fontFamily;
+    const float sizeDip = context.view->Model().metrics.fontSizeDip;
+    initial.sizePoints = sizeDip > 0.0f ? sizeDip * 72.0f / 96.0f : context.settings->fontSize;
+    initial.bold = context.settings->fontBold;
+    initial.italic = context.settings->fontItalic;
+
+    const auto choice = RunFontDialog(context.owner, context.instance, families, initial);
+    if (!choice)
+        return;
+    context.view->SetFont(choice->family, choice->sizePoints, choice->bold, choice->italic);
+    context.settings->fontFamily = choice->family;
+    context.settings->fontSize = choice->sizePoints;
+    context.settings->fontBold = choice->bold;
+    context.settings->fontItalic = choice->italic;
+    context.settings->appVersion = kAppVersion;
+    if (context.saveSettings)
+        context.saveSettings();
+    if (context.updateStatus)
+        context.updateStatus();
+}
+
+} // namespace ztr

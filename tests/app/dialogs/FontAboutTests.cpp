@@ -1,0 +1,143 @@
+#include "DialogDriver.h"
+
+#include "app/dialogs/AboutDialog.h"
+#include "app/dialogs/FontDialog.h"
+#include "i18n/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ztr {
+namespace {
+
+using test::FindDialog;
+using test::TimerScript;
+
+bool Listed(const std::vector<std::wstring>& names, const wchar_t* name)
+{
+    return std::any_of(names.begin(), names.end(), [name](const std::wstring& n) { return _wcsicmp(n.c_str(), name) == 0; });
+}
+
+TEST(FontDialog, ListsOnlyFixedPitchFacesSortedWithoutVerticalVariants)
+{
+    const auto names = ListFixedPitchFonts();
+    if (!Listed(names, L"DejaVu Sans Mono"))
+        GTEST_SKIP() << "DejaVu Sans Mono is not installed for this Wine prefix";
+    EXPECT_FALSE(Listed(names, L"DejaVu Sans"));
+    EXPECT_FALSE(Listed(names, L"DejaVu Serif"));
+    for (const auto& name : names) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_NE(name[0], L'@') << "vertical variant listed";
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+        return _wcsicmp(a.c_str(), b.c_str()) < 0;
+    }));
+}
+
+std::wstring Selected(HWND list)
+{
+    wchar_t text[128] = {};
+    const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
+    if (index >= 0)
+        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
+{
+    test::OwnerWindow owner;
+    const std::vector<std::wstring> families{L"Alpha Mono", L"Beta Mono", L"Gamma Mono"};
+    FontChoice initial{L"beta mono", 11.5f, true, false};
+    std::wstring familyShown;
+    std::wstring sizeShown;
+    RECT okAfterWiden{};
+    RECT listAfterWiden{};
+    RECT smallest{};
+    TimerScript script({
+        [&] {
+            HWND dialog = FindDialog(kFontDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            familyShown = Selected(GetDlgItem(dialog, kFontFamilyListId));
+            sizeShown = Selected(GetDlgItem(dialog, kFontSizeListId));
+            // Far wider, then far too small: the minimum tracking size holds.
+            RECT window{};
+            GetWindowRect(dialog, &window);
+            SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top,
+                         SWP_NOMOVE | SWP_NOZORDER);
+            GetWindowRect(GetDlgItem(dialog, IDOK), &okAfterWiden);
+            GetWindowRect(GetDlgItem(dialog, kFontFamilyListId), &listAfterWiden);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&okAfterWiden), 2);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&listAfterWiden), 2);
+            MoveWindow(dialog, window.left, window.top, 100, 100, TRUE);
+            GetWindowRect(dialog, &smallest);
+            SendMessageW(GetDlgItem(dialog, kFontItalicId), BM_CLICK, 0, 0);
+            PostMessageW(GetDlgItem(dialog, kFontFamilyListId), WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        },
+    });
+    const auto choice = RunFontDialog(owner.Get(), nullptr, families, initial);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(familyShown, L"Beta Mono");
+    EXPECT_EQ(sizeShown, L"12");
+    EXPECT_EQ(okAfterWiden.left, 620 + 200 - 240);
+    EXPECT_EQ(listAfterWiden.right - listAfterWiden.left, 620 + 200 - 114);
+    EXPECT_GE(smallest.right - smallest.left, 500);
+    EXPECT_GE(smallest.bottom - smallest.top, 220);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->family, L"Beta Mono");
+    EXPECT_EQ(choice->sizePoints, 12.0f);
+    EXPECT_TRUE(choice->bold);
+    EXPECT_TRUE(choice->italic);
+}
+
+TEST(FontDialog, EscapeCancels)
+{
+    test::OwnerWindow owner;
+    const std::vector<std::wstring> families{L"Alpha Mono"};
+    TimerScript script({
+        [&] {
+            HWND dialog = FindDialog(kFontDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            PostMessageW(GetDlgItem(dialog, kFontFamilyListId), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        },
+    });
+    EXPECT_FALSE(RunFontDialog(owner.Get(), nullptr, families, FontChoice{L"Other", 30.0f}).has_value());
+    EXPECT_FALSE(script.TimedOut());
+}
+
+TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt)
+{
+    test::OwnerWindow owner;
+    bool openAfterEscape = false;
+    std::wstring version;
+    TimerScript script({
+        [&] {
+            HWND dialog = FindDialog(kAboutDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            version = test::TextOf(GetDlgItem(dialog, 3202));
+            PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        },
+        [&] {
+            HWND dialog = FindDialog(kAboutDialogClassName);
+            openAfterEscape = dialog != nullptr;
+            if (dialog != nullptr)
+                PostMessageW(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        },
+    });
+    ShowAboutDialog(owner.Get(), nullptr);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(openAfterEscape);
+    EXPECT_EQ(version, LookupText("about.version_label") + L" v2.05");
+    EXPECT_EQ(FindDialog(kAboutDialogClassName), nullptr);
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+}
+
+} // namespace
+} // namespace ztr
