@@ -1,0 +1,21 @@
+#include "bookmarks/BookmarkHost.h"
+
+#include <commdlg.h>
+
+namespace ztr {
+
+std::optional<std::uint32_t> ChooseBookmarkColor(HWND owner, std::uint32_t initial)
+{
+    COLORREF customColors[16]{}; // fresh for every call: custom colours are not remembered
+    CHOOSECOLORW choose{};
+    choose.lStructSize = sizeof(choose);
+    choose.hwndOwner = owner;
+    choose.rgbResult = initial;
+    choose.lpCustColors = customColors;
+    choose.Flags = CC_RGBINIT | CC_FULLOPEN;
+    if (!ChooseColorW(&choose))
+        return std::nullopt;
+    return static_cast<std::uint32_t>(choose.rgbResult);
+}
+
+} // namespace ztr

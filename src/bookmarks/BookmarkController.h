@@ -1,0 +1,107 @@
+#pragma once
+// The bookmarks of the running program: the list, its actions and the list window
+// "Zantor.Bookmarks" that shows them beside the main window. UI thread only.
+
+#include "bookmarks/BookmarkHost.h"
+#include "bookmarks/BookmarkList.h"
+#include "bookmarks/UniqueGdiObject.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace ztr {
+
+inline constexpr wchar_t kBookmarkWindowClassName[] = L"Zantor.Bookmarks";
+inline constexpr UINT kBookmarkListCommandId = 1047;
+inline constexpr UINT kBookmarkActionFirstId = 3100;
+
+enum class BookmarkAction {
+    Jump = 0,
+    Rename = 1,
+    ChangeColor = 2,
+    Toggle = 3,
+    Delete = 4,
+};
+
+class BookmarkController {
+public:
+    BookmarkController() = default;
+    ~BookmarkController();
+    BookmarkController(const BookmarkController&) = delete;
+    BookmarkController& operator=(const BookmarkController&) = delete;
+
+    void SetHost(BookmarkHost newHost) { host = std::move(newHost); }
+    const BookmarkHost& Host() const { return host; }
+
+    const BookmarkList& Model() const { return list; }
+    // For HexView::SetBookmarks.
+    const std::vector<Bookmark>* Items() const { return &list.Items(); }
+    std::size_t Count() const { return list.Count(); }
+
+    AddBookmarkResult AddBookmark(std::uint64_t start, std::uint64_t end, const std::wstring& baseName);
+    // The add command: the selection, or the byte at the caret, becomes a bookmark and is shown in the list.
+    // Limits and memory failures are reported by message box.
+    void AddBookmarkFromView();
+    // Applies action to the row selected in the list window; nothing while busy.
+    void RunBookmarkAction(BookmarkAction action);
+    void ClearBookmarks();
+    // A document was opened: no bookmarks, the list hidden and allowed to show again on the next add.
+    void OnDocumentOpened();
+
+    // List window
+    void ShowBookmarkWindow(bool toggle, bool focus);
+    void RefreshBookmarkList();
+    void PlaceBookmarkWindow();
+    void DestroyBookmarkWindow();
+    HWND Window() const { return window; }
+    HWND ListView() const { return listView; }
+    bool Shown() const { return shown; }
+    bool UserHidden() const { return userHidden; }
+    bool OffsetSet() const { return offsetSet; }
+    POINT Offset() const { return offset; }
+    UINT FontDpi() const { return fontDpi; }
+    // The selected row when it is a bookmark.
+    std::optional<std::size_t> SelectedIndex() const;
+    void SelectRow(std::size_t index);
+    // The context menu for the current selection and state (the caller destroys it).
+    HMENU CreateContextMenu() const;
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnNotify(const NMHDR& header);
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    void OnContextMenu(LPARAM lParam);
+    bool CreateBookmarkWindow();
+    void Layout();
+    void SetColumnWidths(UINT dpi);
+    UINT WindowDpi() const;
+
+    bool Busy() const;
+    bool CanJumpTo(const Bookmark& bookmark) const;
+    std::uint64_t DocumentSize() const;
+    void DeselectAll();
+    void AfterChange();
+    void RepaintView();
+    void FocusView();
+    void SetMenuCheck(bool checked);
+    void LayoutMainWindow();
+
+    BookmarkHost host;
+    BookmarkList list;
+
+    HWND window = nullptr;
+    HWND listView = nullptr;
+    UniqueFont font;
+    UINT fontDpi = 0;
+    bool shown = false;
+    bool userHidden = false;
+    bool offsetSet = false;
+    POINT offset{0, 0};
+    bool placing = false;
+};
+
+} // namespace ztr

@@ -1,0 +1,285 @@
+// The list window: creation, layout, showing and hiding, and its place beside the main window.
+#include "bookmarks/BookmarkController.h"
+
+#include "bookmarks/BookmarkCells.h"
+#include "bookmarks/BookmarkPlacement.h"
+#include "hexview/HexView.h"
+#include "i18n/StringTable.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace ztr {
+
+namespace {
+
+constexpr int kProgramIconId = 101;
+constexpr int kListViewId = 1;
+
+UINT DpiOf(HWND hwnd)
+{
+    const UINT dpi = hwnd != nullptr ? GetDpiForWindow(hwnd) : 0;
+    return dpi == 0 ? 96 : dpi;
+}
+
+} // namespace
+
+UINT BookmarkController::WindowDpi() const
+{
+    return DpiOf(window);
+}
+
+bool BookmarkController::CreateBookmarkWindow()
+{
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = &BookmarkController::WindowProcedure;
+    wc.hInstance = host.instance;
+    wc.hIcon = LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId));
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = kBookmarkWindowClassName;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return false;
+
+    RECT mainRect{0, 0, 800, 600};
+    if (host.mainWindow != nullptr)
+        GetWindowRect(host.mainWindow, &mainRect);
+    const UINT dpi = DpiOf(host.mainWindow);
+    HWND created = CreateWindowExW(0, kBookmarkWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                   mainRect.left, mainRect.top, mainRect.right - mainRect.left,
+                                   MulDiv(200, static_cast<int>(dpi), 96), nullptr, nullptr, host.instance, this);
+    if (created == nullptr)
+        return false;
+    window = created;
+
+    listView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                                   LVS_OWNERDATA,
+                               0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewId)),
+                               host.instance, nullptr);
+    if (listView == nullptr) {
+        DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    ListView_SetExtendedListViewStyle(listView, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    const UINT windowDpi = WindowDpi();
+    for (int i = 0; i < kBookmarkColumnCount; ++i) {
+        LVCOLUMNW column{};
+        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.cx = MulDiv(kBookmarkColumns[i].width, static_cast<int>(windowDpi), 96);
+        column.pszText = const_cast<wchar_t*>(L"");
+        column.iSubItem = i;
+        ListView_InsertColumn(listView, i, &column);
+    }
+    SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    Layout();
+    return true;
+}
+
+void BookmarkController::SetColumnWidths(UINT dpi)
+{
+    for (int i = 0; i < kBookmarkColumnCount; ++i)
+        ListView_SetColumnWidth(listView, i, MulDiv(kBookmarkColumns[i].width, static_cast<int>(dpi), 96));
+}
+
+void BookmarkController::Layout()
+{
+    if (window == nullptr || listView == nullptr)
+        return;
+    const UINT dpi = WindowDpi();
+    if (dpi != fontDpi) {
+        HFONT created = CreateFontW(-MulDiv(9, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                    DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
+        // Without a new font the list keeps the old one, which therefore must live on.
+        if (created != nullptr) {
+            SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
+            font.Reset(created);
+        }
+        SetColumnWidths(dpi);
+        fontDpi = dpi;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    const int margin = MulDiv(8, static_cast<int>(dpi), 96);
+    MoveWindow(listView, margin, margin, std::max(0, static_cast<int>(client.right) - 2 * margin),
+               std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
+}
+
+void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus)
+{
+    if (window == nullptr && !CreateBookmarkWindow())
+        return;
+    if (toggle && shown) {
+        shown = false;
+        userHidden = true;
+    } else {
+        shown = true;
+        if (toggle)
+            userHidden = false;
+    }
+    RefreshBookmarkList();
+    ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
+    LayoutMainWindow();
+    SetMenuCheck(shown);
+    if (focus) {
+        if (shown)
+            SetFocus(listView);
+        else
+            FocusView();
+    }
+}
+
+void BookmarkController::RefreshBookmarkList()
+{
+    if (window == nullptr || listView == nullptr)
+        return;
+    SetWindowTextW(window, LookupText("bookmark.menu").c_str());
+    for (int i = 0; i < kBookmarkColumnCount; ++i) {
+        std::wstring header = LookupText(kBookmarkColumns[i].headerKey);
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = header.data();
+        ListView_SetColumn(listView, i, &column);
+    }
+    const int count = static_cast<int>(list.Count());
+    if (ListView_GetItemCount(listView) != count)
+        ListView_SetItemCountEx(listView, count, LVSICF_NOSCROLL);
+    InvalidateRect(listView, nullptr, FALSE);
+}
+
+void BookmarkController::PlaceBookmarkWindow()
+{
+    if (window == nullptr || !shown || placing || host.mainWindow == nullptr)
+        return;
+    placing = true; // moving the main window below brings its layout, and with it this call, back
+    HWND main = host.mainWindow;
+    if (IsIconic(main)) {
+        ShowWindow(window, SW_HIDE);
+        placing = false;
+        return;
+    }
+    if (offsetSet) {
+        RECT mainRect{};
+        GetWindowRect(main, &mainRect);
+        SetWindowPos(window, nullptr, mainRect.left + offset.x, mainRect.top + offset.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else {
+        RECT work{};
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof(monitor);
+        HMONITOR handle = MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST);
+        if (handle != nullptr && GetMonitorInfoW(handle, &monitor))
+            work = monitor.rcWork;
+        else
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+        if (IsZoomed(main))
+            ShowWindow(main, SW_RESTORE);
+        RECT mainRect{};
+        GetWindowRect(main, &mainRect);
+        const DockedPlacement placement = ComputeDockedPlacement(mainRect, work, DpiOf(main));
+        const RECT& m = placement.mainWindow;
+        if (placement.mainWindowChanged)
+            SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        const RECT& l = placement.listWindow;
+        SetWindowPos(window, nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        offset = placement.offset;
+    }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    placing = false;
+}
+
+void BookmarkController::DestroyBookmarkWindow()
+{
+    if (window != nullptr)
+        DestroyWindow(window);
+    window = nullptr;
+    listView = nullptr;
+}
+
+LRESULT CALLBACK BookmarkController::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* owner = static_cast<BookmarkController*>(create->lpCreateParams);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
+        if (owner != nullptr)
+            owner->window = hwnd; // messages sent during CreateWindowExW need it
+    }
+    auto* self = reinterpret_cast<BookmarkController*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return self->HandleMessage(hwnd, message, wParam, lParam);
+}
+
+LRESULT BookmarkController::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_EXITSIZEMOVE:
+        if (host.mainWindow != nullptr) {
+            RECT own{};
+            RECT main{};
+            GetWindowRect(window, &own);
+            GetWindowRect(host.mainWindow, &main);
+            offset = POINT{own.left - main.left, own.top - main.top};
+            offsetSet = true;
+        }
+        return 0;
+    case WM_DPICHANGED: {
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        if (suggested != nullptr)
+            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
+    case WM_SIZE:
+        Layout();
+        return 0;
+    case WM_CLOSE:
+        ShowWindow(window, SW_HIDE);
+        shown = false;
+        userHidden = true;
+        SetMenuCheck(false);
+        FocusView();
+        return 0;
+    case WM_DESTROY:
+        // The list view is destroyed after this; its last notifications go to the default procedure.
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        window = nullptr;
+        listView = nullptr;
+        shown = false;
+        fontDpi = 0;
+        return 0;
+    case WM_COMMAND: {
+        const UINT id = LOWORD(wParam);
+        if (id >= kBookmarkActionFirstId && id <= kBookmarkActionFirstId + 4) {
+            RunBookmarkAction(static_cast<BookmarkAction>(id - kBookmarkActionFirstId));
+            return 0;
+        }
+        break;
+    }
+    case WM_CONTEXTMENU:
+        OnContextMenu(lParam);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header != nullptr && listView != nullptr && header->hwndFrom == listView)
+            return OnNotify(*header);
+        break;
+    }
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+} // namespace ztr
