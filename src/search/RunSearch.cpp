@@ -1,0 +1,182 @@
+#include "search/RunSearch.h"
+
+#include "encoding/TextEncoding.h"
+#include "hexview/HexView.h"
+#include "i18n/StringTable.h"
+#include "search/SearchDialog.h"
+#include "search/SearchHistory.h"
+
+#include <algorithm>
+
+namespace ztr {
+namespace {
+
+void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type)
+{
+    const std::wstring text = LookupText(key);
+    const std::wstring caption = LookupText("dialog.search.title");
+    if (host.showMessage)
+        host.showMessage(dialog, text, caption, type);
+    else
+        MessageBoxW(dialog, text.c_str(), caption.c_str(), type);
+}
+
+void SetSearchState(const SearchHost& host, bool running, const std::wstring& text)
+{
+    if (host.setSearchState)
+        host.setSearchState(running, text);
+    if (host.updateStatus)
+        host.updateStatus();
+}
+
+void Pump(const SearchHost& host)
+{
+    if (host.pumpMessages)
+        host.pumpMessages();
+}
+
+// Status updates at most every 50 ms while the percentage moves, every 100 ms while it stands.
+class ProgressThrottle {
+public:
+    explicit ProgressThrottle(const SearchHost& host) : host(host), searching(LookupText("status.searching")) {}
+
+    void Report(std::uint64_t done, std::uint64_t total)
+    {
+        const std::uint64_t percent =
+            total == 0 ? 100
+                       : std::min<std::uint64_t>(
+                             100, static_cast<std::uint64_t>(static_cast<long double>(done) * 100.0L /
+                                                             static_cast<long double>(total)));
+        const ULONGLONG now = GetTickCount64();
+        const ULONGLONG elapsed = now - lastTick;
+        if (static_cast<std::int64_t>(percent) == lastPercent && elapsed < 100)
+            return;
+        if (percent >= 1 && percent <= 99 && elapsed < 50)
+            return;
+        lastPercent = static_cast<std::int64_t>(percent);
+        lastTick = now;
+        SetSearchState(host, true, searching + L" " + std::to_wstring(percent) + L"%");
+        if (host.statusBar != nullptr)
+            UpdateWindow(host.statusBar);
+        Pump(host);
+    }
+
+private:
+    const SearchHost& host;
+    std::wstring searching;
+    std::int64_t lastPercent = -1;
+    ULONGLONG lastTick = 0;
+};
+
+} // namespace
+
+std::uint32_t SearchQueryLengthLimit(EncodingId encoding)
+{
+    switch (encoding) {
+    case EncodingId::Utf16Le:
+    case EncodingId::Utf16Be:
+    case EncodingId::ShiftJis:
+    case EncodingId::Windows949:
+    case EncodingId::EucKr:
+    case EncodingId::Big5:
+    case EncodingId::Gbk:
+        return 2048;
+    default:
+        return 4096;
+    }
+}
+
+void AddSearchHistory(SearchHost& host, const std::wstring& kind, const std::wstring& query)
+{
+    if (host.settings == nullptr || !AddSearchHistory(host.settings->searchHistory, kind, query))
+        return;
+    host.settings->appVersion = kAppVersion;
+    if (host.saveSettings)
+        host.saveSettings();
+}
+
+SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, SearchDirection direction, HWND dialog)
+{
+    SearchOutcome outcome;
+    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr)
+        return outcome;
+
+    const bool isText = result.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const std::wstring query = TrimSearchQuery(result.query);
+    const auto pattern = isText ? EncodeText(query, host.encoding) : ParseHexQuery(query);
+    if (!pattern) {
+        ShowMessage(host, dialog, isText ? "error.search_invalid_text" : "error.search_invalid_hex", MB_ICONERROR);
+        return outcome;
+    }
+    if (pattern->empty() || pattern->size() > kMaxSearchPattern) {
+        ShowMessage(host, dialog, "error.search_too_long", MB_ICONERROR);
+        return outcome;
+    }
+
+    AddSearchHistory(host, SearchKindName(result.kind), query);
+    if (host.settings != nullptr)
+        SetSearchDialogHistory(dialog, host.settings->searchHistory);
+
+    SearchSelection selection;
+    selection.exists = host.view->HasSelection();
+    selection.anchor = host.view->SelectionFirst();
+    selection.active = host.view->SelectionLast();
+    const auto start = ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
+    if (start) {
+        SetSearchState(host, true, LookupText("status.searching"));
+        ProgressThrottle throttle(host);
+        const SearchContinue shouldContinue = [&host, dialog] {
+            if (SearchDialogState* state = SearchDialogStateOf(dialog); state != nullptr && GetAsyncKeyState(VK_ESCAPE) < 0)
+                state->cancelRequested = true;
+            // The dialog's close button and Escape reach it here.
+            Pump(host);
+            const SearchDialogState* state = SearchDialogStateOf(dialog);
+            return state == nullptr || !state->cancelRequested;
+        };
+        const SearchProgress progress = [&throttle](std::uint64_t done, std::uint64_t total) {
+            throttle.Report(done, total);
+        };
+        outcome = direction == SearchDirection::Next
+                      ? SearchForward(host.document, *pattern, *start, shouldContinue, progress)
+                      : SearchBackward(host.document, *pattern, *start, shouldContinue, progress);
+        SetSearchState(host, false, std::wstring());
+    }
+
+    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled))
+        return outcome;
+    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Found)) {
+        host.view->SelectRange(outcome.position, outcome.position + pattern->size() - 1);
+        if (host.updateStatus)
+            host.updateStatus();
+        return outcome;
+    }
+    ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION);
+    return outcome;
+}
+
+void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance)
+{
+    if (host.document == nullptr || !host.document->IsOpen())
+        return;
+    SearchDialogTexts texts;
+    texts.title = LookupText("dialog.search.title");
+    texts.typeLabel = LookupText("dialog.search.type");
+    texts.queryLabel = LookupText("dialog.search.query");
+    texts.close = LookupText("dialog.common.close");
+    texts.previous = LookupText("dialog.search.previous");
+    texts.next = LookupText("dialog.search.next");
+    texts.hexType = LookupText("dialog.search.type.hex");
+    texts.textType = LookupText("dialog.search.type.text");
+    const std::vector<SearchHistoryEntry> history =
+        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+    // The encoding stays the one of this moment for every search of this dialog.
+    SearchHost captured = host;
+    RunSearchDialog(owner, instance, texts, std::wstring(), history, SearchQueryLengthLimit(host.encoding),
+                    [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
+                        RunSearch(captured, result, direction, dialog);
+                    });
+    if (host.view != nullptr && host.view->Window() != nullptr)
+        SetFocus(host.view->Window());
+}
+
+} // namespace ztr

@@ -1,0 +1,253 @@
+#include "search/SearchDialog.h"
+
+#include "app/dialogs/DialogFont.h"
+#include "app/dialogs/ModalDialog.h"
+#include "search/SearchHistory.h"
+
+#include <cwchar>
+
+namespace ztr {
+namespace {
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
+           int width, int height, int id)
+{
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+std::wstring WindowText(HWND window)
+{
+    if (window == nullptr)
+        return {};
+    const int length = GetWindowTextLengthW(window);
+    if (length <= 0)
+        return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const int copied = GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    return text;
+}
+
+bool TextTypeShown(const SearchDialogState& state)
+{
+    return SendMessageW(state.typeBox, CB_GETCURSEL, 0, 0) == 1;
+}
+
+void ReadQuery(SearchDialogState& state)
+{
+    state.query = WindowText(state.queryBox);
+    if (state.query.empty() && state.queryEdit != nullptr)
+        state.query = WindowText(state.queryEdit);
+    state.kind = static_cast<std::uint32_t>(TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex);
+}
+
+void SelectAllQueryText(const SearchDialogState& state)
+{
+    if (state.queryEdit != nullptr)
+        SendMessageW(state.queryEdit, EM_SETSEL, 0, -1);
+    else
+        SendMessageW(state.queryBox, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+}
+
+void FillHistory(SearchDialogState& state)
+{
+    const std::wstring typed = WindowText(state.queryBox);
+    SendMessageW(state.queryBox, CB_RESETCONTENT, 0, 0);
+    const wchar_t* kind = TextTypeShown(state) ? kSearchKindText : kSearchKindHex;
+    for (const auto& query : HistoryQueries(state.history, kind))
+        SendMessageW(state.queryBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(query.c_str()));
+    SetWindowTextW(state.queryBox, typed.c_str());
+    SelectAllQueryText(state);
+}
+
+void ApplyLengthLimit(const SearchDialogState& state)
+{
+    const std::uint32_t limit = TextTypeShown(state) ? state.maxQueryLength : kHexQueryLengthLimit;
+    SendMessageW(state.queryBox, CB_LIMITTEXT, limit, 0);
+    if (state.queryEdit != nullptr)
+        SendMessageW(state.queryEdit, EM_LIMITTEXT, limit, 0);
+}
+
+void CreateControls(HWND window, SearchDialogState& state)
+{
+    const SearchDialogTexts& t = state.texts;
+    Child(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, 396, 20, 3101);
+    state.typeBox = Child(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36, 396, 240,
+                          kSearchTypeBoxId);
+    SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
+    SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
+    SendMessageW(state.typeBox, CB_SETCURSEL, state.kind != 0 ? 1 : 0, 0);
+    Child(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
+    state.queryBox = Child(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
+                           WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220, kSearchQueryBoxId);
+    state.previousButton = Child(window, 0, L"BUTTON", t.previous, WS_TABSTOP, 128, 134, 88, 26, kSearchPreviousId);
+    state.nextButton = Child(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, 224, 134, 88, 26, IDOK);
+    state.closeButton = Child(window, 0, L"BUTTON", t.close, WS_TABSTOP, 320, 134, 88, 26, IDCANCEL);
+
+    SetWindowTextW(state.queryBox, state.initialQuery.c_str());
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    if (GetComboBoxInfo(state.queryBox, &info) != FALSE)
+        state.queryEdit = info.hwndItem;
+    ApplyDialogFont(window);
+    FillHistory(state);
+    ApplyLengthLimit(state);
+    SelectAllQueryText(state);
+    SetFocus(state.queryBox);
+}
+
+void RequestClose(HWND window, SearchDialogState* state)
+{
+    if (state != nullptr && state->searching) {
+        // The running search polls this between blocks.
+        state->cancelRequested = true;
+        return;
+    }
+    if (state != nullptr)
+        state->closed = true;
+    DestroyWindow(window);
+}
+
+void OnCommand(HWND window, SearchDialogState& state, int id, int code)
+{
+    switch (id) {
+    case IDOK:
+    case kSearchPreviousId:
+        if (state.searching)
+            return;
+        ReadQuery(state);
+        state.pendingDirection =
+            static_cast<std::uint32_t>(id == IDOK ? SearchDirection::Next : SearchDirection::Previous);
+        return;
+    case IDCANCEL:
+        RequestClose(window, &state);
+        return;
+    case kSearchTypeBoxId:
+        if (code == CBN_SELCHANGE) {
+            FillHistory(state);
+            ApplyLengthLimit(state);
+        }
+        return;
+    case kSearchQueryBoxId:
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
+            ReadQuery(state);
+        return;
+    default:
+        return;
+    }
+}
+
+LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        if (auto* state = static_cast<SearchDialogState*>(StoreDialogState(window, lParam)))
+            state->dialog = window;
+        return TRUE;
+    }
+    auto* state = DialogState<SearchDialogState>(window);
+    switch (message) {
+    case WM_CREATE:
+        if (state == nullptr)
+            return -1;
+        CreateControls(window, *state);
+        return 0;
+    case WM_COMMAND:
+        if (state != nullptr)
+            OnCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE) {
+            RequestClose(window, state);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        RequestClose(window, state);
+        return 0;
+    case WM_DESTROY:
+        if (state != nullptr)
+            state->closed = true;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void EnableSearchControls(const SearchDialogState& state, bool enable)
+{
+    for (HWND control : {state.typeBox, state.queryBox, state.previousButton, state.nextButton})
+        if (control != nullptr && IsWindow(control))
+            EnableWindow(control, enable ? TRUE : FALSE);
+}
+
+void RunPendingSearch(SearchDialogState& state)
+{
+    if (state.pendingDirection == 0)
+        return;
+    const auto direction = static_cast<SearchDirection>(state.pendingDirection);
+    state.pendingDirection = 0;
+    state.searching = true;
+    state.cancelRequested = false;
+    EnableSearchControls(state, false);
+    if (state.runSearch)
+        state.runSearch(SearchDialogResult{state.kind, state.query}, direction, state.dialog);
+    state.searching = false;
+    EnableSearchControls(state, true);
+    if (state.queryBox != nullptr && IsWindow(state.queryBox))
+        SetFocus(state.queryBox);
+}
+
+bool classRegistered = false;
+
+} // namespace
+
+void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
+                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                     const SearchCallback& callback)
+{
+    if (!EnsureDialogClass(kSearchDialogClassName, &SearchProcedure, instance, classRegistered))
+        return;
+    SearchDialogState state;
+    state.texts = texts;
+    state.initialQuery = initialQuery;
+    state.history = history;
+    state.maxQueryLength = maxQueryLength;
+    state.runSearch = callback;
+
+    ModalDialogSpec spec;
+    spec.owner = owner;
+    spec.instance = instance;
+    spec.className = kSearchDialogClassName;
+    spec.title = state.texts.title.c_str();
+    spec.style = kStyle;
+    spec.exStyle = kExStyle;
+    spec.windowSize = DialogWindowSize(420, 176, kStyle, kExStyle);
+    spec.state = &state;
+    RunModalDialog(spec, state.closed, [&state] { RunPendingSearch(state); });
+}
+
+SearchDialogState* SearchDialogStateOf(HWND dialog)
+{
+    if (dialog == nullptr || IsWindow(dialog) == FALSE)
+        return nullptr;
+    wchar_t className[64] = {};
+    if (GetClassNameW(dialog, className, 64) == 0 || wcscmp(className, kSearchDialogClassName) != 0)
+        return nullptr;
+    return DialogState<SearchDialogState>(dialog);
+}
+
+void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history)
+{
+    SearchDialogState* state = SearchDialogStateOf(dialog);
+    if (state == nullptr)
+        return;
+    state->history = history;
+    FillHistory(*state);
+}
+
+} // namespace ztr

@@ -1,0 +1,68 @@
+// The modal search dialog: type, query with its history, Previous, Next and Close.
+#pragma once
+
+#include "search/SearchEngine.h"
+#include "settings/AppSettings.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr wchar_t kSearchDialogClassName[] = L"Zantor.SearchDialog";
+inline constexpr int kSearchTypeBoxId = 3102;
+inline constexpr int kSearchQueryBoxId = 3104;
+inline constexpr int kSearchPreviousId = 3105;
+// Room for 4096 bytes written as pairs with separating spaces.
+inline constexpr std::uint32_t kHexQueryLengthLimit = 12287;
+
+struct SearchDialogTexts {
+    std::wstring title;
+    std::wstring typeLabel;
+    std::wstring queryLabel;
+    std::wstring close;
+    std::wstring previous;
+    std::wstring next;
+    std::wstring hexType;
+    std::wstring textType;
+};
+
+// Runs one search for the dialog; the window is the open dialog (owner of the message boxes).
+using SearchCallback = std::function<void(const SearchDialogResult&, SearchDirection, HWND dialog)>;
+
+struct SearchDialogState {
+    SearchDialogTexts texts;
+    std::wstring initialQuery;
+    std::vector<SearchHistoryEntry> history; // a copy, refreshed after every accepted query
+    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
+    std::wstring query; // the query box's text as last read
+    std::uint32_t maxQueryLength = 4096; // for text queries
+    bool closed = false;
+    bool searching = false;
+    bool cancelRequested = false;
+    std::uint32_t pendingDirection = 0; // 0 = none, else a SearchDirection
+    HWND dialog = nullptr;
+    HWND typeBox = nullptr;
+    HWND queryBox = nullptr;
+    HWND queryEdit = nullptr;
+    HWND previousButton = nullptr;
+    HWND nextButton = nullptr;
+    HWND closeButton = nullptr;
+    SearchCallback runSearch;
+};
+
+// Shows the dialog over the owner and runs it until it is closed.
+void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
+                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                     const SearchCallback& callback);
+
+// The state of an open search dialog; null for any other window.
+SearchDialogState* SearchDialogStateOf(HWND dialog);
+// Replaces the dialog's history copy and refills its drop-down, keeping the typed text.
+void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history);
+
+} // namespace ztr

@@ -1,0 +1,354 @@
+#include "DialogDriver.h"
+#include "MemoryDocument.h"
+
+#include "hexview/HexView.h"
+#include "i18n/StringTable.h"
+#include "search/RunSearch.h"
+#include "search/SearchDialog.h"
+#include "search/SearchHistory.h"
+
+#include <gtest/gtest.h>
+
+namespace ztr {
+namespace {
+
+using test::FindDialog;
+using test::TimerScript;
+
+TEST(SearchHistory, NewestFirstWithoutDuplicatesPerKindAndAtMostSixteen)
+{
+    std::vector<SearchHistoryEntry> history;
+    EXPECT_FALSE(AddSearchHistory(history, L"text", L""));
+    EXPECT_FALSE(AddSearchHistory(history, L"", L"abc"));
+    EXPECT_TRUE(history.empty());
+
+    AddSearchHistory(history, L"text", L"abc");
+    AddSearchHistory(history, L"hex", L"abc"); // same characters, other kind: a separate entry
+    AddSearchHistory(history, L"text", L"ABC"); // case counts
+    AddSearchHistory(history, L"text", L"abc"); // moves to the front, once
+    const std::vector<SearchHistoryEntry> expected{{L"text", L"abc"}, {L"text", L"ABC"}, {L"hex", L"abc"}};
+    EXPECT_EQ(history, expected);
+    EXPECT_EQ(HistoryQueries(history, L"text"), (std::vector<std::wstring>{L"abc", L"ABC"}));
+    EXPECT_EQ(HistoryQueries(history, L"hex"), (std::vector<std::wstring>{L"abc"}));
+
+    history.clear();
+    for (int i = 0; i < 17; ++i)
+        AddSearchHistory(history, L"hex", std::to_wstring(i));
+    ASSERT_EQ(history.size(), 16u);
+    EXPECT_EQ(history.front().query, L"16");
+    EXPECT_EQ(history.back().query, L"1"); // the oldest, 0, is gone
+}
+
+TEST(SearchQueryLengthLimit, HalvedForWideAndDoubleByteEncodings)
+{
+    for (EncodingId id : {EncodingId::Utf16Le, EncodingId::Utf16Be, EncodingId::ShiftJis, EncodingId::Windows949,
+                          EncodingId::EucKr, EncodingId::Big5, EncodingId::Gbk})
+        EXPECT_EQ(SearchQueryLengthLimit(id), 2048u);
+    for (EncodingId id : {EncodingId::Ascii, EncodingId::Utf8, EncodingId::Tis620, EncodingId::Windows1251})
+        EXPECT_EQ(SearchQueryLengthLimit(id), 4096u);
+}
+
+// A hex view over an in-memory document inside an owner window, and a host that records what the
+// search tells the main window.
+class SearchRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(view.Create(owner.Get(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
+        host.document = &document;
+        host.view = &view;
+        host.settings = &settings;
+        host.saveSettings = [this] { ++saves; };
+        host.setSearchState = [this](bool running, const std::wstring& text) {
+            stateChanges.emplace_back(running, text);
+        };
+        host.showMessage = [this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+            messages.push_back(text);
+            EXPECT_EQ(caption, LookupText("dialog.search.title"));
+            lastType = type;
+        };
+        host.pumpMessages = [] { test::PumpFor(0); };
+    }
+
+    void Load(std::vector<std::uint8_t> bytes)
+    {
+        document.bytes = std::move(bytes);
+        view.SetDocument(&document);
+    }
+
+    SearchOutcome Run(SearchKind kind, const std::wstring& query, SearchDirection direction)
+    {
+        messages.clear();
+        return RunSearch(host, SearchDialogResult{static_cast<std::uint32_t>(kind), query}, direction, nullptr);
+    }
+
+    // The selection as [first, last], or none.
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> Selection() const
+    {
+        if (!view.HasSelection())
+            return std::nullopt;
+        return std::make_pair(std::min(view.SelectionFirst(), view.SelectionLast()),
+                              std::max(view.SelectionFirst(), view.SelectionLast()));
+    }
+
+    test::OwnerWindow owner;
+    test::MemoryDocument document;
+    HexView view;
+    AppSettings settings;
+    SearchHost host;
+    int saves = 0;
+    std::vector<std::pair<bool, std::wstring>> stateChanges;
+    std::vector<std::wstring> messages;
+    UINT lastType = 0;
+};
+
+using Range = std::pair<std::uint64_t, std::uint64_t>;
+
+TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte)
+{
+    std::vector<std::uint8_t> bytes(64, 0);
+    bytes[0] = bytes[40] = bytes[63] = 0xAB;
+    Load(bytes);
+    view.SetCaret(0, false);
+    const std::optional<Range> hits[] = {Range{0, 0}, Range{40, 40}, Range{63, 63}};
+    for (const auto& hit : hits) {
+        EXPECT_TRUE(Run(SearchKind::Hex, L"ab", SearchDirection::Next).found);
+        EXPECT_EQ(Selection(), hit);
+        EXPECT_TRUE(messages.empty());
+    }
+    // The selected hit is the last byte: not found at once, selection kept, no searching state.
+    stateChanges.clear();
+    EXPECT_FALSE(Run(SearchKind::Hex, L"AB", SearchDirection::Next).found);
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_not_found")});
+    EXPECT_EQ(lastType, static_cast<UINT>(MB_ICONINFORMATION));
+    EXPECT_EQ(Selection(), (Range{63, 63}));
+    EXPECT_TRUE(stateChanges.empty());
+}
+
+TEST_F(SearchRunTest, PreviousFindsTheHitAtTheCaretThenMovesBackAndStopsAtZero)
+{
+    std::vector<std::uint8_t> bytes(200, 0);
+    const std::uint8_t word[] = {'a', 'b', 'c'};
+    for (std::size_t at : {0u, 100u})
+        std::copy(std::begin(word), std::end(word), bytes.begin() + at);
+    Load(bytes);
+    view.SetCaret(100, false);
+    EXPECT_TRUE(Run(SearchKind::Text, L"abc", SearchDirection::Previous).found);
+    EXPECT_EQ(Selection(), (Range{100, 102}));
+    EXPECT_TRUE(Run(SearchKind::Text, L"abc", SearchDirection::Previous).found);
+    EXPECT_EQ(Selection(), (Range{0, 2}));
+    EXPECT_FALSE(Run(SearchKind::Text, L"abc", SearchDirection::Previous).found);
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_not_found")});
+    // A selection that is not the pattern is searched from its start.
+    view.SelectRange(1, 150);
+    EXPECT_TRUE(Run(SearchKind::Text, L"abc", SearchDirection::Next).found);
+    EXPECT_EQ(Selection(), (Range{100, 102}));
+}
+
+TEST_F(SearchRunTest, QueriesAreTrimmedConvertedAndRecordedOnlyWhenValid)
+{
+    std::vector<std::uint8_t> bytes(32, 0);
+    bytes[10] = 'a';
+    bytes[11] = 'b';
+    bytes[12] = 'c';
+    bytes[20] = 'A';
+    bytes[21] = 0;
+    Load(bytes);
+
+    struct Case {
+        SearchKind kind;
+        const wchar_t* query;
+        const char* errorKey; // null: found
+    };
+    const Case invalid[] = {
+        {SearchKind::Text, L"   ", "error.search_invalid_text"},
+        {SearchKind::Text, L"", "error.search_invalid_text"},
+        {SearchKind::Hex, L"0x41", "error.search_invalid_hex"},
+        {SearchKind::Hex, L"486", "error.search_invalid_hex"},
+        {SearchKind::Hex, L"-1", "error.search_invalid_hex"},
+        {SearchKind::Hex, L" \t", "error.search_invalid_hex"},
+    };
+    for (const auto& c : invalid) {
+        view.SetCaret(0, false);
+        EXPECT_FALSE(Run(c.kind, c.query, SearchDirection::Next).found);
+        EXPECT_EQ(messages, std::vector<std::wstring>{LookupText(c.errorKey)});
+        EXPECT_EQ(lastType, static_cast<UINT>(MB_ICONERROR));
+    }
+    EXPECT_TRUE(settings.searchHistory.empty());
+    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(stateChanges.empty());
+
+    view.SetCaret(0, false);
+    EXPECT_TRUE(Run(SearchKind::Text, L"  abc  ", SearchDirection::Next).found);
+    EXPECT_EQ(Selection(), (Range{10, 12}));
+    EXPECT_EQ(settings.searchHistory, (std::vector<SearchHistoryEntry>{{L"text", L"abc"}}));
+    EXPECT_EQ(settings.appVersion, L"v2.05");
+    EXPECT_EQ(saves, 1);
+    ASSERT_GE(stateChanges.size(), 2u);
+    EXPECT_EQ(stateChanges.front(), std::make_pair(true, LookupText("status.searching")));
+    EXPECT_EQ(stateChanges.back(), std::make_pair(false, std::wstring()));
+
+    host.encoding = EncodingId::Utf16Le;
+    view.SetCaret(0, false);
+    EXPECT_TRUE(Run(SearchKind::Text, L"A", SearchDirection::Next).found);
+    EXPECT_EQ(Selection(), (Range{20, 21}));
+}
+
+TEST_F(SearchRunTest, PatternsUpTo4096BytesAreAccepted)
+{
+    std::vector<std::uint8_t> bytes(8192, 0x11);
+    Load(bytes);
+    std::wstring hex4096;
+    for (int i = 0; i < 4096; ++i)
+        hex4096 += L"11 ";
+    view.SetCaret(5, false);
+    EXPECT_TRUE(Run(SearchKind::Hex, hex4096, SearchDirection::Next).found);
+    EXPECT_EQ(Selection(), (Range{5, 5 + 4095}));
+
+    EXPECT_FALSE(Run(SearchKind::Hex, hex4096 + L"11", SearchDirection::Next).found);
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_too_long")});
+    EXPECT_EQ(Selection(), (Range{5, 5 + 4095}));
+    EXPECT_EQ(settings.searchHistory.size(), 1u); // only the accepted one
+
+    // 1366 characters of three UTF-8 bytes each are 4098 bytes.
+    view.SetCaret(0, false);
+    EXPECT_FALSE(Run(SearchKind::Text, std::wstring(1366, L'\u20AC'), SearchDirection::Next).found);
+    host.encoding = EncodingId::Utf8;
+    EXPECT_FALSE(Run(SearchKind::Text, std::wstring(1366, L'\u20AC'), SearchDirection::Next).found);
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_too_long")});
+}
+
+// The real dialog over the view: typing, Enter, the history list, the type switch and cancellation.
+TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
+{
+    std::vector<std::uint8_t> bytes(4096, 0);
+    bytes[300] = 0x48;
+    bytes[301] = 0x65;
+    Load(bytes);
+    settings.searchHistory = {{L"text", L"earlier text"}, {L"hex", L"00 11"}};
+    host.encoding = EncodingId::ShiftJis;
+    host.showMessage = nullptr; // the real message boxes
+
+    int typeShown = -1;
+    LRESULT hexLimit = 0;
+    LRESULT textLimit = 0;
+    std::vector<std::wstring> hexItems;
+    std::vector<std::wstring> textItems;
+    std::wstring textKept;
+    const auto items = [](HWND box) {
+        std::vector<std::wstring> list;
+        const LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < count; ++i) {
+            wchar_t text[256] = {};
+            SendMessageW(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            list.push_back(text);
+        }
+        return list;
+    };
+    HWND dialog = nullptr;
+    TimerScript script({
+        [&] {
+            dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            const SearchDialogState* state = SearchDialogStateOf(dialog);
+            typeShown = static_cast<int>(SendMessageW(GetDlgItem(dialog, kSearchTypeBoxId), CB_GETCURSEL, 0, 0));
+            hexLimit = SendMessageW(state->queryEdit, EM_GETLIMITTEXT, 0, 0);
+            SendMessageW(state->queryEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L" 48 65 "));
+            PostMessageW(state->queryEdit, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
+        },
+        [&] {
+            if (!view.HasSelection())
+                return false;
+            const SearchDialogState* state = SearchDialogStateOf(dialog);
+            hexItems = items(state->queryBox);
+            HWND typeBox = GetDlgItem(dialog, kSearchTypeBoxId);
+            SendMessageW(typeBox, CB_SETCURSEL, 1, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchTypeBoxId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(typeBox));
+            textItems = items(state->queryBox);
+            textKept = test::TextOf(state->queryBox);
+            textLimit = SendMessageW(state->queryEdit, EM_GETLIMITTEXT, 0, 0);
+            PostMessageW(state->queryEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        },
+    });
+    ShowSearchDialog(host, owner.Get(), nullptr);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(FindDialog(kSearchDialogClassName), nullptr);
+    EXPECT_EQ(typeShown, 0);
+    EXPECT_EQ(Selection(), (Range{300, 301}));
+    EXPECT_EQ(hexItems, (std::vector<std::wstring>{L"48 65", L"00 11"}));
+    EXPECT_EQ(textItems, std::vector<std::wstring>{L"earlier text"});
+    EXPECT_EQ(textKept, L" 48 65 ");
+    EXPECT_EQ(hexLimit, 12287);
+    EXPECT_EQ(textLimit, 2048);
+    EXPECT_EQ(settings.searchHistory.front(), (SearchHistoryEntry{L"hex", L"48 65"}));
+    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+}
+
+// A document long enough for several blocks, with no hit.
+class ZeroDocument : public IReadOnlyDocument {
+public:
+    bool IsOpen() const override { return true; }
+    std::uint64_t Size() const override { return 16 * kSearchBlock; }
+    std::wstring Path() const override { return L"zeros"; }
+    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override
+    {
+        ByteBlock block;
+        block.offset = offset;
+        if (offset < Size())
+            block.bytes.assign(static_cast<std::size_t>(std::min(count, Size() - offset)), 0);
+        return block;
+    }
+};
+
+TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
+{
+    ZeroDocument zeros;
+    host.document = &zeros;
+    view.SetDocument(&zeros);
+    int pumps = 0;
+    bool closedDuringSearch = false;
+    host.pumpMessages = [&] {
+        if (++pumps == 2)
+            if (HWND dialog = FindDialog(kSearchDialogClassName))
+                PostMessageW(dialog, WM_CLOSE, 0, 0);
+        test::PumpFor(0);
+    };
+    std::vector<std::uint32_t> outcomes;
+    bool openAfterCancel = false;
+    TimerScript script({
+        [&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            SendMessageW(SearchDialogStateOf(dialog)->queryEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"01"));
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return true;
+        },
+        [&] {
+            if (outcomes.empty())
+                return false;
+            openAfterCancel = FindDialog(kSearchDialogClassName) != nullptr;
+            PostMessageW(FindDialog(kSearchDialogClassName), WM_CLOSE, 0, 0);
+            return true;
+        },
+    });
+    RunSearchDialog(owner.Get(), nullptr, SearchDialogTexts{}, L"", {}, 4096,
+                    [&](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
+                        outcomes.push_back(RunSearch(host, result, direction, dialog).status);
+                        closedDuringSearch = SearchDialogStateOf(dialog) == nullptr;
+                    });
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(outcomes, std::vector<std::uint32_t>{static_cast<std::uint32_t>(SearchStatus::Cancelled)});
+    EXPECT_FALSE(closedDuringSearch);
+    EXPECT_TRUE(openAfterCancel);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_EQ(stateChanges.back(), std::make_pair(false, std::wstring()));
+}
+
+} // namespace
+} // namespace ztr
