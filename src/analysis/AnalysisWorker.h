@@ -146,7 +146,9 @@ private:
             std::optional<Pending> taken;
             {
                 std::unique_lock lock(mutex);
-                wakeup.wait(lock, stop, [this] { return pending.has_value(); });
+                // Not the stop-token overload of wait: its callback teardown can miss a wake-up in
+                // the mingw runtime and hang. Stop notifies under the mutex after the request.
+                wakeup.wait(lock, [&] { return pending.has_value() || stop.stop_requested(); });
                 if (stop.stop_requested()) return;
                 taken = std::exchange(pending, std::nullopt);
             }

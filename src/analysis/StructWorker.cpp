@@ -1,0 +1,9 @@
+#include "analysis/StructWorker.h"
+
+#include "app/AppMessages.h"
+
+namespace ztr {
+
+StructWorker::StructWorker() : AnalysisWorker(WM_APP_STRUCT_RESULT, EvaluateStruct, true) {}
+
+} // namespace ztr
