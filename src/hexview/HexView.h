@@ -3,7 +3,9 @@
 #include "bookmarks/Bookmark.h"
 #include "document/IEditableDocument.h"
 #include "document/IReadOnlyDocument.h"
+#include "hexview/ClipboardProgress.h"
 #include "hexview/ComPtr.h"
+#include "hexview/HexText.h"
 #include "hexview/HexViewModel.h"
 #include "hexview/ThemePalette.h"
 
@@ -13,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -55,6 +58,17 @@ public:
     bool DeleteSelection();
     bool CanDelete() const { return model.CanDelete(clipboardBusy); }
     void ToggleEditMode();
+
+    // Clipboard transfer of bytes as hexadecimal text. The operations run synchronously and dispatch
+    // messages only through the progress callback, which the application installs once.
+    bool RunClipboardOperation(bool cut, bool paste);
+    void SetClipboardProgressCallback(ClipboardProgressCallback callback) { clipboardProgress = std::move(callback); }
+    bool CanCopy() const;  // a selection and no running transfer
+    bool CanPaste() const; // editable, open, text on the clipboard and no running transfer
+    // Asks a running transfer to stop at its next report; false when none runs or it can no longer stop.
+    bool RequestClipboardCancel();
+    bool ClipboardCancelRequested() const { return cancelRequested; }
+    bool ClipboardCancelLocked() const { return cancelLocked; }
 
     // Mouse selection
     void DragTo(POINT clientPoint);
@@ -99,6 +113,9 @@ private:
     bool BusyGuard(UINT message, WPARAM wParam);
     LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
     LRESULT OnChar(WPARAM wParam, LPARAM lParam);
+    void CopyKey();
+    void CutKey();
+    void PasteKey();
     void OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
     void OnMouseMove(LPARAM lParam);
     void OnLeftButtonUp(LPARAM lParam);
@@ -118,6 +135,12 @@ private:
     void ApplyEditOutcome(const EditOutcome& outcome);
     HWND Parent() const;
 
+    bool CopySelection(bool cut);
+    bool PasteFromClipboard();
+    bool ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
+                       HexScanState& state, std::uint8_t* out, std::uint64_t capacity);
+    void Report(const ClipboardProgress& progress);
+
     const std::vector<Bookmark>* bookmarks = nullptr;
     HWND window = nullptr;
     HexViewModel model;
@@ -131,6 +154,7 @@ private:
     bool clipboardBusy = false;
     bool cancelRequested = false;
     bool cancelLocked = false;
+    ClipboardProgressCallback clipboardProgress;
 
     std::wstring fontFamily = L"Consolas";
     bool fontBold = false;

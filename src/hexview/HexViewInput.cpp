@@ -36,8 +36,13 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
     const std::int64_t page = 16 * static_cast<std::int64_t>(model.VisibleRows());
 
     switch (wParam) {
-    case VK_BACK:
     case VK_DELETE:
+        if (shift && !ctrl && model.hasSelection) {
+            CutKey();
+            return 0;
+        }
+        [[fallthrough]];
+    case VK_BACK:
         if (!model.editable) {
             NotifyParent(WM_APP_READONLY_BLOCKED);
             return 0;
@@ -91,22 +96,56 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
         MoveCaretBy(16, shift);
         return 0;
     case VK_INSERT:
+        if (ctrl && !shift) {
+            CopyKey();
+            return 0;
+        }
+        if (shift && !ctrl) {
+            PasteKey();
+            return 0;
+        }
         if (!model.editable)
             NotifyParent(WM_APP_READONLY_BLOCKED);
         else
             ToggleEditMode();
         return 0;
+    case 'C':
     case 'V':
     case 'X':
-        if (ctrl && !model.editable) {
-            NotifyParent(WM_APP_READONLY_BLOCKED);
-            return 0;
-        }
-        // The clipboard transfer itself is not part of this view yet.
-        return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        if (!ctrl)
+            return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        if (wParam == 'C')
+            CopyKey();
+        else if (wParam == 'X')
+            CutKey();
+        else
+            PasteKey();
+        return 0;
     default:
         return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
     }
+}
+
+void HexView::CopyKey()
+{
+    if (CanCopy())
+        RunClipboardOperation(false, false);
+}
+
+void HexView::CutKey()
+{
+    if (!model.editable)
+        NotifyParent(WM_APP_READONLY_BLOCKED);
+    else if (CanCopy())
+        RunClipboardOperation(true, false);
+}
+
+void HexView::PasteKey()
+{
+    if (!model.editable)
+        NotifyParent(WM_APP_READONLY_BLOCKED);
+    else if (!CanPaste() || !RunClipboardOperation(false, true))
+        MessageBeep(MB_ICONEXCLAMATION);
 }
 
 LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam)
