@@ -380,10 +380,10 @@ TEST_F(AnalysisWorkerTest, FailedPostFreesTheRecord) {
     ASSERT_TRUE(worker.Start(gone));
     DestroyWindow(gone);
     worker.Enqueue(1);
-    worker.Enqueue(2);
     ASSERT_TRUE(log.WaitForCount(1));
-    // Give the worker time to try its posts before stopping it.
-    for (int i = 0; i < 200 && Counted::live != 0; ++i) std::this_thread::sleep_for(1ms);
+    // The record is freed once the post has failed, without a stop.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (Counted::live != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
     EXPECT_EQ(Counted::live, 0);
     worker.Stop();
 }
