@@ -87,9 +87,9 @@ public:
         dropped = std::exchange(pending, std::nullopt);
     }
 
-    // Ends the thread: a computation in progress is finished but its result is not posted, a
-    // waiting request is dropped. Once Stop returns nothing more is posted. Called on the
-    // target window's thread, it also frees the results still queued for the window.
+    // Ends the thread: a computation in progress is finished, a waiting request is dropped, and
+    // once Stop returns nothing more is posted. Called on the target window's thread (in its
+    // WM_DESTROY, before the window goes), it also frees the results still queued for it.
     void Stop() {
         if (thread.joinable()) {
             thread.request_stop();
