@@ -97,6 +97,7 @@ private:
     HWND listView = nullptr;
     UniqueFont font;
     UINT fontDpi = 0;
+    UINT dpi = 96; // of the list window
     bool shown = false;
     bool userHidden = false;
     bool offsetSet = false;

@@ -129,15 +129,15 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
     SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
 
-    const int dpi = static_cast<int>(WindowDpi());
-    const int pad = MulDiv(3, dpi, 96);
+    const int scale = static_cast<int>(WindowDpi());
+    const int pad = MulDiv(3, scale, 96);
     RECT textRect = cell;
     textRect.left += pad;
-    textRect.right -= MulDiv(20, dpi, 96);
+    textRect.right -= MulDiv(20, scale, 96);
     const std::wstring text = FormatBookmarkColor(bookmark.color);
     DrawTextW(dc, text.c_str(), -1, &textRect, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 
-    RECT swatch{cell.right - MulDiv(18, dpi, 96) + pad, cell.top + pad, cell.right - pad, cell.bottom - pad};
+    RECT swatch{cell.right - MulDiv(18, scale, 96) + pad, cell.top + pad, cell.right - pad, cell.bottom - pad};
     if (swatch.right > swatch.left && swatch.bottom > swatch.top) {
         UniqueBrush brush(CreateSolidBrush(bookmark.color));
         if (brush)

@@ -27,7 +27,7 @@ UINT DpiOf(HWND hwnd)
 
 UINT BookmarkController::WindowDpi() const
 {
-    return DpiOf(window);
+    return dpi;
 }
 
 bool BookmarkController::CreateBookmarkWindow()
@@ -49,13 +49,14 @@ bool BookmarkController::CreateBookmarkWindow()
     RECT mainRect{0, 0, 800, 600};
     if (host.mainWindow != nullptr)
         GetWindowRect(host.mainWindow, &mainRect);
-    const UINT dpi = DpiOf(host.mainWindow);
+    const UINT mainDpi = DpiOf(host.mainWindow);
     HWND created = CreateWindowExW(0, kBookmarkWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                    mainRect.left, mainRect.top, mainRect.right - mainRect.left,
-                                   MulDiv(200, static_cast<int>(dpi), 96), nullptr, nullptr, host.instance, this);
+                                   MulDiv(200, static_cast<int>(mainDpi), 96), nullptr, nullptr, host.instance, this);
     if (created == nullptr)
         return false;
     window = created;
+    dpi = DpiOf(window);
 
     listView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
@@ -82,19 +83,19 @@ bool BookmarkController::CreateBookmarkWindow()
     return true;
 }
 
-void BookmarkController::SetColumnWidths(UINT dpi)
+void BookmarkController::SetColumnWidths(UINT forDpi)
 {
     for (int i = 0; i < kBookmarkColumnCount; ++i)
-        ListView_SetColumnWidth(listView, i, MulDiv(kBookmarkColumns[i].width, static_cast<int>(dpi), 96));
+        ListView_SetColumnWidth(listView, i, MulDiv(kBookmarkColumns[i].width, static_cast<int>(forDpi), 96));
 }
 
 void BookmarkController::Layout()
 {
     if (window == nullptr || listView == nullptr)
         return;
-    const UINT dpi = WindowDpi();
-    if (dpi != fontDpi) {
-        HFONT created = CreateFontW(-MulDiv(9, static_cast<int>(dpi), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    const int current = static_cast<int>(WindowDpi());
+    if (static_cast<UINT>(current) != fontDpi) {
+        HFONT created = CreateFontW(-MulDiv(9, current, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
         // Without a new font the list keeps the old one, which therefore must live on.
@@ -107,7 +108,7 @@ void BookmarkController::Layout()
     }
     RECT client{};
     GetClientRect(window, &client);
-    const int margin = MulDiv(8, static_cast<int>(dpi), 96);
+    const int margin = MulDiv(8, current, 96);
     MoveWindow(listView, margin, margin, std::max(0, static_cast<int>(client.right) - 2 * margin),
                std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
 }
@@ -234,6 +235,7 @@ LRESULT BookmarkController::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
         }
         return 0;
     case WM_DPICHANGED: {
+        dpi = LOWORD(wParam) == 0 ? 96 : LOWORD(wParam);
         const auto* suggested = reinterpret_cast<const RECT*>(lParam);
         if (suggested != nullptr)
             SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
