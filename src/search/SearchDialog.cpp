@@ -146,7 +146,8 @@ LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     if (message == WM_NCCREATE) {
         if (auto* state = static_cast<SearchDialogState*>(StoreDialogState(window, lParam)))
             state->dialog = window;
-        return TRUE;
+        // The default handling sets the caption from the creation parameters.
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* state = DialogState<SearchDialogState>(window);
     switch (message) {
@@ -168,6 +169,8 @@ LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         RequestClose(window, state);
         return 0;
+    case WM_CTLCOLORSTATIC:
+        return DialogControlColour(wParam);
     case WM_DESTROY:
         if (state != nullptr)
             state->closed = true;

@@ -91,7 +91,8 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
 {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
-        return TRUE;
+        // The default handling sets the caption from the creation parameters.
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* state = DialogState<AboutState>(window);
     switch (message) {
@@ -120,7 +121,7 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        break;
+        return DialogControlColour(wParam);
     case WM_SETCURSOR:
         if (state != nullptr && reinterpret_cast<HWND>(wParam) == state->link) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));

@@ -135,7 +135,8 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
-        return TRUE;
+        // The default handling sets the caption from the creation parameters.
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* state = DialogState<FontState>(window);
     switch (message) {
@@ -175,6 +176,8 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         DestroyWindow(window);
         return 0;
+    case WM_CTLCOLORSTATIC:
+        return DialogControlColour(wParam);
     case WM_DESTROY:
         if (state != nullptr)
             state->done = true;

@@ -39,6 +39,14 @@ POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize)
                  ownerRect.top + std::max<LONG>((ownerHeight - windowSize.cy) / 2, 0)};
 }
 
+LRESULT DialogControlColour(WPARAM deviceContext)
+{
+    HDC dc = reinterpret_cast<HDC>(deviceContext);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
 void* StoreDialogState(HWND window, LPARAM createParameter)
 {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createParameter);

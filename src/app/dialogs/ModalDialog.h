@@ -39,6 +39,9 @@ State* DialogState(HWND window)
     return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
+// WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
+LRESULT DialogControlColour(WPARAM deviceContext);
+
 // Stores the creation parameter on WM_NCCREATE; returns it.
 void* StoreDialogState(HWND window, LPARAM createParameter);
 

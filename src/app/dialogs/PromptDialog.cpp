@@ -55,7 +55,8 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
-        return TRUE;
+        // The default handling sets the caption from the creation parameters.
+        return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* state = DialogState<PromptState>(window);
     switch (message) {
@@ -84,6 +85,8 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CLOSE:
         Finish(window, state, false);
         return 0;
+    case WM_CTLCOLORSTATIC:
+        return DialogControlColour(wParam);
     case WM_DESTROY:
         if (state != nullptr)
             state->done = true;

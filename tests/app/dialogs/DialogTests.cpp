@@ -58,6 +58,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
 {
     test::OwnerWindow owner;
     std::wstring initialShown;
+    std::wstring titleShown;
     std::wstring cancelShown;
     bool ownerDisabled = false;
     TimerScript script({
@@ -67,6 +68,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
                 return false;
             HWND dialog = GetParent(edit);
             initialShown = test::TextOf(edit);
+            titleShown = test::TextOf(dialog);
             cancelShown = test::TextOf(GetDlgItem(dialog, IDCANCEL));
             ownerDisabled = !IsWindowEnabled(owner.Get());
             SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"  typed text "));
@@ -79,6 +81,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, L"  typed text ");
     EXPECT_EQ(initialShown, L"initial");
+    EXPECT_EQ(titleShown, L"Title");
     EXPECT_EQ(cancelShown, L"Abbrechen");
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(IsWindowEnabled(owner.Get()));
