@@ -53,6 +53,29 @@ HexScanResult ScanHexText(const wchar_t* units, std::size_t length, HexScanState
     std::uint8_t high = state.high;
     HexScanResult result = HexScanResult::NeedMore;
     for (std::size_t i = 0; i < length; ++i) {
+        // Fast path for the text a copy writes: digit, digit, separator.
+        if (!pending) {
+            while (i + 3 <= length) {
+                const unsigned a = static_cast<unsigned>(units[i]);
+                const unsigned b = static_cast<unsigned>(units[i + 1]);
+                const unsigned c = static_cast<unsigned>(units[i + 2]);
+                if ((a | b | c) >= kClasses.size())
+                    break;
+                const std::uint8_t ca = kClasses[a];
+                const std::uint8_t cb = kClasses[b];
+                if ((ca | cb) >= 16 || kClasses[c] != kSeparator)
+                    break;
+                if (out) {
+                    if (count >= capacity)
+                        break; // the general path below reports it
+                    out[count] = static_cast<std::uint8_t>((ca << 4) | cb);
+                }
+                ++count;
+                i += 3;
+            }
+            if (i >= length)
+                break;
+        }
         const unsigned unit = static_cast<unsigned>(units[i]);
         const std::uint8_t cls = unit < kClasses.size() ? kClasses[unit] : kOther;
         if (cls < 16) {

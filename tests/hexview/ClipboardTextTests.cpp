@@ -117,10 +117,14 @@ TEST(HexText, PasteRefusesInvalidTexts)
 
 TEST(HexText, ConversionRefusesMoreBytesThanCounted)
 {
-    const std::wstring text = WithNul(L"01 02 03");
-    HexScanState state;
-    std::uint8_t out[2]{};
-    EXPECT_EQ(ScanHexText(text.data(), text.size(), state, out, 2), HexScanResult::Invalid);
+    for (const wchar_t* raw : {L"01 02 03", L"01 02 03 "}) {
+        const std::wstring text = WithNul(raw);
+        HexScanState state;
+        std::uint8_t out[2]{};
+        EXPECT_EQ(ScanHexText(text.data(), text.size(), state, out, 2), HexScanResult::Invalid) << raw;
+        EXPECT_EQ(out[0], 0x01);
+        EXPECT_EQ(out[1], 0x02);
+    }
 }
 
 TEST(PasteTarget, ChoosesTheRangeOrRefusesTheOverwrite)
