@@ -57,6 +57,13 @@ COLORREF ScreenPixel(POINT screen)
     return colour;
 }
 
+std::wstring TextOf(HWND window)
+{
+    wchar_t buffer[256]{};
+    GetWindowTextW(window, buffer, 256);
+    return buffer;
+}
+
 bool Near(COLORREF a, COLORREF b)
 {
     for (int shift = 0; shift < 24; shift += 8) {
@@ -144,13 +151,6 @@ struct PromptScript {
 };
 PromptScript* activeScript = nullptr;
 
-std::wstring TextOf(HWND window)
-{
-    wchar_t buffer[256]{};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
-}
-
 HWND bookmarkWindowUnderTest = nullptr;
 
 void CALLBACK AnswerPrompt(HWND, UINT, UINT_PTR id, DWORD)
@@ -225,6 +225,57 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
     GTEST_SKIP() << "this build has no prompt dialog";
 }
 #endif
+
+// The limit box is read and dismissed from a timer while it runs its own loop.
+std::wstring limitBoxCaption;
+HWND limitBoxOwner = nullptr;
+int limitBoxTicks = 0;
+
+BOOL CALLBACK FindLimitBox(HWND window, LPARAM found)
+{
+    wchar_t className[16]{};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) == L"#32770" && GetWindow(window, GW_OWNER) == limitBoxOwner) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK DismissLimitBox(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindLimitBox, reinterpret_cast<LPARAM>(&box));
+    if (box == nullptr) {
+        if (++limitBoxTicks > 200)
+            KillTimer(nullptr, id);
+        return;
+    }
+    KillTimer(nullptr, id);
+    limitBoxCaption = TextOf(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarning)
+{
+    AddThree();
+    h.bookmarks.SelectRow(2);
+    h.AddFromSelection(0x10, 0x20);
+    EXPECT_EQ(h.bookmarks.Count(), 3u);
+    EXPECT_EQ(h.bookmarks.SelectedIndex(), std::optional<std::size_t>(1));
+
+    const std::vector<Bookmark> before = h.bookmarks.Model().Items();
+    limitBoxCaption.clear();
+    limitBoxOwner = h.Main();
+    limitBoxTicks = 0;
+    ASSERT_NE(SetTimer(nullptr, 0, 30, &DismissLimitBox), 0u);
+    h.AddAtCaret(100);
+    EXPECT_EQ(limitBoxCaption, L"Bookmarks");
+    ASSERT_EQ(h.bookmarks.Count(), 3u);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(h.bookmarks.Model().At(i).start, before[i].start);
+    EXPECT_EQ(h.RowCount(), 3);
+}
 
 TEST_F(BookmarkWindowTest, DelDeletesAndSpaceTogglesTheSelectedBookmark)
 {
