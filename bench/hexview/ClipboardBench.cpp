@@ -48,9 +48,9 @@ void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, doubl
                 static_cast<double>(counters.PeakWorkingSetSize) / kMiB,
                 static_cast<double>(counters.PeakPagefileUsage) / kMiB,
                 6.0 * static_cast<double>(bytes) / kMiB);
-    // Where the time goes: copy converts, then publishes; paste fetches the text, scans it twice, applies.
-    std::printf("      of which %.2f s before the text was ready, %.2f s converting, %.2f s after\n", readySeconds,
-                scanSeconds, seconds - readySeconds - scanSeconds);
+    // Where the time goes: a copy converts, then publishes; a paste fetches the text, scans it twice, applies.
+    std::printf("      of which %.2f s fetching the clipboard text, %.2f s converting, %.2f s %s\n", readySeconds,
+                scanSeconds, seconds - readySeconds - scanSeconds, operation[0] == 'c' ? "publishing" : "applying");
     std::fflush(stdout);
 }
 
