@@ -4,6 +4,7 @@
 #include "app/AppMessages.h"
 #include "app/AppResources.h"
 #include "app/DpiScaling.h"
+#include "app/StatusBar.h"
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
@@ -29,13 +30,6 @@ constexpr UINT_PTR kTimerExternalChange = 2;
 constexpr UINT kStatusMessageMs = 5000;
 constexpr UINT kExternalChangePollMs = 1000;
 constexpr UINT kHexViewControlId = 2001;
-constexpr float kZoomStep = 0.1f;
-
-// File name part of a path: after the last backslash or slash.
-std::wstring FileNamePart(const std::wstring& path) {
-    auto slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
 
 } // namespace
 
@@ -76,7 +70,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     instance = moduleInstance;
     initialPath = std::move(path);
     SetStringTableBaseDirectory(ResourceBaseDirectory());
-    settingsPath = ResolveSettingsPath();
+    settingsPath = settingsPathOverride.empty() ? ResolveSettingsPath() : settingsPathOverride;
     settings = LoadSettingsAtStartup(settingsPath);
 
     INITCOMMONCONTROLSEX controls{};
@@ -151,6 +145,7 @@ void AppWindow::InitializeUi() {
     ApplySettings();
     RebuildMenu();
     LayoutChildren();
+    SetStatusBarBackground(statusBar, hexView.ThemeIndex());
     UpdateTitle();
     UpdateStatus();
     if (initialPath) {
@@ -244,6 +239,9 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (commands.Execute(LOWORD(wParam))) return 0;
         break;
+    case WM_DRAWITEM:
+        if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
+        break;
     case WM_TIMER:
         if (wParam == kTimerExternalChange || wParam == kTimerStatusMessage) {
             OnTimer(wParam);
@@ -271,8 +269,13 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM) {
+LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_APP_EDIT_CONTEXT_MENU:
+        if (reinterpret_cast<HWND>(wParam) == hexView.Window() && lParam != 0 && !IsBusy() && !saveInProgress) {
+            ShowEditContextMenu(*reinterpret_cast<const POINT*>(lParam));
+        }
+        break;
     case WM_APP_VIEW_CHANGED:
         UpdateTitle();
         UpdateStatus();
@@ -351,172 +354,6 @@ void AppWindow::OnDestroy() {
     KillTimer(mainWindow.Get(), kTimerStatusMessage);
     // The window is being destroyed by the system; only the handle is forgotten.
     mainWindow.Release();
-}
-
-void AppWindow::RegisterCommands() {
-    using namespace commands;
-    commands.AddCommand(EditSelectAll, L"EditSelectAll",
-                        [this] { return StandardPredicate() && !searchRunning && document.IsOpen() && document.Size() > 0; },
-                        [this] {
-                            if (!IsBusy()) hexView.SelectRange(0, document.Size() - 1);
-                        });
-    commands.AddCommand(EditReadOnly, L"EditReadOnly", [this] {
-        if (!IsBusy()) hexView.SetEditable(!hexView.Editable());
-        UpdateStatus();
-    });
-    commands.AddCommand(ViewZoomOut, L"ViewZoomOut", [this] {
-        hexView.ZoomBy(-kZoomStep);
-        RebuildMenu();
-    });
-    commands.AddCommand(ViewZoomIn, L"ViewZoomIn", [this] {
-        hexView.ZoomBy(kZoomStep);
-        RebuildMenu();
-    });
-    commands.AddCommand(ViewZoomReset, L"ViewZoomReset", [this] {
-        hexView.ResetZoom();
-        RebuildMenu();
-    });
-    commands.AddCommand(FileExit, L"FileExit", [this] {
-        if (ConfirmSaveChanges() && mainWindow) DestroyWindow(mainWindow.Get());
-    });
-}
-
-void AppWindow::RebuildMenu() {}
-
-void AppWindow::ShowEditContextMenu(POINT) {}
-
-bool AppWindow::OpenDocument(const std::wstring& path) {
-    if (path.empty()) return false;
-    if (!document.Open(path)) {
-        MessageBoxW(mainWindow.Get(), Text("error.open_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
-        return false;
-    }
-    hexView.SetDocument(&document);
-    RebuildMenu();
-    UpdateTitle();
-    UpdateStatus();
-    return true;
-}
-
-bool AppWindow::OpenInNewInstance(const std::wstring&) {
-    return false;
-}
-
-bool AppWindow::ConfirmSaveChanges() {
-    if (!document.IsOpen() || !document.IsModified()) return true;
-    int answer = MessageBoxW(mainWindow.Get(), Text("confirm.save_changes").c_str(), Text("app.title").c_str(),
-                             MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDYES) return SaveFile(false);
-    return answer == IDNO;
-}
-
-bool AppWindow::SaveFile(bool saveAs) {
-    if (!document.IsOpen()) return true;
-    std::wstring destination;
-    if (saveAs) {
-        std::vector<wchar_t> buffer(32768, L'\0');
-        std::wstring current = document.Path().substr(0, buffer.size() - 1);
-        std::copy(current.begin(), current.end(), buffer.begin());
-        static constexpr wchar_t kFilter[] = L"All files (*.*)\0*.*\0";
-        OPENFILENAMEW dialog{};
-        dialog.lStructSize = sizeof(dialog);
-        dialog.hwndOwner = mainWindow.Get();
-        dialog.lpstrFilter = kFilter;
-        dialog.lpstrFile = buffer.data();
-        dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-        if (!GetSaveFileNameW(&dialog)) return false;
-        destination = buffer.data();
-    }
-
-    saving = true;
-    saveInProgress = true;
-    saveProgressText = Text("status.saving");
-    lastSavePercent = ~std::uint64_t{0};
-    lastSaveRepaint = 0;
-    RebuildMenu();
-    if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), FALSE);
-    UpdateStatus();
-    if (statusBar != nullptr) UpdateWindow(statusBar);
-
-    const bool saved = saveAs ? document.SaveAs(destination) : document.Save();
-
-    if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
-    saving = false;
-    saveInProgress = false;
-    saveProgressText.clear();
-    lastSavePercent = ~std::uint64_t{0};
-    lastSaveRepaint = 0;
-
-    if (saved) {
-        hexView.RecomputeLayout();
-        if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
-        RebuildMenu();
-        UpdateTitle();
-        UpdateStatus();
-        return true;
-    }
-    RebuildMenu();
-    UpdateTitle();
-    UpdateStatus();
-    std::wstring message = Text("error.save_failed");
-    if (document.ExternalChangeDetected()) {
-        message += L"\r\n\r\n" + Text("error.save_external_change");
-    } else if (!document.LastError().empty()) {
-        message += L"\r\n\r\n" + document.LastError();
-    }
-    MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
-    return false;
-}
-
-void AppWindow::CheckExternalChange() {}
-
-void AppWindow::UpdateTitle() {
-    if (!mainWindow) return;
-    std::wstring title = Text("app.title");
-    if (document.IsOpen()) {
-        title += L" - ";
-        title += FileNamePart(document.Path());
-        if (document.IsModified()) title += L" *";
-    }
-    SetWindowTextW(mainWindow.Get(), title.c_str());
-}
-
-std::wstring AppWindow::BuildStatusLine() const {
-    if (!document.IsOpen()) return Text("status.no_file");
-    const unsigned width = document.Size() < (std::uint64_t{1} << 32) ? 8 : 16;
-    std::wstring line = Text("status.offset") + L": 0x" + FormatHexOffset(hexView.Caret(), width);
-    line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(static_cast<EncodingId>(currentEncoding));
-    if (hexView.Editable()) {
-        line += L"  " + Text("status.mode") + L": " +
-                Text(hexView.EditMode() == 1 ? "status.mode.insert" : "status.mode.overwrite");
-    } else {
-        line += L"  " + Text("status.readonly");
-    }
-    if (document.IsModified()) line += L"  " + Text("status.modified");
-    line += L"  " + Text("status.zoom") + L": " + std::to_wstring(std::lroundf(hexView.Zoom() * 100.0f)) + L"%";
-    return line;
-}
-
-// The status bar shows one plain line until its owner-drawn two-line form exists.
-void AppWindow::UpdateStatus() {
-    statusLine = BuildStatusLine();
-    messageLine = transientMessageActive ? transientMessage : std::wstring();
-    if (statusBar != nullptr) {
-        const std::wstring& shown = messageLine.empty() ? statusLine : messageLine;
-        SendMessageW(statusBar, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-    }
-}
-
-void AppWindow::ShowStatusMessage(const char* key) {
-    transientMessageActive = true;
-    transientMessage = Text(key);
-    if (mainWindow) {
-        KillTimer(mainWindow.Get(), kTimerStatusMessage);
-        SetTimer(mainWindow.Get(), kTimerStatusMessage, kStatusMessageMs, nullptr);
-    }
-    MessageBeep(MB_ICONEXCLAMATION);
-    UpdateStatus();
 }
 
 } // namespace ztr

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "app/CommandRegistry.h"
+#include "app/CommandTable.h"
+#include "app/StatusFormat.h"
 #include "app/Win32Handles.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
@@ -11,6 +13,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +26,11 @@ public:
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
+    // Reads and writes the settings at path instead of the usual place; call before Initialize.
+    void UseSettingsFile(std::wstring path) { settingsPathOverride = std::move(path); }
+    // Starts a further process of the program; tests replace it so that no process is started.
+    using ProcessStarter = std::function<bool(const std::wstring& executable, std::wstring& commandLine)>;
+    void UseProcessStarter(ProcessStarter starter) { startProcess = std::move(starter); }
     // Everything from loading the settings to showing the main window; false means the program ends.
     bool Initialize(HINSTANCE instance, std::optional<std::wstring> initialPath);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
@@ -32,17 +40,29 @@ public:
     void LayoutChildren();
 
     void RegisterCommands();
+    // The facts the enable rules look at, as they are now.
+    CommandState CurrentCommandState() const;
     void RebuildMenu();
     void ShowEditContextMenu(POINT screenPoint);
+    void SetEncoding(std::uint32_t id);
+    void SetTheme(std::uint32_t index);
+    void SetLanguage(const std::wstring& tag);
+
+    void ShowOpenDialog();
     bool OpenDocument(const std::wstring& path);
     bool OpenInNewInstance(const std::wstring& path);
     bool ConfirmSaveChanges();
     bool SaveFile(bool saveAs);
+    void CloseDocument();
     void CheckExternalChange();
+    void AddRecentFile(const std::wstring& path);
+
     void UpdateTitle();
     void UpdateStatus();
     std::wstring BuildStatusLine() const;
     void ShowStatusMessage(const char* key);
+    void OnSaveProgress(std::uint64_t done, std::uint64_t total);
+    void PumpPendingMessages();
 
     HWND MainWindow() const { return mainWindow.Get(); }
     HWND StatusBar() const { return statusBar; }
@@ -58,6 +78,9 @@ public:
     const std::wstring& MessageLine() const { return messageLine; }
     bool TransientMessageActive() const { return transientMessageActive; }
     bool SaveInProgress() const { return saveInProgress; }
+    const std::wstring& FileSizeText() const { return fileSizeText; }
+    const std::wstring& SelectionText() const { return selectionText; }
+    std::uint32_t CurrentEncoding() const { return currentEncoding; }
 
 private:
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -70,6 +93,10 @@ private:
     bool IsBusy() const;
     void OnDestroy();
     void OnDropFiles(HDROP drop);
+    bool OnDrawItem(const DRAWITEMSTRUCT& item);
+    void SaveSettingsQuietly();
+    // The language the number formatters use: the UI language setting.
+    std::wstring FormatLocale() const;
     void OnDpiChanged(WPARAM wParam, const RECT* suggested);
     void OnTimer(UINT_PTR id);
     LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -79,6 +106,9 @@ private:
 
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     HWND bookmarkListWindow = nullptr;
+
+    bool bookmarkListVisible = false;
+    std::size_t bookmarkCount = 0;
 
     bool externalChangePromptOpen = false;
 
@@ -108,8 +138,7 @@ private:
     bool saving = false;
     bool saveInProgress = false;
     std::wstring saveProgressText;
-    std::uint64_t lastSavePercent = ~std::uint64_t{0};
-    std::uint64_t lastSaveRepaint = 0;
+    SaveProgressThrottle saveThrottle; // the last percentage shown and when
 
     // Search state.
     bool searchRunning = false;
@@ -126,6 +155,8 @@ private:
 
     std::optional<std::wstring> initialPath;
     std::wstring settingsPath;
+    std::wstring settingsPathOverride;
+    ProcessStarter startProcess;
 };
 
 } // namespace ztr

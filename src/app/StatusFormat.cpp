@@ -1,5 +1,12 @@
 #include "app/StatusFormat.h"
 
+#include "app/DpiScaling.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
 namespace ztr {
 
 std::wstring FormatHexOffset(std::uint64_t value, unsigned width) {
@@ -11,6 +18,107 @@ std::wstring FormatHexOffset(std::uint64_t value, unsigned width) {
     } while (value != 0);
     if (digits.size() < width) digits.insert(0, width - digits.size(), L'0');
     return digits;
+}
+
+unsigned GroupingFromLocaleString(const std::wstring& grouping) {
+    unsigned value = 0;
+    bool sawZero = false;
+    for (wchar_t c : grouping) {
+        if (c == L'0') {
+            sawZero = true;
+            break;
+        }
+        if (c >= L'1' && c <= L'9') value = value * 10 + static_cast<unsigned>(c - L'0');
+    }
+    if (!sawZero && value != 0) value *= 10;
+    return value;
+}
+
+std::wstring FormatNumber(const std::wstring& locale, const std::wstring& digits, int fractionDigits) {
+    // The locale defaults group wrongly on some systems; an explicit format is always right.
+    const wchar_t* name = locale == L"system" ? nullptr : locale.c_str();
+    wchar_t decimal[16] = {};
+    wchar_t thousand[16] = {};
+    wchar_t grouping[32] = {};
+    if (GetLocaleInfoEx(name, LOCALE_SDECIMAL, decimal, 16) == 0 ||
+        GetLocaleInfoEx(name, LOCALE_STHOUSAND, thousand, 16) == 0 ||
+        GetLocaleInfoEx(name, LOCALE_SGROUPING, grouping, 32) == 0) {
+        return digits;
+    }
+    NUMBERFMTW format{};
+    format.NumDigits = static_cast<UINT>(std::max(fractionDigits, 0));
+    format.LeadingZero = 1;
+    format.Grouping = GroupingFromLocaleString(grouping);
+    format.lpDecimalSep = decimal;
+    format.lpThousandSep = thousand;
+    format.NegativeOrder = 1;
+    const int needed = GetNumberFormatEx(name, 0, digits.c_str(), &format, nullptr, 0);
+    if (needed <= 0) return digits;
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(needed), L'\0');
+    const int written = GetNumberFormatEx(name, 0, digits.c_str(), &format, buffer.data(), needed);
+    if (written <= 0) return digits;
+    return std::wstring(buffer.data(), static_cast<std::size_t>(written - 1));
+}
+
+std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale) {
+    std::wstring text = FormatNumber(locale, std::to_wstring(count), 0) + L" byte";
+    if (count < 1024) return text;
+    const wchar_t* unit = L"GB";
+    std::uint64_t divisor = std::uint64_t{1} << 30;
+    if (count < (std::uint64_t{1} << 20)) {
+        unit = L"KB";
+        divisor = 1024;
+    } else if (count < (std::uint64_t{1} << 30)) {
+        unit = L"MB";
+        divisor = std::uint64_t{1} << 20;
+    }
+    std::uint64_t whole = count / divisor;
+    std::uint64_t tenth = (divisor / 2 + (count % divisor) * 10) / divisor;
+    if (tenth == 10) {
+        ++whole;
+        tenth = 0;
+    }
+    text += L" (" + FormatNumber(locale, std::to_wstring(whole) + L"." + std::to_wstring(tenth), 1) + L" " + unit + L")";
+    return text;
+}
+
+std::uint64_t SelectedByteCount(std::uint64_t size, bool hasSelection, std::uint64_t a, std::uint64_t b) {
+    if (!hasSelection || size == 0) return 0;
+    const std::uint64_t lo = std::min(a, b);
+    const std::uint64_t hi = std::max(a, b);
+    if (lo >= size) return 0;
+    return std::min(size - 1, hi) - lo + 1;
+}
+
+std::optional<std::uint64_t> SaveProgressThrottle::Accept(std::uint64_t done, std::uint64_t total, std::uint64_t now) {
+    std::uint64_t percent = total > 0 ? done * 100 / total : 100;
+    percent = std::min<std::uint64_t>(percent, 100);
+    const std::uint64_t elapsed = now - lastTick;
+    if (percent == lastPercent && elapsed < 100) return std::nullopt;
+    if (percent >= 1 && percent <= 99 && elapsed < 50) return std::nullopt;
+    lastPercent = percent;
+    lastTick = now;
+    return percent;
+}
+
+StatusFieldLayout LayoutStatusFields(int left, int right, int sizeWidth, int selectionWidth, unsigned dpi) {
+    const int avail = std::max(right - left, 0);
+    const int reserve = std::min(avail / 3, std::max(ScaleForDpi(80, dpi), 0));
+    const int room = avail - reserve;
+    int sizeField = sizeWidth;
+    int selectionField = selectionWidth;
+    if (selectionWidth + sizeWidth > room) {
+        const int sizeCut = std::min(sizeWidth, (room + 1) / 2);
+        selectionField = std::max(std::min(selectionWidth, room - sizeCut), 0);
+        sizeField = std::max(std::min(avail, room - selectionField), 0);
+    }
+    StatusFieldLayout layout;
+    layout.sizeRight = right;
+    layout.sizeLeft = right - sizeField;
+    layout.selectionRight = layout.sizeLeft;
+    layout.selectionLeft = layout.sizeLeft - selectionField;
+    layout.messageRight = std::max(layout.selectionLeft, left);
+    return layout;
 }
 
 } // namespace ztr

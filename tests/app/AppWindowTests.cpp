@@ -179,15 +179,24 @@ TEST_F(AppWindowTest, DroppedFilesOpenOnlyIntoAnEmptyWindow) {
     std::wstring second = MakeFile(L"second.bin", 200);
 
     AppWindow app;
+    std::vector<std::wstring> started;
+    app.UseProcessStarter([&started](const std::wstring& executable, std::wstring& commandLine) {
+        EXPECT_EQ(commandLine.rfind(L"\"" + executable + L"\" ", 0), 0u);
+        started.push_back(commandLine);
+        return true;
+    });
     ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
     SendMessageW(app.MainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({first, second})), 0);
     ASSERT_TRUE(app.Document().IsOpen());
     EXPECT_EQ(app.Document().Path(), first);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_NE(started[0].find(L" \"" + second + L"\""), std::wstring::npos) << started[0];
 
-    // A window that shows a document never replaces it.
+    // A window that shows a document never replaces it: the file goes to a new process.
     SendMessageW(app.MainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({second})), 0);
     EXPECT_EQ(app.Document().Path(), first);
     EXPECT_NE(Title(app.MainWindow()).find(L"first.bin"), std::wstring::npos);
+    EXPECT_EQ(started.size(), 2u);
 }
 
 TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {

@@ -7,11 +7,40 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace ztr {
 namespace {
 
 HWND FindHexView(HWND main) {
     return FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr);
+}
+
+constexpr UINT kFileSave = 1002;
+constexpr UINT kFileSaveAs = 1040;
+constexpr UINT kEditReadOnly = 1004;
+constexpr UINT kFileRecentSecond = 4001;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (GetTickCount64() < deadline) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+bool EndsWithModifiedMark(HWND window) {
+    std::wstring title = test::WindowTitle(window);
+    return title.size() >= 2 && title.compare(title.size() - 2, 2, L" *") == 0;
+}
+
+// Switches editing on and types two hex digits at the caret (overwrite mode).
+void TypeByte(HWND window, wchar_t high, wchar_t low) {
+    HWND view = FindHexView(window);
+    PostMessageW(window, WM_COMMAND, kEditReadOnly, 0);
+    PostMessageW(view, WM_CHAR, high, 0);
+    PostMessageW(view, WM_CHAR, low, 0);
 }
 
 class EndToEnd : public ::testing::Test {
@@ -72,6 +101,88 @@ TEST_F(EndToEnd, EmptyArgumentStartsWithoutDocument) {
     HWND window = program.WaitForMainWindow(30000);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(test::WindowTitle(window), LookupText("app.title"));
+    CloseAndExpectExitZero(window);
+}
+
+TEST_F(EndToEnd, TypedBytesAreSavedThenSavedAsToANewPath) {
+    std::wstring path = MakeSample(L"e2e save.bin");
+    std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+
+    TypeByte(window, L'a', L'B');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) << test::WindowTitle(window);
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
+    std::vector<std::uint8_t> saved = test::ReadFileBytes(path);
+    ASSERT_EQ(saved.size(), original.size());
+    EXPECT_EQ(saved[0], 0xAB);
+    EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), original.begin() + 1));
+
+    // Save As through the file dialog to a new name in the same folder.
+    const std::wstring copy = dir.File(L"e2e copy.bin");
+    PostMessageW(window, WM_COMMAND, kFileSaveAs, 0);
+    HWND dialog = program.WaitForDialog(15000);
+    ASSERT_NE(dialog, nullptr) << "no save dialog";
+    // The file name box: the combo box of the explorer dialog, or the old dialog's edit.
+    if (!SetDlgItemTextW(dialog, 1148, copy.c_str())) {
+        ASSERT_TRUE(SetDlgItemTextW(dialog, 1152, copy.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return test::WindowTitle(window).find(L"e2e copy.bin") != std::wstring::npos; }, 15000))
+        << test::WindowTitle(window);
+    EXPECT_EQ(test::ReadFileBytes(copy), saved);
+    EXPECT_EQ(test::ReadFileBytes(path), saved);
+    CloseAndExpectExitZero(window);
+}
+
+TEST_F(EndToEnd, SaveIsRefusedWhenTheFileChangedOutsideAndEditsStay) {
+    std::wstring path = MakeSample(L"e2e changed.bin");
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    TypeByte(window, L'1', L'2');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
+
+    std::vector<std::uint8_t> outside(100, 0x5A);
+    ASSERT_TRUE(test::WriteFileBytes(path, outside));
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+
+    const std::wstring expected =
+        LookupText("error.save_failed") + L"\r\n\r\n" + LookupText("error.save_external_change");
+    std::wstring text;
+    for (int boxes = 0; boxes < 3 && text != expected; ++boxes) {
+        HWND box = program.WaitForDialog(15000);
+        ASSERT_NE(box, nullptr) << "no message box";
+        text = test::MessageBoxText(box);
+        // The poll may ask about reloading first; keeping the edits is the answer here.
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(text == expected ? IDOK : IDNO, BN_CLICKED), 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+    }
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(EndsWithModifiedMark(window)) << test::WindowTitle(window);
+    EXPECT_EQ(test::ReadFileBytes(path), outside);
+    program.Terminate();
+}
+
+TEST_F(EndToEnd, OpensASecondFileFromTheRecentList) {
+    std::wstring first = MakeSample(L"e2e recent first.bin");
+    std::wstring second = MakeSample(L"e2e recent second.bin");
+    ASSERT_TRUE(program.Start(L"\"" + first + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    CloseAndExpectExitZero(window);
+
+    ASSERT_TRUE(program.Start(L"\"" + second + L"\""));
+    window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(test::WindowTitle(window).find(L"e2e recent second.bin"), std::wstring::npos);
+    // The second entry is the file of the first run.
+    PostMessageW(window, WM_COMMAND, kFileRecentSecond, 0);
+    EXPECT_TRUE(WaitFor([&] { return test::WindowTitle(window).find(L"e2e recent first.bin") != std::wstring::npos; },
+                        10000))
+        << test::WindowTitle(window);
     CloseAndExpectExitZero(window);
 }
 

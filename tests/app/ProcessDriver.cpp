@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
+#include <utility>
 
 namespace ztr::test {
 
@@ -67,6 +68,40 @@ HWND ProgramProcess::WaitForMainWindow(DWORD timeoutMs) const {
 bool ProgramProcess::WaitForExit(DWORD timeoutMs, DWORD& exitCode) const {
     if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
     return GetExitCodeProcess(process.Get(), &exitCode) != FALSE;
+}
+
+namespace {
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
+    auto* state = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (pid == state->first && IsWindowVisible(window) && std::wstring(className) == L"#32770") {
+        state->second = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+} // namespace
+
+HWND ProgramProcess::WaitForDialog(DWORD timeoutMs) const {
+    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (GetTickCount64() < deadline) {
+        std::pair<DWORD, HWND> state{processId, nullptr};
+        EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&state));
+        if (state.second != nullptr) return state.second;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+std::wstring MessageBoxText(HWND box) {
+    HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
+    while (label != nullptr && GetWindowTextLengthW(label) == 0) label = FindWindowExW(box, label, L"Static", nullptr);
+    return label == nullptr ? std::wstring() : WindowTitle(label);
 }
 
 void ProgramProcess::Terminate() {

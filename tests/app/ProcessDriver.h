@@ -22,6 +22,8 @@ public:
     // Exit code, or nothing when the process did not end in time.
     bool WaitForExit(DWORD timeoutMs, DWORD& exitCode) const;
     void Terminate();
+    // A dialog box ("#32770", message boxes and common dialogs) of the process, waiting up to timeoutMs.
+    HWND WaitForDialog(DWORD timeoutMs) const;
     DWORD Id() const { return processId; }
     HANDLE Handle() const { return process.Get(); }
 
@@ -42,5 +44,7 @@ std::size_t DistinctColours(const Capture& capture);
 // Writes a 24-bit BMP, for looking at a failure.
 bool WriteBmp(const Capture& capture, const std::wstring& path);
 std::wstring WindowTitle(HWND window);
+// The message of a message box: its first non-empty static text.
+std::wstring MessageBoxText(HWND box);
 
 } // namespace ztr::test

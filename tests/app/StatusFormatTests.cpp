@@ -20,5 +20,84 @@ TEST(StatusFormat, HexOffsetPadsButNeverCuts) {
     for (const Case& c : cases) EXPECT_EQ(FormatHexOffset(c.value, c.width), c.expected) << c.value;
 }
 
+TEST(StatusFormat, ByteCountsInEnglish) {
+    struct Case {
+        std::uint64_t count;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        {0, L"0 byte"},
+        {512, L"512 byte"},
+        {1023, L"1,023 byte"},
+        {1024, L"1,024 byte (1.0 KB)"},
+        {1536, L"1,536 byte (1.5 KB)"},
+        {1048575, L"1,048,575 byte (1,024.0 KB)"}, // the rounded tenth carries into the whole part
+        {1048576, L"1,048,576 byte (1.0 MB)"},
+        {5ull << 30, L"5,368,709,120 byte (5.0 GB)"},
+        {3ull << 40, L"3,298,534,883,328 byte (3,072.0 GB)"}, // GB is the largest unit
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatByteCount(c.count, L"en-US"), c.expected) << c.count;
+}
+
+TEST(StatusFormat, NumbersFollowTheLocale) {
+    EXPECT_EQ(FormatNumber(L"en-US", L"1234567", 0), L"1,234,567");
+    EXPECT_EQ(FormatNumber(L"de-DE", L"1234567", 0), L"1.234.567");
+    EXPECT_EQ(FormatNumber(L"de-DE", L"1024.5", 1), L"1.024,5");
+    EXPECT_EQ(FormatNumber(L"ja-JP", L"1234567", 0), L"1,234,567");
+    EXPECT_FALSE(FormatNumber(L"system", L"1234", 0).empty());
+    // A locale without data leaves the digits as they are.
+    EXPECT_EQ(FormatNumber(L"xx-NOPE-1", L"1234", 0), L"1234");
+
+    EXPECT_EQ(GroupingFromLocaleString(L"3;0"), 3u);
+    EXPECT_EQ(GroupingFromLocaleString(L"3;2;0"), 32u);
+    EXPECT_EQ(GroupingFromLocaleString(L"3"), 30u);
+    EXPECT_EQ(GroupingFromLocaleString(L""), 0u);
+}
+
+TEST(StatusFormat, SelectionCountsOnlyBytesInsideTheDocument) {
+    EXPECT_EQ(SelectedByteCount(100, false, 5, 9), 0u);
+    EXPECT_EQ(SelectedByteCount(100, true, 9, 5), 5u);
+    EXPECT_EQ(SelectedByteCount(100, true, 90, 150), 10u);
+    EXPECT_EQ(SelectedByteCount(100, true, 100, 120), 0u);
+    EXPECT_EQ(SelectedByteCount(0, true, 0, 0), 0u);
+}
+
+TEST(StatusFormat, SaveProgressRepaintsAreThrottled) {
+    SaveProgressThrottle throttle;
+    const std::uint64_t t = 100000;
+    EXPECT_EQ(throttle.Accept(0, 1000, t), std::optional<std::uint64_t>(0));
+    EXPECT_EQ(throttle.Accept(1000, 1000, t + 5), std::optional<std::uint64_t>(100)); // 0 % then 100 % both shown
+    EXPECT_EQ(throttle.Accept(1000, 1000, t + 50), std::nullopt);                     // repeat within 100 ms
+    EXPECT_EQ(throttle.Accept(1000, 1000, t + 105), std::optional<std::uint64_t>(100));
+
+    throttle.Reset();
+    EXPECT_EQ(throttle.Accept(100, 1000, t), std::optional<std::uint64_t>(10));
+    EXPECT_EQ(throttle.Accept(200, 1000, t + 30), std::nullopt); // intermediate within 50 ms
+    EXPECT_EQ(throttle.Accept(200, 1000, t + 60), std::optional<std::uint64_t>(20));
+    EXPECT_EQ(throttle.Accept(0, 0, t + 61), std::optional<std::uint64_t>(100)); // nothing to write counts as done
+}
+
+TEST(StatusFormat, LowerLineFieldsShareTheRoomWithTheMessage) {
+    // Enough room: both fields at full width, right-aligned, the message to their left.
+    StatusFieldLayout wide = LayoutStatusFields(0, 1000, 200, 150, 96);
+    EXPECT_EQ(wide.sizeLeft, 800);
+    EXPECT_EQ(wide.sizeRight, 1000);
+    EXPECT_EQ(wide.selectionLeft, 650);
+    EXPECT_EQ(wide.messageRight, 650);
+
+    // Narrow: 80 px stay for the message, the fields are cut.
+    StatusFieldLayout narrow = LayoutStatusFields(0, 300, 200, 200, 96);
+    EXPECT_EQ(narrow.messageRight, 80);
+    EXPECT_EQ(narrow.sizeRight - narrow.sizeLeft, 110);
+    EXPECT_EQ(narrow.selectionRight - narrow.selectionLeft, 110);
+
+    // The message keeps a third when that is less than 80 px; nothing goes negative.
+    StatusFieldLayout tiny = LayoutStatusFields(0, 90, 200, 0, 144);
+    EXPECT_EQ(tiny.messageRight, 30);
+    StatusFieldLayout none = LayoutStatusFields(10, 5, 50, 50, 96);
+    EXPECT_GE(none.sizeRight - none.sizeLeft, 0);
+    EXPECT_GE(none.selectionRight - none.selectionLeft, 0);
+}
+
 } // namespace
 } // namespace ztr

@@ -1,0 +1,144 @@
+// The main window's commands: each id's action, with the enable rule of the command table.
+#include "app/AppWindow.h"
+
+#include "app/AppMessages.h"
+#include "app/Menus.h"
+#include "app/RecentFiles.h"
+#include "app/dialogs/GoToDialog.h"
+#include "i18n/LanguageCatalog.h"
+
+#include <functional>
+#include <unordered_map>
+
+namespace ztr {
+namespace {
+
+constexpr float kZoomStep = 0.1f;
+
+} // namespace
+
+CommandState AppWindow::CurrentCommandState() const {
+    CommandState state;
+    state.saving = saveInProgress;
+    state.clipboardBusy = hexView.ClipboardBusy();
+    state.searching = searchRunning;
+    state.documentOpen = document.IsOpen();
+    state.size = state.documentOpen ? document.Size() : 0;
+    state.caret = hexView.Caret();
+    state.editable = hexView.Editable();
+    state.hasSelection = hexView.HasSelection();
+    state.canDelete = hexView.CanDelete();
+    state.clipboardHasText = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+    state.recentCount = UsableRecentCount(settings.recentFiles);
+    state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
+    state.currentIsFavorite =
+        IsEncodingFavorite(settings.encodingFavorites, static_cast<EncodingId>(currentEncoding));
+    state.bookmarkCount = bookmarkCount;
+    return state;
+}
+
+void AppWindow::RegisterCommands() {
+    using namespace commands;
+    std::unordered_map<CommandId, std::function<void()>> actions;
+
+    for (CommandId i = 0; i < FileRecent.count_; ++i) {
+        actions[FileRecent(i)] = [this, i] {
+            if (i >= UsableRecentCount(settings.recentFiles) || !ConfirmSaveChanges()) return;
+            // A copy: opening the file reorders the list.
+            const std::wstring path = settings.recentFiles[i];
+            OpenDocument(path);
+        };
+    }
+    for (CommandId i = 0; i < EncodingFavorite.count_; ++i) {
+        actions[EncodingFavorite(i)] = [this, i] {
+            if (i < settings.encodingFavorites.size()) SetEncoding(static_cast<std::uint32_t>(settings.encodingFavorites[i]));
+        };
+    }
+    actions[Language(0)] = [this] { SetLanguage(kSystemLanguage); };
+    for (CommandId i = 0; i < kLanguageCount; ++i) {
+        actions[Language(i + 1)] = [this, i] { SetLanguage(LanguageCatalog()[i].tag); };
+    }
+
+    actions[FileOpen] = [this] { ShowOpenDialog(); };
+    actions[FileSave] = [this] { SaveFile(false); };
+    actions[FileClose] = [this] { CloseDocument(); };
+    actions[FileSaveAs] = [this] { SaveFile(true); };
+    // Cut, copy, paste, the bookmarks, search, the font and About dialogs and the analysis windows
+    // get their actions with those features; until then the commands are refused (no action).
+    actions[EditDelete] = [this] { hexView.DeleteAtCaret(false); };
+    actions[EditSelectAll] = [this] {
+        if (!IsBusy() && document.Size() > 0) hexView.SelectRange(0, document.Size() - 1);
+    };
+    actions[EditReadOnly] = [this] {
+        // The view also drops a half-typed digit, repaints and reports the change.
+        if (!IsBusy()) hexView.SetEditable(!hexView.Editable());
+        if (HMENU edit = GetSubMenu(menuBar.Get(), kEditMenuIndex)) {
+            CheckMenuItem(edit, EditReadOnly, MF_BYCOMMAND | (hexView.Editable() ? MF_UNCHECKED : MF_CHECKED));
+        }
+        UpdateStatus();
+    };
+    actions[ViewGoTo] = [this] {
+        GoToContext context;
+        context.owner = mainWindow.Get();
+        context.instance = instance;
+        context.view = &hexView;
+        context.documentOpen = document.IsOpen();
+        context.updateStatus = [this] { UpdateStatus(); };
+        ShowGoToDialog(context);
+    };
+    for (CommandId k = 0; k < 12; ++k) {
+        actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(k); };
+    }
+    auto changeFavorites = [this](bool (*change)(std::vector<EncodingId>&, EncodingId)) {
+        if (!change(settings.encodingFavorites, static_cast<EncodingId>(currentEncoding))) return;
+        SaveSettingsQuietly();
+        RebuildMenu();
+    };
+    actions[ViewEncodingAddFavorite] = [changeFavorites] { changeFavorites(&AddEncodingFavorite); };
+    actions[ViewEncodingRemoveFavorite] = [changeFavorites] { changeFavorites(&RemoveEncodingFavorite); };
+    actions[ViewEncodingClearFavorites] = [changeFavorites] {
+        changeFavorites([](std::vector<EncodingId>& list, EncodingId) { return ClearEncodingFavorites(list); });
+    };
+    for (CommandId t = 0; t < 4; ++t) {
+        actions[ViewThemeLight + t] = [this, t] { SetTheme(t); };
+    }
+    actions[ViewZoomOut] = [this] {
+        hexView.ZoomBy(-kZoomStep);
+        RebuildMenu();
+    };
+    actions[ViewZoomIn] = [this] {
+        hexView.ZoomBy(kZoomStep);
+        RebuildMenu();
+    };
+    actions[ViewZoomReset] = [this] {
+        hexView.ResetZoom();
+        RebuildMenu();
+    };
+    actions[FileExit] = [this] {
+        if (ConfirmSaveChanges() && mainWindow) DestroyWindow(mainWindow.Get());
+    };
+
+    for (const CommandEntry& entry : AppCommandList()) {
+        const CommandId id = entry.id;
+        auto action = actions.find(id);
+        commands.AddCommand(id, entry.name, [this, id] { return CommandEnabled(id, CurrentCommandState()); },
+                            action == actions.end() ? std::function<void()>{} : action->second);
+    }
+}
+
+void AppWindow::CloseDocument() {
+    if (!ConfirmSaveChanges()) return;
+    bookmarkCount = 0;
+    bookmarkListVisible = false;
+    if (bookmarkListWindow != nullptr) ShowWindow(bookmarkListWindow, SW_HIDE);
+    if (HMENU bookmarks = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
+        CheckMenuItem(bookmarks, commands::BookmarkList, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    document.Close();
+    hexView.SetDocument(&document);
+    RebuildMenu();
+    UpdateTitle();
+    UpdateStatus();
+}
+
+} // namespace ztr

@@ -1,0 +1,76 @@
+// The menu bar, the edit context menu and the state changes the menus offer.
+#include "app/AppWindow.h"
+
+#include "app/Menus.h"
+#include "app/StatusBar.h"
+#include "i18n/StringTable.h"
+#include "settings/SettingsFile.h"
+
+namespace ztr {
+
+void AppWindow::SaveSettingsQuietly() {
+    settings.appVersion = kAppVersion;
+    SaveSettings(settings, settingsPath); // a failed write is not reported
+}
+
+void AppWindow::RebuildMenu() {
+    if (!mainWindow) return;
+    MenuState state;
+    state.recentFiles = &settings.recentFiles;
+    state.favorites = &settings.encodingFavorites;
+    state.currentEncoding = currentEncoding;
+    state.theme = hexView.Window() != nullptr ? hexView.ThemeIndex() : settings.theme;
+    state.editable = hexView.Editable();
+    state.language = StringTableLanguage();
+    state.systemLanguageTag = EffectiveLanguage();
+    state.dataInspectorVisible = settings.dataInspectorVisible;
+    state.structViewVisible = settings.structViewVisible;
+    state.bookmarkListVisible = bookmarkListVisible;
+    state.greyPopups = saveInProgress || IsBusy();
+    UniqueMenu bar = BuildMenuBar(commands, state);
+    if (!bar) return; // the old menu stays
+
+    HWND window = mainWindow.Get();
+    SetMenu(window, nullptr);
+    menuBar.Reset();
+    if (SetMenu(window, bar.Get())) menuBar = std::move(bar);
+    DrawMenuBar(window);
+}
+
+void AppWindow::ShowEditContextMenu(POINT screenPoint) {
+    if (saveInProgress || IsBusy()) return;
+    UniqueMenu popup = BuildEditContextMenu(commands, hexView.Editable());
+    if (!popup) return;
+    const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                           screenPoint.x, screenPoint.y, mainWindow.Get(), nullptr));
+    if (chosen != 0 && !saveInProgress && !IsBusy()) commands.Execute(chosen);
+}
+
+void AppWindow::SetEncoding(std::uint32_t id) {
+    currentEncoding = id;
+    if (hexView.Encoding() != id) hexView.SetEncoding(id); // repaints the view
+    settings.encoding = static_cast<EncodingId>(id);
+    SaveSettingsQuietly();
+    RebuildMenu();
+    UpdateStatus();
+}
+
+void AppWindow::SetTheme(std::uint32_t index) {
+    if (hexView.ThemeIndex() != index) hexView.SetTheme(index);
+    settings.theme = index;
+    SaveSettingsQuietly();
+    SetStatusBarBackground(statusBar, index);
+    RebuildMenu();
+    UpdateStatus();
+}
+
+void AppWindow::SetLanguage(const std::wstring& tag) {
+    SetStringTableLanguage(tag);
+    settings.language = StringTableLanguage();
+    SaveSettingsQuietly();
+    RebuildMenu();
+    UpdateTitle();
+    UpdateStatus();
+}
+
+} // namespace ztr

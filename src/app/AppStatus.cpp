@@ -1,0 +1,124 @@
+// The title, the status bar texts and the progress reports of long operations.
+#include "app/AppWindow.h"
+
+#include "app/MessagePump.h"
+#include "app/StatusBar.h"
+#include "encoding/EncodingCatalog.h"
+#include "i18n/StringTable.h"
+
+#include <commctrl.h>
+
+#include <cmath>
+
+namespace ztr {
+namespace {
+
+constexpr UINT_PTR kTimerStatusMessage = 1;
+constexpr UINT kStatusMessageMs = 5000;
+
+// File name part of a path: after the last backslash or slash.
+std::wstring FileNamePart(const std::wstring& path) {
+    auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::wstring AppWindow::FormatLocale() const {
+    return StringTableLanguage();
+}
+
+void AppWindow::UpdateTitle() {
+    if (!mainWindow) return;
+    std::wstring title = Text("app.title");
+    if (document.IsOpen()) {
+        title += L" - ";
+        title += FileNamePart(document.Path());
+        if (document.IsModified()) title += L" *";
+    }
+    SetWindowTextW(mainWindow.Get(), title.c_str());
+}
+
+std::wstring AppWindow::BuildStatusLine() const {
+    if (!document.IsOpen()) return Text("status.no_file");
+    const unsigned width = document.Size() < (std::uint64_t{1} << 32) ? 8 : 16;
+    std::wstring line = Text("status.offset") + L": 0x" + FormatHexOffset(hexView.Caret(), width);
+    line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(static_cast<EncodingId>(currentEncoding));
+    if (hexView.Editable()) {
+        line += L"  " + Text("status.mode") + L": " +
+                Text(hexView.EditMode() == 1 ? "status.mode.insert" : "status.mode.overwrite");
+    } else {
+        line += L"  " + Text("status.readonly");
+    }
+    if (document.IsModified()) line += L"  " + Text("status.modified");
+    line += L"  " + Text("status.zoom") + L": " + std::to_wstring(std::lroundf(hexView.Zoom() * 100.0f)) + L"%";
+    return line;
+}
+
+void AppWindow::UpdateStatus() {
+    const std::wstring locale = FormatLocale();
+    fileSizeText.clear();
+    selectionText.clear();
+    if (document.IsOpen()) {
+        const std::uint64_t size = document.Size();
+        fileSizeText = FormatByteCount(size, locale);
+        const std::uint64_t selected =
+            SelectedByteCount(size, hexView.HasSelection(), hexView.SelectionFirst(), hexView.SelectionLast());
+        selectionText = Text("status.selected_bytes") + L" " + FormatNumber(locale, std::to_wstring(selected), 0) + L" byte";
+    }
+    statusLine = BuildStatusLine();
+    if (clipboardMessageShown) {
+        messageLine = clipboardMessage;
+    } else if (transientMessageActive) {
+        messageLine = transientMessage;
+    } else if (saving) {
+        messageLine = saveProgressText;
+    } else if (searchRunning) {
+        messageLine = searchProgressText;
+    } else {
+        messageLine = statusLine;
+    }
+    if (messageLine == statusLine) messageLine.clear();
+    if (statusBar != nullptr) {
+        SendMessageW(statusBar, SB_SETTEXTW, 0 | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(statusLine.c_str()));
+        InvalidateRect(statusBar, nullptr, FALSE);
+    }
+}
+
+bool AppWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+    if (statusBar == nullptr || item.hwndItem != statusBar) return false;
+    StatusBarContent content{statusLine, messageLine, selectionText, fileSizeText, transientMessageActive};
+    const bool grip = (GetWindowLongPtrW(statusBar, GWL_STYLE) & SBARS_SIZEGRIP) != 0 && !IsZoomed(mainWindow.Get());
+    DrawStatusBar(item, content, hexView.ThemeIndex(), WindowDpi(), grip);
+    return true;
+}
+
+void AppWindow::ShowStatusMessage(const char* key) {
+    transientMessageActive = true;
+    transientMessage = Text(key);
+    if (mainWindow) {
+        KillTimer(mainWindow.Get(), kTimerStatusMessage);
+        SetTimer(mainWindow.Get(), kTimerStatusMessage, kStatusMessageMs, nullptr);
+    }
+    MessageBeep(MB_ICONEXCLAMATION);
+    UpdateStatus();
+}
+
+void AppWindow::OnSaveProgress(std::uint64_t done, std::uint64_t total) {
+    saving = true;
+    const std::optional<std::uint64_t> percent = saveThrottle.Accept(done, total, GetTickCount64());
+    if (!percent) return;
+    saveProgressText = Text("status.saving") + L" " + std::to_wstring(*percent) + L"%";
+    UpdateStatus();
+    if (statusBar != nullptr) UpdateWindow(statusBar);
+    PumpPendingMessages();
+}
+
+void AppWindow::PumpPendingMessages() {
+    // The view offers no way yet to cancel a running transfer from outside.
+    ClipboardCancelHook hook;
+    hook.running = [this] { return hexView.ClipboardBusy(); };
+    ztr::PumpPendingMessages(hook);
+}
+
+} // namespace ztr

@@ -1,0 +1,120 @@
+#include "app/CommandTable.h"
+
+#include "i18n/LanguageCatalog.h"
+
+namespace ztr {
+namespace {
+
+std::vector<CommandEntry> MakeCommandList() {
+    using namespace commands;
+    std::vector<CommandEntry> list;
+    for (CommandId i = 0; i < FileRecent.count_; ++i) list.push_back({FileRecent(i), L"FileRecent" + std::to_wstring(i)});
+    for (CommandId i = 0; i < EncodingFavorite.count_; ++i)
+        list.push_back({EncodingFavorite(i), L"EncodingFavorite" + std::to_wstring(i)});
+    list.push_back({Language(0), L"LanguageSystem"});
+    for (CommandId i = 0; i < kLanguageCount; ++i) list.push_back({Language(i + 1), L"Language" + std::to_wstring(i + 1)});
+    static const wchar_t* const kEncodingNames[] = {
+        L"ViewEncodingAscii",         L"ViewEncodingUtf8",           L"ViewEncodingUtf16Le",
+        L"ViewEncodingUtf16Be",       L"ViewEncodingJapaneseShiftJis", L"ViewEncodingKoreanWindows949",
+        L"ViewEncodingKoreanEucKr",   L"ViewEncodingChineseBig5",    L"ViewEncodingChineseGbk",
+        L"ViewEncodingThaiTis620",    L"ViewEncodingVietnameseWindows1258", L"ViewEncodingIndicIsciiDevanagari",
+    };
+    list.insert(list.end(), {
+        {FileOpen, L"FileOpen"},
+        {FileSave, L"FileSave"},
+        {FileClose, L"FileClose"},
+        {FileSaveAs, L"FileSaveAs"},
+        {EditCut, L"EditCut"},
+        {EditCopy, L"EditCopy"},
+        {EditPaste, L"EditPaste"},
+        {EditDelete, L"EditDelete"},
+        {EditSelectAll, L"EditSelectAll"},
+        {BookmarkAdd, L"BookmarkAdd"},
+        {BookmarkList, L"BookmarkList"},
+        {BookmarkClear, L"BookmarkClear"},
+        {EditReadOnly, L"EditReadOnly"},
+        {ViewFind, L"ViewFind"},
+        {ViewGoTo, L"ViewGoTo"},
+    });
+    for (CommandId k = 0; k < 12; ++k) list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
+    list.insert(list.end(), {
+        {ViewEncodingAddFavorite, L"ViewEncodingAddFavorite"},
+        {ViewEncodingRemoveFavorite, L"ViewEncodingRemoveFavorite"},
+        {ViewEncodingClearFavorites, L"ViewEncodingClearFavorites"},
+        {ViewThemeLight, L"ViewThemeLight"},
+        {ViewThemeLight + 1, L"ViewThemeCoolSlate"},
+        {ViewThemeLight + 2, L"ViewThemeDarkBlue"},
+        {ViewThemeLight + 3, L"ViewThemeBlack"},
+        {ViewZoomOut, L"ViewZoomOut"},
+        {ViewZoomIn, L"ViewZoomIn"},
+        {ViewZoomReset, L"ViewZoomReset"},
+        {SettingsFont, L"SettingsFont"},
+        {SettingsAnalysisDataInspector, L"SettingsAnalysisDataInspector"},
+        {SettingsAnalysisStructView, L"SettingsAnalysisStructView"},
+        {FileExit, L"FileExit"},
+        {HelpAbout, L"HelpAbout"},
+    });
+    return list;
+}
+
+bool IsRegistered(CommandId id) {
+    using namespace commands;
+    if (id >= FileRecent.base && id < FileRecent.base + FileRecent.count_) return true;
+    if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_) return true;
+    if (id >= Language.base && id < Language.base + Language.count_) return true;
+    // 1019 to 1021 (encodings without conversions) and undo, redo and edit history are never registered.
+    if (id >= 1001 && id <= 1018) return true;
+    if (id >= 1022 && id <= 1036) return true;
+    return id >= 1040 && id <= 1048;
+}
+
+} // namespace
+
+const std::vector<CommandEntry>& AppCommandList() {
+    static const std::vector<CommandEntry> list = MakeCommandList();
+    return list;
+}
+
+bool StandardCommandRule(const CommandState& s) {
+    return !s.saving && !s.clipboardBusy;
+}
+
+bool CommandEnabled(CommandId id, const CommandState& s) {
+    using namespace commands;
+    if (!IsRegistered(id) || !StandardCommandRule(s)) return false;
+    if (id >= FileRecent.base && id < FileRecent.base + FileRecent.count_) return id - FileRecent.base < s.recentCount;
+    if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_)
+        return id - EncodingFavorite.base < s.favoriteCount;
+    switch (id) {
+    case FileSave:
+    case FileClose:
+    case FileSaveAs:
+        return s.documentOpen;
+    case EditCut:
+        return s.editable && s.documentOpen && s.hasSelection;
+    case EditCopy:
+        return s.documentOpen && s.hasSelection;
+    case EditPaste:
+        return s.editable && s.documentOpen && s.clipboardHasText;
+    case EditDelete:
+        return s.canDelete;
+    case EditSelectAll:
+        return !s.searching && s.documentOpen && s.size > 0;
+    case BookmarkAdd:
+        return !s.searching && s.documentOpen && s.size > 0 && (s.hasSelection || s.caret < s.size);
+    case BookmarkList:
+        return !s.searching;
+    case BookmarkClear:
+        return !s.searching && s.bookmarkCount > 0;
+    case ViewEncodingAddFavorite:
+        return !s.currentIsFavorite && s.favoriteCount < 3;
+    case ViewEncodingRemoveFavorite:
+        return s.currentIsFavorite;
+    case ViewEncodingClearFavorites:
+        return s.favoriteCount > 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace ztr

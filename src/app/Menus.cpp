@@ -1,0 +1,227 @@
+#include "app/Menus.h"
+
+#include "app/CommandId.h"
+#include "app/RecentFiles.h"
+#include "i18n/LanguageCatalog.h"
+#include "i18n/StringTable.h"
+
+#include <array>
+#include <initializer_list>
+
+namespace ztr {
+namespace {
+
+using namespace commands;
+
+void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const std::wstring& label) {
+    const UINT flags = MF_STRING | (registry.IsEnabled(id) ? 0u : MF_GRAYED);
+    AppendMenuW(menu, flags, id, label.c_str());
+}
+
+void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const char* key) {
+    AddItem(menu, registry, id, LookupText(key));
+}
+
+void AddSeparator(HMENU menu) {
+    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+}
+
+// Hands the popup to its parent, which destroys it from then on.
+void AddPopup(HMENU parent, UniqueMenu& popup, const std::wstring& label, UINT flags) {
+    if (AppendMenuW(parent, MF_POPUP | flags, reinterpret_cast<UINT_PTR>(popup.Get()), label.c_str())) popup.Release();
+}
+
+void AddRecentItems(HMENU menu, const CommandRegistry& registry, const std::vector<std::wstring>& recent,
+                    std::size_t first, std::size_t count, UINT popupFlags) {
+    const std::size_t end = std::min(count, first + kRecentBatch);
+    for (std::size_t i = first; i < end; ++i) {
+        AddItem(menu, registry, FileRecent(static_cast<CommandId>(i)), std::to_wstring(i + 1) + L" " + recent[i]);
+    }
+    if (end < count) {
+        UniqueMenu more(CreatePopupMenu());
+        if (!more) return;
+        AddRecentItems(more.Get(), registry, recent, end, count, popupFlags);
+        AddPopup(menu, more, LookupText("menu.file.more_recent"), popupFlags);
+    }
+}
+
+struct RegionalMenu {
+    const char* key;
+    std::initializer_list<EncodingId> encodings;
+};
+
+} // namespace
+
+std::wstring ShortLanguageName(const std::wstring& tag) {
+    for (const LanguageEntry& entry : LanguageCatalog()) {
+        if (tag == entry.tag) {
+            std::wstring name = entry.menuName;
+            const auto cut = name.find(L" (");
+            return cut == std::wstring::npos ? name : name.substr(0, cut);
+        }
+    }
+    return tag;
+}
+
+std::wstring SystemLanguageLabel(const std::wstring& baseLabel, const std::wstring& language,
+                                 const std::wstring& systemLanguageTag) {
+    if (language != kSystemLanguage) return baseLabel;
+    return baseLabel + L" (" + ShortLanguageName(systemLanguageTag) + L")";
+}
+
+UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state) {
+    enum Popup { File, Edit, View, Bookmark, Settings, Help, Zoom, Encoding, Favorite, Japanese, Korean, Chinese,
+                 Thai, Vietnamese, Indic, EasternEuropean, Cyrillic, Greek, Theme, LanguageMenu, Analysis, PopupCount };
+    UniqueMenu bar(CreateMenu());
+    if (!bar) return {};
+    std::array<UniqueMenu, PopupCount> popups;
+    for (UniqueMenu& popup : popups) {
+        popup.Reset(CreatePopupMenu());
+        if (!popup) return {};
+    }
+    auto menu = [&popups](Popup p) { return popups[p].Get(); };
+    const UINT popupFlags = state.greyPopups ? MF_GRAYED : 0u;
+
+    // File
+    AddItem(menu(File), registry, FileOpen, "menu.file.open");
+    AddItem(menu(File), registry, FileSave, "menu.file.save");
+    AddItem(menu(File), registry, FileSaveAs, "menu.file.save_as");
+    AddItem(menu(File), registry, FileClose, "menu.file.close");
+    const std::size_t recentCount = state.recentFiles ? UsableRecentCount(*state.recentFiles) : 0;
+    if (recentCount > 0) {
+        AddSeparator(menu(File));
+        AddRecentItems(menu(File), registry, *state.recentFiles, 0, recentCount, popupFlags);
+    }
+    AddSeparator(menu(File));
+    AddItem(menu(File), registry, FileExit, "menu.file.exit");
+
+    // Edit
+    AddItem(menu(Edit), registry, EditUndo, "menu.edit.undo");
+    AddItem(menu(Edit), registry, EditRedo, "menu.edit.redo");
+    AddSeparator(menu(Edit));
+    AddItem(menu(Edit), registry, EditCut, "menu.edit.cut");
+    AddItem(menu(Edit), registry, EditCopy, "menu.edit.copy");
+    AddItem(menu(Edit), registry, EditPaste, "menu.edit.paste");
+    AddItem(menu(Edit), registry, EditDelete, "menu.edit.delete");
+    AddItem(menu(Edit), registry, EditSelectAll, "menu.edit.select_all");
+    AddSeparator(menu(Edit));
+    AddItem(menu(Edit), registry, EditReadOnly, "menu.edit.readonly");
+
+    // View, with the zoom popup
+    AddItem(menu(Zoom), registry, ViewZoomOut, "menu.view.zoom.out");
+    AddItem(menu(Zoom), registry, ViewZoomIn, "menu.view.zoom.in");
+    AddSeparator(menu(Zoom));
+    AddItem(menu(Zoom), registry, ViewZoomReset, "menu.view.zoom.reset");
+    AddItem(menu(View), registry, ViewFind, "menu.view.find");
+    AddItem(menu(View), registry, ViewEditHistory, "menu.view.edit_history");
+    AddItem(menu(View), registry, ViewGoTo, "menu.view.goto");
+    AddSeparator(menu(View));
+    AddPopup(menu(View), popups[Zoom], LookupText("menu.view.zoom"), popupFlags);
+
+    // Bookmarks
+    AddItem(menu(Bookmark), registry, BookmarkAdd, "bookmark.add");
+    AddItem(menu(Bookmark), registry, BookmarkList, "bookmark.list");
+    AddItem(menu(Bookmark), registry, BookmarkClear, "bookmark.clear");
+
+    // Encoding popup: favourites, the favourite commands, the common encodings, regional popups.
+    const std::size_t favoriteCount = state.favorites ? std::min(state.favorites->size(), kMaxEncodingFavorites) : 0;
+    for (std::size_t i = 0; i < favoriteCount; ++i) {
+        AddItem(menu(Encoding), registry, EncodingFavorite(static_cast<CommandId>(i)),
+                EncodingFavoriteLabel((*state.favorites)[i]));
+    }
+    AddSeparator(menu(Encoding));
+    AddItem(menu(Favorite), registry, ViewEncodingAddFavorite, "menu.view.encoding.favorite.add_current");
+    AddItem(menu(Favorite), registry, ViewEncodingRemoveFavorite, "menu.view.encoding.favorite.remove_current");
+    AddItem(menu(Favorite), registry, ViewEncodingClearFavorites, "menu.view.encoding.favorite.clear");
+    AddPopup(menu(Encoding), popups[Favorite], LookupText("menu.view.encoding.favorite"), popupFlags);
+    AddSeparator(menu(Encoding));
+    for (EncodingId id : {EncodingId::Ascii, EncodingId::Utf8, EncodingId::Utf16Le, EncodingId::Utf16Be}) {
+        AddItem(menu(Encoding), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
+    }
+    AddSeparator(menu(Encoding));
+    const RegionalMenu regional[] = {
+        {"menu.view.encoding.japanese", {EncodingId::ShiftJis}},
+        {"menu.view.encoding.korean", {EncodingId::Windows949, EncodingId::EucKr}},
+        {"menu.view.encoding.chinese", {EncodingId::Big5, EncodingId::Gbk}},
+        {"menu.view.encoding.thai", {EncodingId::Tis620}},
+        {"menu.view.encoding.vietnamese", {EncodingId::Windows1258}},
+        {"menu.view.encoding.indic", {EncodingId::IsciiDevanagari}},
+        {"menu.view.encoding.eastern_european", {EncodingId::Windows1250}},
+        {"menu.view.encoding.cyrillic", {EncodingId::Windows1251}},
+        {"menu.view.encoding.greek", {EncodingId::Windows1253}},
+    };
+    // Code pages without conversions: shown, but their popups cannot be opened.
+    const UINT unsupportedFlags = registry.IsEnabled(ViewEncodingAscii + 12) ? 0u : MF_GRAYED;
+    for (int r = 0; r < 9; ++r) {
+        UniqueMenu& popup = popups[Japanese + r];
+        for (EncodingId id : regional[r].encodings) {
+            AddItem(popup.Get(), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
+        }
+        AddPopup(menu(Encoding), popup, LookupText(regional[r].key), popupFlags | (r >= 6 ? unsupportedFlags : 0u));
+    }
+
+    // Theme, language and analysis popups
+    const char* const themeKeys[] = {"menu.view.theme.light", "menu.view.theme.coolslate", "menu.view.theme.darkblue",
+                                     "menu.view.theme.black"};
+    for (CommandId t = 0; t < 4; ++t) AddItem(menu(Theme), registry, ViewThemeLight + t, themeKeys[t]);
+    AddItem(menu(LanguageMenu), registry, Language(0),
+            SystemLanguageLabel(LookupText("menu.view.language.system"), state.language, state.systemLanguageTag));
+    const auto& languages = LanguageCatalog();
+    for (CommandId i = 0; i < languages.size(); ++i) {
+        AddItem(menu(LanguageMenu), registry, Language(i + 1), languages[i].menuName);
+    }
+    AddItem(menu(Analysis), registry, SettingsAnalysisDataInspector, "menu.settings.analysis.data_inspector");
+    AddItem(menu(Analysis), registry, SettingsAnalysisStructView, "menu.settings.analysis.struct_view");
+
+    AddPopup(menu(Settings), popups[Encoding], LookupText("menu.view.encoding"), popupFlags);
+    AddPopup(menu(Settings), popups[Theme], LookupText("menu.view.theme"), popupFlags);
+    AddPopup(menu(Settings), popups[LanguageMenu], LookupText("menu.view.language"), popupFlags);
+    AddPopup(menu(Settings), popups[Analysis], LookupText("menu.settings.analysis"), popupFlags);
+    AddSeparator(menu(Settings));
+    AddItem(menu(Settings), registry, SettingsFont, "menu.settings.font");
+
+    AddItem(menu(Help), registry, HelpAbout, "menu.help.about");
+
+    const std::pair<Popup, const char*> topLevel[] = {{File, "menu.file"},         {Edit, "menu.edit"},
+                                                      {View, "menu.view"},         {Bookmark, "bookmark.menu"},
+                                                      {Settings, "menu.settings"}, {Help, "menu.help"}};
+    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], LookupText(key), popupFlags);
+
+    // Check marks, by command across the whole bar.
+    auto check = [&bar](CommandId id, bool on) {
+        CheckMenuItem(bar.Get(), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    };
+    check(EditReadOnly, !state.editable);
+    for (CommandId k = 0; k < kEncodingCount; ++k) check(ViewEncodingAscii + k, state.currentEncoding == k);
+    for (std::size_t i = 0; i < favoriteCount; ++i) {
+        check(EncodingFavorite(static_cast<CommandId>(i)),
+              static_cast<std::uint32_t>((*state.favorites)[i]) == state.currentEncoding);
+    }
+    for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, state.theme == t);
+    check(Language(0), state.language == kSystemLanguage);
+    for (CommandId i = 0; i < languages.size(); ++i) check(Language(i + 1), state.language == languages[i].tag);
+    check(SettingsAnalysisDataInspector, state.dataInspectorVisible);
+    check(SettingsAnalysisStructView, state.structViewVisible);
+    check(BookmarkList, state.bookmarkListVisible);
+    return bar;
+}
+
+UniqueMenu BuildEditContextMenu(const CommandRegistry& registry, bool editable) {
+    UniqueMenu popup(CreatePopupMenu());
+    if (!popup) return {};
+    HMENU menu = popup.Get();
+    AddItem(menu, registry, EditUndo, "menu.edit.undo");
+    AddItem(menu, registry, EditRedo, "menu.edit.redo");
+    AddSeparator(menu);
+    AddItem(menu, registry, EditCut, "menu.edit.cut");
+    AddItem(menu, registry, EditCopy, "menu.edit.copy");
+    AddItem(menu, registry, EditPaste, "menu.edit.paste");
+    AddItem(menu, registry, EditDelete, "menu.edit.delete");
+    AddItem(menu, registry, EditSelectAll, "menu.edit.select_all");
+    AddSeparator(menu);
+    AddItem(menu, registry, EditReadOnly, "menu.edit.readonly");
+    CheckMenuItem(menu, EditReadOnly, MF_BYCOMMAND | (editable ? MF_UNCHECKED : MF_CHECKED));
+    return popup;
+}
+
+} // namespace ztr

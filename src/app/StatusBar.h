@@ -1,0 +1,35 @@
+// The owner-drawn two-line status bar: the status line on top; below, the message area and the
+// right-aligned selection and file size fields.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ztr {
+
+struct StatusBarContent {
+    std::wstring statusLine;
+    std::wstring messageLine;
+    std::wstring selectionText;
+    std::wstring fileSizeText;
+    bool transientMessage = false; // the message area turns red
+};
+
+struct StatusBarColors {
+    COLORREF background;
+    COLORREF text;
+};
+// By theme index; Light and unknown indexes follow the system's button face.
+StatusBarColors StatusBarThemeColors(std::uint32_t theme);
+inline constexpr COLORREF kTransientBackground = 0x002020B4;
+inline constexpr COLORREF kTransientText = 0x00FFFFFF;
+
+// Paints the whole item; leaveGripRoom when the size grip is shown (not maximised).
+void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, std::uint32_t theme, UINT dpi,
+                   bool leaveGripRoom);
+// Colours the margins the owner draw does not cover and repaints at once.
+void SetStatusBarBackground(HWND statusBar, std::uint32_t theme);
+
+} // namespace ztr

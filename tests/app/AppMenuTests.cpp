@@ -1,0 +1,298 @@
+// The menu bar and status bar of a real main window: structure, labels, check marks and texts.
+#include "app/AppMessages.h"
+#include "app/AppWindow.h"
+#include "app/CommandId.h"
+#include "app/CommandTable.h"
+#include "i18n/LanguageCatalog.h"
+#include "i18n/StringTable.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+using namespace commands;
+
+// Bounded: in insert mode the caret blink timer can be due again before a slow paint ends.
+void Pump() {
+    MSG message;
+    for (int i = 0; i < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+std::wstring Label(HMENU menu, UINT position) {
+    wchar_t text[1024] = {};
+    GetMenuStringW(menu, position, text, 1024, MF_BYPOSITION);
+    return text;
+}
+
+bool IsSeparator(HMENU menu, UINT position) {
+    return (GetMenuState(menu, position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
+}
+
+bool Greyed(HMENU menu, UINT position) {
+    return (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
+}
+
+bool Checked(HMENU bar, CommandId id) {
+    return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+class AppMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = std::make_unique<AppWindow>();
+        app->UseSettingsFile(dir.File(L"zantor.settings.json"));
+    }
+    void TearDown() override {
+        app.reset();
+        Pump();
+        SetStringTableLanguage(L"system");
+    }
+    void Start(std::optional<std::wstring> path = std::nullopt) {
+        ASSERT_TRUE(app->Initialize(GetModuleHandleW(nullptr), std::move(path)));
+        ASSERT_NE(app->MenuBar(), nullptr);
+    }
+    void Run(CommandId id) {
+        SendMessageW(app->MainWindow(), WM_COMMAND, id, 0);
+        Pump();
+    }
+    std::wstring MakeFile(const std::wstring& name, std::size_t size) {
+        std::wstring path = dir.File(name);
+        EXPECT_TRUE(test::WriteFileBytes(path, test::RandomBytes(size, 3)));
+        return path;
+    }
+    HMENU Top(int index) const { return GetSubMenu(app->MenuBar(), index); }
+
+    test::TempDir dir;
+    std::unique_ptr<AppWindow> app;
+};
+
+TEST_F(AppMenuTest, RegistersTheWholeCommandTable) {
+    Start();
+    const auto& list = AppCommandList();
+    EXPECT_EQ(app->Commands().Count(), list.size());
+    for (const CommandEntry& entry : list) {
+        const Command* command = app->Commands().Find(entry.id);
+        ASSERT_NE(command, nullptr) << entry.id;
+        EXPECT_EQ(command->name, entry.name);
+    }
+    EXPECT_FALSE(app->Commands().IsEnabled(EditUndo));
+    EXPECT_FALSE(app->Commands().Execute(EditUndo));
+    EXPECT_FALSE(app->Commands().IsEnabled(FileSave)); // nothing open
+    EXPECT_FALSE(app->Commands().IsEnabled(FileRecent(5)));
+}
+
+TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
+    Start();
+    auto expectLabels = [this] {
+        HMENU bar = app->MenuBar();
+        ASSERT_EQ(GetMenuItemCount(bar), 6);
+        const char* top[] = {"menu.file", "bookmark.menu", "menu.settings", "menu.help"};
+        EXPECT_EQ(Label(bar, 0), LookupText(top[0]));
+        EXPECT_EQ(Label(bar, 1), LookupText("menu.edit"));
+        EXPECT_EQ(Label(bar, 2), LookupText("menu.view"));
+        EXPECT_EQ(Label(bar, 3), LookupText(top[1]));
+        EXPECT_EQ(Label(bar, 4), LookupText(top[2]));
+        EXPECT_EQ(Label(bar, 5), LookupText(top[3]));
+
+        // No recent files: open, save, save as, close, one separator, exit.
+        HMENU file = Top(0);
+        ASSERT_EQ(GetMenuItemCount(file), 6);
+        EXPECT_EQ(Label(file, 0), LookupText("menu.file.open"));
+        EXPECT_EQ(Label(file, 2), LookupText("menu.file.save_as"));
+        EXPECT_TRUE(IsSeparator(file, 4));
+        EXPECT_EQ(Label(file, 5), LookupText("menu.file.exit"));
+        EXPECT_TRUE(Greyed(file, 1)); // save with nothing open
+
+        HMENU edit = Top(1);
+        ASSERT_EQ(GetMenuItemCount(edit), 10);
+        EXPECT_EQ(Label(edit, 0), LookupText("menu.edit.undo"));
+        EXPECT_TRUE(Greyed(edit, 0));
+        EXPECT_TRUE(Greyed(edit, 1));
+        EXPECT_EQ(Label(edit, 9), LookupText("menu.edit.readonly"));
+
+        HMENU view = Top(2);
+        ASSERT_EQ(GetMenuItemCount(view), 5);
+        EXPECT_EQ(Label(view, 1), LookupText("menu.view.edit_history"));
+        EXPECT_TRUE(Greyed(view, 1));
+        HMENU zoom = GetSubMenu(view, 4);
+        ASSERT_NE(zoom, nullptr);
+        EXPECT_EQ(Label(view, 4), LookupText("menu.view.zoom"));
+        EXPECT_EQ(GetMenuItemCount(zoom), 4);
+
+        HMENU settings = Top(4);
+        ASSERT_EQ(GetMenuItemCount(settings), 6);
+        EXPECT_EQ(Label(settings, 0), LookupText("menu.view.encoding"));
+        EXPECT_EQ(Label(settings, 5), LookupText("menu.settings.font"));
+        HMENU encoding = GetSubMenu(settings, 0);
+        ASSERT_NE(encoding, nullptr);
+        // No favourites: the popup starts with a separator.
+        EXPECT_TRUE(IsSeparator(encoding, 0));
+        EXPECT_EQ(Label(encoding, 1), LookupText("menu.view.encoding.favorite"));
+        const int count = GetMenuItemCount(encoding);
+        ASSERT_EQ(count, 17);
+        EXPECT_EQ(Label(encoding, 8), LookupText("menu.view.encoding.japanese"));
+        EXPECT_FALSE(Greyed(encoding, 13)); // indic
+        for (int i = 14; i < 17; ++i) EXPECT_TRUE(Greyed(encoding, i)) << Label(encoding, i);
+        EXPECT_EQ(Label(encoding, 16), LookupText("menu.view.encoding.greek"));
+
+        HMENU language = GetSubMenu(settings, 2);
+        ASSERT_EQ(GetMenuItemCount(language), 16);
+        EXPECT_EQ(Label(language, 4), LanguageCatalog()[3].menuName);
+    };
+    SetStringTableLanguage(L"en-US");
+    Run(Language(1));
+    expectLabels();
+    const std::wstring englishFile = Label(app->MenuBar(), 0);
+    EXPECT_TRUE(Checked(app->MenuBar(), Language(1)));
+
+    Run(Language(4)); // de-DE
+    EXPECT_EQ(app->Settings().language, L"de-DE");
+    expectLabels();
+    EXPECT_NE(Label(app->MenuBar(), 0), englishFile);
+    EXPECT_TRUE(Checked(app->MenuBar(), Language(4)));
+    EXPECT_FALSE(Checked(app->MenuBar(), Language(1)));
+    EXPECT_FALSE(Checked(app->MenuBar(), Language(0)));
+
+    // The system entry names the language it stands for.
+    Run(Language(0));
+    HMENU language = GetSubMenu(Top(4), 2);
+    EXPECT_EQ(Label(language, 0), LookupText("menu.view.language.system") + L" (English)");
+    EXPECT_TRUE(Checked(app->MenuBar(), Language(0)));
+}
+
+TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
+    Start(MakeFile(L"marks.bin", 64));
+    HMENU bar = app->MenuBar();
+    EXPECT_TRUE(Checked(bar, ViewEncodingAscii));
+    EXPECT_TRUE(Checked(bar, EditReadOnly));
+
+    Run(ViewEncodingAscii + 4); // Shift_JIS
+    bar = app->MenuBar();
+    EXPECT_EQ(app->CurrentEncoding(), 4u);
+    EXPECT_EQ(app->View().Encoding(), 4u);
+    EXPECT_TRUE(Checked(bar, ViewEncodingAscii + 4));
+    EXPECT_FALSE(Checked(bar, ViewEncodingAscii));
+    EXPECT_NE(app->StatusLine().find(EncodingDisplayName(EncodingId::ShiftJis)), std::wstring::npos);
+
+    for (CommandId t = 0; t < 4; ++t) {
+        Run(ViewThemeLight + t);
+        EXPECT_EQ(app->View().ThemeIndex(), t);
+        EXPECT_EQ(app->Settings().theme, t);
+        for (CommandId u = 0; u < 4; ++u) EXPECT_EQ(Checked(app->MenuBar(), ViewThemeLight + u), u == t) << t << u;
+    }
+
+    // A favourite appears at the top of the encoding popup with a star and carries the check mark.
+    Run(ViewEncodingAddFavorite);
+    ASSERT_EQ(app->Settings().encodingFavorites.size(), 1u);
+    HMENU encoding = GetSubMenu(Top(4), 0);
+    EXPECT_EQ(Label(encoding, 0), EncodingFavoriteLabel(EncodingId::ShiftJis));
+    EXPECT_TRUE(Checked(app->MenuBar(), EncodingFavorite(0)));
+    EXPECT_FALSE(app->Commands().IsEnabled(ViewEncodingAddFavorite));
+    Run(ViewEncodingAscii + 1);
+    EXPECT_FALSE(Checked(app->MenuBar(), EncodingFavorite(0)));
+    Run(EncodingFavorite(0));
+    EXPECT_EQ(app->CurrentEncoding(), 4u);
+    Run(ViewEncodingClearFavorites);
+    EXPECT_TRUE(app->Settings().encodingFavorites.empty());
+
+    Run(EditReadOnly);
+    EXPECT_FALSE(Checked(app->MenuBar(), EditReadOnly));
+}
+
+TEST_F(AppMenuTest, RecentFilesFillTheFileMenuAndReopen) {
+    Start();
+    std::vector<std::wstring> paths;
+    for (int i = 0; i < 9; ++i) {
+        paths.push_back(MakeFile(L"recent" + std::to_wstring(i) + L".bin", 16 + i));
+        ASSERT_TRUE(app->OpenDocument(paths.back()));
+    }
+    const auto& recent = app->Settings().recentFiles;
+    ASSERT_EQ(recent.size(), 9u);
+    EXPECT_EQ(recent.front(), paths.back());
+
+    // Items 1 to 8 in the file menu, the ninth in the "more" popup.
+    HMENU file = Top(0);
+    ASSERT_EQ(GetMenuItemCount(file), 4 + 1 + 8 + 1 + 1 + 1);
+    EXPECT_EQ(Label(file, 5), L"1 " + recent[0]);
+    EXPECT_EQ(Label(file, 12), L"8 " + recent[7]);
+    HMENU more = GetSubMenu(file, 13);
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(Label(file, 13), LookupText("menu.file.more_recent"));
+    ASSERT_EQ(GetMenuItemCount(more), 1);
+    EXPECT_EQ(Label(more, 0), L"9 " + recent[8]);
+
+    Run(FileRecent(8));
+    EXPECT_EQ(app->Document().Path(), paths[0]);
+    EXPECT_EQ(app->Settings().recentFiles.front(), paths[0]);
+    EXPECT_EQ(app->Settings().recentFiles.size(), 9u);
+}
+
+TEST_F(AppMenuTest, RelativePathIsRememberedAbsolute) {
+    const std::wstring path = MakeFile(L"relative.bin", 8);
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(dir.Path().wstring().c_str()));
+    Start();
+    const bool opened = app->OpenDocument(L"relative.bin");
+    SetCurrentDirectoryW(previous);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(app->Settings().recentFiles.size(), 1u);
+    EXPECT_EQ(app->Settings().recentFiles[0], app->Document().Path());
+    EXPECT_EQ(_wcsicmp(app->Settings().recentFiles[0].c_str(), path.c_str()), 0);
+}
+
+TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
+    SetStringTableLanguage(L"en-US");
+    Start(MakeFile(L"status.bin", 3000));
+    HWND view = app->View().Window();
+    for (int i = 0; i < 3; ++i) SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    Pump();
+    ASSERT_EQ(app->View().Caret(), 3u);
+    const std::wstring zoom = L"  " + LookupText("status.zoom") + L": 100%";
+    const std::wstring head = LookupText("status.offset") + L": 0x00000003  " + LookupText("status.encoding") + L": ASCII";
+    EXPECT_EQ(app->StatusLine(), head + L"  " + LookupText("status.readonly") + zoom);
+    EXPECT_EQ(app->FileSizeText(), L"3,000 byte (2.9 KB)");
+    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 0 byte");
+    EXPECT_EQ(app->MessageLine(), L"");
+
+    Run(EditReadOnly);
+    EXPECT_EQ(app->StatusLine(), head + L"  " + LookupText("status.mode") + L": " + LookupText("status.mode.overwrite") + zoom);
+    // Insert mode only briefly: its blink timer keeps a slow software renderer busy.
+    SendMessageW(view, WM_KEYDOWN, VK_INSERT, 0);
+    SendMessageW(app->MainWindow(), WM_APP_VIEW_CHANGED, 0, 0);
+    EXPECT_NE(app->StatusLine().find(LookupText("status.mode.insert")), std::wstring::npos) << app->StatusLine();
+    SendMessageW(view, WM_KEYDOWN, VK_INSERT, 0);
+    SendMessageW(view, WM_CHAR, L'7', 0);
+    SendMessageW(view, WM_CHAR, L'F', 0);
+    Pump();
+    EXPECT_NE(app->StatusLine().find(L"  " + LookupText("status.modified") + zoom), std::wstring::npos)
+        << app->StatusLine();
+
+    Run(ViewZoomIn);
+    EXPECT_NE(app->StatusLine().find(LookupText("status.zoom") + L": 110%"), std::wstring::npos) << app->StatusLine();
+    Run(ViewZoomReset);
+    EXPECT_NE(app->StatusLine().find(zoom), std::wstring::npos);
+
+    Run(EditSelectAll);
+    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 3,000 byte");
+
+    // The owner draw paints without failing and the bar keeps the two-line height.
+    RECT bar{};
+    GetWindowRect(app->StatusBar(), &bar);
+    EXPECT_GE(bar.bottom - bar.top, 40);
+    EXPECT_TRUE(RedrawWindow(app->StatusBar(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW));
+}
+
+} // namespace
+} // namespace ztr

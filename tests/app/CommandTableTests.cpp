@@ -1,0 +1,151 @@
+// The command table as data: which ids exist under which names, and when each is enabled.
+#include "app/CommandTable.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace ztr {
+namespace {
+
+using namespace commands;
+
+TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
+    const auto& list = AppCommandList();
+    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u);
+    std::set<CommandId> seen;
+    for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
+
+    // Families first, then the single commands from FileOpen to HelpAbout.
+    EXPECT_EQ(list[0].id, 4000u);
+    EXPECT_EQ(list[0].name, L"FileRecent0");
+    EXPECT_EQ(list[15].name, L"FileRecent15");
+    EXPECT_EQ(list[16].id, 1200u);
+    EXPECT_EQ(list[18].name, L"EncodingFavorite2");
+    EXPECT_EQ(list[19].id, 1300u);
+    EXPECT_EQ(list[19].name, L"LanguageSystem");
+    EXPECT_EQ(list[20].name, L"Language1");
+    EXPECT_EQ(list[34].id, 1315u);
+    EXPECT_EQ(list[34].name, L"Language15");
+    EXPECT_EQ(list[35].name, L"FileOpen");
+    EXPECT_EQ(list.back().name, L"HelpAbout");
+
+    const std::map<CommandId, std::wstring> named = {
+        {1001, L"FileOpen"},          {1002, L"FileSave"},          {1003, L"FileClose"},
+        {1040, L"FileSaveAs"},        {1041, L"EditCut"},           {1043, L"EditPaste"},
+        {1046, L"BookmarkAdd"},       {1048, L"BookmarkClear"},     {1004, L"EditReadOnly"},
+        {1005, L"ViewFind"},          {1006, L"ViewGoTo"},          {1007, L"ViewEncodingAscii"},
+        {1011, L"ViewEncodingJapaneseShiftJis"}, {1018, L"ViewEncodingIndicIsciiDevanagari"},
+        {1022, L"ViewEncodingAddFavorite"}, {1024, L"ViewEncodingClearFavorites"},
+        {1026, L"ViewThemeCoolSlate"}, {1028, L"ViewThemeBlack"},   {1031, L"ViewZoomReset"},
+        {1032, L"SettingsFont"},      {1033, L"SettingsAnalysisDataInspector"},
+        {1034, L"SettingsAnalysisStructView"}, {1035, L"FileExit"}, {1036, L"HelpAbout"},
+    };
+    for (const CommandEntry& entry : list) {
+        auto it = named.find(entry.id);
+        if (it != named.end()) {
+            EXPECT_EQ(entry.name, it->second) << entry.id;
+        }
+    }
+    // Shown in the menus but never registered.
+    for (CommandId absent : {1019u, 1020u, 1021u, 1037u, 1038u, 1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
+}
+
+CommandState Editable() {
+    CommandState s;
+    s.documentOpen = true;
+    s.size = 100;
+    s.caret = 10;
+    s.editable = true;
+    s.hasSelection = true;
+    s.canDelete = true;
+    s.clipboardHasText = true;
+    s.recentCount = 3;
+    s.favoriteCount = 1;
+    s.bookmarkCount = 1;
+    return s;
+}
+
+TEST(CommandTable, EnableRulesOverTheStates) {
+    CommandState none;
+    none.recentCount = 3;
+    CommandState readOnly = Editable();
+    readOnly.editable = false;
+    readOnly.canDelete = false;
+    CommandState saving = Editable();
+    saving.saving = true;
+    CommandState busy = Editable();
+    busy.clipboardBusy = true;
+    CommandState searching = Editable();
+    searching.searching = true;
+
+    struct Row {
+        CommandId id;
+        bool none, readOnly, editable, saving, busy, searching;
+    };
+    const Row rows[] = {
+        {FileOpen, 1, 1, 1, 0, 0, 1},           {FileSave, 0, 1, 1, 0, 0, 1},
+        {FileSaveAs, 0, 1, 1, 0, 0, 1},         {FileClose, 0, 1, 1, 0, 0, 1},
+        {EditCut, 0, 0, 1, 0, 0, 1},            {EditCopy, 0, 1, 1, 0, 0, 1},
+        {EditPaste, 0, 0, 1, 0, 0, 1},          {EditDelete, 0, 0, 1, 0, 0, 1},
+        {EditSelectAll, 0, 1, 1, 0, 0, 0},      {BookmarkAdd, 0, 1, 1, 0, 0, 0},
+        {BookmarkList, 1, 1, 1, 0, 0, 0},       {BookmarkClear, 0, 1, 1, 0, 0, 0},
+        {EditReadOnly, 1, 1, 1, 0, 0, 1},       {ViewFind, 1, 1, 1, 0, 0, 1},
+        {ViewGoTo, 1, 1, 1, 0, 0, 1},           {ViewEncodingAscii + 11, 1, 1, 1, 0, 0, 1},
+        {ViewZoomIn, 1, 1, 1, 0, 0, 1},         {FileExit, 1, 1, 1, 0, 0, 1},
+        {HelpAbout, 1, 1, 1, 0, 0, 1},          {FileRecent(2), 1, 1, 1, 0, 0, 1},
+        {FileRecent(5), 0, 0, 0, 0, 0, 0},      {EncodingFavorite(0), 0, 1, 1, 0, 0, 1},
+        {Language(15), 1, 1, 1, 0, 0, 1},       {EditUndo, 0, 0, 0, 0, 0, 0},
+        {EditRedo, 0, 0, 0, 0, 0, 0},           {ViewEditHistory, 0, 0, 0, 0, 0, 0},
+        {ViewEncodingAscii + 12, 0, 0, 0, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(CommandEnabled(row.id, none), row.none) << row.id << " no document";
+        EXPECT_EQ(CommandEnabled(row.id, readOnly), row.readOnly) << row.id << " read-only";
+        EXPECT_EQ(CommandEnabled(row.id, Editable()), row.editable) << row.id << " editable";
+        EXPECT_EQ(CommandEnabled(row.id, saving), row.saving) << row.id << " saving";
+        EXPECT_EQ(CommandEnabled(row.id, busy), row.busy) << row.id << " clipboard busy";
+        EXPECT_EQ(CommandEnabled(row.id, searching), row.searching) << row.id << " searching";
+    }
+}
+
+TEST(CommandTable, EdgesOfSizeCaretAndFavourites) {
+    CommandState empty = Editable();
+    empty.size = 0;
+    empty.caret = 0;
+    empty.hasSelection = false;
+    EXPECT_FALSE(CommandEnabled(EditSelectAll, empty));
+    EXPECT_FALSE(CommandEnabled(BookmarkAdd, empty));
+
+    CommandState atEnd = Editable();
+    atEnd.hasSelection = false;
+    atEnd.caret = atEnd.size;
+    EXPECT_FALSE(CommandEnabled(BookmarkAdd, atEnd));
+    atEnd.hasSelection = true;
+    EXPECT_TRUE(CommandEnabled(BookmarkAdd, atEnd));
+
+    CommandState s;
+    s.favoriteCount = 3;
+    s.currentIsFavorite = false;
+    EXPECT_FALSE(CommandEnabled(ViewEncodingAddFavorite, s)); // full, even for a new encoding
+    EXPECT_FALSE(CommandEnabled(ViewEncodingRemoveFavorite, s));
+    EXPECT_TRUE(CommandEnabled(ViewEncodingClearFavorites, s));
+    EXPECT_TRUE(CommandEnabled(EncodingFavorite(2), s));
+    s.favoriteCount = 1;
+    s.currentIsFavorite = true;
+    EXPECT_FALSE(CommandEnabled(ViewEncodingAddFavorite, s));
+    EXPECT_TRUE(CommandEnabled(ViewEncodingRemoveFavorite, s));
+    EXPECT_FALSE(CommandEnabled(EncodingFavorite(1), s));
+    s.favoriteCount = 0;
+    s.currentIsFavorite = false;
+    EXPECT_TRUE(CommandEnabled(ViewEncodingAddFavorite, s));
+    EXPECT_FALSE(CommandEnabled(ViewEncodingClearFavorites, s));
+
+    CommandState noClipboardText = Editable();
+    noClipboardText.clipboardHasText = false;
+    EXPECT_FALSE(CommandEnabled(EditPaste, noClipboardText));
+}
+
+} // namespace
+} // namespace ztr
