@@ -4,7 +4,10 @@
 #include "app/AppMessages.h"
 #include "app/Menus.h"
 #include "app/RecentFiles.h"
+#include "app/dialogs/AboutDialog.h"
+#include "app/dialogs/FontDialog.h"
 #include "app/dialogs/GoToDialog.h"
+#include "search/RunSearch.h"
 #include "i18n/LanguageCatalog.h"
 
 #include <functional>
@@ -33,7 +36,7 @@ CommandState AppWindow::CurrentCommandState() const {
     state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
     state.currentIsFavorite =
         IsEncodingFavorite(settings.encodingFavorites, static_cast<EncodingId>(currentEncoding));
-    state.bookmarkCount = bookmarkCount;
+    state.bookmarkCount = bookmarks.Count();
     return state;
 }
 
@@ -63,8 +66,28 @@ void AppWindow::RegisterCommands() {
     actions[FileSave] = [this] { SaveFile(false); };
     actions[FileClose] = [this] { CloseDocument(); };
     actions[FileSaveAs] = [this] { SaveFile(true); };
-    // Cut, copy, paste, the bookmarks, search, the font and About dialogs and the analysis windows
-    // get their actions with those features; until then the commands are refused (no action).
+    // The analysis windows get their actions with that feature; until then the commands are
+    // refused (no action).
+    actions[BookmarkAdd] = [this] { bookmarks.AddBookmarkFromView(); };
+    actions[commands::BookmarkList] = [this] {
+        bookmarks.ShowBookmarkWindow(true, true);
+        if (HMENU menu = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
+            CheckMenuItem(menu, commands::BookmarkList, MF_BYCOMMAND | (bookmarks.Shown() ? MF_CHECKED : MF_UNCHECKED));
+        }
+    };
+    actions[BookmarkClear] = [this] { bookmarks.ClearBookmarks(); };
+    actions[EditCut] = [this] {
+        if (hexView.Editable() && !IsBusy() && document.IsOpen() && hexView.HasSelection())
+            hexView.RunClipboardOperation(true, false);
+    };
+    actions[EditCopy] = [this] {
+        if (!IsBusy() && document.IsOpen() && hexView.HasSelection()) hexView.RunClipboardOperation(false, false);
+    };
+    actions[EditPaste] = [this] {
+        const bool possible = hexView.Editable() && !IsBusy() && document.IsOpen() &&
+                              IsClipboardFormatAvailable(CF_UNICODETEXT);
+        if (!possible || !hexView.RunClipboardOperation(false, true)) MessageBeep(MB_ICONEXCLAMATION);
+    };
     actions[EditDelete] = [this] { hexView.DeleteAtCaret(false); };
     actions[EditSelectAll] = [this] {
         if (!IsBusy() && document.Size() > 0) hexView.SelectRange(0, document.Size() - 1);
@@ -86,6 +109,36 @@ void AppWindow::RegisterCommands() {
         context.updateStatus = [this] { UpdateStatus(); };
         ShowGoToDialog(context);
     };
+    actions[ViewFind] = [this] {
+        SearchHost host;
+        host.document = &document;
+        host.view = &hexView;
+        host.encoding = static_cast<EncodingId>(currentEncoding);
+        host.settings = &settings;
+        host.saveSettings = [this] { SaveSettingsQuietly(); };
+        host.setSearchState = [this](bool running, const std::wstring& progressText) {
+            searchRunning = running;
+            searchProgressText = running ? progressText : std::wstring();
+        };
+        host.updateStatus = [this] { UpdateStatus(); };
+        host.statusBar = statusBar;
+        host.pumpMessages = [this] { PumpPendingMessages(); };
+        ShowSearchDialog(host, mainWindow.Get(), instance);
+        searchRunning = false;
+        searchProgressText.clear();
+        UpdateStatus();
+    };
+    actions[SettingsFont] = [this] {
+        FontDialogContext context;
+        context.owner = mainWindow.Get();
+        context.instance = instance;
+        context.view = &hexView;
+        context.settings = &settings;
+        context.saveSettings = [this] { SaveSettingsQuietly(); };
+        context.updateStatus = [this] { UpdateStatus(); };
+        ShowFontDialog(context);
+    };
+    actions[HelpAbout] = [this] { ShowAboutDialog(mainWindow.Get(), instance); };
     for (CommandId k = 0; k < 12; ++k) {
         actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(k); };
     }
@@ -126,14 +179,16 @@ void AppWindow::RegisterCommands() {
     }
 }
 
+void AppWindow::ResetBookmarks() {
+    bookmarks.OnDocumentOpened();
+    if (HMENU menu = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
+        CheckMenuItem(menu, commands::BookmarkList, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+}
+
 void AppWindow::CloseDocument() {
     if (!ConfirmSaveChanges()) return;
-    bookmarkCount = 0;
-    bookmarkListVisible = false;
-    if (bookmarkListWindow != nullptr) ShowWindow(bookmarkListWindow, SW_HIDE);
-    if (HMENU bookmarks = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
-        CheckMenuItem(bookmarks, commands::BookmarkList, MF_BYCOMMAND | MF_UNCHECKED);
-    }
+    ResetBookmarks();
     document.Close();
     hexView.SetDocument(&document);
     RebuildMenu();

@@ -25,7 +25,7 @@ void AppWindow::RebuildMenu() {
     state.systemLanguageTag = EffectiveLanguage();
     state.dataInspectorVisible = settings.dataInspectorVisible;
     state.structViewVisible = settings.structViewVisible;
-    state.bookmarkListVisible = bookmarkListVisible;
+    state.bookmarkListVisible = bookmarks.Shown();
     state.greyPopups = saveInProgress || IsBusy();
     UniqueMenu bar = BuildMenuBar(commands, state);
     if (!bar) return; // the old menu stays

@@ -15,6 +15,7 @@ namespace {
 
 constexpr UINT_PTR kTimerStatusMessage = 1;
 constexpr UINT kStatusMessageMs = 5000;
+constexpr UINT kClipboardMessageMs = 4000;
 
 // File name part of a path: after the last backslash or slash.
 std::wstring FileNamePart(const std::wstring& path) {
@@ -56,6 +57,7 @@ std::wstring AppWindow::BuildStatusLine() const {
 }
 
 void AppWindow::UpdateStatus() {
+    bookmarks.RefreshBookmarkList();
     const std::wstring locale = FormatLocale();
     fileSizeText.clear();
     selectionText.clear();
@@ -114,10 +116,52 @@ void AppWindow::OnSaveProgress(std::uint64_t done, std::uint64_t total) {
     PumpPendingMessages();
 }
 
+bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
+    if (report.phase != 2) {
+        const std::uint64_t now = GetTickCount64();
+        const bool throttled = clipboardMessageShown && report.done != report.total && now - lastClipboardRepaint < 100;
+        if (!throttled) {
+            lastClipboardRepaint = now;
+            clipboardMessageShown = true;
+            const char* key = report.isPaste ? (report.phase == 1 ? "status.paste_applying" : "status.paste_preparing")
+                              : report.phase == 1 ? "status.clipboard_publishing"
+                              : report.isCut      ? "status.clipboard_cutting"
+                                                  : "status.clipboard_copying";
+            clipboardMessage = Text(key);
+            if (report.phase != 1) {
+                const auto percent = static_cast<std::uint32_t>(
+                    report.total == 0 ? 0.0 : static_cast<double>(report.done) * 100.0 / static_cast<double>(report.total));
+                clipboardMessage += L" " + std::to_wstring(percent) + L"%  " + Text("status.clipboard_cancel_hint");
+            }
+            UpdateStatus();
+            if (statusBar != nullptr) UpdateWindow(statusBar);
+        }
+        PumpPendingMessages();
+        return true;
+    }
+    clipboardMessageShown = false;
+    if (!report.succeeded) {
+        const char* key = report.isPaste ? (report.cancelled ? "status.paste_cancelled" : "status.paste_failed")
+                                         : (report.cancelled ? "status.clipboard_cancelled" : "status.clipboard_failed");
+        transientMessageActive = true;
+        transientMessage = Text(key);
+        if (mainWindow) {
+            KillTimer(mainWindow.Get(), kTimerStatusMessage);
+            SetTimer(mainWindow.Get(), kTimerStatusMessage, kClipboardMessageMs, nullptr);
+        }
+    }
+    UpdateStatus();
+    if (closeAfterClipboard && mainWindow) {
+        closeAfterClipboard = false;
+        PostMessageW(mainWindow.Get(), WM_CLOSE, 0, 0);
+    }
+    return true;
+}
+
 void AppWindow::PumpPendingMessages() {
-    // The view offers no way yet to cancel a running transfer from outside.
     ClipboardCancelHook hook;
     hook.running = [this] { return hexView.ClipboardBusy(); };
+    hook.requestCancel = [this] { hexView.RequestClipboardCancel(); };
     ztr::PumpPendingMessages(hook);
 }
 

@@ -8,6 +8,7 @@
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
+#include "app/dialogs/PromptDialog.h"
 #include "encoding/EncodingCatalog.h"
 #include "i18n/StringTable.h"
 #include "settings/ModulePath.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr UINT_PTR kTimerStatusMessage = 1;
 constexpr UINT_PTR kTimerExternalChange = 2;
-constexpr UINT kStatusMessageMs = 5000;
 constexpr UINT kExternalChangePollMs = 1000;
 constexpr UINT kHexViewControlId = 2001;
 
@@ -161,6 +161,21 @@ bool AppWindow::CreateChildWindows() {
     hexView.Create(mainWindow.Get(), instance, 0, 0, 100, 100, kHexViewControlId);
     if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
     hexView.SetDocument(&document);
+    BookmarkHost host;
+    host.mainWindow = mainWindow.Get();
+    host.instance = instance;
+    host.view = &hexView;
+    host.document = &document;
+    host.busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
+    host.layoutMainWindow = [this] { LayoutChildren(); };
+    host.promptText = [this](const BookmarkPromptRequest& request) {
+        return RunPromptDialog(request.owner, instance, request.title, request.prompt, request.initialText, false,
+                               request.cancelLabel);
+    };
+    host.formatCount = [this](std::uint64_t count) { return FormatNumber(FormatLocale(), std::to_wstring(count), 0); };
+    bookmarks.SetHost(std::move(host));
+    hexView.SetBookmarks(bookmarks.Items());
+    hexView.SetClipboardProgressCallback([this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
     return statusBar != nullptr && hexView.Window() != nullptr;
 }
 
@@ -185,6 +200,7 @@ void AppWindow::LayoutChildren() {
     }
     RECT view = HexViewRectForClient(client, statusHeight);
     MoveWindow(hexView.Window(), view.left, view.top, view.right - view.left, view.bottom - view.top, TRUE);
+    bookmarks.PlaceBookmarkWindow();
 }
 
 LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -193,6 +209,7 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         switch (message) {
         case WM_CLOSE:
             closeAfterClipboard = true;
+            hexView.RequestClipboardCancel(); // ignored once it can no longer stop
             return 0;
         case WM_COMMAND:
             return 0;
@@ -215,6 +232,7 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         PostQuitMessage(0);
         return 0;
     case WM_MOVE:
+        bookmarks.PlaceBookmarkWindow();
         return 0;
     case WM_SIZE:
         LayoutChildren();
@@ -339,10 +357,7 @@ void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
 }
 
 void AppWindow::DestroyCompanionWindows() {
-    if (bookmarkListWindow != nullptr) {
-        DestroyWindow(bookmarkListWindow);
-        bookmarkListWindow = nullptr;
-    }
+    bookmarks.DestroyBookmarkWindow();
 }
 
 void AppWindow::OnDestroy() {

@@ -6,6 +6,7 @@
 #include "app/CommandTable.h"
 #include "app/StatusFormat.h"
 #include "app/Win32Handles.h"
+#include "bookmarks/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 #include "settings/AppSettings.h"
@@ -54,6 +55,8 @@ public:
     bool ConfirmSaveChanges();
     bool SaveFile(bool saveAs);
     void CloseDocument();
+    // After a document was opened or closed: no bookmarks, their list hidden and unchecked.
+    void ResetBookmarks();
     void CheckExternalChange();
     void AddRecentFile(const std::wstring& path);
 
@@ -63,10 +66,13 @@ public:
     void ShowStatusMessage(const char* key);
     void OnSaveProgress(std::uint64_t done, std::uint64_t total);
     void PumpPendingMessages();
+    // The hex view's clipboard progress reports; always true (cancelling goes through the pump).
+    bool OnClipboardProgress(const ClipboardProgress& report);
 
     HWND MainWindow() const { return mainWindow.Get(); }
     HWND StatusBar() const { return statusBar; }
-    HWND BookmarkListWindow() const { return bookmarkListWindow; }
+    HWND BookmarkListWindow() const { return bookmarks.Window(); }
+    const BookmarkController& Bookmarks() const { return bookmarks; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }
@@ -105,10 +111,8 @@ private:
     UINT WindowDpi() const;
 
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
-    HWND bookmarkListWindow = nullptr;
+    BookmarkController bookmarks;
 
-    bool bookmarkListVisible = false;
-    std::size_t bookmarkCount = 0;
 
     bool externalChangePromptOpen = false;
 

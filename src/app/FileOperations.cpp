@@ -54,12 +54,7 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
         MessageBoxW(mainWindow.Get(), Text("error.open_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
         return false;
     }
-    bookmarkCount = 0;
-    bookmarkListVisible = false;
-    if (bookmarkListWindow != nullptr) ShowWindow(bookmarkListWindow, SW_HIDE);
-    if (HMENU bookmarks = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
-        CheckMenuItem(bookmarks, commands::BookmarkList, MF_BYCOMMAND | MF_UNCHECKED);
-    }
+    ResetBookmarks();
     // The document's absolute path: a relative spelling would reopen another file once the
     // current directory changes.
     AddRecentFile(document.Path());

@@ -294,5 +294,67 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     EXPECT_TRUE(RedrawWindow(app->StatusBar(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW));
 }
 
+TEST_F(AppMenuTest, ClipboardProgressFillsTheMessageAreaAndFailuresStayFourSeconds) {
+    SetStringTableLanguage(L"en-US");
+    Start(MakeFile(L"clip.bin", 64));
+    ClipboardProgress report;
+    report.done = 50;
+    report.total = 200;
+    app->OnClipboardProgress(report);
+    EXPECT_EQ(app->MessageLine(),
+              LookupText("status.clipboard_copying") + L" 25%  " + LookupText("status.clipboard_cancel_hint"));
+    report.phase = 1;
+    report.done = 200;
+    app->OnClipboardProgress(report);
+    EXPECT_EQ(app->MessageLine(), LookupText("status.clipboard_publishing"));
+
+    ClipboardProgress cancelled;
+    cancelled.phase = 2;
+    cancelled.isPaste = true;
+    cancelled.cancelled = true;
+    app->OnClipboardProgress(cancelled);
+    EXPECT_TRUE(app->TransientMessageActive());
+    EXPECT_EQ(app->MessageLine(), LookupText("status.paste_cancelled"));
+    SendMessageW(app->MainWindow(), WM_TIMER, 1, 0);
+    EXPECT_EQ(app->MessageLine(), L"");
+
+    ClipboardProgress done;
+    done.phase = 2;
+    done.succeeded = true;
+    app->OnClipboardProgress(done);
+    EXPECT_FALSE(app->TransientMessageActive());
+}
+
+TEST_F(AppMenuTest, CopyAndBookmarkCommandsReachTheirFeatures) {
+    const std::wstring path = dir.File(L"copy.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, {0x01, 0xAB, 0xFF}));
+    Start(path);
+    EXPECT_FALSE(app->Commands().IsEnabled(EditCopy)); // no selection yet
+    Run(EditSelectAll);
+    ASSERT_TRUE(app->Commands().IsEnabled(EditCopy));
+    EXPECT_FALSE(app->Commands().IsEnabled(EditCut)); // read-only
+    Run(EditCopy);
+    ASSERT_TRUE(OpenClipboard(app->MainWindow()));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring text = data != nullptr ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data != nullptr) GlobalUnlock(data);
+    CloseClipboard();
+    EXPECT_NE(text.find(L"01"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(L"FF"), std::wstring::npos) << text;
+
+    EXPECT_FALSE(app->Commands().IsEnabled(BookmarkClear));
+    Run(BookmarkAdd);
+    EXPECT_EQ(app->Bookmarks().Count(), 1u);
+    EXPECT_TRUE(app->Commands().IsEnabled(BookmarkClear));
+    Run(BookmarkClear);
+    EXPECT_EQ(app->Bookmarks().Count(), 0u);
+
+    // Opening a file drops the bookmarks of the previous one.
+    Run(BookmarkAdd);
+    ASSERT_EQ(app->Bookmarks().Count(), 1u);
+    ASSERT_TRUE(app->OpenDocument(MakeFile(L"next.bin", 8)));
+    EXPECT_EQ(app->Bookmarks().Count(), 0u);
+}
+
 } // namespace
 } // namespace ztr
