@@ -1,0 +1,307 @@
+#include "structpattern/ui/StructDefinitionController.h"
+
+#include "i18n/StringTable.h"
+#include "structpattern/StructPatternLoader.h"
+#include "structpattern/ui/DefinitionFileDialog.h"
+#include "structpattern/ui/PanelPlacement.h"
+
+#include <new>
+
+namespace ztr {
+
+std::wstring DefinitionFileName(const std::wstring& path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+bool ApplyStructOption(StructValueOptions& o, unsigned n)
+{
+    switch (n) {
+    case 1: o.byteArrayFormat = ByteArrayFormat::Hex; return true;
+    case 2: o.byteArrayFormat = ByteArrayFormat::Ascii; return true;
+    case 3: o.byteOrder = ByteOrder::Little; return true;
+    case 4: o.byteOrder = ByteOrder::Big; return true;
+    case 5: o.numericBase = NumericBase::Hex; return true;
+    case 6: o.numericBase = NumericBase::Decimal; return true;
+    default: return false;
+    }
+}
+
+StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h))
+{
+    view.SetBusyQuery([this] { return IsBusy(); });
+}
+
+StructDefinitionController::~StructDefinitionController()
+{
+    Shutdown();
+}
+
+void StructDefinitionController::Initialize(bool on, const StructValueOptions& stored)
+{
+    options = stored;
+    view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
+    visible = on;
+    if (visible && EnsureWindow()) {
+        ShowStructPlaceholder();
+        PositionStructView();
+        RequestStructEvaluation();
+    }
+}
+
+bool StructDefinitionController::EnsureWindow()
+{
+    if (view.Window())
+        return true;
+    view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
+    const std::uint32_t theme = host.theme ? host.theme() : view.Theme();
+    return view.Create(host.mainWindow, host.instance, LoadStructViewLabels(), theme);
+}
+
+void StructDefinitionController::SetStructViewVisible(bool on)
+{
+    if (on != visible) {
+        visible = on;
+        if (host.visibilityChanged)
+            host.visibilityChanged(visible);
+    }
+    if (on) {
+        if (EnsureWindow()) {
+            view.SetLabels(LoadStructViewLabels());
+            ShowStructPlaceholder();
+            PositionStructView();
+            RequestStructEvaluation();
+        }
+    } else {
+        view.Destroy();
+    }
+    if (host.refreshMenuChecks)
+        host.refreshMenuChecks();
+}
+
+void StructDefinitionController::OnStructViewClosed()
+{
+    SetStructViewVisible(false);
+}
+
+bool StructDefinitionController::ViewHasFocus() const
+{
+    HWND w = view.Window();
+    if (!w)
+        return false;
+    HWND focus = GetFocus();
+    return GetForegroundWindow() == w || focus == w || (focus && IsChild(w, focus));
+}
+
+void StructDefinitionController::RestoreFocus()
+{
+    HWND w = view.Window();
+    if (!w)
+        return;
+    SetActiveWindow(w);
+    SetForegroundWindow(w);
+    SetFocus(w);
+}
+
+void StructDefinitionController::ChooseDefinitionFile()
+{
+    // A request posted before a save or search began may be dispatched by its message pump.
+    if (IsBusy())
+        return;
+    const bool hadFocus = ViewHasFocus();
+    HWND owner = hadFocus ? view.Window() : host.mainWindow;
+    std::wstring path;
+    const bool chosen = host.chooseFile ? host.chooseFile(owner, path) : ShowDefinitionOpenDialog(owner, path);
+    if (!chosen)
+        return;
+    LoadDefinition(path);
+    if (hadFocus)
+        RestoreFocus();
+}
+
+bool StructDefinitionController::LoadDefinition(const std::wstring& path)
+{
+    if (path.empty())
+        return false;
+    std::wstring error;
+    bool loaded = false;
+    std::shared_ptr<StructPatternFile> fresh;
+    try {
+        fresh = std::make_shared<StructPatternFile>();
+        loaded = LoadStructPatternFile(path, *fresh, error);
+    } catch (const std::bad_alloc&) {
+        fresh.reset();
+        pattern.reset();
+        definitionPath = path;
+        definitionName = DefinitionFileName(path);
+        if (visible && EnsureWindow())
+            ShowStructMemoryError();
+        return false;
+    }
+    definitionPath = path;
+    definitionName = DefinitionFileName(path);
+    if (loaded) {
+        pattern = std::move(fresh);
+        ShowStructPlaceholder();
+        RequestStructEvaluation();
+        return true;
+    }
+    pattern.reset();
+    if (host.invalidateEvaluation)
+        host.invalidateEvaluation(); // rows of the discarded definition must not come back
+    if (visible && EnsureWindow())
+        view.ShowError(definitionName, error, std::wstring());
+    return false;
+}
+
+void StructDefinitionController::ReloadDefinition()
+{
+    if (IsBusy() || definitionPath.empty())
+        return;
+    const bool hadFocus = ViewHasFocus();
+    const std::wstring path = definitionPath;
+    LoadDefinition(path);
+    if (hadFocus)
+        RestoreFocus();
+}
+
+void StructDefinitionController::UnloadDefinition()
+{
+    if (IsBusy())
+        return;
+    pattern.reset();
+    definitionPath.clear();
+    definitionName.clear();
+    if (host.invalidateEvaluation)
+        host.invalidateEvaluation();
+    if (visible && EnsureWindow())
+        view.ShowEmpty(view.Labels().emptyMessage);
+}
+
+void StructDefinitionController::SetStructOption(unsigned n)
+{
+    if (IsBusy())
+        return;
+    StructValueOptions changed = options;
+    if (!ApplyStructOption(changed, n))
+        return;
+    if (changed.byteArrayFormat == options.byteArrayFormat && changed.byteOrder == options.byteOrder &&
+        changed.numericBase == options.numericBase)
+        return;
+    options = changed;
+    if (host.optionsChanged)
+        host.optionsChanged(options);
+    view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
+    if (view.Window())
+        InvalidateRect(view.Window(), nullptr, FALSE);
+    ShowStructPlaceholder();
+    RequestStructEvaluation();
+}
+
+std::wstring StructDefinitionController::UnavailableText() const
+{
+    std::wstring text = LookupText("inspector.data.value.unavailable");
+    return text.empty() ? std::wstring(L"-") : text;
+}
+
+std::wstring StructDefinitionController::Info() const
+{
+    return pattern ? FormatStructInfo(*pattern) : std::wstring();
+}
+
+void StructDefinitionController::ShowStructPlaceholder()
+{
+    if (!visible || !view.Window())
+        return;
+    if (!pattern) {
+        view.ShowEmpty(view.Labels().emptyMessage);
+        return;
+    }
+    try {
+        const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
+        if (document && document->IsOpen()) {
+            view.ShowRows(definitionName, {}, Info());
+        } else {
+            const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
+            StructEvalRequest request =
+                BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
+            view.ShowRows(definitionName, EvaluateStruct(request), Info());
+        }
+    } catch (const std::bad_alloc&) {
+        ShowStructMemoryError();
+    }
+}
+
+void StructDefinitionController::RequestStructEvaluation()
+{
+    if (!visible || !view.Window())
+        return;
+    if (!pattern) {
+        view.ShowEmpty(view.Labels().emptyMessage);
+        return;
+    }
+    try {
+        const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
+        const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
+        StructEvalRequest request = document && document->IsOpen()
+                                        ? BuildStructEvalRequest(*document, caret, pattern, UnavailableText(), options)
+                                        : BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
+        if (host.enqueueEvaluation)
+            host.enqueueEvaluation(std::move(request));
+    } catch (const std::bad_alloc&) {
+        if (host.invalidateEvaluation)
+            host.invalidateEvaluation();
+        ShowStructMemoryError();
+    }
+}
+
+void StructDefinitionController::ShowStructMemoryError()
+{
+    if (view.Window())
+        view.ShowError(definitionName, LookupText("structview.memory_error"), std::wstring());
+}
+
+void StructDefinitionController::PositionStructView()
+{
+    if (!host.mainWindow || !view.Window())
+        return;
+    RECT mainRect{};
+    if (!GetWindowRect(host.mainWindow, &mainRect))
+        return;
+    PlacePanel(host.mainWindow, view.Window(), PanelRectLeftOf(mainRect, view.WindowWidth()));
+}
+
+void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
+{
+    if (!visible || !EnsureWindow())
+        return;
+    if (!pattern) {
+        view.ShowEmpty(view.Labels().emptyMessage);
+        return;
+    }
+    view.ShowRows(definitionName, std::move(rows), Info());
+    PositionStructView();
+}
+
+void StructDefinitionController::SetTheme(std::uint32_t theme)
+{
+    view.SetTheme(theme);
+    RequestStructEvaluation();
+}
+
+void StructDefinitionController::RefreshLabels()
+{
+    if (!view.Window())
+        return;
+    view.SetLabels(LoadStructViewLabels());
+    ShowStructPlaceholder();
+    RequestStructEvaluation();
+}
+
+void StructDefinitionController::Shutdown()
+{
+    view.Destroy();
+}
+
+} // namespace ztr

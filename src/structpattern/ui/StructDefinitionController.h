@@ -1,0 +1,113 @@
+#pragma once
+// Owns the loaded struct pattern and drives the struct view: showing and hiding it, choosing,
+// loading, reloading and unloading a definition, the value-format options and placing the view
+// beside the main window. UI thread only; the main window forwards the view's messages here.
+
+#include "document/IReadOnlyDocument.h"
+#include "structpattern/StructEvalRequest.h"
+#include "structpattern/StructEvaluator.h"
+#include "structpattern/StructPatternFile.h"
+#include "structpattern/StructValueOptions.h"
+#include "structpattern/ui/StructViewWindow.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+// What the controller needs from the main window. Every callback may be left empty.
+struct StructDefinitionHost {
+    HWND mainWindow = nullptr;
+    HINSTANCE instance = nullptr;
+    // True while a save, clipboard transfer or search pumps messages: definition requests are
+    // then ignored, so no file dialog or menu loop opens inside the pump.
+    std::function<bool()> isBusy;
+    // The open document, or null when none is open.
+    std::function<const IReadOnlyDocument*()> openDocument;
+    std::function<std::uint64_t()> caretOffset;
+    std::function<std::uint32_t()> theme;
+    // Hands a request to the struct worker; the result comes back through ApplyResult.
+    std::function<void(StructEvalRequest)> enqueueEvaluation;
+    // Makes results in flight stale and drops a waiting request.
+    std::function<void()> invalidateEvaluation;
+    // The stored preferences changed; the owner writes the settings file.
+    std::function<void(bool visible)> visibilityChanged;
+    std::function<void(const StructValueOptions&)> optionsChanged;
+    std::function<void()> refreshMenuChecks;
+    // Replaces the system open dialog (returns false when cancelled).
+    std::function<bool(HWND owner, std::wstring& path)> chooseFile;
+};
+
+// "dir\\name.zsp" or "dir/name.zsp" -> "name.zsp".
+std::wstring DefinitionFileName(const std::wstring& path);
+
+// The option that menu item n (1..6) selects applied to options; false for n outside 1..6.
+bool ApplyStructOption(StructValueOptions& options, unsigned n);
+
+class StructDefinitionController {
+public:
+    explicit StructDefinitionController(StructDefinitionHost host);
+    ~StructDefinitionController();
+    StructDefinitionController(const StructDefinitionController&) = delete;
+    StructDefinitionController& operator=(const StructDefinitionController&) = delete;
+
+    // Takes the stored preferences at start-up without writing them back; shows the view if on.
+    void Initialize(bool visible, const StructValueOptions& stored);
+
+    void SetStructViewVisible(bool on);
+    // WM_APP_STRUCT_VIEW_CLOSED.
+    void OnStructViewClosed();
+    // WM_APP_STRUCT_CHOOSE_DEFINITION.
+    void ChooseDefinitionFile();
+    bool LoadDefinition(const std::wstring& path);
+    // WM_APP_STRUCT_RELOAD_DEFINITION.
+    void ReloadDefinition();
+    // WM_APP_STRUCT_UNLOAD_DEFINITION.
+    void UnloadDefinition();
+    // WM_APP_STRUCT_VIEW_OPTION with wParam n.
+    void SetStructOption(unsigned n);
+
+    void ShowStructPlaceholder();
+    void RequestStructEvaluation();
+    void ShowStructMemoryError();
+    void PositionStructView();
+    // The rows of a current struct worker result.
+    void ApplyResult(std::vector<StructDisplayRow> rows);
+
+    void SetTheme(std::uint32_t theme);
+    // After a language change: new labels, then placeholder and evaluation.
+    void RefreshLabels();
+    // Destroys the view window; call before stopping the struct worker.
+    void Shutdown();
+
+    bool Visible() const { return visible; }
+    const std::shared_ptr<const StructPatternFile>& Pattern() const { return pattern; }
+    const std::wstring& DefinitionPath() const { return definitionPath; }
+    const std::wstring& DefinitionName() const { return definitionName; }
+    const StructValueOptions& Options() const { return options; }
+    StructViewWindow& View() { return view; }
+    const StructViewWindow& View() const { return view; }
+
+private:
+    bool IsBusy() const { return host.isBusy && host.isBusy(); }
+    bool EnsureWindow();
+    bool ViewHasFocus() const;
+    void RestoreFocus();
+    std::wstring UnavailableText() const;
+    std::wstring Info() const;
+
+    StructDefinitionHost host;
+    std::shared_ptr<const StructPatternFile> pattern;
+    std::wstring definitionPath;
+    std::wstring definitionName;
+    StructValueOptions options;
+    bool visible = false;
+    StructViewWindow view;
+};
+
+} // namespace ztr

@@ -1,0 +1,147 @@
+#pragma once
+// The struct view: a tool window beside the main window that lists the evaluated entry struct.
+// It only shows what it is given; every request about the definition is posted to the owner.
+
+#include "structpattern/StructEvaluator.h"
+#include "structpattern/StructValueOptions.h"
+#include "structpattern/ui/GdiObject.h"
+#include "structpattern/ui/StructViewLayout.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr wchar_t kStructViewClassName[] = L"Zantor.StructViewWindow";
+
+inline constexpr int kStructOpenButtonId = 4101;
+inline constexpr int kStructInfoButtonId = 4102;
+inline constexpr int kStructCloseButtonId = 4103;
+inline constexpr int kStructReloadButtonId = 4104;
+
+struct StructViewLabels {
+    std::wstring title;
+    std::wstring definitionCaption;
+    std::wstring nameColumn, sizeColumn, offsetColumn, valueColumn;
+    std::wstring emptyMessage;
+    std::wstring openButton, reloadButton, closeButton, infoButton;
+    std::wstring errorPrefix;
+    std::wstring byteArrayMenu, byteArrayHex, byteArrayAscii;
+    std::wstring endianMenu, endianLittle, endianBig;
+    std::wstring numericBaseMenu, numericBaseHex, numericBaseDec;
+};
+
+// The labels in the current language.
+StructViewLabels LoadStructViewLabels();
+
+// The value-format popup: three submenus of two items numbered 1..6, the current choice checked.
+HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options);
+
+class StructViewWindow {
+public:
+    StructViewWindow() = default;
+    ~StructViewWindow();
+    StructViewWindow(const StructViewWindow&) = delete;
+    StructViewWindow& operator=(const StructViewWindow&) = delete;
+
+    // Creates the window (hidden) owned by owner; true when it exists afterwards.
+    bool Create(HWND owner, HINSTANCE instance, const StructViewLabels& labels, std::uint32_t theme);
+    // Destroys the window and its fonts; widths, options and the info toggle are kept.
+    void Destroy();
+    HWND Window() const { return window; }
+
+    void SetLabels(const StructViewLabels& newLabels);
+    void ShowEmpty(const std::wstring& emptyMessage);
+    void ShowError(const std::wstring& name, const std::wstring& errorMessage, const std::wstring& info);
+    void ShowRows(const std::wstring& name, std::vector<StructDisplayRow> newRows, const std::wstring& info);
+    void SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase);
+    void SetTheme(std::uint32_t newTheme);
+
+    std::wstring CopyAsText() const;
+    bool CopyToClipboard() const;
+
+    // While the query answers true (a save, clipboard transfer or search is pumping messages),
+    // the buttons, F5 and the value-format menu do nothing.
+    void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+
+    StructViewState State() const { return state; }
+    const std::wstring& DefinitionName() const { return definitionName; }
+    const std::wstring& Message() const { return message; }
+    const std::wstring& InfoText() const { return infoText; }
+    const std::vector<StructDisplayRow>& Rows() const { return rows; }
+    const StructViewLabels& Labels() const { return labels; }
+    StructValueOptions Options() const { return options; }
+    int SelectedRow() const { return selectedRow; }
+    int ScrollX() const { return scrollX; }
+    int ScrollY() const { return scrollY; }
+    int ContentWidth() const { return contentWidth; }
+    int ContentHeight() const { return contentHeight; }
+    int InfoHeight() const { return infoHeight; }
+    const StructColumnWidths& ColumnWidths() const { return columnWidths; }
+    int WindowWidth() const { return windowWidth; }
+    bool InfoVisible() const { return infoVisible; }
+    std::uint32_t Theme() const { return theme; }
+    UINT Dpi() const { return dpi; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR data);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    bool IsBusy() const { return busyQuery && busyQuery(); }
+    void PostToOwner(UINT msg, WPARAM wParam = 0) const;
+    void CreateChildren();
+    void CreateFonts();
+    void ApplyFonts();
+    void UpdateButtons();
+    void Layout();
+    int MeasureInfoHeight(int clientWidth) const;
+    void UpdateScrollBars();
+    void ScrollTo(int x, int y);
+    void EnsureColumnMinimums();
+    void SetSelection(int row);
+    void ScrollRowIntoView(int row);
+    int VisibleTableHeight() const;
+    void InvalidateTable();
+    void Paint(HDC target);
+    void OpenValueFormatMenu();
+    void OnLeftDown(int x, int y, bool doubleClick);
+    void OnKey(UINT key);
+    void OnScroll(int bar, WORD request);
+
+    HWND window = nullptr;
+    HWND ownerWindow = nullptr;
+    HINSTANCE instance = nullptr;
+    UINT dpi = 96;
+    std::uint32_t theme = 1;
+    StructViewLabels labels;
+    StructViewState state = StructViewState::Empty;
+    std::wstring definitionName;
+    std::wstring message;
+    std::wstring infoText;
+    std::vector<StructDisplayRow> rows;
+    HWND openButton = nullptr, reloadButton = nullptr, closeButton = nullptr, infoButton = nullptr;
+    HWND infoEdit = nullptr, messageEdit = nullptr;
+    GdiFont titleFont, headerFont;
+    int selectedRow = -1;
+    int scrollX = 0, scrollY = 0;
+    int contentWidth = 0, contentHeight = 0;
+    int infoHeight = 0;
+    StructColumnWidths columnWidths = kStructColumnDefaults;
+    bool dragging = false;
+    int dragColumn = -1;
+    int dragStartX = 0;
+    StructColumnWidths dragStartWidths = kStructColumnDefaults;
+    int windowWidth = 700;
+    bool infoVisible = false;
+    bool inLayout = false;
+    StructValueOptions options;
+    std::function<bool()> busyQuery;
+};
+
+} // namespace ztr

@@ -1,0 +1,385 @@
+// Loading, reloading and unloading struct definitions through the controller, with real pattern
+// files, the real open dialog and the struct view beside a stand-in main window.
+
+#include "OwnerWindow.h"
+#include "../MemoryDocument.h"
+
+#include "TempDir.h"
+#include "app/AppMessages.h"
+#include "i18n/StringTable.h"
+#include "structpattern/StructPatternLoader.h"
+#include "structpattern/ui/StructDefinitionController.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+using test::OwnerWindow;
+
+std::wstring ExamplePattern(const std::wstring& name)
+{
+    return L"patterns\\" + name;
+}
+
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size)
+{
+    if (bytes.size() < at + size)
+        bytes.resize(at + size);
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::vector<std::uint8_t> WavHeader()
+{
+    std::vector<std::uint8_t> wav;
+    for (char c : std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20))
+        wav.push_back(static_cast<std::uint8_t>(c));
+    Put(wav, 20, 1, 2);
+    Put(wav, 22, 2, 2);
+    Put(wav, 24, 44100, 4);
+    Put(wav, 28, 176400, 4);
+    Put(wav, 32, 4, 2);
+    Put(wav, 34, 16, 2);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    Put(wav, 40, 0x800, 4);
+    return wav;
+}
+
+void WriteText(const std::wstring& path, const std::string& text)
+{
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name)
+{
+    for (const StructDisplayRow& row : view.Rows())
+        if (row.name == name)
+            return row.value;
+    return L"<missing>";
+}
+
+// Finds a window of the UI thread with the given caption and cancels it.
+class DialogWatcher {
+public:
+    DialogWatcher(std::wstring caption, std::chrono::milliseconds limit)
+        : caption(std::move(caption)), uiThread(GetCurrentThreadId())
+    {
+        worker = std::thread([this, limit] { Watch(limit); });
+    }
+    ~DialogWatcher() { Join(); }
+    void Join()
+    {
+        if (worker.joinable())
+            worker.join();
+    }
+    bool Found() const { return found; }
+
+private:
+    void Watch(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end && !found) {
+            EnumThreadWindows(uiThread, &DialogWatcher::Visit, reinterpret_cast<LPARAM>(this));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!found) // never leave the UI thread stuck in a dialog the caption check missed
+            EnumThreadWindows(uiThread, &DialogWatcher::CloseDialogs, 0);
+    }
+    static BOOL CALLBACK Visit(HWND hwnd, LPARAM self)
+    {
+        auto* watcher = reinterpret_cast<DialogWatcher*>(self);
+        // GetWindowTextW would send a message to the UI thread, which may be waiting for us.
+        wchar_t text[256]{};
+        InternalGetWindowText(hwnd, text, 256);
+        if (IsWindowVisible(hwnd) && watcher->caption == text) {
+            watcher->found = true;
+            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static BOOL CALLBACK CloseDialogs(HWND hwnd, LPARAM)
+    {
+        wchar_t name[32]{};
+        GetClassNameW(hwnd, name, 32);
+        if (std::wstring(name) == L"#32770")
+            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    }
+
+    std::wstring caption;
+    DWORD uiThread;
+    std::atomic<bool> found{false};
+    std::thread worker;
+};
+
+class StructDefinitionTest : public ::testing::Test {
+protected:
+    StructDefinitionTest() : owner(900, 120, 600, 500), document(WavHeader()), controller(MakeHost()) {}
+
+    StructDefinitionHost MakeHost()
+    {
+        StructDefinitionHost host;
+        host.mainWindow = owner.Window();
+        host.instance = GetModuleHandleW(nullptr);
+        host.isBusy = [this] { return busy; };
+        host.openDocument = [this]() -> const IReadOnlyDocument* { return withDocument ? &document : nullptr; };
+        host.caretOffset = [this] { return caret; };
+        host.theme = [] { return 2u; };
+        host.enqueueEvaluation = [this](StructEvalRequest request) {
+            pending = std::move(request);
+            ++enqueued;
+        };
+        host.invalidateEvaluation = [this] {
+            pending.reset();
+            ++invalidated;
+        };
+        host.visibilityChanged = [this](bool on) { savedVisible.push_back(on); };
+        host.optionsChanged = [this](const StructValueOptions& o) { savedOptions.push_back(o); };
+        return host;
+    }
+
+    // What the struct worker would post back.
+    void RunWorker()
+    {
+        ASSERT_TRUE(pending.has_value());
+        controller.ApplyResult(EvaluateStruct(*pending));
+        pending.reset();
+    }
+
+    OwnerWindow owner;
+    test::MemoryDocument document;
+    bool withDocument = true;
+    bool busy = false;
+    std::uint64_t caret = 0;
+    std::optional<StructEvalRequest> pending;
+    int enqueued = 0;
+    int invalidated = 0;
+    std::vector<bool> savedVisible;
+    std::vector<StructValueOptions> savedOptions;
+    StructDefinitionController controller;
+};
+
+TEST(StructDefinitionHelpers, FileNamesAndOptions)
+{
+    EXPECT_EQ(DefinitionFileName(L"C:\\defs\\bmp.zsp"), L"bmp.zsp");
+    EXPECT_EQ(DefinitionFileName(L"defs/sub\\x.zsp"), L"x.zsp");
+    EXPECT_EQ(DefinitionFileName(L"plain.zsp"), L"plain.zsp");
+
+    struct Case { unsigned n; bool applies; ByteArrayFormat a; ByteOrder o; NumericBase b; };
+    const Case cases[] = {
+        {0, false, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Hex},
+        {1, true, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Hex},
+        {2, true, ByteArrayFormat::Ascii, ByteOrder::Little, NumericBase::Hex},
+        {4, true, ByteArrayFormat::Hex, ByteOrder::Big, NumericBase::Hex},
+        {6, true, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Decimal},
+        {7, false, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Hex},
+    };
+    for (const Case& c : cases) {
+        StructValueOptions o;
+        EXPECT_EQ(ApplyStructOption(o, c.n), c.applies) << c.n;
+        EXPECT_EQ(o.byteArrayFormat, c.a) << c.n;
+        EXPECT_EQ(o.byteOrder, c.o) << c.n;
+        EXPECT_EQ(o.numericBase, c.b) << c.n;
+    }
+}
+
+TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable)
+{
+    withDocument = false;
+    controller.Initialize(true, {});
+    ASSERT_NE(controller.View().Window(), nullptr);
+    EXPECT_EQ(controller.View().State(), StructViewState::Empty);
+    EXPECT_EQ(controller.View().Theme(), 2u);
+    EXPECT_TRUE(savedVisible.empty()); // start-up does not write the settings back
+
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    EXPECT_EQ(controller.DefinitionName(), L"wav.zsp");
+    const StructViewWindow& view = controller.View();
+    EXPECT_EQ(view.State(), StructViewState::Rows);
+    ASSERT_EQ(view.Rows().size(), 13u);
+    for (const StructDisplayRow& row : view.Rows())
+        EXPECT_EQ(row.value, L"-") << row.name;
+    EXPECT_EQ(view.Rows()[0].offset, L"0x0");
+    EXPECT_FALSE(view.InfoText().empty());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view.Window(), kStructReloadButtonId)));
+}
+
+TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions)
+{
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    // With a document the rows come from the worker.
+    EXPECT_TRUE(controller.View().Rows().empty());
+    RunWorker();
+    EXPECT_EQ(ValueOf(controller.View(), L"sampleRate"), L"0x0000AC44");
+    EXPECT_EQ(ValueOf(controller.View(), L"riffId"), L"52 49 46 46");
+
+    struct Step { unsigned option; const wchar_t* sampleRate; const wchar_t* riffId; };
+    const Step steps[] = {{4, L"0x44AC0000", L"52 49 46 46"},
+                          {6, L"1152122880", L"52 49 46 46"},
+                          {3, L"44100", L"52 49 46 46"},
+                          {2, L"44100", L"\"RIFF\""}};
+    for (const Step& s : steps) {
+        const int before = enqueued;
+        controller.SetStructOption(s.option);
+        EXPECT_EQ(enqueued, before + 1) << s.option;
+        RunWorker();
+        EXPECT_EQ(ValueOf(controller.View(), L"sampleRate"), s.sampleRate) << s.option;
+        EXPECT_EQ(ValueOf(controller.View(), L"riffId"), s.riffId) << s.option;
+    }
+    ASSERT_EQ(savedOptions.size(), 4u);
+    EXPECT_EQ(savedOptions.back().byteArrayFormat, ByteArrayFormat::Ascii);
+    EXPECT_EQ(savedOptions.back().byteOrder, ByteOrder::Little);
+    EXPECT_EQ(savedOptions.back().numericBase, NumericBase::Decimal);
+    EXPECT_EQ(controller.View().Options().byteArrayFormat, ByteArrayFormat::Ascii);
+
+    // Choosing what is already set, or nothing valid, changes nothing.
+    controller.SetStructOption(2);
+    controller.SetStructOption(9);
+    EXPECT_EQ(savedOptions.size(), 4u);
+
+    // A caret move re-evaluates at the new offset.
+    caret = 4;
+    controller.RequestStructEvaluation();
+    RunWorker();
+    EXPECT_EQ(controller.View().Rows()[0].offset, L"0x4");
+}
+
+TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsTheFix)
+{
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"broken.zsp");
+    WriteText(path, "struct A {\n  uint32_t x;\n  uint8_t y\n};\n");
+    StructPatternFile scratch;
+    std::wstring loaderMessage;
+    ASSERT_FALSE(LoadStructPatternFile(path, scratch, loaderMessage));
+
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    EXPECT_FALSE(controller.LoadDefinition(path));
+    EXPECT_EQ(controller.Pattern(), nullptr); // the previous definition is dropped
+    EXPECT_EQ(controller.View().State(), StructViewState::Error);
+    EXPECT_EQ(controller.View().Message(), loaderMessage);
+    EXPECT_EQ(controller.View().Message().rfind(L"Line 3, Col 3: ", 0), 0u) << controller.View().Message();
+    EXPECT_EQ(controller.View().DefinitionName(), L"broken.zsp");
+
+    // A result of the discarded definition still in flight must not replace the error.
+    EXPECT_FALSE(pending.has_value());
+
+    WriteText(path, "struct A {\n  uint32_t x;\n  uint8_t y;\n};\n");
+    owner.Clear();
+    SendMessageW(controller.View().Window(), WM_KEYDOWN, VK_F5, 0);
+    owner.Pump();
+    ASSERT_EQ(owner.Count(WM_APP_STRUCT_RELOAD_DEFINITION), 1);
+    controller.ReloadDefinition(); // as the main window does on that message
+    EXPECT_NE(controller.Pattern(), nullptr);
+    RunWorker();
+    EXPECT_EQ(controller.View().State(), StructViewState::Rows);
+    EXPECT_EQ(ValueOf(controller.View(), L"x"), L"0x46464952");
+}
+
+TEST_F(StructDefinitionTest, UnloadShowsTheEmptyMessageEvenWhenAResultArrivesLater)
+{
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"bmp.zsp")));
+    const StructEvalRequest inFlight = *pending;
+    const int invalidatedBefore = invalidated;
+    controller.UnloadDefinition();
+    EXPECT_EQ(invalidated, invalidatedBefore + 1);
+    EXPECT_TRUE(controller.DefinitionPath().empty());
+    controller.ApplyResult(EvaluateStruct(inFlight));
+    EXPECT_EQ(controller.View().State(), StructViewState::Empty);
+    EXPECT_EQ(controller.View().Message(), controller.View().Labels().emptyMessage);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(controller.View().Window(), kStructCloseButtonId)));
+    controller.ReloadDefinition(); // nothing to reload
+    EXPECT_EQ(controller.Pattern(), nullptr);
+}
+
+TEST_F(StructDefinitionTest, WhileBusyNoFileDialogOpensAndNothingChanges)
+{
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    const std::wstring title = LookupText("dialog.struct_definition.title");
+
+    busy = true;
+    {
+        DialogWatcher watcher(title, std::chrono::milliseconds(1500));
+        controller.ChooseDefinitionFile(); // must return at once
+        owner.Pump();
+        watcher.Join();
+        EXPECT_FALSE(watcher.Found());
+    }
+    controller.UnloadDefinition();
+    controller.SetStructOption(4);
+    controller.ReloadDefinition();
+    EXPECT_NE(controller.Pattern(), nullptr);
+    EXPECT_EQ(controller.Options().byteOrder, ByteOrder::Little);
+    EXPECT_TRUE(savedOptions.empty());
+
+    busy = false;
+    {
+        DialogWatcher watcher(title, std::chrono::seconds(20));
+        controller.ChooseDefinitionFile(); // returns when the watcher cancels it
+        watcher.Join();
+        EXPECT_TRUE(watcher.Found()) << "the open dialog did not appear";
+    }
+    EXPECT_EQ(controller.DefinitionName(), L"wav.zsp"); // cancelled: the definition stays
+}
+
+TEST_F(StructDefinitionTest, TheViewSitsLeftOfTheMainWindowAndFollowsItsState)
+{
+    controller.Initialize(true, {});
+    HWND view = controller.View().Window();
+    ASSERT_NE(view, nullptr);
+    RECT mainRect{}, viewRect{};
+    GetWindowRect(owner.Window(), &mainRect);
+    GetWindowRect(view, &viewRect);
+    const int width = controller.View().WindowWidth();
+    EXPECT_EQ(viewRect.left, mainRect.left - width - 1);
+    EXPECT_EQ(viewRect.right, mainRect.left - 1);
+    EXPECT_EQ(viewRect.top, mainRect.top);
+    EXPECT_EQ(viewRect.bottom, mainRect.bottom);
+    EXPECT_TRUE(IsWindowVisible(view));
+
+    ShowWindow(owner.Window(), SW_MINIMIZE);
+    owner.Pump();
+    if (!IsIconic(owner.Window()))
+        GTEST_SKIP() << "this display cannot minimize windows";
+    controller.PositionStructView();
+    EXPECT_FALSE(IsWindowVisible(view));
+    ShowWindow(owner.Window(), SW_RESTORE);
+    owner.Pump();
+    controller.PositionStructView();
+    EXPECT_TRUE(IsWindowVisible(view));
+    GetWindowRect(owner.Window(), &mainRect);
+    GetWindowRect(view, &viewRect);
+    EXPECT_EQ(viewRect.right, mainRect.left - 1);
+}
+
+TEST_F(StructDefinitionTest, SwitchingThePanelSavesOnlyRealChanges)
+{
+    controller.SetStructViewVisible(true);
+    ASSERT_NE(controller.View().Window(), nullptr);
+    controller.SetStructViewVisible(true);
+    SendMessageW(controller.View().Window(), WM_CLOSE, 0, 0);
+    owner.Pump();
+    ASSERT_EQ(owner.Count(WM_APP_STRUCT_VIEW_CLOSED), 1);
+    controller.OnStructViewClosed();
+    EXPECT_EQ(controller.View().Window(), nullptr);
+    controller.OnStructViewClosed();
+    EXPECT_EQ(savedVisible, (std::vector<bool>{true, false}));
+}
+
+} // namespace
+} // namespace ztr

@@ -1,0 +1,325 @@
+// The struct view window under a real display: rows, selection, columns, scrolling, copy and
+// the requests it posts to its owner.
+
+#include "OwnerWindow.h"
+
+#include "app/AppMessages.h"
+#include "structpattern/StructEvaluator.h"
+#include "structpattern/StructPatternLoader.h"
+#include "structpattern/ui/StructViewLayout.h"
+#include "structpattern/ui/StructViewWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+using test::ClientPoint;
+using test::OwnerWindow;
+
+std::vector<StructDisplayRow> SampleRows(int count)
+{
+    std::vector<StructDisplayRow> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({L"field" + std::to_wstring(i), L"0x" + std::to_wstring(i * 4), L"0x" + std::to_wstring(i),
+                        L"4"});
+    return rows;
+}
+
+void HoldControl(bool down)
+{
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+class StructViewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(owner.Window(), nullptr);
+        ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), 0));
+        ShowWindow(view.Window(), SW_SHOWNOACTIVATE);
+        owner.Pump();
+    }
+    void Key(UINT key)
+    {
+        SendMessageW(view.Window(), WM_KEYDOWN, key, 0);
+        owner.Pump();
+    }
+    void Click(UINT msg, int x, int y)
+    {
+        SendMessageW(view.Window(), msg, MK_LBUTTON, ClientPoint(x, y));
+        owner.Pump();
+    }
+
+    OwnerWindow owner;
+    StructViewWindow view;
+};
+
+TEST(StructViewLayout, ColumnsDividersRowsAndButtons)
+{
+    const StructColumnWidths w = kStructColumnDefaults;
+    EXPECT_EQ(StructColumnStart(w, 0, 0), 12);
+    EXPECT_EQ(StructColumnStart(w, 1, 0), 12 + 72 + 16);
+    EXPECT_EQ(StructColumnStart(w, 3, 10), 12 + 72 + 16 + 220 + 16 + 72 + 16 - 10);
+    EXPECT_EQ(StructColumnDivider(w, 1, 0), 100 + 220 + 8);
+    EXPECT_EQ(StructContentWidth(w), 72 + 220 + 72 + 280 + 72);
+
+    // Divider hits only inside the header band and within 6 pixels.
+    struct Case { int x, y, info, expected; };
+    for (const Case c : {Case{328, 70, 0, 1}, Case{333, 70, 0, 1}, Case{334, 70, 0, -1}, Case{328, 60, 0, -1},
+                         Case{328, 96, 0, -1}, Case{328, 110, 40, 1}, Case{328, 100, 40, -1}, Case{92, 80, 0, 0}}) {
+        EXPECT_EQ(StructDividerAt(w, 0, c.info, c.x, c.y), c.expected) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(StructRowAt(95, 0, 0, 10), -1);
+    EXPECT_EQ(StructRowAt(96, 0, 0, 10), 0);
+    EXPECT_EQ(StructRowAt(96 + 32 * 3 + 5, 0, 0, 10), 3);
+    EXPECT_EQ(StructRowAt(96 + 5, 0, 64, 10), 2);
+    EXPECT_EQ(StructRowAt(96 + 32 * 10, 0, 0, 10), -1);
+
+    const RECT menu = StructMenuButtonRect(w, 0, 0);
+    EXPECT_EQ(menu.left, 300);
+    EXPECT_EQ(menu.top, 70);
+    EXPECT_EQ(menu.bottom, 88);
+
+    const StructButtonRects b = StructButtonLayout(800);
+    EXPECT_EQ(b.info.right, 788);
+    EXPECT_EQ(b.info.left, 718);
+    EXPECT_EQ(b.close.right, 710);
+    EXPECT_EQ(b.reload.right - b.reload.left, 128);
+    EXPECT_EQ(b.open.right, b.reload.left - 8);
+    EXPECT_EQ(b.open.top, 10);
+    EXPECT_EQ(b.open.bottom, 36);
+}
+
+TEST(StructViewLayout, CopyTextOfEachState)
+{
+    StructCopyTexts t{L"Struct View", L"Definition: a.zsp", L"Error", L"Offset", L"Value", L"Size", L"Name"};
+    EXPECT_EQ(BuildStructCopyText(t, StructViewState::Error, L"line 3: bad", {}),
+              L"Struct View\r\nDefinition: a.zsp\r\n\r\nError: line 3: bad");
+    EXPECT_EQ(BuildStructCopyText(t, StructViewState::Empty, L"nothing", {}),
+              L"Struct View\r\nDefinition: a.zsp\r\n\r\nnothing");
+    EXPECT_EQ(BuildStructCopyText(t, StructViewState::Rows, L"", {{L"n", L"0x0", L"0x01", L"1"}}),
+              L"Struct View\r\nDefinition: a.zsp\r\n\r\nOffset\tValue\tSize\tName\r\n0x0\t0x01\t1\tn");
+    EXPECT_EQ(StructDefinitionLine(L"Definition", L""), L"Definition: -");
+}
+
+TEST_F(StructViewWindowTest, RegistersItsClassAndStartsEmptyWithNoDefinition)
+{
+    wchar_t name[64]{};
+    GetClassNameW(view.Window(), name, 64);
+    EXPECT_STREQ(name, kStructViewClassName);
+    EXPECT_EQ(GetWindow(view.Window(), GW_OWNER), owner.Window());
+
+    view.ShowEmpty(view.Labels().emptyMessage);
+    EXPECT_EQ(view.State(), StructViewState::Empty);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view.Window(), kStructReloadButtonId)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view.Window(), kStructCloseButtonId)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(view.Window(), kStructInfoButtonId)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view.Window(), kStructOpenButtonId)));
+    const std::wstring copy = view.CopyAsText();
+    EXPECT_NE(copy.find(view.Labels().definitionCaption + L": -\r\n"), std::wstring::npos) << copy;
+
+    // A second registration through a second instance is accepted.
+    StructViewWindow second;
+    EXPECT_TRUE(second.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), 1));
+}
+
+TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(3), L"info text");
+    EXPECT_EQ(view.State(), StructViewState::Rows);
+    ASSERT_EQ(view.Rows().size(), 3u);
+    EXPECT_EQ(view.SelectedRow(), 2); // a fresh list selects its last row
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view.Window(), kStructReloadButtonId)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view.Window(), kStructInfoButtonId)));
+
+    test::ClearClipboard();
+    HoldControl(true);
+    Key('C');
+    HoldControl(false);
+    const std::wstring expected = view.Labels().title + L"\r\n" + view.Labels().definitionCaption +
+                                  L": demo.zsp\r\n\r\n" + view.Labels().offsetColumn + L"\t" +
+                                  view.Labels().valueColumn + L"\t" + view.Labels().sizeColumn + L"\t" +
+                                  view.Labels().nameColumn + L"\r\n0x0\t0x0\t4\tfield0\r\n0x4\t0x1\t4\tfield1" +
+                                  L"\r\n0x8\t0x2\t4\tfield2";
+    EXPECT_EQ(test::ClipboardText(), expected);
+
+    test::ClearClipboard();
+    SendMessageW(view.Window(), WM_COPY, 0, 0);
+    EXPECT_EQ(test::ClipboardText(), expected);
+
+    // The selection survives a refresh that keeps it in range.
+    Key(VK_UP);
+    view.ShowRows(L"demo.zsp", SampleRows(3), L"info text");
+    EXPECT_EQ(view.SelectedRow(), 1);
+    view.ShowRows(L"demo.zsp", SampleRows(1), L"info text");
+    EXPECT_EQ(view.SelectedRow(), 0);
+}
+
+TEST_F(StructViewWindowTest, ErrorStateCopiesPrefixAndMessage)
+{
+    view.ShowError(L"bad.zsp", L"line 2, column 5: expected ';'", L"");
+    EXPECT_EQ(view.State(), StructViewState::Error);
+    EXPECT_TRUE(view.Rows().empty());
+    EXPECT_EQ(view.CopyAsText(), view.Labels().title + L"\r\n" + view.Labels().definitionCaption +
+                                     L": bad.zsp\r\n\r\n" + view.Labels().errorPrefix +
+                                     L": line 2, column 5: expected ';'");
+}
+
+TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(4), L"");
+    Click(WM_LBUTTONDOWN, 20, 40); // in the title band: clears the selection
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(20, 40));
+    EXPECT_EQ(view.SelectedRow(), -1);
+    Key(VK_UP);
+    EXPECT_EQ(view.SelectedRow(), -1);
+    Key(VK_DOWN);
+    EXPECT_EQ(view.SelectedRow(), 0);
+    Key(VK_UP);
+    EXPECT_EQ(view.SelectedRow(), 0);
+    for (int i = 0; i < 6; ++i)
+        Key(VK_DOWN);
+    EXPECT_EQ(view.SelectedRow(), 3);
+
+    Click(WM_LBUTTONDOWN, 200, 96 + 32 + 10);
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(200, 96 + 32 + 10));
+    EXPECT_EQ(view.SelectedRow(), 1);
+    EXPECT_EQ(GetFocus(), view.Window());
+}
+
+TEST_F(StructViewWindowTest, ColumnDragStopsAtTheMinimumAndDoubleClickRestores)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(2), L"");
+    const int divider = StructColumnDivider(view.ColumnWidths(), 1, view.ScrollX());
+    Click(WM_LBUTTONDOWN, divider, 75);
+    EXPECT_EQ(GetCapture(), view.Window());
+    SendMessageW(view.Window(), WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(divider - 500, 75));
+    EXPECT_EQ(view.ColumnWidths()[1], 80);
+    SendMessageW(view.Window(), WM_MOUSEMOVE, MK_LBUTTON, ClientPoint(divider + 30, 75));
+    EXPECT_EQ(view.ColumnWidths()[1], 250);
+    EXPECT_EQ(view.ContentWidth(), 72 + 250 + 72 + 280 + 72);
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(divider + 30, 75));
+    EXPECT_NE(GetCapture(), view.Window());
+    SendMessageW(view.Window(), WM_MOUSEMOVE, 0, ClientPoint(divider + 90, 75));
+    EXPECT_EQ(view.ColumnWidths()[1], 250);
+
+    const int moved = StructColumnDivider(view.ColumnWidths(), 1, view.ScrollX());
+    Click(WM_LBUTTONDBLCLK, moved, 75);
+    EXPECT_EQ(view.ColumnWidths()[1], 220);
+}
+
+TEST_F(StructViewWindowTest, AThreeHundredMemberStructShows257RowsWithAMatchingScrollRange)
+{
+    std::wstring text = L"struct Big {\n";
+    for (int i = 0; i < 300; ++i)
+        text += L"  uint8_t m" + std::to_wstring(i) + L";\n";
+    text += L"};\n";
+    auto pattern = std::make_shared<StructPatternFile>();
+    std::wstring error;
+    ASSERT_TRUE(LoadStructPatternText(text, *pattern, error)) << error;
+    const auto rows = EvaluateStruct(BuildStructEvalRequestWithoutData(0, pattern, L"-", {}));
+    view.ShowRows(L"big.zsp", rows, FormatStructInfo(*pattern));
+    ASSERT_EQ(view.Rows().size(), 257u);
+    EXPECT_EQ(view.Rows().back().name, L"...");
+    EXPECT_EQ(view.ContentHeight(), 257 * 32);
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(view.Window(), SB_VERT, &si));
+    EXPECT_EQ(si.nMax + 1, 257 * 32);
+
+    Key(VK_HOME);
+    EXPECT_EQ(view.ScrollY(), 0);
+    SendMessageW(view.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-30)), 0);
+    EXPECT_EQ(view.ScrollY(), 48); // a partial notch counts as one
+    Key(VK_END);
+    EXPECT_EQ(view.ScrollY(), static_cast<int>(si.nMax + 1 - si.nPage));
+    Key(VK_PRIOR);
+    EXPECT_EQ(view.ScrollY(), static_cast<int>(si.nMax + 1 - 2 * si.nPage));
+
+    // Selecting a row above the visible part scrolls it to the top.
+    Key(VK_HOME);
+    view.ShowRows(L"big.zsp", rows, FormatStructInfo(*pattern));
+    Click(WM_LBUTTONDOWN, 200, 100);
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(200, 100));
+    EXPECT_EQ(view.SelectedRow(), 0);
+    Key(VK_END);
+    Key(VK_DOWN);
+    EXPECT_EQ(view.SelectedRow(), 1);
+    EXPECT_EQ(view.ScrollY(), 32);
+}
+
+TEST_F(StructViewWindowTest, ButtonsPostToTheOwnerUnlessBusy)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(2), L"summary");
+    struct Case { int id; UINT message; };
+    bool busy = false;
+    view.SetBusyQuery([&] { return busy; });
+    for (const Case c : {Case{kStructOpenButtonId, WM_APP_STRUCT_CHOOSE_DEFINITION},
+                         Case{kStructReloadButtonId, WM_APP_STRUCT_RELOAD_DEFINITION},
+                         Case{kStructCloseButtonId, WM_APP_STRUCT_UNLOAD_DEFINITION}}) {
+        owner.Clear();
+        busy = true;
+        SendMessageW(GetDlgItem(view.Window(), c.id), BM_CLICK, 0, 0);
+        owner.Pump();
+        EXPECT_EQ(owner.Count(c.message), 0) << c.id;
+        busy = false;
+        SendMessageW(GetDlgItem(view.Window(), c.id), BM_CLICK, 0, 0);
+        owner.Pump();
+        EXPECT_EQ(owner.Count(c.message), 1) << c.id;
+    }
+    owner.Clear();
+    busy = true;
+    Key(VK_F5);
+    EXPECT_EQ(owner.Count(WM_APP_STRUCT_RELOAD_DEFINITION), 0);
+    busy = false;
+    Key(VK_F5);
+    EXPECT_EQ(owner.Count(WM_APP_STRUCT_RELOAD_DEFINITION), 1);
+
+    // Closing asks the owner instead of destroying the window.
+    SendMessageW(view.Window(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    owner.Pump();
+    EXPECT_TRUE(IsWindow(view.Window()));
+    EXPECT_EQ(owner.Count(WM_APP_STRUCT_VIEW_CLOSED), 1);
+}
+
+TEST_F(StructViewWindowTest, InfoButtonOpensThePanelAboveTheTable)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(2), L"pointer size 8\nmember alignment 8");
+    EXPECT_EQ(view.InfoHeight(), 0);
+    SendMessageW(GetDlgItem(view.Window(), kStructInfoButtonId), BM_CLICK, 0, 0);
+    owner.Pump();
+    EXPECT_TRUE(view.InfoVisible());
+    EXPECT_GT(view.InfoHeight(), 20);
+    EXPECT_EQ(StructRowAt(96 + view.InfoHeight(), view.InfoHeight(), 0, 2), 0);
+    // The toggle persists across a reload of other rows.
+    view.ShowEmpty(L"none");
+    EXPECT_TRUE(view.InfoVisible());
+    EXPECT_EQ(view.InfoHeight(), 0);
+}
+
+TEST(StructValueFormatMenu, ChecksTheCurrentChoices)
+{
+    const StructViewLabels labels = LoadStructViewLabels();
+    StructValueOptions options;
+    options.byteOrder = ByteOrder::Big;
+    options.numericBase = NumericBase::Decimal;
+    HMENU menu = CreateStructValueFormatMenu(labels, options);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(GetMenuItemCount(menu), 3);
+    const bool expected[7] = {false, true, false, false, true, false, true};
+    for (UINT id = 1; id <= 6; ++id)
+        EXPECT_EQ((GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED) != 0, expected[id]) << id;
+    DestroyMenu(menu);
+}
+
+} // namespace
+} // namespace ztr
