@@ -26,7 +26,7 @@ ztr_wine_start() {
 
     # Output redirected: processes spawned by the first Wine process keep inherited pipes open.
     wineserver -p >/dev/null 2>&1 </dev/null || true
-    if [ ! -f "$WINEPREFIX/.ztr-ready" ]; then
+    if [ ! -f "$WINEPREFIX/.ztr-ready-2" ]; then
         echo "Creating the Wine prefix in $WINEPREFIX ..."
         "$ZTR_WINE64" wineboot --init >/dev/null 2>&1 </dev/null || true
         # No Windows fonts under Wine: map the names the program asks for.
@@ -35,7 +35,9 @@ ztr_wine_start() {
                  "Tahoma=DejaVu Sans" "Microsoft Sans Serif=DejaVu Sans"; do
             "$ZTR_WINE64" reg add "$key" /v "${f%%=*}" /t REG_SZ /d "${f#*=}" /f >/dev/null 2>&1 </dev/null || true
         done
-        touch "$WINEPREFIX/.ztr-ready"
+        # Without a window manager, Wine waits for one on every window it destroys.
+        "$ZTR_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null || true
+        touch "$WINEPREFIX/.ztr-ready-2"
     fi
     # Start Wine's services now, with output redirected, so that no test inherits them.
     "$ZTR_WINE64" wineboot >/dev/null 2>&1 </dev/null || true
