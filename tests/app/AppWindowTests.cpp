@@ -80,6 +80,11 @@ public:
                       HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
                       while (label != nullptr && GetWindowTextLengthW(label) == 0)
                           label = FindWindowExW(box, label, L"Static", nullptr);
+                      // A box that is still being built has no text yet: look again.
+                      if (label == nullptr && i < 199) {
+                          Sleep(50);
+                          continue;
+                      }
                       if (label != nullptr) text = Title(label);
                       PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                       answered = true;
@@ -323,6 +328,161 @@ TEST_F(AppWindowTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
     EXPECT_EQ(saved[0], 0x41);
     EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), original.begin() + 1));
     EXPECT_EQ(PumpMessages(), std::optional<int>(0));
+}
+
+// Records, from inside the save's message pump, what the user could reach meanwhile.
+struct SaveObserver {
+    AppWindow* app = nullptr;
+    bool observed = false;
+    bool anyTopLevelEnabled = false;
+    bool anyCommandEnabled = false;
+    bool viewEnabled = true;
+    std::wstring messageLine;
+
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<SaveObserver*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (message == WM_USER && self != nullptr) {
+            self->observed = true;
+            HMENU bar = self->app->MenuBar();
+            for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+                if ((GetMenuState(bar, i, MF_BYPOSITION) & MF_GRAYED) == 0) self->anyTopLevelEnabled = true;
+            }
+            for (CommandId id : {commands::FileExit, commands::HelpAbout, commands::FileOpen, commands::EditReadOnly}) {
+                if (self->app->Commands().IsEnabled(id)) self->anyCommandEnabled = true;
+            }
+            self->viewEnabled = IsWindowEnabled(self->app->View().Window()) != FALSE;
+            self->messageLine = self->app->MessageLine();
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+};
+
+TEST_F(AppWindowTest, SaveGreysEverythingWhileItRunsAndReportsProgress) {
+    std::wstring path = MakeFile(L"greyed.bin", 4096);
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    SendMessageW(app.MainWindow(), WM_COMMAND, commands::EditReadOnly, 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'0', 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'0', 0);
+    PumpMessages();
+    ASSERT_TRUE(app.Document().IsModified());
+
+    WNDCLASSW observerClass{};
+    observerClass.lpfnWndProc = &SaveObserver::Proc;
+    observerClass.hInstance = GetModuleHandleW(nullptr);
+    observerClass.lpszClassName = L"Zantor.Test.SaveObserver";
+    RegisterClassW(&observerClass);
+    HWND observerWindow = CreateWindowExW(0, observerClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          observerClass.hInstance, nullptr);
+    ASSERT_NE(observerWindow, nullptr);
+    SaveObserver observer;
+    observer.app = &app;
+    SetWindowLongPtrW(observerWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&observer));
+    PostMessageW(observerWindow, WM_USER, 0, 0);
+
+    SendMessageW(app.MainWindow(), WM_COMMAND, commands::FileSave, 0);
+    DestroyWindow(observerWindow);
+    ASSERT_TRUE(observer.observed);
+    EXPECT_FALSE(observer.anyTopLevelEnabled);
+    EXPECT_FALSE(observer.anyCommandEnabled);
+    EXPECT_FALSE(observer.viewEnabled);
+    EXPECT_EQ(observer.messageLine.rfind(LookupText("status.saving"), 0), 0u) << observer.messageLine;
+
+    // Afterwards everything is back.
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_EQ(test::ReadFileBytes(path)[0], 0x00);
+    EXPECT_TRUE(app.Commands().IsEnabled(commands::FileExit));
+    EXPECT_EQ(GetMenuState(app.MenuBar(), 0, MF_BYPOSITION) & MF_GRAYED, 0u);
+    EXPECT_TRUE(IsWindowEnabled(app.View().Window()));
+    EXPECT_TRUE(app.SaveFile(false) || !app.Document().IsModified());
+}
+
+TEST_F(AppWindowTest, ExternalChangeOffersReloadOnceAndAgainAfterTheNextChange) {
+    std::wstring path = MakeFile(L"outside.bin", 128);
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    SetForegroundWindow(window);
+    PumpMessages();
+    DWORD foregroundProcess = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+    if (foregroundProcess != GetCurrentProcessId()) {
+        GTEST_SKIP() << "this display gives the foreground to no window of the test, and the poll only asks then";
+    }
+
+    ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(40, 0x11)));
+    {
+        MessageBoxAnswerer no(IDNO);
+        SendMessageW(window, WM_TIMER, 2, 0);
+        no.Join();
+        ASSERT_TRUE(no.Answered());
+        EXPECT_EQ(no.Text(), LookupText("confirm.reload_external_change"));
+    }
+    EXPECT_EQ(app.Document().Size(), 128u);
+    {
+        // The same change is not announced twice.
+        MessageBoxAnswerer none(IDNO);
+        SendMessageW(window, WM_TIMER, 2, 0);
+        Sleep(300);
+        EXPECT_FALSE(none.Answered());
+    }
+
+    Sleep(20); // a later write time
+    ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(60, 0x22)));
+    MessageBoxAnswerer yes(IDYES);
+    SendMessageW(window, WM_TIMER, 2, 0);
+    yes.Join();
+    ASSERT_TRUE(yes.Answered());
+    EXPECT_EQ(app.Document().Size(), 60u);
+    EXPECT_EQ(app.View().Model().Size(), 60u);
+    EXPECT_EQ(app.FileSizeText(), L"60 byte");
+}
+
+TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {
+    std::wstring path = MakeFile(L"keep.bin", 32);
+    std::wstring next = MakeFile(L"next.bin", 16);
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    ASSERT_TRUE(app.OpenDocument(next));
+    ASSERT_TRUE(app.OpenDocument(path)); // the recent list: keep.bin, next.bin
+    HWND window = app.MainWindow();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
+    PumpMessages();
+    ASSERT_TRUE(app.Document().IsModified());
+    ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(32, 0x01))); // refused from now on
+
+    MessageBoxAnswerer yes(IDYES); // save the changes first?
+    std::wstring failureText;
+    std::thread second([&] {       // then: the save failed
+        for (int i = 0; i < 200 && !yes.Answered(); ++i) Sleep(20);
+        Sleep(300); // the question box goes away first
+        MessageBoxAnswerer ok(IDOK);
+        ok.Join();
+        failureText = ok.Text();
+    });
+    SendMessageW(window, WM_COMMAND, commands::FileRecent(1), 0);
+    yes.Join();
+    second.join();
+    EXPECT_EQ(app.Document().Path(), path);
+    EXPECT_TRUE(app.Document().IsModified());
+    EXPECT_EQ(failureText, LookupText("error.save_failed") + L"\r\n\r\n" + LookupText("error.save_external_change"));
+
+    // With nothing open there is nothing to save.
+    ASSERT_TRUE(app.Commands().IsEnabled(commands::FileClose));
+    MessageBoxAnswerer discard(IDNO);
+    SendMessageW(window, WM_COMMAND, commands::FileClose, 0);
+    discard.Join();
+    EXPECT_FALSE(app.Document().IsOpen());
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::FileSave));
+    EXPECT_TRUE(app.SaveFile(false));
+    EXPECT_EQ(app.StatusLine(), LookupText("status.no_file"));
+    EXPECT_EQ(app.FileSizeText(), L"");
 }
 
 } // namespace
