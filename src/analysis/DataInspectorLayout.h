@@ -1,0 +1,47 @@
+#pragma once
+// Geometry of the data inspector in device-independent pixels, apart from the window.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr float kInspectorHeaderHeight = 38.0f;
+inline constexpr float kInspectorRowHeight = 36.0f;
+inline constexpr float kInspectorMinLabelColumn = 112.0f;
+inline constexpr float kInspectorMinValueColumn = 160.0f;
+inline constexpr float kInspectorDividerSlop = 7.0f;
+inline constexpr float kInspectorTextSize = 14.0f;
+inline constexpr int kInspectorMinTrackWidth = 420;
+inline constexpr int kInspectorMinTrackHeight = 220;
+
+// The label column actually used: at least 112, and leaving the value column 160 when it fits.
+float InspectorLabelColumn(float labelColumnWidth, float clientWidth);
+bool InspectorOnDivider(float x, float labelColumn);
+// The row whose value cell holds the point, or -1.
+int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount);
+
+struct InspectorTextRect {
+    float left, top, right, bottom;
+};
+
+enum class InspectorTextRole { Caption, Label, Value };
+
+// One text as the window draws it.
+struct InspectorDrawnText {
+    std::wstring text;
+    InspectorTextRect rect;
+    InspectorTextRole role;
+    int row; // -1 for the captions
+};
+
+// Everything the paint draws as text, in drawing order: the two captions, then per row the
+// label and the value (empty when fewer values than labels).
+std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCaption,
+                                                    const std::wstring& valueCaption,
+                                                    const std::vector<std::wstring>& rowLabels,
+                                                    const std::vector<std::wstring>& values, float labelColumn,
+                                                    float clientWidth);
+
+} // namespace ztr

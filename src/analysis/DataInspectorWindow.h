@@ -1,0 +1,99 @@
+#pragma once
+// The data inspector: a tool window beside the main window listing the twelve inspector rows,
+// drawn with Direct2D and DirectWrite. It shows the values it is given.
+
+#include "analysis/DataInspectorLayout.h"
+#include "hexview/ComPtr.h"
+
+#include <d2d1.h>
+#include <dwrite.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr wchar_t kDataInspectorClassName[] = L"Zantor.DataInspectorWindow";
+
+struct InspectorLabels {
+    std::wstring title;
+    std::wstring nameColumn;
+    std::wstring valueColumn;
+    std::vector<std::wstring> rows; // twelve, in row order
+};
+
+// The labels in the current language.
+InspectorLabels LoadInspectorLabels();
+
+class DataInspectorWindow {
+public:
+    DataInspectorWindow() = default;
+    ~DataInspectorWindow();
+    DataInspectorWindow(const DataInspectorWindow&) = delete;
+    DataInspectorWindow& operator=(const DataInspectorWindow&) = delete;
+
+    // Creates the window (hidden); when it exists already, takes the labels and theme only.
+    bool Create(HWND owner, HINSTANCE instance, const InspectorLabels& newLabels, std::uint32_t newTheme);
+    // Destroys the window and its drawing resources; widths and selection are kept.
+    void Destroy();
+    HWND Window() const { return window; }
+
+    void SetValues(std::vector<std::wstring> newValues);
+    void SetTheme(std::uint32_t newTheme);
+    // Next to the main window's right edge; hidden while the main window is minimized.
+    void PositionBeside(HWND mainWindow);
+    // Puts the selected value on the clipboard; false without a selection.
+    bool CopySelection() const;
+
+    // While the query answers true (a clipboard transfer, save or search is pumping messages),
+    // copying does nothing.
+    void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+
+    // The texts the next paint draws, with their rectangles in DIPs.
+    std::vector<InspectorDrawnText> DrawnTexts() const;
+    float EffectiveLabelColumn() const;
+    float ClientWidthDips() const;
+
+    const std::vector<std::wstring>& Values() const { return values; }
+    const InspectorLabels& Labels() const { return labels; }
+    int SelectedRow() const { return selectedRow; }
+    float LabelColumnWidth() const { return labelColumnWidth; }
+    int WindowWidth() const { return windowWidth; }
+    std::uint32_t Theme() const { return theme; }
+    UINT Dpi() const { return dpi; }
+    // How many paints completed with every resource in place (tests check that drawing ran).
+    int CompletedPaints() const { return completedPaints; }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool EnsureResources();
+    void ReleaseDeviceResources();
+    void Paint();
+    float ToDips(int pixels) const;
+    void OnLeftDown(int x, int y);
+
+    HWND window = nullptr;
+    HWND ownerWindow = nullptr;
+    HINSTANCE instance = nullptr;
+    UINT dpi = 96;
+    std::uint32_t theme = 1;
+    InspectorLabels labels;
+    std::vector<std::wstring> values;
+    int windowWidth = 520;
+    int selectedRow = -1;
+    float labelColumnWidth = kInspectorMinLabelColumn;
+    bool dragging = false;
+    int completedPaints = 0;
+    std::function<bool()> busyQuery;
+
+    ComPtr<ID2D1Factory> d2dFactory;
+    ComPtr<IDWriteFactory> dwriteFactory;
+    ComPtr<ID2D1HwndRenderTarget> renderTarget;
+    ComPtr<IDWriteTextFormat> textFormat;
+};
+
+} // namespace ztr
