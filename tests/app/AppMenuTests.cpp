@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,74 @@ TEST_F(AppMenuTest, CopyAndBookmarkCommandsReachTheirFeatures) {
     ASSERT_EQ(app->Bookmarks().Count(), 1u);
     ASSERT_TRUE(app->OpenDocument(MakeFile(L"next.bin", 8)));
     EXPECT_EQ(app->Bookmarks().Count(), 0u);
+}
+
+// The commands that open a modal dialog open it over the main window, which is disabled meanwhile.
+TEST_F(AppMenuTest, DialogCommandsOpenTheirDialogs) {
+    Start(MakeFile(L"dialogs.bin", 256));
+    struct Case {
+        CommandId id;
+        const wchar_t* className;
+    };
+    const Case cases[] = {
+        {ViewGoTo, L"Zantor.PromptDialog"},
+        {ViewFind, L"Zantor.SearchDialog"},
+        {SettingsFont, L"Zantor.FontDialog"},
+        {HelpAbout, L"Zantor.AboutDialog"},
+    };
+    HWND main = app->MainWindow();
+    for (const Case& c : cases) {
+        std::atomic<bool> found{false};
+        std::atomic<bool> ownerDisabled{false};
+        std::thread closer([&] {
+            for (int i = 0; i < 200 && !found; ++i) {
+                HWND dialog = FindWindowW(c.className, nullptr);
+                if (dialog != nullptr && IsWindowVisible(dialog)) {
+                    found = true;
+                    ownerDisabled = !IsWindowEnabled(main);
+                    PostMessageW(dialog, WM_CLOSE, 0, 0);
+                }
+                Sleep(50);
+            }
+        });
+        SendMessageW(main, WM_COMMAND, c.id, 0);
+        closer.join();
+        EXPECT_TRUE(found) << c.id;
+        EXPECT_TRUE(ownerDisabled) << c.id;
+        EXPECT_TRUE(IsWindowEnabled(main)) << c.id;
+        EXPECT_EQ(FindWindowW(c.className, nullptr), nullptr) << c.id;
+    }
+}
+
+TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {
+    Start(MakeFile(L"context.bin", 32));
+    std::atomic<bool> shown{false};
+    std::atomic<int> items{0};
+    std::atomic<bool> readOnlyChecked{false};
+    std::atomic<bool> undoGreyed{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 200 && !shown; ++i) {
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            if (popup != nullptr && IsWindowVisible(popup)) {
+                HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                items = GetMenuItemCount(menu);
+                readOnlyChecked = (GetMenuState(menu, EditReadOnly, MF_BYCOMMAND) & MF_CHECKED) != 0;
+                undoGreyed = (GetMenuState(menu, EditUndo, MF_BYCOMMAND) & MF_GRAYED) != 0;
+                shown = true;
+                PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            Sleep(50);
+        }
+    });
+    POINT point{200, 200};
+    SendMessageW(app->MainWindow(), WM_APP_EDIT_CONTEXT_MENU, reinterpret_cast<WPARAM>(app->View().Window()),
+                 reinterpret_cast<LPARAM>(&point));
+    closer.join();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(items, 10);
+    EXPECT_TRUE(readOnlyChecked);
+    EXPECT_TRUE(undoGreyed);
+    EXPECT_FALSE(app->View().Editable()); // nothing chosen, nothing done
 }
 
 } // namespace
