@@ -4,6 +4,7 @@
 #include "OwnerWindow.h"
 
 #include "analysis/DataInspectorLayout.h"
+#include "analysis/DataInspectorPanel.h"
 #include "analysis/DataInspectorWindow.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
@@ -222,6 +223,63 @@ TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
     inspector.Destroy();
     EXPECT_EQ(inspector.Window(), nullptr);
     EXPECT_EQ(inspector.LabelColumnWidth(), 112.0f);
+}
+
+TEST_F(DataInspectorWindowTest, PaintsTheSelectionWithDirect2D)
+{
+    inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
+    const int l = static_cast<int>(inspector.EffectiveLabelColumn());
+    Click(l + 40, 38 + 36 + 10);
+    ASSERT_EQ(inspector.SelectedRow(), 1);
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(inspector.Window(), &client);
+    HDC dc = GetDC(inspector.Window());
+    const COLORREF header = GetPixel(dc, 3, 3);
+    if (header == CLR_INVALID) {
+        ReleaseDC(inspector.Window(), dc);
+        GTEST_SKIP() << "window pixels cannot be read back on this display";
+    }
+    EXPECT_EQ(header, RGB(0xE0, 0xE8, 0xF2));
+    EXPECT_EQ(GetPixel(dc, client.right - 3, 38 + 36 + 18), RGB(0xD6, 0xE4, 0xF6)); // selected value cell
+    EXPECT_EQ(GetPixel(dc, 3, 38 + 36 + 18), RGB(0xFA, 0xFA, 0xFA));               // its label stays plain
+    EXPECT_EQ(GetPixel(dc, client.right - 3, 38 + 36 * 3 + 18), RGB(0xFA, 0xFA, 0xFA));
+    ReleaseDC(inspector.Window(), dc);
+}
+
+TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
+{
+    OwnerWindow owner{300, 100, 600, 600};
+    std::vector<bool> saved;
+    int requests = 0;
+    DataInspectorHost host;
+    host.mainWindow = owner.Window();
+    host.instance = GetModuleHandleW(nullptr);
+    host.theme = [] { return 2u; };
+    host.requestValues = [&] { ++requests; };
+    host.visibilityChanged = [&](bool on) { saved.push_back(on); };
+    DataInspectorPanel panel(host);
+
+    panel.Initialize(true);
+    ASSERT_NE(panel.Window().Window(), nullptr);
+    EXPECT_TRUE(saved.empty());
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(panel.Window().Theme(), 2u);
+    panel.ApplyValues(std::vector<std::wstring>(kInspectorRowCount, L"7"));
+    EXPECT_EQ(DrawnValues(panel.Window())[11], L"7");
+
+    SendMessageW(panel.Window().Window(), WM_CLOSE, 0, 0);
+    owner.Pump();
+    ASSERT_EQ(owner.Count(WM_APP_INSPECTOR_CLOSED), 1);
+    panel.OnInspectorClosed();
+    EXPECT_EQ(panel.Window().Window(), nullptr);
+    panel.OnInspectorClosed();
+    panel.ApplyValues({L"late"}); // a result after switching off is dropped
+    EXPECT_EQ(panel.Window().Window(), nullptr);
+    panel.SetInspectorVisible(true);
+    EXPECT_NE(panel.Window().Window(), nullptr);
+    EXPECT_EQ(saved, (std::vector<bool>{false, true}));
+    EXPECT_EQ(requests, 2);
 }
 
 } // namespace

@@ -306,6 +306,30 @@ TEST_F(StructViewWindowTest, InfoButtonOpensThePanelAboveTheTable)
     EXPECT_EQ(view.InfoHeight(), 0);
 }
 
+TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
+{
+    view.ShowRows(L"demo.zsp", SampleRows(3), L"");
+    ASSERT_EQ(view.SelectedRow(), 2);
+    RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(view.Window());
+    const COLORREF probe = GetPixel(dc, 4, 40);
+    if (probe == CLR_INVALID) {
+        ReleaseDC(view.Window(), dc);
+        GTEST_SKIP() << "window pixels cannot be read back on this display";
+    }
+    EXPECT_EQ(probe, RGB(0xE0, 0xE8, 0xF2)); // title band
+    EXPECT_EQ(GetPixel(dc, 4, 96 + 2 * 32 + 16), RGB(0xD6, 0xE4, 0xF6)); // selected row
+    EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0xFA, 0xFA, 0xFA)); // plain row
+    ReleaseDC(view.Window(), dc);
+
+    view.SetTheme(3);
+    RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    dc = GetDC(view.Window());
+    EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0x11, 0x11, 0x11));
+    EXPECT_EQ(GetPixel(dc, 4, 96 + 2 * 32 + 16), RGB(0x38, 0x38, 0x38));
+    ReleaseDC(view.Window(), dc);
+}
+
 TEST(StructValueFormatMenu, ChecksTheCurrentChoices)
 {
     const StructViewLabels labels = LoadStructViewLabels();

@@ -1,0 +1,80 @@
+#include "analysis/DataInspectorPanel.h"
+
+namespace ztr {
+
+DataInspectorPanel::DataInspectorPanel(DataInspectorHost h) : host(std::move(h))
+{
+    window.SetBusyQuery([this] { return host.isBusy && host.isBusy(); });
+}
+
+DataInspectorPanel::~DataInspectorPanel()
+{
+    Shutdown();
+}
+
+bool DataInspectorPanel::Show()
+{
+    const std::uint32_t theme = host.theme ? host.theme() : window.Theme();
+    if (!window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), theme))
+        return false;
+    PositionInspector();
+    if (host.requestValues)
+        host.requestValues();
+    return true;
+}
+
+void DataInspectorPanel::Initialize(bool on)
+{
+    visible = on;
+    if (visible)
+        Show();
+}
+
+void DataInspectorPanel::SetInspectorVisible(bool on)
+{
+    if (on != visible) {
+        visible = on;
+        if (host.visibilityChanged)
+            host.visibilityChanged(visible);
+    }
+    if (on)
+        Show();
+    else
+        window.Destroy();
+    if (host.refreshMenuChecks)
+        host.refreshMenuChecks();
+}
+
+void DataInspectorPanel::OnInspectorClosed()
+{
+    SetInspectorVisible(false);
+}
+
+void DataInspectorPanel::PositionInspector()
+{
+    window.PositionBeside(host.mainWindow);
+}
+
+void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values)
+{
+    if (visible && window.Window())
+        window.SetValues(std::move(values));
+}
+
+void DataInspectorPanel::SetTheme(std::uint32_t theme)
+{
+    window.SetTheme(theme);
+}
+
+void DataInspectorPanel::RefreshLabels()
+{
+    if (window.Window())
+        window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.Theme());
+}
+
+void DataInspectorPanel::Shutdown()
+{
+    window.Destroy();
+}
+
+} // namespace ztr
