@@ -104,7 +104,7 @@ LRESULT CALLBACK DataInspectorWindow::Procedure(HWND hwnd, UINT msg, WPARAM wPar
 void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues)
 {
     values = std::move(newValues);
-    const int count = static_cast<int>(labels.rows.size());
+    const int count = static_cast<int>(values.size());
     if (selectedRow >= count)
         selectedRow = count > 0 ? count - 1 : -1;
     if (window)
@@ -229,7 +229,7 @@ void DataInspectorWindow::Paint()
     rt->FillRectangle(D2D1::RectF(0, 0, w, kInspectorHeaderHeight), header.Get());
     rt->FillRectangle(D2D1::RectF(l, 0, l + 1, h), grid.Get());
     rt->FillRectangle(D2D1::RectF(0, kInspectorHeaderHeight, w, kInspectorHeaderHeight + 1), grid.Get());
-    constexpr D2D1_DRAW_TEXT_OPTIONS options = static_cast<D2D1_DRAW_TEXT_OPTIONS>(
+    const D2D1_DRAW_TEXT_OPTIONS options = static_cast<D2D1_DRAW_TEXT_OPTIONS>(
         D2D1_DRAW_TEXT_OPTIONS_CLIP | D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
     for (const InspectorDrawnText& item : DrawnTexts()) {
         if (item.role == InspectorTextRole::Label) {

@@ -157,11 +157,32 @@ TEST_F(DataInspectorWindowTest, ClickingSelectsValuesAndCopyTakesExactlyTheShown
     EXPECT_EQ(test::ClipboardText(), L"");
     busy = false;
 
+    // A shorter list pulls the selection onto its last row.
+    inspector.SetValues({L"a", L"b"});
+    EXPECT_EQ(inspector.SelectedRow(), 1);
+    inspector.SetValues(values);
+
     Click(30, 38 + 36 * 2 + 10); // a label clears the selection
     EXPECT_EQ(inspector.SelectedRow(), -1);
     test::ClearClipboard();
     SendMessageW(inspector.Window(), WM_COPY, 0, 0);
     EXPECT_EQ(test::ClipboardText(), L"");
+}
+
+TEST_F(DataInspectorWindowTest, HitTestingFollowsTheWindowDpi)
+{
+    RECT rect{};
+    GetWindowRect(inspector.Window(), &rect);
+    SendMessageW(inspector.Window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&rect));
+    ASSERT_EQ(inspector.Dpi(), 192u);
+    RECT client{};
+    GetClientRect(inspector.Window(), &client);
+    EXPECT_FLOAT_EQ(inspector.ClientWidthDips(), client.right / 2.0f);
+    const int l = static_cast<int>(inspector.EffectiveLabelColumn());
+    Click(2 * (l + 20), 2 * (38 + 36 * 3 + 10)); // pixels are twice the DIPs
+    EXPECT_EQ(inspector.SelectedRow(), 3);
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GT(inspector.CompletedPaints(), 0);
 }
 
 TEST_F(DataInspectorWindowTest, LabelColumnDragKeepsBothColumnsUsable)
