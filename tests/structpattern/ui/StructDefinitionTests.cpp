@@ -273,6 +273,8 @@ TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsThe
     EXPECT_EQ(controller.View().Message(), loaderMessage);
     EXPECT_EQ(controller.View().Message().rfind(L"Line 3, Col 3: ", 0), 0u) << controller.View().Message();
     EXPECT_EQ(controller.View().DefinitionName(), L"broken.zsp");
+    EXPECT_EQ(controller.View().CopyAsText().substr(controller.View().CopyAsText().find(L"\r\n\r\n") + 4),
+              controller.View().Labels().errorPrefix + L": " + loaderMessage);
 
     // A result of the discarded definition still in flight must not replace the error.
     EXPECT_FALSE(pending.has_value());

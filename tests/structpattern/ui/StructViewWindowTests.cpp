@@ -163,8 +163,37 @@ TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
     EXPECT_EQ(view.SelectedRow(), 0);
 }
 
-TEST_F(StructViewWindowTest, ErrorStateCopiesPrefixAndMessage)
+// The text of the visible read-only edit box that shows the empty or error message.
+std::wstring ShownMessage(HWND view)
 {
+    for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16]{};
+        GetClassNameW(child, name, 16);
+        if (_wcsicmp(name, L"Edit") == 0 && IsWindowVisible(child)) {
+            const RECT none{};
+            RECT r{};
+            GetWindowRect(child, &r);
+            if (EqualRect(&r, &none))
+                continue;
+            std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
+            text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
+            POINT topLeft{r.left, r.top};
+            ScreenToClient(view, &topLeft);
+            if (topLeft.y >= 74)
+                return text;
+        }
+    }
+    return L"<none>";
+}
+
+TEST_F(StructViewWindowTest, ErrorStateShowsAndCopiesPrefixAndMessage)
+{
+    view.ShowError(L"bad.zsp", L"Line 2, Col 5: expected ';'\n  x y\n    ^", L"");
+    EXPECT_EQ(ShownMessage(view.Window()), view.Labels().errorPrefix + L": Line 2, Col 5: expected ';'\r\n  x y\r\n    ^");
+    view.ShowRows(L"bad.zsp", SampleRows(1), L"");
+    EXPECT_EQ(ShownMessage(view.Window()), L"<none>");
+    view.ShowEmpty(view.Labels().emptyMessage);
+    EXPECT_EQ(ShownMessage(view.Window()), view.Labels().emptyMessage);
     view.ShowError(L"bad.zsp", L"line 2, column 5: expected ';'", L"");
     EXPECT_EQ(view.State(), StructViewState::Error);
     EXPECT_TRUE(view.Rows().empty());
@@ -328,6 +357,29 @@ TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
     EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0x11, 0x11, 0x11));
     EXPECT_EQ(GetPixel(dc, 4, 96 + 2 * 32 + 16), RGB(0x38, 0x38, 0x38));
     ReleaseDC(view.Window(), dc);
+}
+
+TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange)
+{
+    SetWindowPos(view.Window(), nullptr, 0, 0, 810, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    owner.Pump();
+    EXPECT_EQ(view.WindowWidth(), 810);
+    SetWindowPos(view.Window(), nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    owner.Pump();
+    RECT r{};
+    GetWindowRect(view.Window(), &r);
+    EXPECT_GE(r.right - r.left, kStructMinTrackWidth);
+    EXPECT_GE(view.WindowWidth(), kStructMinTrackWidth);
+
+    RECT suggested{100, 100, 100 + 1000, 100 + 900};
+    SendMessageW(view.Window(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    owner.Pump();
+    EXPECT_EQ(view.Dpi(), 144u);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(view.Window(), kStructOpenButtonId), WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
+    EXPECT_EQ(lf.lfHeight, -MulDiv(14, 144, 72));
+    EXPECT_EQ(view.WindowWidth(), 1000);
 }
 
 TEST(StructValueFormatMenu, ChecksTheCurrentChoices)
