@@ -50,7 +50,11 @@ protected:
     void CloseAndExpectExitZero(HWND window) {
         ASSERT_TRUE(PostMessageW(window, WM_CLOSE, 0, 0));
         DWORD exitCode = 1234;
-        ASSERT_TRUE(program.WaitForExit(15000, exitCode)) << "Zantor did not end after WM_CLOSE";
+        if (!program.WaitForExit(15000, exitCode)) {
+            HWND box = program.WaitForDialog(200);
+            FAIL() << "Zantor did not end after WM_CLOSE; title \"" << test::WindowTitle(window).c_str()
+                   << "\"; open dialog: " << (box != nullptr ? test::MessageBoxText(box).c_str() : L"none");
+        }
         EXPECT_EQ(exitCode, 0u);
     }
 
