@@ -66,8 +66,12 @@ void AppWindow::RegisterCommands() {
     actions[FileSave] = [this] { SaveFile(false); };
     actions[FileClose] = [this] { CloseDocument(); };
     actions[FileSaveAs] = [this] { SaveFile(true); };
-    // The analysis windows get their actions with that feature; until then the commands are
-    // refused (no action).
+    actions[SettingsAnalysisDataInspector] = [this] {
+        if (inspectorPanel) inspectorPanel->SetInspectorVisible(!inspectorPanel->Visible());
+    };
+    actions[SettingsAnalysisStructView] = [this] {
+        if (structDefinitions) structDefinitions->SetStructViewVisible(!structDefinitions->Visible());
+    };
     actions[BookmarkAdd] = [this] { bookmarks.AddBookmarkFromView(); };
     actions[commands::BookmarkList] = [this] {
         bookmarks.ShowBookmarkWindow(true, true);
@@ -194,6 +198,7 @@ void AppWindow::CloseDocument() {
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
+    RefreshAnalysis();
 }
 
 } // namespace ztr

@@ -53,6 +53,7 @@ void AppWindow::SetEncoding(std::uint32_t id) {
     SaveSettingsQuietly();
     RebuildMenu();
     UpdateStatus();
+    RequestInspectorValues(); // its text rows decode in this encoding
 }
 
 void AppWindow::SetTheme(std::uint32_t index) {
@@ -60,6 +61,8 @@ void AppWindow::SetTheme(std::uint32_t index) {
     settings.theme = index;
     SaveSettingsQuietly();
     SetStatusBarBackground(statusBar, index);
+    if (inspectorPanel) inspectorPanel->SetTheme(index);
+    if (structDefinitions) structDefinitions->SetTheme(index); // also re-evaluates
     RebuildMenu();
     UpdateStatus();
 }
@@ -71,6 +74,9 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
+    if (structDefinitions) structDefinitions->RefreshLabels(); // also re-evaluates
+    if (inspectorPanel) inspectorPanel->RefreshLabels();
+    RequestInspectorValues();
 }
 
 } // namespace ztr

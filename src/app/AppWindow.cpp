@@ -82,6 +82,8 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     if (!RegisterWindowClasses()) return false;
     if (!CreateMainWindow()) return false;
     PlaceNewWindow(mainWindow.Get());
+    inspectorWorker.Start(mainWindow.Get());
+    structWorker.Start(mainWindow.Get());
 
     accelerators.Reset();
     accelerators = CreateAppAccelerators();
@@ -143,6 +145,7 @@ void AppWindow::InitializeUi() {
     RebuildMenu();
     CreateChildWindows();
     ApplySettings();
+    CreateAnalysisPanels();
     RebuildMenu();
     LayoutChildren();
     SetStatusBarBackground(statusBar, hexView.ThemeIndex());
@@ -201,6 +204,7 @@ void AppWindow::LayoutChildren() {
     RECT view = HexViewRectForClient(client, statusHeight);
     MoveWindow(hexView.Window(), view.left, view.top, view.right - view.left, view.bottom - view.top, TRUE);
     bookmarks.PlaceBookmarkWindow();
+    PositionAnalysisPanels();
 }
 
 LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -233,6 +237,7 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_MOVE:
         bookmarks.PlaceBookmarkWindow();
+        PositionAnalysisPanels();
         return 0;
     case WM_SIZE:
         LayoutChildren();
@@ -297,6 +302,7 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_APP_VIEW_CHANGED:
         UpdateTitle();
         UpdateStatus();
+        RefreshAnalysis();
         break;
     case WM_APP_READONLY_BLOCKED:
         ShowStatusMessage("status.readonly_blocked");
@@ -311,7 +317,7 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         ShowStatusMessage(wParam == 1 ? "status.paste_size_mismatch" : "status.paste_overflow");
         break;
     default:
-        break;
+        return OnAnalysisMessage(message, wParam, lParam);
     }
     return 0;
 }
@@ -358,6 +364,7 @@ void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
 
 void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
+    ShutdownAnalysis();
 }
 
 void AppWindow::OnDestroy() {

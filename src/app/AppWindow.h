@@ -6,10 +6,14 @@
 #include "app/CommandTable.h"
 #include "app/StatusFormat.h"
 #include "app/Win32Handles.h"
+#include "analysis/DataInspectorPanel.h"
+#include "analysis/InspectorWorker.h"
+#include "analysis/StructWorker.h"
 #include "bookmarks/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 #include "settings/AppSettings.h"
+#include "structpattern/ui/StructDefinitionController.h"
 
 #include <windows.h>
 
@@ -88,6 +92,15 @@ public:
     const std::wstring& SelectionText() const { return selectionText; }
     std::uint32_t CurrentEncoding() const { return currentEncoding; }
 
+    // The struct view and the data inspector (null before WM_CREATE) and their workers.
+    StructDefinitionController* StructDefinitions() { return structDefinitions ? &*structDefinitions : nullptr; }
+    DataInspectorPanel* Inspector() { return inspectorPanel ? &*inspectorPanel : nullptr; }
+    const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
+    const StructWorker& StructWorkerForTests() const { return structWorker; }
+    // Fresh requests to both workers after the caret, the content or the document changed.
+    void RefreshAnalysis();
+    void RequestInspectorValues();
+
 private:
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -107,6 +120,10 @@ private:
     void OnTimer(UINT_PTR id);
     LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DestroyCompanionWindows();
+    void CreateAnalysisPanels();
+    LRESULT OnAnalysisMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void PositionAnalysisPanels();
+    void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
 
@@ -155,12 +172,20 @@ private:
     // The shell's copy of the text encoding, used by the menu and the data inspector.
     std::uint32_t currentEncoding = 0;
 
+    // Struct view and data inspector; built in WM_CREATE, when the main window handle exists.
+    std::optional<StructDefinitionController> structDefinitions;
+    std::optional<DataInspectorPanel> inspectorPanel;
+
     HexView hexView;
 
     std::optional<std::wstring> initialPath;
     std::wstring settingsPath;
     std::wstring settingsPathOverride;
     ProcessStarter startProcess;
+
+    // Last: bound to the main window once it exists, stopped in WM_DESTROY.
+    InspectorWorker inspectorWorker;
+    StructWorker structWorker;
 };
 
 } // namespace ztr

@@ -62,6 +62,7 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
+    RefreshAnalysis();
     return true;
 }
 
@@ -173,6 +174,7 @@ void AppWindow::CheckExternalChange() {
             RebuildMenu();
             UpdateTitle();
             UpdateStatus();
+            RefreshAnalysis();
         } else {
             MessageBoxW(window, Text("error.reload_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
         }

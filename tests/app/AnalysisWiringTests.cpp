@@ -1,0 +1,286 @@
+// The data inspector, the struct view and their workers inside the real main window: commands,
+// caret moves and options travel through the workers and come back as shown values.
+#include "ProcessDriver.h"
+
+#include "analysis/InspectorRows.h"
+#include "analysis/InspectorValues.h"
+#include "app/AppMessages.h"
+#include "app/AppWindow.h"
+#include "app/CommandId.h"
+#include "i18n/StringTable.h"
+#include "structpattern/ui/StructViewWindow.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+void Pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+// Pumps until condition holds or timeoutMs passed; the workers answer within milliseconds.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        Pump();
+        if (condition()) return true;
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(5);
+    }
+}
+
+std::wstring ExamplePattern(const std::wstring& name) {
+    return L"patterns\\" + name;
+}
+
+std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name) {
+    // Members are indented below their struct.
+    for (const StructDisplayRow& row : view.Rows())
+        if (row.name.substr(std::min(row.name.find_first_not_of(L' '), row.name.size())) == name) return row.value;
+    return L"<missing>";
+}
+
+std::wstring RowNames(const StructViewWindow& view) {
+    std::wstring names;
+    for (const StructDisplayRow& row : view.Rows()) names += L"[" + row.name + L"=" + row.value + L"]";
+    return names;
+}
+
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Empties this thread's queue without dispatching; describes the worker results found in it.
+std::string DrainQueuedResults() {
+    std::string found;
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_APP_INSPECTOR_RESULT || message.message == WM_APP_STRUCT_RESULT) {
+            found += "message " + std::to_string(message.message) + " for a " +
+                     (IsWindow(message.hwnd) ? "live" : "gone") + " window; ";
+        }
+    }
+    return found;
+}
+
+class AnalysisWiringTest : public ::testing::Test {
+protected:
+    void TearDown() override { Pump(); }
+
+    // Bytes 0..255, each its own offset, except for text from 0xE9 on.
+    std::wstring MakeCountingFile() {
+        std::vector<std::uint8_t> bytes(256);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 0; i < kText.size(); ++i) bytes[0xE9 + i] = static_cast<std::uint8_t>(kText[i]);
+        const std::wstring path = dir.File(L"counting.bin");
+        EXPECT_TRUE(test::WriteFileBytes(path, bytes));
+        return path;
+    }
+
+    std::wstring MakeBitmap() {
+        std::vector<std::uint8_t> bytes(70, 0);
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        Put(bytes, 2, 70, 4);  // bfSize
+        Put(bytes, 10, 54, 4); // bfOffBits
+        Put(bytes, 14, 40, 4); // biSize
+        Put(bytes, 18, 2, 4);  // biWidth
+        Put(bytes, 22, 2, 4);  // biHeight
+        Put(bytes, 26, 1, 2);  // biPlanes
+        Put(bytes, 28, 24, 2); // biBitCount
+        const std::wstring path = dir.File(L"tiny.bmp");
+        EXPECT_TRUE(test::WriteFileBytes(path, bytes));
+        return path;
+    }
+
+    void Start(AppWindow& app, const std::wstring& path) {
+        app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+        ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+        ASSERT_NE(app.Inspector(), nullptr);
+        ASSERT_NE(app.StructDefinitions(), nullptr);
+    }
+
+    static constexpr std::string_view kText = "ABCDEFGH";
+    test::TempDir dir;
+};
+
+TEST_F(AnalysisWiringTest, InspectorTogglesAndFollowsTheCaretAndTheEncoding) {
+    AppWindow app;
+    Start(app, MakeCountingFile());
+    HWND main = app.MainWindow();
+    DataInspectorPanel& panel = *app.Inspector();
+    const std::wstring unavailable = LookupText("inspector.data.value.unavailable");
+
+    // Shown by default; the command switches it off and on, stored each time.
+    ASSERT_TRUE(panel.Visible());
+    ASSERT_NE(panel.Window().Window(), nullptr);
+    SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisDataInspector, 0);
+    EXPECT_FALSE(panel.Visible());
+    EXPECT_EQ(panel.Window().Window(), nullptr);
+    EXPECT_FALSE(app.Settings().dataInspectorVisible);
+    EXPECT_EQ(GetMenuState(app.MenuBar(), commands::SettingsAnalysisDataInspector, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisDataInspector, 0);
+    ASSERT_TRUE(panel.Visible());
+    ASSERT_NE(panel.Window().Window(), nullptr);
+    EXPECT_TRUE(app.Settings().dataInspectorVisible);
+    EXPECT_NE(GetMenuState(app.MenuBar(), commands::SettingsAnalysisDataInspector, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    // Offset 0xE9: 14 rows down, 9 bytes right.
+    HWND view = app.View().Window();
+    for (int i = 0; i < 14; ++i) PostMessageW(view, WM_KEYDOWN, VK_DOWN, 0);
+    for (int i = 0; i < 9; ++i) PostMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    std::vector<std::uint8_t> tail;
+    for (int b = 0xE9; b < 256; ++b) tail.push_back(static_cast<std::uint8_t>(b));
+    for (std::size_t i = 0; i < kText.size(); ++i) tail[i] = static_cast<std::uint8_t>(kText[i]);
+    const auto expected = [&](EncodingId encoding) {
+        return ComputeInspectorValues(InspectorRequest{0xE9, encoding, tail}, unavailable);
+    };
+    ASSERT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(EncodingId::Ascii); }))
+        << "caret " << app.View().Caret();
+    EXPECT_EQ(app.View().Caret(), 0xE9u);
+    EXPECT_EQ(panel.Window().Values()[static_cast<std::size_t>(InspectorRow::UInt8)], L"0x41 / 65");
+
+    // The character row decodes in the text column's encoding, so a change asks again.
+    ASSERT_NE(expected(EncodingId::Utf16Le), expected(EncodingId::Ascii));
+    app.SetEncoding(static_cast<std::uint32_t>(EncodingId::Utf16Le));
+    EXPECT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(EncodingId::Utf16Le); }));
+
+    // Painted: the value texts reach the screen.
+    RedrawWindow(panel.Window().Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    bool drawn = false;
+    for (const auto& text : panel.Window().DrawnTexts())
+        if (text.text == L"0x41 / 65") drawn = true;
+    EXPECT_TRUE(drawn);
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndTheMainWindow) {
+    AppWindow app;
+    Start(app, MakeBitmap());
+    HWND main = app.MainWindow();
+    StructDefinitionController& structs = *app.StructDefinitions();
+    ASSERT_FALSE(structs.Visible()); // off by default
+
+    SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    ASSERT_TRUE(structs.Visible());
+    HWND panel = structs.View().Window();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(app.Settings().structViewVisible);
+    EXPECT_NE(GetMenuState(app.MenuBar(), commands::SettingsAnalysisStructView, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(structs.View().State(), StructViewState::Empty);
+
+    ASSERT_TRUE(structs.LoadDefinition(ExamplePattern(L"bmp.zsp")));
+    ASSERT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") != L"<missing>"; }))
+        << RowNames(structs.View());
+    EXPECT_EQ(structs.View().State(), StructViewState::Rows);
+    EXPECT_EQ(structs.View().DefinitionName(), L"bmp.zsp");
+    EXPECT_EQ(ValueOf(structs.View(), L"bfSize"), L"0x00000046") << RowNames(structs.View());
+
+    // An option from the view's menu: stored, and the rows come back in decimal.
+    PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, 6, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") == L"70"; })) << RowNames(structs.View());
+    EXPECT_EQ(app.Settings().numericBase, 1u);
+
+    // The caret moves: the pattern is laid over the bytes from there.
+    PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);
+    PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") == L"0"; })) << RowNames(structs.View());
+
+    // The view stays at the main window's left edge.
+    SetWindowPos(main, nullptr, 500, 60, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump();
+    RECT mainRect{};
+    RECT panelRect{};
+    GetWindowRect(main, &mainRect);
+    GetWindowRect(panel, &panelRect);
+    EXPECT_EQ(panelRect.right, mainRect.left - 1);
+    EXPECT_EQ(panelRect.top, mainRect.top);
+    EXPECT_EQ(panelRect.bottom, mainRect.bottom);
+
+    // Unloading from the view leaves its empty message.
+    PostMessageW(main, WM_APP_STRUCT_UNLOAD_DEFINITION, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return structs.View().State() == StructViewState::Empty; }));
+    EXPECT_EQ(structs.Pattern(), nullptr);
+
+    // The view's close box: hidden, stored, unchecked.
+    PostMessageW(main, WM_APP_STRUCT_VIEW_CLOSED, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !structs.Visible(); }));
+    EXPECT_FALSE(IsWindow(panel));
+    EXPECT_FALSE(app.Settings().structViewVisible);
+    EXPECT_EQ(GetMenuState(app.MenuBar(), commands::SettingsAnalysisStructView, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+TEST_F(AnalysisWiringTest, ClosingWithResultsInFlightLeavesNothingQueued) {
+    int queuedRounds = 0;
+    for (int round = 0; round < 10; ++round) {
+        AppWindow app;
+        Start(app, MakeBitmap());
+        HWND main = app.MainWindow();
+        SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+        ASSERT_TRUE(app.StructDefinitions()->LoadDefinition(ExamplePattern(L"bmp.zsp")));
+        for (int i = 0; i < 50; ++i) app.RefreshAnalysis();
+        // Every other round closes with results already queued, the others while they are computed.
+        for (int wait = 0; round % 2 == 1 && wait < 200; ++wait) {
+            MSG message;
+            if (PeekMessageW(&message, main, WM_APP_INSPECTOR_RESULT, WM_APP_STRUCT_RESULT, PM_NOREMOVE) &&
+                (message.message == WM_APP_INSPECTOR_RESULT || message.message == WM_APP_STRUCT_RESULT)) {
+                ++queuedRounds;
+                break;
+            }
+            Sleep(5);
+        }
+        SendMessageW(main, WM_CLOSE, 0, 0);
+        ASSERT_FALSE(IsWindow(main));
+        EXPECT_EQ(DrainQueuedResults(), "") << "round " << round;
+        Sleep(20);
+        EXPECT_EQ(DrainQueuedResults(), "") << "round " << round; // nothing posted after the stop
+    }
+    EXPECT_GT(queuedRounds, 0) << "no round closed with a result in the queue";
+}
+
+// The program on its own: results in flight when the window closes, and still a clean exit.
+TEST(AnalysisEndToEnd, ClosingWhileTheWorkersComputeExitsWithZero) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> bytes(64 * 1024);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13);
+    const std::wstring path = dir.File(L"inflight.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+
+    test::ProgramProcess program;
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND main = program.WaitForMainWindow(30000);
+    ASSERT_NE(main, nullptr);
+    HWND view = FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr);
+    ASSERT_NE(view, nullptr);
+    // The struct view on, a burst of caret moves, the struct view off again (the setting is
+    // shared with the other runs of the program), and the close right behind them.
+    PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    for (int i = 0; i < 300; ++i) PostMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(program.WaitForExit(15000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+} // namespace
+} // namespace ztr
