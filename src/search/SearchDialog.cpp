@@ -222,16 +222,16 @@ void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& te
     state.maxQueryLength = maxQueryLength;
     state.runSearch = callback;
 
-    ModalDialogSpec spec;
-    spec.owner = owner;
-    spec.instance = instance;
-    spec.className = kSearchDialogClassName;
-    spec.title = state.texts.title.c_str();
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.windowSize = DialogWindowSize(420, 176, kStyle, kExStyle);
-    spec.state = &state;
-    RunModalDialog(spec, state.closed, [&state] { RunPendingSearch(state); });
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kSearchDialogClassName;
+    setup.title = state.texts.title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = DialogWindowSize(420, 176, kStyle, kExStyle);
+    setup.state = &state;
+    RunModalDialog(setup, state.closed, [&state] { RunPendingSearch(state); });
 }
 
 SearchDialogState* SearchDialogStateOf(HWND dialog)

@@ -154,16 +154,16 @@ void ShowAboutDialog(HWND owner, HINSTANCE instance)
     AboutState state;
     state.instance = instance;
     const std::wstring title = LookupText("dialog.about.title");
-    ModalDialogSpec spec;
-    spec.owner = owner;
-    spec.instance = instance;
-    spec.className = kAboutDialogClassName;
-    spec.title = title.c_str();
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.windowSize = DialogWindowSize(520, 460, kStyle, kExStyle);
-    spec.state = &state;
-    RunModalDialog(spec, state.done);
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kAboutDialogClassName;
+    setup.title = title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = DialogWindowSize(520, 460, kStyle, kExStyle);
+    setup.state = &state;
+    RunModalDialog(setup, state.done);
 }
 
 } // namespace ztr

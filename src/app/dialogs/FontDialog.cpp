@@ -216,16 +216,16 @@ std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const st
     state.families = &families;
     state.initial = initial;
     const std::wstring title = LookupText("dialog.font.title");
-    ModalDialogSpec spec;
-    spec.owner = owner;
-    spec.instance = instance;
-    spec.className = kFontDialogClassName;
-    spec.title = title.c_str();
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
-    spec.state = &state;
-    if (!RunModalDialog(spec, state.done) || !state.accepted)
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kFontDialogClassName;
+    setup.title = title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
+    setup.state = &state;
+    if (!RunModalDialog(setup, state.done) || !state.accepted)
         return std::nullopt;
     return state.result;
 }

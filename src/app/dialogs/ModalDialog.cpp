@@ -54,21 +54,21 @@ void* StoreDialogState(HWND window, LPARAM createParameter)
     return create->lpCreateParams;
 }
 
-bool RunModalDialog(const ModalDialogSpec& spec, const bool& done, const std::function<void()>& afterMessage)
+bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage)
 {
     RECT ownerRect{};
-    if (spec.owner == nullptr || GetWindowRect(spec.owner, &ownerRect) == FALSE)
+    if (setup.owner == nullptr || GetWindowRect(setup.owner, &ownerRect) == FALSE)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
-    const POINT origin = CentreOnOwner(ownerRect, spec.windowSize);
+    const POINT origin = CentreOnOwner(ownerRect, setup.windowSize);
 
-    const HINSTANCE instance = spec.instance != nullptr ? spec.instance : GetModuleHandleW(nullptr);
-    HWND dialog = CreateWindowExW(spec.exStyle, spec.className, spec.title, spec.style, origin.x, origin.y,
-                                  spec.windowSize.cx, spec.windowSize.cy, spec.owner, nullptr, instance, spec.state);
+    const HINSTANCE instance = setup.instance != nullptr ? setup.instance : GetModuleHandleW(nullptr);
+    HWND dialog = CreateWindowExW(setup.exStyle, setup.className, setup.title, setup.style, origin.x, origin.y,
+                                  setup.windowSize.cx, setup.windowSize.cy, setup.owner, nullptr, instance, setup.state);
     if (dialog == nullptr)
         return false;
 
-    if (spec.owner != nullptr)
-        EnableWindow(spec.owner, FALSE);
+    if (setup.owner != nullptr)
+        EnableWindow(setup.owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
 
@@ -90,11 +90,11 @@ bool RunModalDialog(const ModalDialogSpec& spec, const bool& done, const std::fu
             afterMessage();
     }
 
-    if (spec.owner != nullptr) {
-        EnableWindow(spec.owner, TRUE);
-        SetActiveWindow(spec.owner);
-        SetForegroundWindow(spec.owner);
-        SetFocus(spec.owner);
+    if (setup.owner != nullptr) {
+        EnableWindow(setup.owner, TRUE);
+        SetActiveWindow(setup.owner);
+        SetForegroundWindow(setup.owner);
+        SetFocus(setup.owner);
     }
     if (IsWindow(dialog))
         DestroyWindow(dialog);

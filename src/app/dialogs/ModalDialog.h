@@ -16,7 +16,7 @@ SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exSt
 // Top-left corner that centres a window of the given size on the owner, never left of or above it.
 POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize);
 
-struct ModalDialogSpec {
+struct ModalDialogSetup {
     HWND owner = nullptr;
     HINSTANCE instance = nullptr;
     const wchar_t* className = nullptr;
@@ -30,7 +30,7 @@ struct ModalDialogSpec {
 // Creates the dialog centred on its owner, disables the owner and dispatches messages through
 // IsDialogMessageW until done is set; afterMessage runs after every message taken. Then the owner
 // is enabled and activated again and the dialog destroyed. False when the window could not be made.
-bool RunModalDialog(const ModalDialogSpec& spec, const bool& done, const std::function<void()>& afterMessage = {});
+bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage = {});
 
 // The state pointer a dialog procedure stored on WM_NCCREATE.
 template <typename State>

@@ -113,16 +113,16 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     state.initialText = initialText;
     state.cancelLabel = cancelLabel.empty() ? std::wstring(L"Cancel") : cancelLabel;
 
-    ModalDialogSpec spec;
-    spec.owner = owner;
-    spec.instance = instance;
-    spec.className = kPromptDialogClassName;
-    spec.title = title.c_str();
-    spec.style = kStyle;
-    spec.exStyle = kExStyle;
-    spec.windowSize = sizeIsClientSize ? DialogWindowSize(kWidth, kHeight, kStyle, kExStyle) : SIZE{kWidth, kHeight};
-    spec.state = &state;
-    if (!RunModalDialog(spec, state.done) || !state.accepted)
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kPromptDialogClassName;
+    setup.title = title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = sizeIsClientSize ? DialogWindowSize(kWidth, kHeight, kStyle, kExStyle) : SIZE{kWidth, kHeight};
+    setup.state = &state;
+    if (!RunModalDialog(setup, state.done) || !state.accepted)
         return std::nullopt;
     return state.result;
 }
