@@ -4,7 +4,7 @@
 
 #include "bookmarks/BookmarkHost.h"
 #include "bookmarks/BookmarkList.h"
-#include "bookmarks/UniqueGdiObject.h"
+#include "app/GdiObjects.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -53,7 +53,7 @@ void DrawCell(HDC dc, const std::wstring& text, RECT r)
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kTextFlags);
 }
 
-GdiFont MessageFont(int points, UINT dpi)
+UniqueFont MessageFont(int points, UINT dpi)
 {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
@@ -67,7 +67,7 @@ GdiFont MessageFont(int points, UINT dpi)
     }
     font.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
     font.lfWidth = 0;
-    return GdiFont(CreateFontIndirectW(&font));
+    return UniqueFont(CreateFontIndirectW(&font));
 }
 
 } // namespace
@@ -665,7 +665,7 @@ void StructViewWindow::Paint(HDC target)
     if (w <= 0 || h <= 0)
         return;
     MemoryDc memory(target);
-    GdiBitmap bitmap(CreateCompatibleBitmap(target, w, h));
+    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
     if (!memory || !bitmap)
         return;
     SelectedObject keepBitmap(memory.Get(), bitmap.Get());
@@ -717,7 +717,7 @@ void StructViewWindow::Paint(HDC target)
         const RECT menuButton = StructMenuButtonRect(columnWidths, scrollX, info);
         FillRect(dc, menuButton, RGB(0xFF, 0xFF, 0xFF));
         {
-            GdiPen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
+            UniquePen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
             SelectedObject pen(dc, border.Get());
             SelectedObject brush(dc, GetStockObject(NULL_BRUSH));
             Rectangle(dc, menuButton.left, menuButton.top, menuButton.right, menuButton.bottom);

@@ -4,7 +4,7 @@
 
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructValueOptions.h"
-#include "structpattern/ui/GdiObject.h"
+#include "app/GdiObjects.h"
 #include "structpattern/ui/StructViewLayout.h"
 
 #include <windows.h>
@@ -127,7 +127,7 @@ private:
     std::vector<StructDisplayRow> rows;
     HWND openButton = nullptr, reloadButton = nullptr, closeButton = nullptr, infoButton = nullptr;
     HWND infoEdit = nullptr, messageEdit = nullptr;
-    GdiFont titleFont, headerFont;
+    UniqueFont titleFont, headerFont;
     int selectedRow = -1;
     int scrollX = 0, scrollY = 0;
     int contentWidth = 0, contentHeight = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Owns a GDI object or memory DC of the struct view and releases it with its owner.
+// Owners for GDI objects and memory DCs of the GDI-painted windows.
 
 #include <windows.h>
 
@@ -8,15 +8,15 @@
 namespace ztr {
 
 template <typename Handle>
-class GdiObject {
+class UniqueGdiObject {
 public:
-    GdiObject() = default;
-    explicit GdiObject(Handle h) : handle(h) {}
-    ~GdiObject() { Reset(); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-    GdiObject(GdiObject&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
-    GdiObject& operator=(GdiObject&& other) noexcept
+    UniqueGdiObject() = default;
+    explicit UniqueGdiObject(Handle h) : handle(h) {}
+    ~UniqueGdiObject() { Reset(); }
+    UniqueGdiObject(const UniqueGdiObject&) = delete;
+    UniqueGdiObject& operator=(const UniqueGdiObject&) = delete;
+    UniqueGdiObject(UniqueGdiObject&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
+    UniqueGdiObject& operator=(UniqueGdiObject&& other) noexcept
     {
         if (this != &other)
             Reset(std::exchange(other.handle, nullptr));
@@ -36,10 +36,10 @@ private:
     Handle handle = nullptr;
 };
 
-using GdiFont = GdiObject<HFONT>;
-using GdiBrush = GdiObject<HBRUSH>;
-using GdiPen = GdiObject<HPEN>;
-using GdiBitmap = GdiObject<HBITMAP>;
+using UniqueFont = UniqueGdiObject<HFONT>;
+using UniqueBrush = UniqueGdiObject<HBRUSH>;
+using UniquePen = UniqueGdiObject<HPEN>;
+using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 
 // A memory device context; DeleteDC rather than DeleteObject.
 class MemoryDc {
