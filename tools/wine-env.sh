@@ -18,7 +18,7 @@ ztr_wine_start() {
     if [ -z "${DISPLAY:-}" ] || [ "${ZTR_OWN_DISPLAY:-1}" = 1 ]; then
         local n=90
         while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-        Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+        Xvfb ":$n" -screen 0 "${ZTR_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
         ZTR_XVFB_PID=$!
         export DISPLAY=":$n"
         for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done

@@ -1,0 +1,210 @@
+// Drives a running Zantor from a second Wine process for the screenshot scripts:
+//   ztr-drive command ID          WM_COMMAND ID to the main window
+//   ztr-drive app N [W]           WM_APP + N (wParam W) to the main window
+//   ztr-drive menu I              opens top-level menu I of the main window
+//   ztr-drive key CLASS VK        WM_KEYDOWN/WM_KEYUP VK to the first child of the window of class CLASS
+//   ztr-drive post CLASS ID       WM_COMMAND ID to the visible window of class CLASS
+//   ztr-drive open PATH           types PATH into the open file dialog and confirms it
+//   ztr-drive close               cancels the foremost dialog or menu of the program
+//   ztr-drive rect                prints "x y w h" around all visible windows of the program
+//   ztr-drive children            prints "x y w h class" of each visible child window of the program
+//   ztr-drive redraw              repaints every visible window of the program
+// Exits 0 on success, 1 when the window it needs is not there.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+HWND MainWindow() { return FindWindowW(L"Zantor.MainWindow", nullptr); }
+
+DWORD ProgramProcess() {
+    DWORD pid = 0;
+    if (HWND main = MainWindow()) GetWindowThreadProcessId(main, &pid);
+    return pid;
+}
+
+std::vector<HWND> ProgramWindows() {
+    struct Context {
+        DWORD pid;
+        std::vector<HWND> found;
+    } context{ProgramProcess(), {}};
+    EnumWindows(
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            auto& c = *reinterpret_cast<Context*>(lParam);
+            DWORD pid = 0;
+            GetWindowThreadProcessId(hwnd, &pid);
+            if (pid == c.pid && IsWindowVisible(hwnd)) c.found.push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&context));
+    return context.found;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    wchar_t name[256] = {};
+    GetClassNameW(hwnd, name, 256);
+    return name;
+}
+
+HWND VisibleOfClass(const wchar_t* className) {
+    for (HWND hwnd : ProgramWindows())
+        if (ClassOf(hwnd) == className) return hwnd;
+    return nullptr;
+}
+
+// Waits up to two seconds for a window; dialogs appear a little after the command.
+template <class F> HWND WaitFor(F find) {
+    for (int i = 0; i < 40; ++i) {
+        if (HWND hwnd = find()) return hwnd;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+HWND FirstEdit(HWND parent) {
+    HWND found = nullptr;
+    EnumChildWindows(
+        parent,
+        [](HWND hwnd, LPARAM lParam) -> BOOL {
+            if (ClassOf(hwnd) == L"Edit" && IsWindowVisible(hwnd)) {
+                *reinterpret_cast<HWND*>(lParam) = hwnd;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+int OpenMenu(int index) {
+    HWND main = MainWindow();
+    HMENU bar = main ? GetMenu(main) : nullptr;
+    if (bar == nullptr) return 1;
+    wchar_t text[256] = {};
+    GetMenuStringW(bar, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
+    const wchar_t* amp = wcschr(text, L'&');
+    if (amp == nullptr || amp[1] == 0) return 1;
+    SetForegroundWindow(main);
+    PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(towlower(amp[1])));
+    return WaitFor([] { return VisibleOfClass(L"#32768"); }) ? 0 : 1;
+}
+
+int OpenFile(const wchar_t* path) {
+    HWND dialog = WaitFor([] { return VisibleOfClass(L"#32770"); });
+    if (dialog == nullptr) return 1;
+    HWND edit = WaitFor([dialog] { return FirstEdit(dialog); });
+    if (edit == nullptr) return 1;
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
+    return 0;
+}
+
+int CloseForemost() {
+    if (HWND menu = VisibleOfClass(L"#32768")) {
+        PostMessageW(MainWindow(), WM_CANCELMODE, 0, 0);
+        (void)menu;
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+        keybd_event(VK_ESCAPE, 0, 0, 0);
+        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+        return 0;
+    }
+    for (HWND hwnd : ProgramWindows()) {
+        if (GetWindow(hwnd, GW_OWNER) != nullptr && IsWindowEnabled(hwnd) && hwnd != MainWindow()) {
+            const std::wstring name = ClassOf(hwnd);
+            if (name == L"Zantor.Bookmarks" || name == L"Zantor.StructViewWindow" || name.find(L"Inspector") != std::wstring::npos)
+                continue;
+            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            PostMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int PrintRect() {
+    RECT all{};
+    bool any = false;
+    for (HWND hwnd : ProgramWindows()) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        if (r.right - r.left <= 1 || r.bottom - r.top <= 1) continue;
+        if (!any) all = r; else UnionRect(&all, &all, &r);
+        any = true;
+    }
+    if (!any) return 1;
+    std::printf("%ld %ld %ld %ld\n", all.left, all.top, all.right - all.left, all.bottom - all.top);
+    return 0;
+}
+
+int PrintChildren() {
+    for (HWND top : ProgramWindows()) {
+        EnumChildWindows(
+            top,
+            [](HWND hwnd, LPARAM) -> BOOL {
+                if (!IsWindowVisible(hwnd)) return TRUE;
+                RECT r;
+                GetClientRect(hwnd, &r);
+                POINT origin{0, 0};
+                ClientToScreen(hwnd, &origin);
+                std::printf("%ld %ld %ld %ld %ls\n", origin.x, origin.y, r.right, r.bottom, ClassOf(hwnd).c_str());
+                return TRUE;
+            },
+            0);
+        // A top-level window that Direct2D draws into is reported as well.
+        RECT r;
+        GetClientRect(top, &r);
+        POINT origin{0, 0};
+        ClientToScreen(top, &origin);
+        std::printf("%ld %ld %ld %ld %ls\n", origin.x, origin.y, r.right, r.bottom, ClassOf(top).c_str());
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    const std::wstring verb = argv[1];
+    HWND main = WaitFor(MainWindow);
+    if (main == nullptr) return 1;
+    if (verb == L"command" && argc > 2) {
+        return PostMessageW(main, WM_COMMAND, MAKEWPARAM(_wtoi(argv[2]), 0), 0) ? 0 : 1;
+    }
+    if (verb == L"app" && argc > 2) {
+        const WPARAM w = argc > 3 ? static_cast<WPARAM>(_wtoi(argv[3])) : 0;
+        return PostMessageW(main, WM_APP + _wtoi(argv[2]), w, 0) ? 0 : 1;
+    }
+    if (verb == L"menu" && argc > 2) return OpenMenu(_wtoi(argv[2]));
+    if (verb == L"key" && argc > 3) {
+        const std::wstring name = argv[2];
+        HWND window = WaitFor([&name] { return VisibleOfClass(name.c_str()); });
+        if (window == nullptr) return 1;
+        HWND target = GetWindow(window, GW_CHILD);
+        if (target == nullptr) target = window;
+        SetFocus(target);
+        PostMessageW(target, WM_KEYDOWN, _wtoi(argv[3]), 1);
+        PostMessageW(target, WM_KEYUP, _wtoi(argv[3]), 0xC0000001);
+        return 0;
+    }
+    if (verb == L"post" && argc > 3) {
+        const std::wstring name = argv[2];
+        HWND window = WaitFor([&name] { return VisibleOfClass(name.c_str()); });
+        if (window == nullptr) return 1;
+        return PostMessageW(window, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), 0), 0) ? 0 : 1;
+    }
+    if (verb == L"open" && argc > 2) return OpenFile(argv[2]);
+    if (verb == L"close") return CloseForemost();
+    if (verb == L"redraw") {
+        for (HWND hwnd : ProgramWindows())
+            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return 0;
+    }
+    if (verb == L"rect") return PrintRect();
+    if (verb == L"children") return PrintChildren();
+    return 2;
+}
