@@ -62,6 +62,9 @@ ztr_shot_capture() {
     full="$(mktemp --suffix=.png)"
     tmp="$(mktemp --suffix=.png)"
     import -window root "$full"
+    local root_png
+    root_png="$(mktemp --suffix=.png)"
+    cp "$full" "$root_png"
     # Wine draws Direct2D child windows into off-screen X windows (at -1,-1): paste each back over
     # the child window of the same size.
     local children
@@ -77,9 +80,17 @@ ztr_shot_capture() {
         / [0-9]+x[0-9]+\+0\+0 +\+-1\+-1$/ {
             match($0, /[0-9]+x[0-9]+\+0\+0/); split(substr($0, RSTART, RLENGTH), d, /[x+]/);
             if (d[1] * d[2] > 1) print $1, d[1] "x" d[2] }')
+    # Dialogs and menus above the main window cover its pasted children again.
+    local above="" ax ay aw ah
+    while read -r ax ay aw ah; do
+        [ -n "$ax" ] || continue
+        above="$above ( $root_png -crop ${aw}x${ah}+${ax}+${ay} ) -geometry +${ax}+${ay} -composite"
+    done < <(ztr_drive above | sed 's/-[0-9]*/0/g')
+    # shellcheck disable=SC2086
+    [ -z "$above" ] || convert "$full" $above "$full"
     mkdir -p "$(dirname "$out")"
     convert "$full" -crop "${w}x${h}+${x}+${y}" +repage "$out"
-    rm -f "$full" "$tmp"
+    rm -f "$full" "$tmp" "$root_png"
     local colours
     colours="$(convert "$out" -format '%k' info:)"
     echo "Saved $out (${w}x${h}+${x}+${y}, $colours colours)"

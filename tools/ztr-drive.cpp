@@ -1,12 +1,13 @@
 // Drives a running Zantor from a second Wine process for the screenshot scripts:
 //   ztr-drive command ID          WM_COMMAND ID to the main window
 //   ztr-drive app N [W]           WM_APP + N (wParam W) to the main window
-//   ztr-drive menu I              opens top-level menu I of the main window
+//   ztr-drive menu I              opens top-level menu I of the main window (wraps around)
 //   ztr-drive key CLASS VK        WM_KEYDOWN/WM_KEYUP VK to the first child of the window of class CLASS
 //   ztr-drive post CLASS ID       WM_COMMAND ID to the visible window of class CLASS
 //   ztr-drive open PATH           types PATH into the open file dialog and confirms it
 //   ztr-drive close               cancels the foremost dialog or menu of the program
 //   ztr-drive rect                prints "x y w h" around all visible windows of the program
+//   ztr-drive above               prints "x y w h" of each visible window above the main window
 //   ztr-drive children            prints "x y w h class" of each visible child window of the program
 //   ztr-drive redraw              repaints every visible window of the program
 // Exits 0 on success, 1 when the window it needs is not there.
@@ -80,16 +81,19 @@ HWND FirstEdit(HWND parent) {
     return found;
 }
 
+// Labels carry no mnemonics and another process cannot read the menu under Wine: the menu bar by
+// keyboard, then right arrows to item index and down to open it.
 int OpenMenu(int index) {
     HWND main = MainWindow();
-    HMENU bar = main ? GetMenu(main) : nullptr;
-    if (bar == nullptr) return 1;
-    wchar_t text[256] = {};
-    GetMenuStringW(bar, static_cast<UINT>(index), text, 256, MF_BYPOSITION);
-    const wchar_t* amp = wcschr(text, L'&');
-    if (amp == nullptr || amp[1] == 0) return 1;
-    SetForegroundWindow(main);
-    PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(towlower(amp[1])));
+    if (main == nullptr || index < 0) return 1;
+    PostMessageW(main, WM_SYSCOMMAND, SC_KEYMENU, 0);
+    Sleep(300);
+    for (int i = 0; i < index; ++i) {
+        PostMessageW(main, WM_KEYDOWN, VK_RIGHT, 1);
+        PostMessageW(main, WM_KEYUP, VK_RIGHT, 0xC0000001);
+    }
+    PostMessageW(main, WM_KEYDOWN, VK_DOWN, 1);
+    PostMessageW(main, WM_KEYUP, VK_DOWN, 0xC0000001);
     return WaitFor([] { return VisibleOfClass(L"#32768"); }) ? 0 : 1;
 }
 
@@ -104,13 +108,12 @@ int OpenFile(const wchar_t* path) {
 }
 
 int CloseForemost() {
-    if (HWND menu = VisibleOfClass(L"#32768")) {
-        PostMessageW(MainWindow(), WM_CANCELMODE, 0, 0);
-        (void)menu;
-        keybd_event(VK_ESCAPE, 0, 0, 0);
-        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
-        keybd_event(VK_ESCAPE, 0, 0, 0);
-        keybd_event(VK_ESCAPE, 0, KEYEVENTF_KEYUP, 0);
+    if (VisibleOfClass(L"#32768")) {
+        // The menu loop reads keys from the thread's queue: one Escape closes the popup, one the bar.
+        for (int i = 0; i < 2; ++i) {
+            PostMessageW(MainWindow(), WM_KEYDOWN, VK_ESCAPE, 1);
+            PostMessageW(MainWindow(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+        }
         return 0;
     }
     for (HWND hwnd : ProgramWindows()) {
@@ -205,6 +208,30 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (verb == L"rect") return PrintRect();
+    if (verb == L"above") {
+        // Z-order, topmost first: everything before the main window covers it.
+        for (HWND hwnd : ProgramWindows()) {
+            if (hwnd == main) break;
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            if (r.right - r.left > 1 && r.bottom - r.top > 1)
+                std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
+        return 0;
+    }
+    if (verb == L"list") {
+        EnumWindows(
+            [](HWND hwnd, LPARAM) -> BOOL {
+                DWORD pid = 0;
+                GetWindowThreadProcessId(hwnd, &pid);
+                RECT r;
+                GetWindowRect(hwnd, &r);
+                std::printf("%p pid %lu vis %d %ls %ld %ld %ld %ld\n", (void*)hwnd, pid, IsWindowVisible(hwnd), ClassOf(hwnd).c_str(), r.left, r.top, r.right, r.bottom);
+                return TRUE;
+            },
+            0);
+        return 0;
+    }
     if (verb == L"children") return PrintChildren();
     return 2;
 }
