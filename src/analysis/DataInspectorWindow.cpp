@@ -242,9 +242,12 @@ void DataInspectorWindow::Paint()
         }
         if (item.text.empty() || item.rect.right <= item.rect.left)
             continue;
-        rt->DrawText(item.text.c_str(), static_cast<UINT32>(item.text.size()), textFormat.Get(),
-                     D2D1::RectF(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom), text.Get(),
+        // An explicit clip as well: not every Direct2D honours the clip option of DrawText.
+        const D2D1_RECT_F cell = D2D1::RectF(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+        rt->PushAxisAlignedClip(cell, D2D1_ANTIALIAS_MODE_ALIASED);
+        rt->DrawText(item.text.c_str(), static_cast<UINT32>(item.text.size()), textFormat.Get(), cell, text.Get(),
                      options);
+        rt->PopAxisAlignedClip();
     }
     const HRESULT hr = rt->EndDraw();
     if (hr == D2DERR_RECREATE_TARGET)

@@ -268,6 +268,30 @@ TEST_F(DataInspectorWindowTest, PaintsTheSelectionWithDirect2D)
     ReleaseDC(inspector.Window(), dc);
 }
 
+// Labels longer than their column ("UInt16 (little-endian)") are cut at the label cell, never drawn
+// over the margin before the value column.
+TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells)
+{
+    inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
+    const int l = static_cast<int>(inspector.EffectiveLabelColumn());
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    HDC dc = GetDC(inspector.Window());
+    const COLORREF background = GetPixel(dc, 3, 38 + 36 * 2 + 3);
+    if (background == CLR_INVALID) {
+        ReleaseDC(inspector.Window(), dc);
+        GTEST_SKIP() << "window pixels cannot be read back on this display";
+    }
+    int inked = 0;
+    for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
+        const int top = 38 + 36 * row;
+        for (int y = top + 6; y < top + 30; ++y)
+            for (int x = l - 11; x < l - 1; ++x)
+                if (GetPixel(dc, x, y) != background) ++inked;
+    }
+    ReleaseDC(inspector.Window(), dc);
+    EXPECT_EQ(inked, 0) << "label text drawn past its cell";
+}
+
 TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
 {
     OwnerWindow owner{300, 100, 600, 600};
