@@ -4,6 +4,7 @@
 #include "app/dialogs/ModalDialog.h"
 #include "search/SearchHistory.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace ztr {
@@ -84,9 +85,15 @@ void CreateControls(HWND window, SearchDialogState& state)
     Child(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
     state.queryBox = Child(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
                            WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220, kSearchQueryBoxId);
-    state.previousButton = Child(window, 0, L"BUTTON", t.previous, WS_TABSTOP, 128, 134, 88, 26, kSearchPreviousId);
-    state.nextButton = Child(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, 224, 134, 88, 26, IDOK);
-    state.closeButton = Child(window, 0, L"BUTTON", t.close, WS_TABSTOP, 320, 134, 88, 26, IDCANCEL);
+    // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
+    // labels, right-aligned as at 96 DPI.
+    auto buttonWidth = [&](const std::wstring& label) { return std::max(88, DialogTextWidth(window, label) + 24); };
+    const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next), previousWidth = buttonWidth(t.previous);
+    const int closeX = 408 - closeWidth, nextX = closeX - 8 - nextWidth, previousX = nextX - 8 - previousWidth;
+    state.previousButton =
+        Child(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134, previousWidth, 26, kSearchPreviousId);
+    state.nextButton = Child(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
+    state.closeButton = Child(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};

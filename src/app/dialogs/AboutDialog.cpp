@@ -49,18 +49,6 @@ HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstr
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-int TextWidth(HWND window, const std::wstring& text)
-{
-    HDC dc = GetDC(window);
-    if (dc == nullptr)
-        return 0;
-    HGDIOBJ old = SelectObject(dc, GetDialogFont());
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
-    return size.cx;
-}
 
 void CreateControls(HWND window, AboutState& state)
 {
@@ -79,7 +67,7 @@ void CreateControls(HWND window, AboutState& state)
     HWND license = Child(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
                          WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 176, 496, 220, kAboutLicenseId);
     const std::wstring closeText = LookupText("dialog.common.close");
-    const int closeWidth = std::max(TextWidth(window, closeText) + 36, 96);
+    const int closeWidth = std::max(DialogTextWidth(window, closeText) + 36, 96);
     HWND close = Child(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth, 406, closeWidth,
                        28, IDOK);
     ApplyDialogFont(window);

@@ -36,4 +36,17 @@ void ApplyDialogFont(HWND window)
     EnumChildWindows(window, &SetFontOnChild, reinterpret_cast<LPARAM>(font));
 }
 
+int DialogTextWidth(HWND window, const std::wstring& text)
+{
+    HDC dc = GetDC(window);
+    if (dc == nullptr)
+        return 0;
+    HGDIOBJ old = SelectObject(dc, GetDialogFont());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
 } // namespace ztr
