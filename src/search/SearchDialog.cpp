@@ -13,13 +13,6 @@ namespace {
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
-           int width, int height, int id)
-{
-    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-}
-
 std::wstring WindowText(HWND window)
 {
     if (window == nullptr)
@@ -76,14 +69,14 @@ void ApplyLengthLimit(const SearchDialogState& state)
 void CreateControls(HWND window, SearchDialogState& state)
 {
     const SearchDialogTexts& t = state.texts;
-    Child(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, 396, 20, 3101);
-    state.typeBox = Child(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36, 396, 240,
+    CreateDialogChild(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, 396, 20, 3101);
+    state.typeBox = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36, 396, 240,
                           kSearchTypeBoxId);
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
     SendMessageW(state.typeBox, CB_SETCURSEL, state.kind != 0 ? 1 : 0, 0);
-    Child(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
-    state.queryBox = Child(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
+    CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
+    state.queryBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
                            WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220, kSearchQueryBoxId);
     // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
     // labels, right-aligned as at 96 DPI.
@@ -91,9 +84,9 @@ void CreateControls(HWND window, SearchDialogState& state)
     const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next), previousWidth = buttonWidth(t.previous);
     const int closeX = 408 - closeWidth, nextX = closeX - 8 - nextWidth, previousX = nextX - 8 - previousWidth;
     state.previousButton =
-        Child(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134, previousWidth, 26, kSearchPreviousId);
-    state.nextButton = Child(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
-    state.closeButton = Child(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
+        CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134, previousWidth, 26, kSearchPreviousId);
+    state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
+    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};

@@ -42,33 +42,26 @@ struct AboutState {
     bool done = false;
 };
 
-HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
-           int width, int height, int id)
-{
-    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-}
-
 
 void CreateControls(HWND window, AboutState& state)
 {
     HINSTANCE instance = state.instance != nullptr ? state.instance : GetModuleHandleW(nullptr);
     if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP), IMAGE_ICON, 64, 64, LR_SHARED)) {
-        HWND iconControl = Child(window, 0, L"STATIC", L"", SS_ICON, 12, 12, 64, 64, -1);
+        HWND iconControl = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, 12, 12, 64, 64, -1);
         SendMessageW(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
         MoveWindow(iconControl, 12, 12, 64, 64, FALSE);
     }
-    Child(window, 0, L"STATIC", L"Binary Editor Zantor", 0, 88, 12, 420, 22, 3201);
-    Child(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22, 3202);
-    Child(window, 0, L"STATIC", L"A hex editor for files of any size", 0, 88, 64, 420, 22, 3203);
-    Child(window, 0, L"STATIC", LookupText("about.homepage_label"), 0, 12, 94, 496, 22, 3204);
-    state.link = Child(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24, kAboutLinkId);
-    Child(window, 0, L"STATIC", LookupText("about.license_heading"), 0, 12, 152, 496, 22, 3206);
-    HWND license = Child(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
+    CreateDialogChild(window, 0, L"STATIC", L"Binary Editor Zantor", 0, 88, 12, 420, 22, 3201);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22, 3202);
+    CreateDialogChild(window, 0, L"STATIC", L"A hex editor for files of any size", 0, 88, 64, 420, 22, 3203);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("about.homepage_label"), 0, 12, 94, 496, 22, 3204);
+    state.link = CreateDialogChild(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24, kAboutLinkId);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("about.license_heading"), 0, 12, 152, 496, 22, 3206);
+    HWND license = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
                          WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 176, 496, 220, kAboutLicenseId);
     const std::wstring closeText = LookupText("dialog.common.close");
     const int closeWidth = std::max(DialogTextWidth(window, closeText) + 36, 96);
-    HWND close = Child(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth, 406, closeWidth,
+    HWND close = CreateDialogChild(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth, 406, closeWidth,
                        28, IDOK);
     ApplyDialogFont(window);
     SendMessageW(license, EM_SETSEL, 0, 0);

@@ -46,13 +46,6 @@ int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD
     return 1;
 }
 
-HWND Child(HWND parent, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y, int width,
-           int height, int id)
-{
-    return CreateWindowExW(0, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-}
-
 void Layout(const FontState& state, int width, int height)
 {
     MoveWindow(state.familyList, 102, 12, std::max(width - 114, 260), 240, TRUE);
@@ -62,19 +55,19 @@ void Layout(const FontState& state, int width, int height)
 
 void CreateControls(HWND window, FontState& state)
 {
-    Child(window, L"STATIC", LookupText("dialog.font.family"), 0, 12, 16, 90, 24, 3301);
-    state.familyList = Child(window, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 12, 360, 240,
+    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.family"), 0, 12, 16, 90, 24, 3301);
+    state.familyList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 12, 360, 240,
                              kFontFamilyListId);
-    Child(window, L"STATIC", LookupText("dialog.font.size"), 0, 12, 50, 90, 24, 3303);
-    state.sizeList = Child(window, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46, 72, 220,
+    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.size"), 0, 12, 50, 90, 24, 3303);
+    state.sizeList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46, 72, 220,
                            kFontSizeListId);
-    state.bold = Child(window, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX, 102, 84, 90, 24,
+    state.bold = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX, 102, 84, 90, 24,
                        kFontBoldId);
-    state.italic = Child(window, L"BUTTON", LookupText("dialog.font.italic"), WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90,
+    state.italic = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.italic"), WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90,
                          24, kFontItalicId);
-    state.ok = Child(window, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON, 380, 282, 108, 26,
+    state.ok = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON, 380, 282, 108, 26,
                      IDOK);
-    state.cancel = Child(window, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282, 108, 26, IDCANCEL);
+    state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282, 108, 26, IDCANCEL);
 
     int familyIndex = 0;
     for (std::size_t i = 0; i < state.families->size(); ++i) {

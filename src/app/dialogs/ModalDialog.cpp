@@ -54,6 +54,13 @@ void* StoreDialogState(HWND window, LPARAM createParameter)
     return create->lpCreateParams;
 }
 
+HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x,
+                       int y, int width, int height, int id)
+{
+    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
 bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage)
 {
     RECT ownerRect{};

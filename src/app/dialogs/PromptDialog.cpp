@@ -23,13 +23,6 @@ struct PromptState {
     bool accepted = false;
 };
 
-HWND Child(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x, int y,
-           int width, int height, int id)
-{
-    return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-}
-
 std::wstring WindowText(HWND window)
 {
     const int length = GetWindowTextLengthW(window);
@@ -63,11 +56,11 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CREATE:
         if (state == nullptr)
             return -1;
-        Child(window, 0, L"STATIC", state->prompt, 0, 12, 12, 336, 20, kPromptLabelId);
-        state->edit = Child(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
+        CreateDialogChild(window, 0, L"STATIC", state->prompt, 0, 12, 12, 336, 20, kPromptLabelId);
+        state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
                             336, 24, kPromptEditId);
-        Child(window, 0, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 90, 88, 26, IDOK);
-        Child(window, 0, L"BUTTON", state->cancelLabel, WS_TABSTOP | BS_PUSHBUTTON, 260, 90, 88, 26, IDCANCEL);
+        CreateDialogChild(window, 0, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 90, 88, 26, IDOK);
+        CreateDialogChild(window, 0, L"BUTTON", state->cancelLabel, WS_TABSTOP | BS_PUSHBUTTON, 260, 90, 88, 26, IDCANCEL);
         ApplyDialogFont(window);
         SendMessageW(state->edit, EM_SETSEL, 0, -1);
         SetFocus(state->edit);
