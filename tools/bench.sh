@@ -10,9 +10,7 @@ ztr_prepare_build "$ROOT" "$BUILD"
 if [ $# -gt 0 ]; then names=("$@"); else
     mapfile -t names < <(cd "$BUILD/bin" 2>/dev/null; cmake --build "$BUILD" --target help | sed -n 's/^\([a-z0-9_]*_bench\):.*/\1/p')
 fi
-targets=()
-for n in "${names[@]}"; do targets+=(--target "$n"); done
-cmake --build "$BUILD" -j "$(nproc)" "${targets[@]}"
+ztr_build "$BUILD" "${names[@]}"
 
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"

@@ -11,7 +11,7 @@ ztr_shot_prepare() {
     local root build="$1"
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     ztr_prepare_build "$root" "$build" >/dev/null
-    cmake --build "$build" -j "$(nproc)" --target Zantor
+    ztr_build "$build" Zantor
     mkdir -p "$build/tools"
     ZTR_DRIVE="$build/tools/ztr-drive.exe"
     if [ ! -f "$ZTR_DRIVE" ] || [ "$root/tools/ztr-drive.cpp" -nt "$ZTR_DRIVE" ]; then

@@ -9,7 +9,7 @@ source "$ROOT/tools/setup.sh"
 source "$ROOT/tools/wine-env.sh"
 
 ztr_prepare_build "$ROOT" "$BUILD" >/dev/null
-cmake --build "$BUILD" -j "$(nproc)" --target Zantor
+ztr_build "$BUILD" Zantor
 
 FILE="${1:-$BUILD/bin/Zantor.exe}"
 OUT="${2:-$ROOT/docs/screenshot.png}"

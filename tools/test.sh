@@ -8,9 +8,8 @@ source "$ROOT/tools/wine-env.sh"
 
 ztr_prepare_build "$ROOT" "$BUILD"
 # ZTR_BUILD_TARGETS limits the build to some targets (for working on one subsystem).
-targets=()
-for t in ${ZTR_BUILD_TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$BUILD" -j "${ZTR_BUILD_JOBS:-$(nproc)}" "${targets[@]}"
+# shellcheck disable=SC2086
+ztr_build "$BUILD" ${ZTR_BUILD_TARGETS:-}
 
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"

@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # A private Wine prefix in the build directory, an Xvfb display and a persistent wineserver.
 # Sourced; call ztr_wine_start BUILD_DIR, then ztr_wine_stop when done.
-set -euo pipefail
+set -eEuo pipefail
 
-ZTR_WINE64="$(for p in /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64; do [ -x "$p" ] && echo "$p" && break; done)"
-[ -n "$ZTR_WINE64" ] || ZTR_WINE64="$(command -v wine64 || command -v wine)"
+ZTR_WINE64=""
 ZTR_XVFB_PID=""
+
+# The wine64 loader itself (the "wine" wrapper nags about a missing 32-bit Wine). Looked up only
+# when Wine is started, after setup.sh has installed it.
+ztr_find_wine() {
+    local p
+    for p in /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine64; do
+        if [ -x "$p" ]; then ZTR_WINE64="$p"; return 0; fi
+    done
+    ZTR_WINE64="$(command -v wine64 || command -v wine || true)"
+    [ -n "$ZTR_WINE64" ] || { echo "zantor tools: Wine is not installed (no wine64 loader found)." >&2
+                              echo "  how to fix: apt-get install wine wine64" >&2; exit 1; }
+}
 
 ztr_wine_start() {
     local build="$1"
+    ztr_find_wine
     export WINEPREFIX="$build/wineprefix"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -22,6 +34,8 @@ ztr_wine_start() {
         ZTR_XVFB_PID=$!
         export DISPLAY=":$n"
         for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+        [ -e "/tmp/.X11-unix/X$n" ] || { echo "zantor tools: Xvfb did not start on display :$n." >&2
+                                         echo "  how to fix: apt-get install xvfb xauth; check that /tmp is writable" >&2; exit 1; }
     fi
 
     # Output redirected: processes spawned by the first Wine process keep inherited pipes open.
