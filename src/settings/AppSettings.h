@@ -3,6 +3,8 @@
 
 #include "encoding/EncodingCatalog.h"
 
+#include "ZantorVersion.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 namespace ztr {
 
 // Written into every settings file so that other versions know who wrote it last.
-inline constexpr wchar_t kAppVersion[] = L"v2.05";
+inline constexpr wchar_t kAppVersion[] = ZTR_VERSION_LABEL_W;
 inline constexpr std::size_t kMaxRecentFiles = 16;
 inline constexpr std::size_t kMaxSearchHistory = 16;
 
