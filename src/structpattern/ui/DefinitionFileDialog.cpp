@@ -1,18 +1,34 @@
 #include "structpattern/ui/DefinitionFileDialog.h"
 
 #include "i18n/StringTable.h"
+#include "settings/ModulePath.h"
 
 #include <commdlg.h>
 
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 namespace ztr {
+
+std::wstring ExamplePatternDirectory(const std::wstring& programDirectory)
+{
+    if (programDirectory.empty())
+        return {};
+    const std::filesystem::path directory = std::filesystem::path(programDirectory) / L"examples" / L"patterns";
+    std::error_code error;
+    if (!std::filesystem::is_directory(directory, error) || error)
+        return {};
+    return directory.wstring();
+}
 
 bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path)
 {
     static constexpr wchar_t kFilter[] = L"Zantor Struct Pattern (*.zsp)\0*.zsp\0All Files (*.*)\0*.*\0";
     std::vector<wchar_t> buffer(32768, L'\0');
     const std::wstring title = LookupText("dialog.struct_definition.title");
+    // Windows itself prefers the folder the user last chose over this one on later openings.
+    const std::wstring examples = ExamplePatternDirectory(ModuleDirectory().value_or(std::wstring()));
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = owner;
@@ -21,6 +37,7 @@ bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path)
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());
     ofn.lpstrTitle = title.c_str();
+    ofn.lpstrInitialDir = examples.empty() ? nullptr : examples.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (!GetOpenFileNameW(&ofn))
         return false;

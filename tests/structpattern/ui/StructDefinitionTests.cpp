@@ -7,8 +7,12 @@
 #include "TempDir.h"
 #include "app/AppMessages.h"
 #include "i18n/StringTable.h"
+#include "settings/ModulePath.h"
 #include "structpattern/StructPatternLoader.h"
+#include "structpattern/ui/DefinitionFileDialog.h"
 #include "structpattern/ui/StructDefinitionController.h"
+
+#include <commdlg.h>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +87,8 @@ public:
             worker.join();
     }
     bool Found() const { return found; }
+    // The folder the dialog showed when it was found.
+    const std::wstring& Folder() const { return folder; }
 
 private:
     void Watch(std::chrono::milliseconds limit)
@@ -102,6 +108,12 @@ private:
         wchar_t text[256]{};
         InternalGetWindowText(hwnd, text, 256);
         if (IsWindowVisible(hwnd) && watcher->caption == text) {
+            // The dialog pumps messages while it is open, so asking it is safe; the timeout guards the rest.
+            wchar_t folder[MAX_PATH]{};
+            DWORD_PTR ignored = 0;
+            if (SendMessageTimeoutW(hwnd, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder), SMTO_NORMAL, 5000,
+                                    &ignored) != 0)
+                watcher->folder = folder;
             watcher->found = true;
             PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
             return FALSE;
@@ -118,6 +130,7 @@ private:
     }
 
     std::wstring caption;
+    std::wstring folder;
     DWORD uiThread;
     std::atomic<bool> found{false};
     std::thread worker;
@@ -192,6 +205,33 @@ TEST(StructDefinitionHelpers, FileNamesAndOptions)
         EXPECT_EQ(o.byteOrder, c.o) << c.n;
         EXPECT_EQ(o.numericBase, c.b) << c.n;
     }
+}
+
+TEST(StructDefinitionHelpers, ExamplePatternsAreOfferedOnlyWhenTheirFolderExists)
+{
+    test::TempDir dir;
+    EXPECT_EQ(ExamplePatternDirectory(dir.Path().wstring()), L"");
+    EXPECT_EQ(ExamplePatternDirectory(L""), L"");
+    std::filesystem::create_directories(dir.Path() / L"examples");
+    WriteText((dir.Path() / L"examples" / L"patterns").wstring(), "not a folder");
+    EXPECT_EQ(ExamplePatternDirectory(dir.Path().wstring()), L"");
+    std::filesystem::remove(dir.Path() / L"examples" / L"patterns");
+    std::filesystem::create_directories(dir.Path() / L"examples" / L"patterns");
+    EXPECT_EQ(ExamplePatternDirectory(dir.Path().wstring()), (dir.Path() / L"examples" / L"patterns").wstring());
+}
+
+TEST_F(StructDefinitionTest, TheChooserOpensInTheExamplePatternsBesideTheProgram)
+{
+    // The build puts examples\patterns beside this test as it does beside Zantor.exe.
+    const std::wstring expected = ExamplePatternDirectory(ModuleDirectory().value_or(L""));
+    ASSERT_FALSE(expected.empty()) << "examples\\patterns is missing beside the test executable";
+    controller.Initialize(true, {});
+    DialogWatcher watcher(LookupText("dialog.struct_definition.title"), std::chrono::seconds(20));
+    controller.ChooseDefinitionFile(); // returns when the watcher cancels it
+    watcher.Join();
+    ASSERT_TRUE(watcher.Found()) << "the open dialog did not appear";
+    EXPECT_EQ(CompareStringOrdinal(watcher.Folder().c_str(), -1, expected.c_str(), -1, TRUE), CSTR_EQUAL)
+        << "the dialog showed " << testing::PrintToString(watcher.Folder());
 }
 
 TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable)
