@@ -24,6 +24,7 @@ ZTR_APT_PACKAGES=(
     wine wine64 xvfb xauth x11-utils imagemagick
     googletest
     fonts-dejavu-core fonts-wqy-microhei fonts-thai-tlwg
+    msitools wixl zip unzip
 )
 
 ztr_missing_packages() {

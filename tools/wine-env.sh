@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A private Wine prefix in the build directory, an Xvfb display and a persistent wineserver.
-# Sourced; call ztr_wine_start BUILD_DIR, then ztr_wine_stop when done.
+# Sourced; call ztr_wine_start BUILD_DIR [PREFIX], then ztr_wine_stop when done. PREFIX (default
+# BUILD_DIR/wineprefix) gives a test its own prefix, and with it its own wineserver.
 set -eEuo pipefail
 
 ZTR_WINE64=""
@@ -21,7 +22,7 @@ ztr_find_wine() {
 ztr_wine_start() {
     local build="$1"
     ztr_find_wine
-    export WINEPREFIX="$build/wineprefix"
+    export WINEPREFIX="${2:-$build/wineprefix}"
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="
     export WINEARCH=win64
