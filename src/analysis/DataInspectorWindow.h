@@ -3,7 +3,7 @@
 // drawn with Direct2D and DirectWrite. It shows the values it is given.
 
 #include "analysis/DataInspectorLayout.h"
-#include "hexview/ComPtr.h"
+#include "base/ComPtr.h"
 
 #include <d2d1.h>
 #include <dwrite.h>

@@ -1,6 +1,6 @@
 #include "hexview/FontMeasure.h"
 
-#include "hexview/ComPtr.h"
+#include "base/ComPtr.h"
 
 #include <algorithm>
 #include <vector>

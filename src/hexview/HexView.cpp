@@ -60,7 +60,6 @@ LRESULT CALLBACK HexView::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam
         return DefWindowProcW(hwnd, message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        view->DropDeviceDependent();
         view->window = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -83,10 +82,14 @@ void HexView::NotifyChanged()
     NotifyParent(WM_APP_VIEW_CHANGED);
 }
 
+// Composes at once and asks to present only the rows whose pixels changed.
 void HexView::Invalidate()
 {
-    if (window)
-        InvalidateRect(window, nullptr, FALSE);
+    if (!window)
+        return;
+    EnsureDeviceResources();
+    for (const RECT& area : frame.Compose(FrameInput(), text))
+        InvalidateRect(window, &area, FALSE);
 }
 
 void HexView::RefreshClientSize()
@@ -120,19 +123,12 @@ void HexView::RestartBlinkTimer()
         SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
 }
 
-void HexView::DropDeviceDependent()
-{
-    textFormat.Reset();
-    renderTarget.Reset();
-}
-
 void HexView::SetDocument(IReadOnlyDocument* newDocument)
 {
     if (clipboardBusy)
         return;
     StopDrag();
     model.Attach(newDocument, dynamic_cast<IEditableDocument*>(newDocument));
-    repaintAfterFirstPaint = true;
     model.dpi = window ? GetDpiForWindow(window) : 96;
     if (model.dpi == 0)
         model.dpi = 96;
@@ -415,7 +411,6 @@ LRESULT HexView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         model.clientWidthPx = LOWORD(lParam);
         model.clientHeightPx = HIWORD(lParam);
-        DropDeviceDependent();
         UpdateScrollBars();
         Invalidate();
         return 0;

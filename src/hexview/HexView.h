@@ -4,14 +4,14 @@
 #include "document/IEditableDocument.h"
 #include "document/IReadOnlyDocument.h"
 #include "hexview/ClipboardProgress.h"
-#include "hexview/ComPtr.h"
+#include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
 #include "hexview/HexViewModel.h"
 #include "hexview/ThemePalette.h"
+#include "ui/FrameBuffer.h"
+#include "ui/TextRasterizer.h"
 
 #include <windows.h>
-#include <d2d1.h>
-#include <dwrite.h>
 
 #include <cstdint>
 #include <string>
@@ -85,12 +85,11 @@ public:
     void SetDpi(std::uint32_t value) { model.dpi = value == 0 ? 96 : value; }
 
     // Rendering
-    bool EnsureDeviceResources();
+    bool EnsureDeviceResources(); // the text format of the current font, size and DPI
     void Paint();
-    // Draws one frame into any render target (the window's, or an off-screen one).
-    // Returns false when the brushes could not be made; endDrawResult receives EndDraw's result.
-    bool RenderFrame(ID2D1RenderTarget* target, HRESULT& endDrawResult);
-    ID2D1Factory* Direct2DFactory() const { return d2dFactory.Get(); }
+    // Brings the retained frame up to date with the view's state and returns it (what the window shows).
+    const FrameBuffer& ComposeFrame();
+    const HexFrame& Frame() const { return frame; }
 
     // Read access
     std::uint64_t Caret() const { return model.caret; }
@@ -127,8 +126,8 @@ private:
     void RefreshClientSize();
     void StopDrag();
     void RestartBlinkTimer();
-    void DropDeviceDependent();
     void Invalidate();
+    HexFrameInput FrameInput() const;
     void NotifyChanged();
     void NotifyParent(UINT message, WPARAM wParam = 0);
     void AfterLayoutChange();
@@ -150,7 +149,6 @@ private:
     bool caretBlinkOn = true;
     POINT lastMousePoint{0, 0};
     bool autoScrollActive = false;
-    bool repaintAfterFirstPaint = false;
     bool clipboardBusy = false;
     bool cancelRequested = false;
     bool cancelLocked = false;
@@ -160,10 +158,8 @@ private:
     bool fontBold = false;
     bool fontItalic = false;
 
-    ComPtr<ID2D1Factory> d2dFactory;
-    ComPtr<ID2D1HwndRenderTarget> renderTarget;
-    ComPtr<IDWriteFactory> dwriteFactory;
-    ComPtr<IDWriteTextFormat> textFormat;
+    TextRasterizer text;
+    HexFrame frame;
 
     // The font measurement is reused while font, style and size stay the same.
     std::wstring measuredFamily;

@@ -1,7 +1,7 @@
 // One picture of the bookmarks: painted in the hex view and listed in their window below it.
 #include "BookmarkHarness.h"
 
-#include "hexview/ComPtr.h"
+#include "base/ComPtr.h"
 #include "i18n/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -21,30 +21,7 @@ struct Image {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x] & 0x00FFFFFF; }
 };
 
-bool RenderView(HexView& view, IWICImagingFactory* wic, int width, int height, Image& out)
-{
-    ComPtr<IWICBitmap> bitmap;
-    if (FAILED(wic->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad, bitmap.Put())))
-        return false;
-    if (!view.EnsureDeviceResources() || view.Direct2DFactory() == nullptr)
-        return false;
-    ComPtr<ID2D1RenderTarget> target;
-    const auto props = D2D1::RenderTargetProperties(
-        D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
-        96.0f, 96.0f);
-    if (FAILED(view.Direct2DFactory()->CreateWicBitmapRenderTarget(bitmap.Get(), props, target.Put())))
-        return false;
-    HRESULT endDraw = E_FAIL;
-    if (!view.RenderFrame(target.Get(), endDraw) || FAILED(endDraw))
-        return false;
-    out.width = width;
-    out.height = height;
-    out.pixels.assign(static_cast<std::size_t>(width) * height, 0);
-    return SUCCEEDED(bitmap->CopyPixels(nullptr, width * 4, static_cast<UINT>(out.pixels.size() * 4),
-                                        reinterpret_cast<BYTE*>(out.pixels.data())));
-}
-
-// The list window as it is on the screen (plain GDI windows reach the screen under Wine too).
+// A part of the screen as a person sees it.
 Image CaptureScreen(const RECT& rect)
 {
     Image image;
@@ -114,42 +91,36 @@ TEST(BookmarkScreenshot, BookmarksPaintedInTheViewWithTheListOpen)
     h.view.SetCaret(0x90, false);
     ASSERT_EQ(h.bookmarks.Count(), 3u);
 
-    RECT client{};
-    GetClientRect(h.view.Window(), &client);
-    Image view;
-    ASSERT_TRUE(RenderView(h.view, wic.Get(), client.right, client.bottom, view));
-
     HWND list = h.bookmarks.Window();
+    RedrawWindow(h.view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
     test::BookmarkHarness::Pump();
+    RECT viewRect{};
     RECT listRect{};
     GetWindowRect(list, &listRect);
-    const Image listImage = CaptureScreen(listRect);
-    ASSERT_FALSE(listImage.pixels.empty());
+    POINT origin{0, 0};
+    ClientToScreen(h.view.Window(), &origin);
+    GetClientRect(h.view.Window(), &viewRect);
+    OffsetRect(&viewRect, origin.x, origin.y);
+    RECT both{};
+    UnionRect(&both, &viewRect, &listRect);
+    const Image shot = CaptureScreen(both);
+    ASSERT_FALSE(shot.pixels.empty());
 
     // The first bookmark's cells are tinted; the unmarked cells of the same row are not.
     const HexViewModel& model = h.view.Model();
     const auto& m = model.metrics;
-    const int y = model.ToPixels(m.margin + 0.5f * m.rowHeight);
-    auto gapPixel = [&](int column) { return view.At(model.ToPixels(model.HexStart() + (column * 3 + 2.5f) * m.hexCharWidth), y); };
+    const int y = viewRect.top - both.top + model.ToPixels(m.margin + 0.5f * m.rowHeight);
+    auto gapPixel = [&](int column) {
+        return shot.At(viewRect.left - both.left + model.ToPixels(model.HexStart() + (column * 3 + 2.5f) * m.hexCharWidth), y);
+    };
     EXPECT_NE(gapPixel(0), gapPixel(13));
     EXPECT_EQ(gapPixel(13), gapPixel(14));
     const std::uint32_t marked = gapPixel(0);
     EXPECT_GT((marked >> 16) & 0xFF, marked & 0xFF) << std::hex << marked; // amber: more red than blue
 
-    // View above, list below, as docked.
-    Image shot;
-    shot.width = std::max(view.width, listImage.width);
-    shot.height = view.height + 4 + listImage.height;
-    shot.pixels.assign(static_cast<std::size_t>(shot.width) * shot.height, 0xFFFFFFFFu);
-    for (int row = 0; row < view.height; ++row)
-        std::copy_n(&view.pixels[static_cast<std::size_t>(row) * view.width], view.width,
-                    &shot.pixels[static_cast<std::size_t>(row) * shot.width]);
-    for (int row = 0; row < listImage.height; ++row)
-        std::copy_n(&listImage.pixels[static_cast<std::size_t>(row) * listImage.width], listImage.width,
-                    &shot.pixels[static_cast<std::size_t>(view.height + 4 + row) * shot.width]);
-
+    Image listImage = CaptureScreen(listRect);
     std::set<std::uint32_t> colours(shot.pixels.begin(), shot.pixels.end());
     EXPECT_GT(colours.size(), 8u) << "the screenshot looks blank";
     std::set<std::uint32_t> listColours(listImage.pixels.begin(), listImage.pixels.end());

@@ -4,7 +4,6 @@
 #include "hexview/ThemePalette.h"
 
 #include <gtest/gtest.h>
-#include <wincodec.h>
 
 #include <cmath>
 #include <set>
@@ -15,34 +14,20 @@ namespace {
 using test::MemoryDocument;
 using test::ViewHarness;
 
-// Renders the view's frame into a bitmap of the view's client size, as the window would show it.
+// The view's composed frame, as the window shows it.
 class OffscreenFrame {
 public:
     bool Render(HexView& view, int width, int height)
     {
-        if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) && !wic)
+        const FrameBuffer& buffer = view.ComposeFrame();
+        if (!buffer.Valid() || buffer.Width() < width || buffer.Height() < height)
             return false;
-        if (!wic && FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                            IID_PPV_ARGS(wic.Put()))))
-            return false;
-        if (FAILED(wic->CreateBitmap(width, height, GUID_WICPixelFormat32bppPBGRA, WICBitmapCacheOnLoad,
-                                     bitmap.Put())))
-            return false;
-        if (!view.EnsureDeviceResources() || !view.Direct2DFactory())
-            return false;
-        ComPtr<ID2D1RenderTarget> target;
-        const auto props = D2D1::RenderTargetProperties(
-            D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
-            96.0f, 96.0f);
-        if (FAILED(view.Direct2DFactory()->CreateWicBitmapRenderTarget(bitmap.Get(), props, target.Put())))
-            return false;
-        HRESULT endDraw = E_FAIL;
-        if (!view.RenderFrame(target.Get(), endDraw) || FAILED(endDraw))
-            return false;
-        pixels.assign(static_cast<std::size_t>(width) * height, 0);
         this->width = width;
-        return SUCCEEDED(bitmap->CopyPixels(nullptr, width * 4, static_cast<UINT>(pixels.size() * 4),
-                                            reinterpret_cast<BYTE*>(pixels.data())));
+        pixels.assign(static_cast<std::size_t>(width) * height, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = buffer.At(x, y);
+        return true;
     }
 
     std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
@@ -60,8 +45,6 @@ public:
     std::vector<std::uint32_t> pixels;
 
 private:
-    ComPtr<IWICImagingFactory> wic;
-    ComPtr<IWICBitmap> bitmap;
     int width = 0;
 };
 
@@ -203,10 +186,7 @@ TEST_F(HexViewPaint, TheWindowItselfPaints)
     MemoryDocument document(std::vector<std::uint8_t>(1000, 0x5A));
     harness->view.SetDocument(&document);
     RedrawWindow(harness->ViewWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    // A new document asks for one more paint after its first.
-    EXPECT_TRUE(GetUpdateRect(harness->ViewWindow(), nullptr, FALSE));
-    UpdateWindow(harness->ViewWindow());
-    // Nothing left to paint: the WM_PAINT handler validated the window.
+    // Nothing left to paint: the WM_PAINT handler validated the window, and one paint was enough.
     EXPECT_FALSE(GetUpdateRect(harness->ViewWindow(), nullptr, FALSE));
 }
 

@@ -1,0 +1,366 @@
+#include "hexview/HexFrame.h"
+
+#include "hexview/RowDecoration.h"
+#include "hexview/TextColumn.h"
+#include "hexview/ThemePalette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ztr {
+
+namespace {
+
+PixelColor ToPixel(const RgbaColor& c)
+{
+    return {ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)};
+}
+
+bool SameMetrics(const HexMetrics& a, const HexMetrics& b)
+{
+    return a.rowHeight == b.rowHeight && a.margin == b.margin && a.offsetColumnWidth == b.offsetColumnWidth &&
+           a.hexAreaWidth == b.hexAreaWidth && a.textAreaWidth == b.textAreaWidth && a.columnGap == b.columnGap &&
+           a.effectiveFontSize == b.effectiveFontSize && a.hexCharWidth == b.hexCharWidth &&
+           a.textCharWidth == b.textCharWidth;
+}
+
+// Sprites beyond this many are dropped between frames (a long session over many encodings).
+constexpr std::size_t kMaxSprites = 20000;
+
+} // namespace
+
+bool HexFrame::Row::SameAs(const Row& o) const
+{
+    return present == o.present && endRow == o.endRow && row == o.row && count == o.count && bytes == o.bytes &&
+           cells == o.cells && bookmark == o.bookmark && selected == o.selected && caretColumn == o.caretColumn &&
+           caretOverwrite == o.caretOverwrite && caretBar == o.caretBar;
+}
+
+bool HexFrame::Globals::operator==(const Globals& o) const
+{
+    return open == o.open && width == o.width && height == o.height && dpi == o.dpi && theme == o.theme &&
+           scrollX == o.scrollX && wideOffsets == o.wideOffsets && rowCount == o.rowCount &&
+           SameMetrics(metrics, o.metrics) && style == o.style;
+}
+
+int HexFrame::Px(float dip) const
+{
+    return static_cast<int>(std::lround(dip * static_cast<float>(globals.dpi) / 96.0f));
+}
+
+PixelRect HexFrame::PxRect(float left, float top, float right, float bottom) const
+{
+    return {Px(left), Px(top), Px(right), Px(bottom)};
+}
+
+int HexFrame::RowTop(std::size_t slot) const
+{
+    return Px(globals.metrics.margin + static_cast<float>(slot) * globals.metrics.rowHeight);
+}
+
+// Slot i owns the pixel rows from its top to the next row's top; the first also owns the top margin and the
+// last everything below it, so that the bands tile the frame.
+PixelRect HexFrame::Band(std::size_t slot) const
+{
+    const int top = slot == 0 ? 0 : RowTop(slot);
+    const int bottom = slot + 1 >= rows.size() ? globals.height : RowTop(slot + 1);
+    return {0, top, globals.width, bottom};
+}
+
+HexFrame::Globals HexFrame::MakeGlobals(const HexFrameInput& input, const TextRasterizer& text) const
+{
+    const HexViewModel& m = *input.model;
+    Globals g;
+    g.open = m.IsOpen();
+    g.width = std::max(m.clientWidthPx, 1);
+    g.height = std::max(m.clientHeightPx, 1);
+    g.dpi = m.dpi == 0 ? 96 : m.dpi;
+    g.theme = input.theme;
+    g.scrollX = m.scrollX;
+    g.wideOffsets = g.open && m.WideOffsets();
+    g.rowCount = g.open ? m.VisibleRows() : 0;
+    g.metrics = m.metrics;
+    g.style = text.Style();
+    return g;
+}
+
+std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRasterizer& text) const
+{
+    const HexViewModel& m = *input.model;
+    std::vector<Row> result(globals.rowCount);
+    if (!globals.open)
+        return result;
+    const bool hasEndRow = m.HasEndRow();
+    const std::uint64_t endRow = m.Size() / 16;
+    TextColumnBuilder textColumn(m.document, input.encoding);
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        Row& row = result[i];
+        row.row = m.topRow + i;
+        const std::uint64_t rowStart = row.row * 16;
+        const ByteBlock block = m.document->Read(rowStart, 16);
+        const std::size_t count = std::min<std::size_t>(block.bytes.size(), 16);
+        row.endRow = hasEndRow && row.row == endRow;
+        if (count == 0 && !row.endRow)
+            break; // a failed or empty read ends the data
+        row.present = true;
+        row.count = static_cast<std::uint8_t>(count);
+        std::copy_n(block.bytes.begin(), count, row.bytes.begin());
+        row.cells = textColumn.Cells(rowStart, block.bytes);
+        if (row.cells.size() > 16)
+            row.cells.resize(16);
+
+        RowDecorationInput decorationInput;
+        decorationInput.rowStart = rowStart;
+        decorationInput.bytesRead = count;
+        decorationInput.bookmarks = input.bookmarks;
+        decorationInput.hasSelection = m.hasSelection;
+        decorationInput.selectionMin = m.SelectionMin();
+        decorationInput.selectionMax = m.SelectionMax();
+        const bool caretInRow = m.caret / 16 == row.row;
+        decorationInput.overwriteCaretInRow = caretInRow && m.editMode == 0;
+        decorationInput.caretColumn = m.caret % 16;
+        const RowDecoration decoration = DecorateRow(decorationInput);
+        for (std::size_t c = 0; c < count; ++c) {
+            const int index = decoration.bookmark[c];
+            if (index != RowDecoration::kNoBookmark && input.bookmarks)
+                row.bookmark[c] = (*input.bookmarks)[static_cast<std::size_t>(index)].color + 1;
+            row.selected[c] = decoration.selected[c];
+        }
+        if (caretInRow) {
+            row.caretColumn = static_cast<int>(m.caret % 16);
+            row.caretOverwrite = m.editMode == 0;
+            row.caretBar = m.editMode != 0 && input.hasFocus && input.caretBlinkOn;
+        }
+        row.overflows = RowOverflows(row, i, text);
+    }
+    return result;
+}
+
+bool HexFrame::RowOverflows(const Row& row, std::size_t slot, TextRasterizer& text) const
+{
+    const int top = RowTop(slot);
+    const int bottom = RowTop(slot + 1);
+    for (const std::wstring& cell : row.cells) {
+        if (cell.empty())
+            continue;
+        const TextSprite& sprite = text.Sprite(cell);
+        if (!sprite.Empty() && (top + sprite.top < top || top + sprite.top + sprite.height > bottom))
+            return true;
+    }
+    return false;
+}
+
+std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& text)
+{
+    rowsDrawn = 0;
+    scrolled = false;
+    std::vector<RECT> changed;
+    if (!input.model)
+        return changed;
+    text.TrimCache(kMaxSprites);
+    const Globals previous = globals;
+    globals = MakeGlobals(input, text);
+    if (!buffer.Resize(globals.width, globals.height))
+        return changed;
+    const bool full = !valid || !(previous == globals);
+    std::vector<Row> next = MakeRows(input, text);
+    const std::uint64_t nextTop = input.model->topRow;
+
+    std::vector<bool> dirty(next.size(), full);
+    if (!full && nextTop != topRow) {
+        // Rows scrolled: move the kept pixels when a row is a whole number of pixels high.
+        const std::int64_t delta = static_cast<std::int64_t>(nextTop - topRow);
+        const float rowPx = globals.metrics.rowHeight * static_cast<float>(globals.dpi) / 96.0f;
+        const std::int64_t n = static_cast<std::int64_t>(next.size());
+        if (std::fabs(rowPx - std::round(rowPx)) < 0.001f && delta > -n && delta < n) {
+            const int shift = static_cast<int>(-delta * static_cast<std::int64_t>(std::lround(rowPx)));
+            buffer.MoveRows(0, globals.height, shift);
+            std::vector<Row> moved(next.size());
+            std::vector<bool> kept(next.size(), false);
+            for (std::int64_t i = 0; i < n; ++i) {
+                const std::int64_t from = i + delta;
+                if (from >= 0 && from < n && static_cast<std::size_t>(from) < rows.size()) {
+                    moved[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(from)];
+                    kept[static_cast<std::size_t>(i)] = true;
+                }
+            }
+            rows = std::move(moved);
+            for (std::size_t i = 0; i < next.size(); ++i)
+                dirty[i] = !kept[i];
+            // The first and last bands own the margins, which moved with the rows.
+            if (!dirty.empty()) {
+                dirty.front() = true;
+                dirty.back() = true;
+            }
+            scrolled = true;
+            changed.push_back(RECT{0, 0, globals.width, globals.height});
+        } else {
+            std::fill(dirty.begin(), dirty.end(), true);
+        }
+    }
+    if (rows.size() != next.size())
+        std::fill(dirty.begin(), dirty.end(), true);
+    for (std::size_t i = 0; i < next.size(); ++i)
+        if (!dirty[i] && !rows[i].SameAs(next[i]))
+            dirty[i] = true;
+    // Text that reaches into a neighbouring band is drawn again with that band.
+    std::vector<bool> spread = dirty;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const bool overflow = next[i].overflows || (i < rows.size() && rows[i].overflows);
+        if (dirty[i] && overflow) {
+            if (i > 0)
+                spread[i - 1] = true;
+            if (i + 1 < next.size())
+                spread[i + 1] = true;
+        }
+    }
+    rows = std::move(next);
+    topRow = nextTop;
+    valid = true;
+
+    const HexPalette palette = ThemePalette(globals.theme);
+    if (rows.empty()) {
+        if (full) {
+            buffer.Fill(buffer.Bounds(), ToPixel(palette.background));
+            changed.assign(1, RECT{0, 0, globals.width, globals.height});
+        }
+        return changed;
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!spread[i])
+            continue;
+        DrawBand(i, input, text);
+        ++rowsDrawn;
+        if (!scrolled) {
+            const PixelRect band = Band(i);
+            if (!changed.empty() && changed.back().bottom == band.top)
+                changed.back().bottom = band.bottom;
+            else
+                changed.push_back(RECT{band.left, band.top, band.right, band.bottom});
+        }
+    }
+    return changed;
+}
+
+void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text)
+{
+    const HexViewModel& model = *input.model;
+    const HexMetrics& m = globals.metrics;
+    const HexPalette palette = ThemePalette(globals.theme);
+    const PixelRect band = Band(slot);
+    buffer.Fill(band, ToPixel(palette.background));
+
+    // Paint order as rows were always drawn: the row above's text, this row, then the row below's text.
+    if (slot > 0)
+        DrawRowText(slot - 1, band, input, text);
+    const Row& row = rows[slot];
+    if (row.present) {
+        const float y = m.margin + static_cast<float>(slot) * m.rowHeight;
+        const float hexStart = model.HexStart();
+        const float textStart = model.TextStart();
+        const float hexCell = 3.0f * m.hexCharWidth;
+        const PixelRect rowClip =
+            PxRect(model.HexAreaLeft(), y, model.ContentRight(), y + m.rowHeight).Intersect(band);
+        auto hexRect = [&](std::size_t c, float width) {
+            const float x = hexStart + static_cast<float>(c) * hexCell;
+            return PxRect(x, y, x + width, y + m.rowHeight).Intersect(rowClip);
+        };
+        auto textRect = [&](std::size_t c) {
+            const float x = textStart + static_cast<float>(c) * m.textCharWidth;
+            return PxRect(x, y, x + m.textCharWidth, y + m.rowHeight).Intersect(rowClip);
+        };
+        const std::uint8_t bookmarkAlpha = ChannelByte(kBookmarkAlpha);
+        for (std::size_t c = 0; c < row.count; ++c) {
+            if (row.bookmark[c] == 0)
+                continue;
+            const PixelColor color = ToPixel(ColorRefToRgba(row.bookmark[c] - 1, kBookmarkAlpha));
+            buffer.Blend(hexRect(c, hexCell), color, bookmarkAlpha);
+            buffer.Blend(textRect(c), color, bookmarkAlpha);
+        }
+        const PixelColor selection = ToPixel(palette.selection);
+        const std::uint8_t selectionAlpha = ChannelByte(palette.selection.a);
+        for (std::size_t c = 0; c < row.count; ++c) {
+            if (!row.selected[c])
+                continue;
+            buffer.Blend(hexRect(c, hexCell), selection, selectionAlpha);
+            buffer.Blend(textRect(c), selection, selectionAlpha);
+        }
+        if (row.caretColumn >= 0) {
+            const std::size_t c = static_cast<std::size_t>(row.caretColumn);
+            const PixelRect hexCaret = hexRect(c, 2.0f * m.hexCharWidth);
+            const PixelRect textCaret = textRect(c);
+            const PixelColor caret = ToPixel(palette.caret);
+            if (row.caretOverwrite) {
+                buffer.Blend(hexCaret, selection, selectionAlpha);
+                buffer.Blend(textCaret, selection, selectionAlpha);
+                // A one-DIP outline, kept inside the cell so that it stays crisp.
+                const int t = std::max(1, Px(1.0f));
+                for (const std::array<float, 2>& cell :
+                     {std::array<float, 2>{hexStart + static_cast<float>(c) * hexCell, 2.0f * m.hexCharWidth},
+                      std::array<float, 2>{textStart + static_cast<float>(c) * m.textCharWidth, m.textCharWidth}}) {
+                    const PixelRect r = PxRect(cell[0], y, cell[0] + cell[1], y + m.rowHeight);
+                    for (const PixelRect& edge : {PixelRect{r.left, r.top, r.right, r.top + t},
+                                                  PixelRect{r.left, r.bottom - t, r.right, r.bottom},
+                                                  PixelRect{r.left, r.top, r.left + t, r.bottom},
+                                                  PixelRect{r.right - t, r.top, r.right, r.bottom}})
+                        buffer.Fill(edge.Intersect(rowClip), caret);
+                }
+            } else if (row.caretBar) {
+                const float hx = hexStart + static_cast<float>(c) * hexCell;
+                const float tx = textStart + static_cast<float>(c) * m.textCharWidth;
+                buffer.Fill(PxRect(hx, y, hx + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
+                buffer.Fill(PxRect(tx, y, tx + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
+            }
+        }
+
+        const PixelRect offsetClip =
+            PxRect(m.margin, y, m.margin + m.offsetColumnWidth, y + m.rowHeight).Intersect(band);
+        const std::wstring offsetText = FormatRowOffset(row.row * 16, globals.wideOffsets);
+        const PixelColor offsetColor = ToPixel(palette.offsetText);
+        const int py = Px(y);
+        for (std::size_t k = 0; k < offsetText.size(); ++k)
+            buffer.DrawSprite(text.Sprite(std::wstring_view(&offsetText[k], 1)),
+                              Px(m.margin + static_cast<float>(k) * m.hexCharWidth), py, offsetColor, offsetClip);
+
+        const PixelColor textColor = ToPixel(palette.text);
+        for (std::size_t j = 0; j < row.count; ++j) {
+            const auto pair = HexPair(row.bytes[j]);
+            buffer.DrawSprite(text.Sprite(std::wstring_view(pair.data(), 2)),
+                              Px(hexStart + static_cast<float>(j) * hexCell), py, textColor, rowClip);
+        }
+    }
+    DrawRowText(slot, band, input, text);
+    if (slot + 1 < rows.size())
+        DrawRowText(slot + 1, band, input, text);
+}
+
+// The text column of one row, limited to its extended clip (a wide or combined glyph may overflow its cell and
+// the row by one row up and down) and to the band being drawn.
+void HexFrame::DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text)
+{
+    const Row& row = rows[slot];
+    if (!row.present)
+        return;
+    if (!row.overflows && !(Band(slot) == band))
+        return; // nothing of it reaches another band
+    const HexViewModel& model = *input.model;
+    const HexMetrics& m = globals.metrics;
+    const float y = m.margin + static_cast<float>(slot) * m.rowHeight;
+    const PixelRect clip =
+        PxRect(model.HexAreaLeft(), std::max(y - m.rowHeight, 0.0f), model.ContentRight(), y + 2.0f * m.rowHeight)
+            .Intersect(band);
+    if (clip.Empty())
+        return;
+    const PixelColor color = ToPixel(ThemePalette(globals.theme).text);
+    const float textStart = model.TextStart();
+    const int py = Px(y);
+    for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (row.cells[c].empty())
+            continue;
+        buffer.DrawSprite(text.Sprite(row.cells[c]), Px(textStart + static_cast<float>(c) * m.textCharWidth), py, color,
+                          clip);
+    }
+}
+
+} // namespace ztr

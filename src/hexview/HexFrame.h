@@ -1,0 +1,89 @@
+#pragma once
+
+#include "bookmarks/Bookmark.h"
+#include "hexview/HexViewModel.h"
+#include "ui/FrameBuffer.h"
+#include "ui/TextRasterizer.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+struct HexFrameInput {
+    const HexViewModel* model = nullptr;
+    const std::vector<Bookmark>* bookmarks = nullptr;
+    std::uint32_t encoding = 0;
+    std::uint32_t theme = 0;
+    bool hasFocus = false;
+    bool caretBlinkOn = true;
+};
+
+// The hex view's picture, kept between paints: each compose compares what every visible row shows with what
+// the frame holds and redraws only the rows that differ; a scroll moves the kept pixels and draws the new rows.
+class HexFrame {
+public:
+    // Brings the frame up to date; returns the client areas whose pixels changed.
+    std::vector<RECT> Compose(const HexFrameInput& input, TextRasterizer& text);
+    // The next compose draws every row.
+    void Forget() { valid = false; }
+    const FrameBuffer& Buffer() const { return buffer; }
+    std::size_t RowsDrawn() const { return rowsDrawn; }   // by the last compose
+    bool Scrolled() const { return scrolled; }            // the last compose moved pixels
+
+private:
+    // What one visible row shows; two equal rows draw the same pixels.
+    struct Row {
+        bool present = false;      // false: background only (after the end of the data)
+        bool endRow = false;       // the insert-mode row behind the last byte
+        std::uint64_t row = 0;
+        std::uint8_t count = 0;
+        std::array<std::uint8_t, 16> bytes{};
+        std::vector<std::wstring> cells;
+        std::array<std::uint32_t, 16> bookmark{}; // COLORREF + 1, 0 when none
+        std::array<bool, 16> selected{};
+        int caretColumn = -1;
+        bool caretOverwrite = false;
+        bool caretBar = false;     // insert-mode bar drawn (focus and blink)
+        bool overflows = false;    // text reaches past the row's band (not part of equality)
+        bool SameAs(const Row& o) const;
+    };
+    // What every row depends on.
+    struct Globals {
+        bool open = false;
+        int width = 0;
+        int height = 0;
+        std::uint32_t dpi = 96;
+        std::uint32_t theme = 0;
+        std::int32_t scrollX = 0;
+        bool wideOffsets = false;
+        std::uint64_t rowCount = 0;
+        HexMetrics metrics;
+        TextStyle style;
+        bool operator==(const Globals& o) const;
+    };
+
+    Globals MakeGlobals(const HexFrameInput& input, const TextRasterizer& text) const;
+    std::vector<Row> MakeRows(const HexFrameInput& input, TextRasterizer& text) const;
+    bool RowOverflows(const Row& row, std::size_t slot, TextRasterizer& text) const;
+    void DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text);
+    void DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text);
+    int Px(float dip) const;
+    PixelRect PxRect(float left, float top, float right, float bottom) const;
+    int RowTop(std::size_t slot) const;
+    PixelRect Band(std::size_t slot) const;
+
+    FrameBuffer buffer;
+    bool valid = false;
+    Globals globals;
+    std::uint64_t topRow = 0;
+    std::vector<Row> rows;
+    std::size_t rowsDrawn = 0;
+    bool scrolled = false;
+};
+
+} // namespace ztr
