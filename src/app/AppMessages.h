@@ -34,5 +34,8 @@ inline constexpr UINT WM_APP_STRUCT_VIEW_OPTION = WM_APP + 17;
 inline constexpr UINT WM_APP_OVERWRITE_BLOCKED = WM_APP + 21;
 // A paste was refused. wParam 1: size differs from the selection; 2: runs past the end.
 inline constexpr UINT WM_APP_PASTE_BLOCKED = WM_APP + 22;
+// Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
+// (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
+inline constexpr UINT WM_APP_FIRST_FRAME_TIME = WM_APP + 23;
 
 } // namespace ztr

@@ -285,6 +285,8 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
         OnDpiChanged(wParam, reinterpret_cast<const RECT*>(lParam));
         return 0;
+    case WM_APP_FIRST_FRAME_TIME:
+        return static_cast<LRESULT>(hexView.FirstPresentTime());
     default:
         if (message > WM_APP && message <= WM_APP + 22) return OnPrivateMessage(message, wParam, lParam);
         break;

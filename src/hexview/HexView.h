@@ -90,6 +90,8 @@ public:
     // Brings the retained frame up to date with the view's state and returns it (what the window shows).
     const FrameBuffer& ComposeFrame();
     const HexFrame& Frame() const { return frame; }
+    // When the first frame was presented (FILETIME ticks, system time); 0 before that.
+    std::uint64_t FirstPresentTime() const { return firstPresentTime; }
 
     // Read access
     std::uint64_t Caret() const { return model.caret; }
@@ -160,6 +162,7 @@ private:
 
     TextRasterizer text;
     HexFrame frame;
+    std::uint64_t firstPresentTime = 0;
 
     // The font measurement is reused while font, style and size stay the same.
     std::wstring measuredFamily;

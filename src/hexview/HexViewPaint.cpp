@@ -64,8 +64,12 @@ void HexView::Paint()
     EnsureDeviceResources();
     // Someone else may have changed what the rows show and invalidated only part of the window.
     const std::vector<RECT> changed = frame.Compose(FrameInput(), text);
-    if (dc)
-        frame.Buffer().Present(dc, ps.rcPaint);
+    if (dc && frame.Buffer().Present(dc, ps.rcPaint) && firstPresentTime == 0) {
+        GdiFlush();
+        FILETIME now{};
+        GetSystemTimePreciseAsFileTime(&now);
+        firstPresentTime = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    }
     EndPaint(window, &ps);
     const RECT& shown = ps.rcPaint;
     for (const RECT& area : changed)
