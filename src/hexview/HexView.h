@@ -90,6 +90,12 @@ public:
     // Brings the retained frame up to date with the view's state and returns it (what the window shows).
     const FrameBuffer& ComposeFrame();
     const HexFrame& Frame() const { return frame; }
+    // Draws every row again at the next compose (a lost or doubted frame).
+    void RedrawAll()
+    {
+        frame.Forget();
+        Invalidate();
+    }
     // When the first frame was presented (FILETIME ticks, system time); 0 before that.
     std::uint64_t FirstPresentTime() const { return firstPresentTime; }
 
