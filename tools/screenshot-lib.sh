@@ -58,39 +58,9 @@ ztr_shot_capture() {
     [ "$y" -lt 0 ] && { h=$((h + y)); y=0; }
     [ $((x + w)) -gt "$screen_w" ] && w=$((screen_w - x))
     [ $((y + h)) -gt "$screen_h" ] && h=$((screen_h - y))
-    local full tmp
-    full="$(mktemp --suffix=.png)"
-    tmp="$(mktemp --suffix=.png)"
-    import -window root "$full"
-    local root_png
-    root_png="$(mktemp --suffix=.png)"
-    cp "$full" "$root_png"
-    # Wine draws Direct2D child windows into off-screen X windows (at -1,-1): paste each back over
-    # the child window of the same size.
-    local children
-    children="$(ztr_drive children)"
-    while read -r id size; do
-        local cw="${size%x*}" ch="${size#*x}"
-        local place
-        place="$(awk -v w="$cw" -v h="$ch" '$3 == w && $4 == h { print $1, $2; exit }' <<<"$children")"
-        [ -n "$place" ] || continue
-        import -window "$id" "$tmp" 2>/dev/null || continue
-        convert "$full" "$tmp" -geometry "+${place% *}+${place#* }" -composite "$full"
-    done < <(xwininfo -root -tree 2>/dev/null | awk '
-        / [0-9]+x[0-9]+\+0\+0 +\+-1\+-1$/ {
-            match($0, /[0-9]+x[0-9]+\+0\+0/); split(substr($0, RSTART, RLENGTH), d, /[x+]/);
-            if (d[1] * d[2] > 1) print $1, d[1] "x" d[2] }')
-    # Dialogs and menus above the main window cover its pasted children again.
-    local above="" ax ay aw ah
-    while read -r ax ay aw ah; do
-        [ -n "$ax" ] || continue
-        above="$above ( $root_png -crop ${aw}x${ah}+${ax}+${ay} ) -geometry +${ax}+${ay} -composite"
-    done < <(ztr_drive above | sed 's/-[0-9]*/0/g')
-    # shellcheck disable=SC2086
-    [ -z "$above" ] || convert "$full" $above "$full"
+    # A plain capture of the screen: what a person sees.
     mkdir -p "$(dirname "$out")"
-    convert "$full" -crop "${w}x${h}+${x}+${y}" +repage "$out"
-    rm -f "$full" "$tmp" "$root_png"
+    import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out"
     local colours
     colours="$(convert "$out" -format '%k' info:)"
     echo "Saved $out (${w}x${h}+${x}+${y}, $colours colours)"

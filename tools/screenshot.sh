@@ -36,19 +36,6 @@ sleep 3 # placement, the first frames
 geometry="$(main_geometry)"
 
 import -window root -crop "$geometry" +repage "$OUT"
-# Wine draws Direct2D child windows into an off-screen X window (placed at -1,-1) instead of onto
-# the screen. The hex view sits at the client origin: paste it back.
-offscreen="$(xwininfo -root -tree 2>/dev/null | awk '
-    / [0-9]+x[0-9]+\+0\+0 +\+-1\+-1$/ {
-        match($0, /[0-9]+x[0-9]+\+0\+0/); split(substr($0, RSTART, RLENGTH), d, /[x+]/); area = d[1] * d[2];
-        if (area > best) { best = area; id = $1 } }
-    END { if (best > 1) print id }')"
-if [ -n "$offscreen" ]; then
-    view_png="$(mktemp --suffix=.png)"
-    import -window "$offscreen" "$view_png"
-    convert "$OUT" "$view_png" -geometry +0+0 -composite "$OUT"
-    rm -f "$view_png"
-fi
 colours="$(convert "$OUT" -format '%k' info:)"
 echo "Saved $OUT ($geometry, $colours colours)"
 [ "$colours" -gt 8 ] || { echo "the screenshot looks blank" >&2; exit 1; }

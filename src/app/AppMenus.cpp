@@ -30,10 +30,10 @@ void AppWindow::RebuildMenu() {
     UniqueMenu bar = BuildMenuBar(commands, state);
     if (!bar) return; // the old menu stays
 
+    // Swapped in one step: taking the old bar off first would resize the client area twice.
     HWND window = mainWindow.Get();
-    SetMenu(window, nullptr);
-    menuBar.Reset();
-    if (SetMenu(window, bar.Get())) menuBar = std::move(bar);
+    if (!SetMenu(window, bar.Get())) return;
+    menuBar = std::move(bar); // the old bar is detached now and destroyed here
     DrawMenuBar(window);
 }
 

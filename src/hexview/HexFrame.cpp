@@ -54,7 +54,7 @@ PixelRect HexFrame::PxRect(float left, float top, float right, float bottom) con
     return {Px(left), Px(top), Px(right), Px(bottom)};
 }
 
-int HexFrame::RowTop(std::size_t slot) const
+int HexFrame::RowTop(std::int64_t slot) const
 {
     return Px(globals.metrics.margin + static_cast<float>(slot) * globals.metrics.rowHeight);
 }
@@ -169,30 +169,38 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
 
     std::vector<bool> dirty(next.size(), full);
     if (!full && nextTop != topRow) {
-        // Rows scrolled: move the kept pixels when a row is a whole number of pixels high.
+        // Rows scrolled: move each kept row's pixels to its new place. Row tops are rounded to pixels, so
+        // where the row pitch is fractional a row is kept only where its band keeps its height.
         const std::int64_t delta = static_cast<std::int64_t>(nextTop - topRow);
-        const float rowPx = globals.metrics.rowHeight * static_cast<float>(globals.dpi) / 96.0f;
         const std::int64_t n = static_cast<std::int64_t>(next.size());
-        if (std::fabs(rowPx - std::round(rowPx)) < 0.001f && delta > -n && delta < n) {
-            const int shift = static_cast<int>(-delta * static_cast<std::int64_t>(std::lround(rowPx)));
-            buffer.MoveRows(0, globals.height, shift);
+        if (delta > -n && delta < n && rows.size() == next.size()) {
             std::vector<Row> moved(next.size());
-            std::vector<bool> kept(next.size(), false);
-            for (std::int64_t i = 0; i < n; ++i) {
+            std::fill(dirty.begin(), dirty.end(), true);
+            auto height = [&](std::int64_t slot) { return RowTop(slot + 1) - RowTop(slot); };
+            // In the order that never overwrites a band still to be moved.
+            for (std::int64_t k = 0; k < n; ++k) {
+                const std::int64_t i = delta > 0 ? k : n - 1 - k;
                 const std::int64_t from = i + delta;
-                if (from >= 0 && from < n && static_cast<std::size_t>(from) < rows.size()) {
-                    moved[static_cast<std::size_t>(i)] = rows[static_cast<std::size_t>(from)];
-                    kept[static_cast<std::size_t>(i)] = true;
-                }
+                if (i == 0 || i == n - 1 || from <= 0 || from >= n - 1)
+                    continue; // the first and last bands own the margins; they are drawn again
+                const Row& old = rows[static_cast<std::size_t>(from)];
+                const bool neighboursSpill = rows[static_cast<std::size_t>(from - 1)].overflows ||
+                                             rows[static_cast<std::size_t>(from + 1)].overflows;
+                const int was = height(from);
+                const int now = height(i);
+                // A band one pixel taller or shorter is the same picture when its last pixel row is plain fill,
+                // which its second-last row then equals.
+                const bool resizable = std::abs(was - now) == 1 && was >= 2 &&
+                                       buffer.RowsEqual(RowTop(from) + was - 1, RowTop(from) + was - 2);
+                if ((was != now && !resizable) || neighboursSpill)
+                    continue;
+                buffer.CopyRows(RowTop(from), std::min(was, now), RowTop(i));
+                if (now > was)
+                    buffer.CopyRows(RowTop(i) + was - 1, 1, RowTop(i) + was);
+                moved[static_cast<std::size_t>(i)] = old;
+                dirty[static_cast<std::size_t>(i)] = false;
             }
             rows = std::move(moved);
-            for (std::size_t i = 0; i < next.size(); ++i)
-                dirty[i] = !kept[i];
-            // The first and last bands own the margins, which moved with the rows.
-            if (!dirty.empty()) {
-                dirty.front() = true;
-                dirty.back() = true;
-            }
             scrolled = true;
             changed.push_back(RECT{0, 0, globals.width, globals.height});
         } else {
@@ -232,6 +240,7 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
             continue;
         DrawBand(i, input, text);
         ++rowsDrawn;
+        ++rowsDrawnInAll;
         if (!scrolled) {
             const PixelRect band = Band(i);
             if (!changed.empty() && changed.back().bottom == band.top)

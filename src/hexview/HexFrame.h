@@ -33,6 +33,7 @@ public:
     void Forget() { valid = false; }
     const FrameBuffer& Buffer() const { return buffer; }
     std::size_t RowsDrawn() const { return rowsDrawn; }   // by the last compose
+    std::size_t RowsDrawnInAll() const { return rowsDrawnInAll; }
     bool Scrolled() const { return scrolled; }            // the last compose moved pixels
 
 private:
@@ -74,7 +75,7 @@ private:
     void DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text);
     int Px(float dip) const;
     PixelRect PxRect(float left, float top, float right, float bottom) const;
-    int RowTop(std::size_t slot) const;
+    int RowTop(std::int64_t slot) const;
     PixelRect Band(std::size_t slot) const;
 
     FrameBuffer buffer;
@@ -83,6 +84,7 @@ private:
     std::uint64_t topRow = 0;
     std::vector<Row> rows;
     std::size_t rowsDrawn = 0;
+    std::size_t rowsDrawnInAll = 0;
     bool scrolled = false;
 };
 

@@ -125,19 +125,20 @@ void FrameBuffer::DrawSprite(const TextSprite& sprite, int x, int y, PixelColor 
     }
 }
 
-void FrameBuffer::MoveRows(int top, int bottom, int dy)
+void FrameBuffer::CopyRows(int from, int count, int to)
 {
-    top = std::max(top, 0);
-    bottom = std::min(bottom, height);
-    if (!bits || dy == 0 || bottom - top <= std::abs(dy))
+    if (!bits || count <= 0 || from == to || from < 0 || to < 0 || from + count > height || to + count > height)
         return;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint32_t);
-    if (dy < 0) // content moves up: source rows [top - dy, bottom) to [top, bottom + dy)
-        std::memmove(bits + static_cast<std::size_t>(top) * width, bits + static_cast<std::size_t>(top - dy) * width,
-                     rowBytes * static_cast<std::size_t>(bottom - top + dy));
-    else
-        std::memmove(bits + static_cast<std::size_t>(top + dy) * width, bits + static_cast<std::size_t>(top) * width,
-                     rowBytes * static_cast<std::size_t>(bottom - top - dy));
+    std::memmove(bits + static_cast<std::size_t>(to) * width, bits + static_cast<std::size_t>(from) * width,
+                 static_cast<std::size_t>(width) * sizeof(std::uint32_t) * static_cast<std::size_t>(count));
+}
+
+bool FrameBuffer::RowsEqual(int a, int b) const
+{
+    if (!bits || a < 0 || b < 0 || a >= height || b >= height)
+        return false;
+    return std::memcmp(bits + static_cast<std::size_t>(a) * width, bits + static_cast<std::size_t>(b) * width,
+                       static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0;
 }
 
 bool FrameBuffer::Present(HDC target, const RECT& area) const

@@ -32,8 +32,9 @@ public:
     void Blend(const PixelRect& area, PixelColor color, std::uint8_t alpha);
     // The sprite's coverage in color, its layout origin at (x, y), limited to clip.
     void DrawSprite(const TextSprite& sprite, int x, int y, PixelColor color, const PixelRect& clip);
-    // Moves the pixel rows [top, bottom) by dy rows (negative: up), clipped to those rows.
-    void MoveRows(int top, int bottom, int dy);
+    // Copies count pixel rows starting at from to the rows starting at to (the ranges may overlap).
+    void CopyRows(int from, int count, int to);
+    bool RowsEqual(int a, int b) const;
 
     // Copies area of the frame to the same place of the device context.
     bool Present(HDC target, const RECT& area) const;

@@ -1,6 +1,5 @@
 // Zantor.exe started as a separate process under the test display, driven from outside.
 #include "ProcessDriver.h"
-#include "ScreenCapability.h"
 
 #include "TempDir.h"
 #include "i18n/StringTable.h"
@@ -80,23 +79,62 @@ TEST_F(EndToEnd, ShowsFileInTitleThenClosesWithExitCodeZero) {
     CloseAndExpectExitZero(window);
 }
 
-TEST_F(EndToEnd, ScreenshotOfTheHexViewIsNotBlank) {
-    if (!test::Direct2DChildWindowsReachScreen()) {
-        GTEST_SKIP() << "Direct2D output of child windows does not reach the screen here (Wine renders it "
-                        "off-screen); tools/screenshot.sh captures it from X instead";
-    }
+// What a person sees: the screen where the hex view is, in one of the themes' colours.
+TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     std::wstring path = MakeSample(L"e2e shot.bin");
     ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
     HWND window = program.WaitForMainWindow(30000);
     ASSERT_NE(window, nullptr);
     HWND view = FindHexView(window);
     ASSERT_NE(view, nullptr);
-    Sleep(500); // let the first frame reach the screen
-    test::Capture shot = test::CaptureWindow(view);
-    ASSERT_GT(shot.width, 0);
-    std::size_t colours = test::DistinctColours(shot);
-    if (colours < 8) test::WriteBmp(test::CaptureWindow(window), dir.File(L"blank.bmp"));
-    EXPECT_GE(colours, 8u) << "the hex view looks blank";
+    test::Capture before;
+    // The first frame reaches the screen shortly after the window shows.
+    WaitFor([&] { before = test::CaptureWindow(view); return test::DistinctColours(before) >= 8; }, 5000);
+    ASSERT_GT(before.width, 0);
+    if (test::DistinctColours(before) < 8) test::WriteBmp(test::CaptureWindow(window), dir.File(L"blank.bmp"));
+    ASSERT_GE(test::DistinctColours(before), 8u) << "the hex view looks blank";
+
+    // Background, offset and digit colours of the four themes (0x00RRGGBB).
+    struct Colours { std::uint32_t background, text, offset; };
+    const Colours themes[] = {{0xF6F4EF, 0x202020, 0x5F6B76}, {0x1E2228, 0xE8EBEF, 0xAAB4C3},
+                              {0x0D1B2A, 0xE6EDF3, 0x8FB7E2}, {0x111111, 0xF3F3F3, 0xB9B9B9}};
+    auto count = [&](const test::Capture& shot, std::uint32_t colour, int tolerance) {
+        std::size_t n = 0;
+        for (std::uint32_t p : shot.pixels) {
+            bool close = true;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
+                close = close && d <= tolerance && d >= -tolerance;
+            }
+            n += close ? 1 : 0;
+        }
+        return n;
+    };
+    const Colours* theme = nullptr;
+    for (const Colours& c : themes)
+        if (count(before, c.background, 0) * 2 > before.pixels.size()) theme = &c;
+    ASSERT_NE(theme, nullptr) << "most of the view is no theme's background";
+    EXPECT_GT(count(before, theme->text, 24), 50u) << "no hex digits in the text colour";
+    EXPECT_GT(count(before, theme->offset, 24), 50u) << "no offsets in the offset colour";
+
+    // Overwrite the first byte (0x00) with 0xFF: only the first row changes (digits and caret).
+    TypeByte(window, L'f', L'f');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) << test::WindowTitle(window);
+    test::Capture after;
+    int lowestChange = -1;
+    WaitFor([&] {
+        after = test::CaptureWindow(view);
+        if (after.pixels.size() != before.pixels.size()) return false;
+        lowestChange = -1;
+        for (std::size_t i = 0; i < after.pixels.size(); ++i)
+            if (after.pixels[i] != before.pixels[i]) lowestChange = static_cast<int>(i / static_cast<std::size_t>(after.width));
+        return lowestChange >= 0;
+    }, 5000);
+    ASSERT_GE(lowestChange, 0) << "the typed byte never reached the screen";
+    EXPECT_LT(lowestChange, after.height / 4) << "pixels changed below the first rows";
+    PostMessageW(window, WM_COMMAND, kFileSave, 0); // so that closing asks nothing
+    ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
+    EXPECT_EQ(test::ReadFileBytes(path)[0], 0xFF);
     CloseAndExpectExitZero(window);
 }
 

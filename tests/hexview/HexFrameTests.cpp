@@ -1,0 +1,328 @@
+// The retained frame: what each compose redraws, that a kept frame equals a freshly drawn one, themes, carets,
+// text from fallback fonts and high DPI.
+#include "FakeDocuments.h"
+#include "ViewHarness.h"
+
+#include "hexview/ThemePalette.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace ztr {
+namespace {
+
+using test::MemoryDocument;
+using test::ViewHarness;
+
+std::vector<std::uint32_t> Pixels(const FrameBuffer& frame)
+{
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(frame.Width()) * frame.Height());
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x)
+            out[static_cast<std::size_t>(y) * frame.Width() + x] = frame.At(x, y);
+    return out;
+}
+
+std::uint32_t Packed(const RgbaColor& c)
+{
+    return PixelColor{ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)}.Packed();
+}
+
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+// Pixels of a rectangle within tolerance of a colour.
+std::size_t CountNear(const FrameBuffer& frame, const PixelRect& r, std::uint32_t colour, int tolerance)
+{
+    std::size_t n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            n += Near(frame.At(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+std::size_t Colours(const FrameBuffer& frame, const PixelRect& r)
+{
+    std::set<std::uint32_t> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            seen.insert(frame.At(x, y));
+    return seen.size();
+}
+
+class HexFrameTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        harness = std::make_unique<ViewHarness>(760, 420);
+        ASSERT_TRUE(harness->Ok());
+    }
+
+    HexView& View() { return harness->view; }
+    const HexViewModel& Model() { return harness->view.Model(); }
+
+    // A cell's rectangle in device pixels: hex cell (3 characters wide) or text cell.
+    PixelRect Cell(std::uint64_t screenRow, int column, bool text)
+    {
+        const HexViewModel& m = Model();
+        const float y = m.metrics.margin + static_cast<float>(screenRow) * m.metrics.rowHeight;
+        const float x = text ? m.TextStart() + static_cast<float>(column) * m.metrics.textCharWidth
+                             : m.HexStart() + static_cast<float>(column) * 3.0f * m.metrics.hexCharWidth;
+        const float w = text ? m.metrics.textCharWidth : 3.0f * m.metrics.hexCharWidth;
+        auto px = [&](float v) { return static_cast<int>(std::lround(v * static_cast<float>(m.dpi) / 96.0f)); };
+        return {px(x), px(y), px(x + w), px(y + m.metrics.rowHeight)};
+    }
+
+    // A pixel of the cell right of its two digits: fill only, no glyph.
+    std::uint32_t GapPixel(std::uint64_t screenRow, int column)
+    {
+        const PixelRect r = Cell(screenRow, column, false);
+        return View().ComposeFrame().At(r.right - 2, (r.top + r.bottom) / 2);
+    }
+
+    bool FontDraws() { return Model().metrics.hexCharWidth > 2.0f; }
+
+    std::unique_ptr<ViewHarness> harness;
+};
+
+TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
+{
+    std::vector<std::uint8_t> bytes(16 * 200);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(0x20 + i % 90);
+    // Multi-byte characters across row boundaries, so that a row's text depends on its neighbours.
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
+    std::copy(japanese.begin(), japanese.end(), bytes.begin() + 14);
+    MemoryDocument document(bytes);
+    std::vector<Bookmark> marks;
+    HexView& view = View();
+    view.SetDocument(&document);
+    view.SetBookmarks(&marks);
+    view.SetEditable(true);
+    view.SetEncoding(1); // UTF-8
+    view.ComposeFrame();
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"caret right", [&] { view.MoveCaretBy(1, false); }},
+        {"caret down a row", [&] { view.MoveCaretBy(16, false); }},
+        {"selection across rows", [&] { view.SelectRange(12, 40); }},
+        {"scroll one row", [&] { view.ScrollToRow(1); }},
+        {"scroll back", [&] { view.ScrollToRow(0); }},
+        {"page down", [&] { harness->Key(VK_NEXT); }},
+        {"scroll by many rows", [&] { view.ScrollToRow(3); }},
+        {"typed digits", [&] { view.SetCaret(64, false); harness->Char(L'a'); harness->Char(L'b'); }},
+        {"insert mode", [&] { view.ToggleEditMode(); }},
+        {"inserted byte", [&] { harness->Char(L'4'); harness->Char(L'1'); }},
+        {"deleted byte", [&] { harness->Key(VK_BACK); }},
+        {"bookmark", [&] { marks.push_back({40, 90, L"b", 0x003CBEFF, true}); view.RedrawAll(); }},
+        {"focus lost", [&] { SetFocus(nullptr); harness->Pump(); }},
+        {"theme", [&] { view.SetTheme(2); }},
+        {"encoding", [&] { view.SetEncoding(4); }},
+        {"horizontal scroll", [&] { view.ScrollToX(24); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        harness->Pump();
+        const std::vector<std::uint32_t> kept = Pixels(view.ComposeFrame());
+        view.RedrawAll();
+        const std::vector<std::uint32_t> fresh = Pixels(view.ComposeFrame());
+        ASSERT_EQ(kept.size(), fresh.size()) << step.name;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            differing += kept[i] != fresh[i] ? 1 : 0;
+        EXPECT_EQ(differing, 0u) << "after " << step.name;
+    }
+}
+
+TEST_F(HexFrameTest, EachChangeRedrawsOnlyTheRowsItTouches)
+{
+    std::vector<std::uint8_t> bytes(16 * 100);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(0x30 + i % 61);
+    MemoryDocument document(bytes);
+    HexView& view = View();
+    view.SetDocument(&document);
+    view.SetEditable(true);
+    view.ComposeFrame();
+    const std::size_t visible = Model().VisibleRows();
+    ASSERT_GT(visible, 6u);
+
+    // Rows drawn by one change, however many composes it took.
+    auto rowsDrawnBy = [&](const std::function<void()>& change) {
+        const std::size_t before = view.Frame().RowsDrawnInAll();
+        change();
+        view.ComposeFrame();
+        return view.Frame().RowsDrawnInAll() - before;
+    };
+    view.SetCaret(17, false);
+    EXPECT_EQ(rowsDrawnBy([] {}), 0u) << "nothing changed";
+    EXPECT_EQ(rowsDrawnBy([&] { view.SetCaret(18, false); }), 1u) << "caret within a row";
+    EXPECT_EQ(rowsDrawnBy([&] { view.SetCaret(18 + 32, false); }), 2u) << "caret to another row: the old and the new";
+    EXPECT_EQ(rowsDrawnBy([&] { harness->Char(L'f'); }), 1u) << "an overwritten digit: its row";
+
+    const std::size_t scrolledRows = rowsDrawnBy([&] { view.ScrollToRow(1); });
+    EXPECT_LE(scrolledRows, 4u) << "a one-row scroll draws the new row and the margin rows";
+
+    view.ToggleEditMode();
+    view.SetCaret(16 * 3, false);
+    harness->Char(L'1');
+    EXPECT_GE(rowsDrawnBy([&] { harness->Char(L'2'); }), visible - 3) << "an inserted byte shifts every row below";
+}
+
+class HexFrameThemes : public HexFrameTest, public testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours)
+{
+    std::vector<std::uint8_t> bytes(16 * 4);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(0x30 + i % 40);
+    MemoryDocument document(bytes);
+    HexView& view = View();
+    view.SetDocument(&document);
+    view.SetTheme(GetParam());
+    const FrameBuffer& frame = view.ComposeFrame();
+    const HexPalette palette = ThemePalette(GetParam());
+    EXPECT_EQ(frame.At(1, 1), Packed(palette.background));
+    EXPECT_EQ(frame.At(frame.Width() - 2, frame.Height() - 2), Packed(palette.background));
+    if (!FontDraws())
+        GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
+    const HexViewModel& m = Model();
+    auto px = [&](float v) { return static_cast<int>(std::lround(v * static_cast<float>(m.dpi) / 96.0f)); };
+    const int top = px(m.metrics.margin);
+    const int bottom = px(m.metrics.margin + m.metrics.rowHeight);
+    const PixelRect offsets{px(m.metrics.margin), top, px(m.metrics.margin + m.metrics.offsetColumnWidth), bottom};
+    const PixelRect hex{px(m.HexStart()), top, px(m.HexStart() + m.metrics.hexAreaWidth), bottom};
+    const PixelRect text{px(m.TextStart()), top, px(m.TextStart() + m.metrics.textAreaWidth), bottom};
+    EXPECT_GT(CountNear(frame, offsets, Packed(palette.offsetText), 24), 10u) << "offset digits";
+    EXPECT_GT(CountNear(frame, hex, Packed(palette.text), 24), 10u) << "hex digits";
+    EXPECT_GT(CountNear(frame, text, Packed(palette.text), 24), 10u) << "text column";
+}
+
+INSTANTIATE_TEST_SUITE_P(FourThemes, HexFrameThemes, testing::Values(0u, 1u, 2u, 3u));
+
+TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
+{
+    MemoryDocument document(std::vector<std::uint8_t>(16 * 6, 0x00));
+    HexView& view = View();
+    view.SetDocument(&document);
+    view.SetTheme(0);
+    view.SetEditable(true);
+    const HexPalette palette = ThemePalette(0);
+    const RgbaColor& s = palette.selection;
+    const RgbaColor& bg = palette.background;
+    const std::uint32_t selected =
+        Packed({s.r * s.a + bg.r * (1 - s.a), s.g * s.a + bg.g * (1 - s.a), s.b * s.a + bg.b * (1 - s.a), 1});
+
+    view.SelectRange(14, 17); // the end of row 0 and the start of row 1; the caret lands on 17
+    EXPECT_EQ(GapPixel(0, 13), Packed(bg));
+    EXPECT_TRUE(Near(GapPixel(0, 14), selected, 2));
+    EXPECT_TRUE(Near(GapPixel(0, 15), selected, 2));
+    EXPECT_TRUE(Near(GapPixel(1, 0), selected, 2));
+    EXPECT_EQ(GapPixel(1, 2), Packed(bg));
+
+    // Overwrite caret: a filled cell outlined in the caret colour, in both columns.
+    view.SetCaret(16 * 3 + 5, false);
+    const FrameBuffer& frame = view.ComposeFrame();
+    const PixelRect hexCaret = Cell(3, 5, false);
+    const PixelRect textCaret = Cell(3, 5, true);
+    const std::uint32_t caret = Packed(palette.caret);
+    EXPECT_EQ(frame.At(hexCaret.left, (hexCaret.top + hexCaret.bottom) / 2), caret);
+    EXPECT_EQ(frame.At(hexCaret.left + 3, hexCaret.top), caret);
+    EXPECT_EQ(frame.At(textCaret.left, (textCaret.top + textCaret.bottom) / 2), caret);
+    EXPECT_TRUE(Near(frame.At(textCaret.left + 2, textCaret.top + 2), selected, 2) ||
+                !Near(frame.At(textCaret.left + 2, textCaret.top + 2), Packed(bg), 2));
+
+    // Insert caret: a bar at the left of each cell while focused and blinking on; nothing when unfocused.
+    view.ToggleEditMode();
+    SetFocus(harness->ViewWindow());
+    harness->Pump();
+    const FrameBuffer& focused = view.ComposeFrame();
+    const int middle = (hexCaret.top + hexCaret.bottom) / 2;
+    EXPECT_EQ(focused.At(hexCaret.left, middle), caret);
+    EXPECT_EQ(focused.At(textCaret.left, middle), caret);
+    EXPECT_EQ(focused.At(hexCaret.left + 4, middle - 6 < hexCaret.top ? middle : hexCaret.top + 1), Packed(bg));
+    SetFocus(nullptr);
+    harness->Pump();
+    EXPECT_EQ(view.ComposeFrame().At(hexCaret.left, middle), Packed(bg));
+}
+
+// Characters the chosen font lacks come from fallback fonts, which tools/setup.sh installs.
+TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
+{
+    TextRasterizer text;
+    ASSERT_TRUE(text.SetStyle(TextStyle{L"Consolas", 16.0f, false, false}, 96));
+    for (const wchar_t* sample : {L"\u3042", L"\u4E2D", L"\uD55C", L"\u0E01"})
+        EXPECT_TRUE(text.Covers(sample)) << "no font draws U+" << std::hex << static_cast<unsigned>(sample[0]);
+
+    struct Case {
+        std::uint32_t encoding;
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {4, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}},         // Shift_JIS: three kanji
+        {9, {0xA1, 0xA2, 0xA3, 0xC3, 0xD2, 0xE0, 0xCA, 0xB9}}, // TIS-620: Thai letters
+    };
+    for (const Case& c : cases) {
+        MemoryDocument document(c.bytes);
+        HexView& view = View();
+        view.SetDocument(&document);
+        view.SetEncoding(c.encoding);
+        const FrameBuffer& frame = view.ComposeFrame();
+        const PixelRect first = Cell(0, 0, true);
+        const PixelRect row{first.left, first.top, Cell(0, 8, true).right, first.bottom};
+        // Glyphs, not a box: many shades of anti-aliased strokes over the cells.
+        EXPECT_GT(Colours(frame, row), 12u) << "encoding " << c.encoding;
+        view.SetDocument(nullptr);
+    }
+}
+
+TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell)
+{
+    MemoryDocument document(std::vector<std::uint8_t>(64, 0x5A));
+    HexView& view = View();
+    view.SetDocument(&document);
+    view.SelectRange(0, 0);
+    auto selectedRun = [&] {
+        // Width in pixels of the selection fill through the middle of the first row.
+        const FrameBuffer& frame = view.ComposeFrame();
+        const PixelRect cell = Cell(0, 0, false);
+        const int y = (cell.top + cell.bottom) / 2;
+        const std::uint32_t fill = frame.At(cell.right - 2, y);
+        int left = cell.right - 2;
+        while (left > 0 && frame.At(left - 1, y) == fill)
+            --left;
+        return std::pair<int, int>(cell.right - left, cell.bottom - cell.top);
+    };
+    const auto at96 = selectedRun();
+    const float hexWidth96 = Model().metrics.hexCharWidth;
+    view.SetDpi(192);
+    view.RecomputeLayout();
+    EXPECT_EQ(Model().metrics.hexCharWidth, hexWidth96) << "layout stays in DIPs";
+    const auto at192 = selectedRun();
+    EXPECT_NEAR(at192.first, 2 * at96.first, 2);
+    EXPECT_NEAR(at192.second, 2 * at96.second, 2);
+    if (FontDraws()) {
+        TextRasterizer text;
+        ASSERT_TRUE(text.SetStyle(TextStyle{L"Consolas", 16.0f, false, false}, 96));
+        const int height96 = text.Sprite(L"8").height;
+        ASSERT_TRUE(text.SetStyle(TextStyle{L"Consolas", 16.0f, false, false}, 192));
+        EXPECT_NEAR(text.Sprite(L"8").height, 2 * height96, 2) << "glyphs are rasterised at the device resolution";
+    }
+}
+
+} // namespace
+} // namespace ztr
