@@ -2,6 +2,7 @@
 
 #include "analysis/InspectorRows.h"
 #include "app/AppMessages.h"
+#include "base/ComPtr.h"
 #include "i18n/StringTable.h"
 #include "structpattern/ui/ClipboardText.h"
 #include "structpattern/ui/PanelPalette.h"
@@ -9,16 +10,22 @@
 
 #include <windowsx.h>
 
+#include <dwrite.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace ztr {
 
 namespace {
 
-D2D1_COLOR_F ToColor(COLORREF c)
+PixelColor ToPixel(COLORREF c)
 {
-    return D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f, 1.0f);
+    return {GetRValue(c), GetGValue(c), GetBValue(c)};
 }
+
+// Twice the texts of one frame would do; a few hundred keep recent values while the caret moves back and forth.
+constexpr std::size_t kMaxSprites = 256;
 
 } // namespace
 
@@ -70,15 +77,14 @@ void DataInspectorWindow::Destroy()
         DestroyWindow(window); // WM_NCDESTROY clears the handle
     window = nullptr;
     ReleaseDeviceResources();
-    d2dFactory.Reset();
-    dwriteFactory.Reset();
     dragging = false;
 }
 
 void DataInspectorWindow::ReleaseDeviceResources()
 {
-    renderTarget.Reset();
-    textFormat.Reset();
+    frame.reset();
+    text.reset();
+    lineHeights.clear();
 }
 
 LRESULT CALLBACK DataInspectorWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -161,99 +167,96 @@ std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const
                                ClientWidthDips());
 }
 
-bool DataInspectorWindow::EnsureResources()
+const FrameBuffer& DataInspectorWindow::Frame() const
 {
-    if (!d2dFactory &&
-        FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                                 reinterpret_cast<void**>(d2dFactory.Put())))) {
-        d2dFactory.Reset();
-        return false;
-    }
-    if (!dwriteFactory && FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                                     reinterpret_cast<IUnknown**>(dwriteFactory.Put())))) {
-        dwriteFactory.Reset();
-        return false;
-    }
-    if (!textFormat) {
-        // The render target scales DIPs to the window DPI, so the size stays in DIPs.
-        if (FAILED(dwriteFactory->CreateTextFormat(L"Segoe UI", nullptr, DWRITE_FONT_WEIGHT_NORMAL,
-                                                   DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
-                                                   kInspectorTextSize, L"", textFormat.Put()))) {
-            textFormat.Reset();
-            return false;
-        }
-        textFormat->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
-        textFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_CENTER);
-        textFormat->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-    }
-    if (!renderTarget) {
-        RECT client{};
-        GetClientRect(window, &client);
-        const D2D1_SIZE_U size = D2D1::SizeU(static_cast<UINT32>(std::max<LONG>(client.right, 1)),
-                                             static_cast<UINT32>(std::max<LONG>(client.bottom, 1)));
-        if (FAILED(d2dFactory->CreateHwndRenderTarget(D2D1::RenderTargetProperties(),
-                                                      D2D1::HwndRenderTargetProperties(window, size),
-                                                      renderTarget.Put()))) {
-            renderTarget.Reset();
-            return false;
-        }
-        const float d = static_cast<float>(dpi);
-        renderTarget->SetDpi(d, d);
-    }
-    return true;
+    static const FrameBuffer none;
+    return frame ? *frame : none;
 }
 
-void DataInspectorWindow::Paint()
+int DataInspectorWindow::Px(float dips) const
 {
-    if (!EnsureResources())
-        return;
-    const PanelPalette palette = PanelPaletteFor(theme);
-    ComPtr<ID2D1SolidColorBrush> background, header, grid, selection, text;
-    ID2D1HwndRenderTarget* rt = renderTarget.Get();
-    if (FAILED(rt->CreateSolidColorBrush(ToColor(palette.background), background.Put())) ||
-        FAILED(rt->CreateSolidColorBrush(ToColor(palette.header), header.Put())) ||
-        FAILED(rt->CreateSolidColorBrush(ToColor(palette.grid), grid.Put())) ||
-        FAILED(rt->CreateSolidColorBrush(ToColor(palette.selection), selection.Put())) ||
-        FAILED(rt->CreateSolidColorBrush(ToColor(palette.text), text.Put()))) {
-        ReleaseDeviceResources();
-        return;
-    }
-    const float w = ClientWidthDips();
+    return static_cast<int>(std::lround(dips * static_cast<float>(dpi == 0 ? 96 : dpi) / 96.0f));
+}
+
+// Edges rounded to the nearest pixel, as an aliased clip takes them.
+PixelRect DataInspectorWindow::PxRect(float left, float top, float right, float bottom) const
+{
+    return {Px(left), Px(top), Px(right), Px(bottom)};
+}
+
+// Cells centre their text by the height of its layout, which a fallback font may make taller.
+float DataInspectorWindow::LineHeight(const std::wstring& s)
+{
+    if (const auto found = lineHeights.find(s); found != lineHeights.end())
+        return found->second;
+    float height = 0.0f;
+    ComPtr<IDWriteTextLayout> layout;
+    DWRITE_TEXT_METRICS metrics{};
+    if (text->Factory() && text->Format() &&
+        SUCCEEDED(text->Factory()->CreateTextLayout(s.data(), static_cast<UINT32>(s.size()), text->Format(), 8192.0f,
+                                                    8192.0f, layout.Put())) &&
+        layout && SUCCEEDED(layout->GetMetrics(&metrics)))
+        height = metrics.height;
+    lineHeights.emplace(s, height);
+    return height;
+}
+
+bool DataInspectorWindow::Compose()
+{
     RECT client{};
-    GetClientRect(window, &client);
+    if (!window || !GetClientRect(window, &client))
+        return false;
+    if (!text)
+        text.emplace();
+    if (!frame)
+        frame.emplace();
+    // Values change with every caret move: drop what has piled up before drawing the next frame.
+    text->TrimCache(kMaxSprites);
+    if (lineHeights.size() > kMaxSprites)
+        lineHeights.clear();
+    if (!text->SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, dpi) ||
+        !frame->Resize(client.right, client.bottom))
+        return false;
+
+    const PanelPalette palette = PanelPaletteFor(theme);
+    const PixelColor background = ToPixel(palette.background);
+    const PixelColor header = ToPixel(palette.header);
+    const PixelColor grid = ToPixel(palette.grid);
+    const PixelColor selection = ToPixel(palette.selection);
+    const PixelColor ink = ToPixel(palette.text);
+    const float w = ClientWidthDips();
     const float h = ToDips(client.bottom);
     const float l = EffectiveLabelColumn();
+    // A one-DIP rule stays at least a pixel wide at any DPI.
+    auto rule = [&](float left, float top, float right, float bottom) {
+        PixelRect r = PxRect(left, top, right, bottom);
+        r.right = std::max(r.right, r.left + 1);
+        r.bottom = std::max(r.bottom, r.top + 1);
+        return r;
+    };
 
-    rt->BeginDraw();
-    rt->Clear(ToColor(palette.background));
-    rt->FillRectangle(D2D1::RectF(0, 0, w, kInspectorHeaderHeight), header.Get());
-    rt->FillRectangle(D2D1::RectF(l, 0, l + 1, h), grid.Get());
-    rt->FillRectangle(D2D1::RectF(0, kInspectorHeaderHeight, w, kInspectorHeaderHeight + 1), grid.Get());
-    const D2D1_DRAW_TEXT_OPTIONS options = static_cast<D2D1_DRAW_TEXT_OPTIONS>(
-        D2D1_DRAW_TEXT_OPTIONS_CLIP | D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT);
+    FrameBuffer& f = *frame;
+    f.Fill(f.Bounds(), background);
+    f.Fill(PxRect(0, 0, w, kInspectorHeaderHeight), header);
+    f.Fill(rule(l, 0, l + 1, h), grid);
+    f.Fill(rule(0, kInspectorHeaderHeight, w, kInspectorHeaderHeight + 1), grid);
     for (const InspectorDrawnText& item : DrawnTexts()) {
         if (item.role == InspectorTextRole::Label) {
             const float top = item.rect.top;
             const float bottom = item.rect.bottom;
             if (item.row == selectedRow)
-                rt->FillRectangle(D2D1::RectF(l, top, w, bottom), selection.Get());
-            rt->FillRectangle(D2D1::RectF(0, bottom - 1, w, bottom), grid.Get());
-            rt->FillRectangle(D2D1::RectF(l, top, l + 1, bottom), grid.Get());
+                f.Fill(PxRect(l, top, w, bottom), selection);
+            f.Fill(rule(0, bottom - 1, w, bottom), grid);
+            f.Fill(rule(l, top, l + 1, bottom), grid);
         }
         if (item.text.empty() || item.rect.right <= item.rect.left)
             continue;
-        // An explicit clip as well: not every Direct2D honours the clip option of DrawText.
-        const D2D1_RECT_F cell = D2D1::RectF(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
-        rt->PushAxisAlignedClip(cell, D2D1_ANTIALIAS_MODE_ALIASED);
-        rt->DrawText(item.text.c_str(), static_cast<UINT32>(item.text.size()), textFormat.Get(), cell, text.Get(),
-                     options);
-        rt->PopAxisAlignedClip();
+        const float cellHeight = item.rect.bottom - item.rect.top;
+        const float y = item.rect.top + (cellHeight - LineHeight(item.text)) / 2.0f;
+        f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink,
+                     PxRect(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom));
     }
-    const HRESULT hr = rt->EndDraw();
-    if (hr == D2DERR_RECREATE_TARGET)
-        ReleaseDeviceResources();
-    else if (SUCCEEDED(hr))
-        ++completedPaints;
+    return true;
 }
 
 void DataInspectorWindow::OnLeftDown(int x, int y)
@@ -285,9 +288,10 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
-        PAINTSTRUCT ps;
-        BeginPaint(window, &ps);
-        Paint();
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        if (dc && Compose() && frame->Present(dc, ps.rcPaint))
+            ++completedPaints;
         EndPaint(window, &ps);
         return 0;
     }
@@ -297,8 +301,6 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             GetWindowRect(window, &outer);
             windowWidth = std::max<int>(outer.right - outer.left, kInspectorMinTrackWidth);
         }
-        if (renderTarget)
-            renderTarget->Resize(D2D1::SizeU(std::max<UINT>(LOWORD(lParam), 1), std::max<UINT>(HIWORD(lParam), 1)));
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_GETMINMAXINFO: {
@@ -309,9 +311,6 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_DPICHANGED: {
         dpi = HIWORD(wParam) ? HIWORD(wParam) : 96;
-        textFormat.Reset();
-        if (renderTarget)
-            renderTarget->SetDpi(static_cast<float>(dpi), static_cast<float>(dpi));
         if (const RECT* r = reinterpret_cast<const RECT*>(lParam))
             SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);

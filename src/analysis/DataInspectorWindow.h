@@ -1,17 +1,18 @@
 #pragma once
 // The data inspector: a tool window beside the main window listing the twelve inspector rows,
-// drawn with Direct2D and DirectWrite. It shows the values it is given.
+// composed in memory from cached text sprites and presented with GDI. It shows the values it is given.
 
 #include "analysis/DataInspectorLayout.h"
-#include "base/ComPtr.h"
+#include "ui/FrameBuffer.h"
+#include "ui/TextRasterizer.h"
 
-#include <d2d1.h>
-#include <dwrite.h>
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace ztr {
@@ -64,15 +65,21 @@ public:
     int WindowWidth() const { return windowWidth; }
     std::uint32_t Theme() const { return theme; }
     UINT Dpi() const { return dpi; }
-    // How many paints completed with every resource in place (tests check that drawing ran).
+    // How many paints composed and presented a frame (tests check that drawing ran).
     int CompletedPaints() const { return completedPaints; }
+    // The picture the last paint presented; empty before the first paint and after Destroy.
+    const FrameBuffer& Frame() const;
+    // How many rasterised texts are kept for the next paints.
+    std::size_t CachedTexts() const { return text ? text->CachedCount() : 0; }
 
 private:
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-    bool EnsureResources();
     void ReleaseDeviceResources();
-    void Paint();
+    bool Compose();
+    float LineHeight(const std::wstring& text);
+    int Px(float dips) const;
+    PixelRect PxRect(float left, float top, float right, float bottom) const;
     float ToDips(int pixels) const;
     void OnLeftDown(int x, int y);
 
@@ -90,10 +97,9 @@ private:
     int completedPaints = 0;
     std::function<bool()> busyQuery;
 
-    ComPtr<ID2D1Factory> d2dFactory;
-    ComPtr<IDWriteFactory> dwriteFactory;
-    ComPtr<ID2D1HwndRenderTarget> renderTarget;
-    ComPtr<IDWriteTextFormat> textFormat;
+    std::optional<FrameBuffer> frame;
+    std::optional<TextRasterizer> text;
+    std::unordered_map<std::wstring, float> lineHeights; // layout height in DIPs per drawn text
 };
 
 } // namespace ztr

@@ -10,9 +10,14 @@
 #include "analysis/InspectorValues.h"
 #include "app/AppMessages.h"
 #include "i18n/StringTable.h"
+#include "structpattern/ui/PanelPalette.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +33,54 @@ void HoldControl(bool down)
     GetKeyboardState(keys);
     keys[VK_CONTROL] = down ? 0x80 : 0;
     SetKeyboardState(keys);
+}
+
+std::uint32_t Argb(COLORREF c)
+{
+    return 0xFF000000u | std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
+}
+
+// Every channel within a quarter of the range.
+bool Near(std::uint32_t a, std::uint32_t b)
+{
+    for (const int shift : {16, 8, 0})
+        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >= 0x40)
+            return false;
+    return true;
+}
+
+// What the screen shows in rect, as 0xAARRGGBB rows from the top.
+std::vector<std::uint32_t> CaptureScreen(const RECT& rect)
+{
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    std::vector<std::uint32_t> pixels;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bitmap && bits) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
+            const auto* source = static_cast<const std::uint32_t*>(bits);
+            pixels.assign(source, source + static_cast<std::size_t>(width) * height);
+            for (std::uint32_t& p : pixels)
+                p |= 0xFF000000u;
+        }
+        SelectObject(memory, old);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 std::vector<std::wstring> DrawnValues(const DataInspectorWindow& window)
@@ -113,7 +166,7 @@ TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret)
     EXPECT_EQ(values[1], L"0x41 / 65");
     EXPECT_EQ(values[2], L"0x4241 / 16961");
     EXPECT_EQ(values[3], L"0x4142 / 16706");
-    EXPECT_GT(inspector.CompletedPaints(), 0) << "Direct2D did not finish a paint";
+    EXPECT_GT(inspector.CompletedPaints(), 0) << "no paint was presented";
 
     // Fewer than twelve values leave the other cells empty.
     inspector.SetValues({L"x"});
@@ -246,26 +299,62 @@ TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
     EXPECT_EQ(inspector.LabelColumnWidth(), 112.0f);
 }
 
-TEST_F(DataInspectorWindowTest, PaintsTheSelectionWithDirect2D)
+// Every theme: the header band, the grid rules, the selected value cell and text centred in its cell.
+TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
 {
-    inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
+    ASSERT_EQ(inspector.Dpi(), 96u) << "the coordinates below are in pixels at 96 DPI";
+    inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"Value"));
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
     Click(l + 40, 38 + 36 + 10);
     ASSERT_EQ(inspector.SelectedRow(), 1);
-    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     RECT client{};
     GetClientRect(inspector.Window(), &client);
-    HDC dc = GetDC(inspector.Window());
-    const COLORREF header = GetPixel(dc, 3, 3);
-    if (header == CLR_INVALID) {
-        ReleaseDC(inspector.Window(), dc);
-        GTEST_SKIP() << "window pixels cannot be read back on this display";
+    const int w = client.right;
+    const int h = client.bottom;
+    for (const std::uint32_t theme : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(theme);
+        inspector.SetTheme(theme);
+        const int paints = inspector.CompletedPaints();
+        RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_EQ(inspector.CompletedPaints(), paints + 1);
+        const FrameBuffer& frame = inspector.Frame();
+        ASSERT_EQ(frame.Width(), w);
+        ASSERT_EQ(frame.Height(), h);
+        const PanelPalette palette = PanelPaletteFor(theme);
+        const std::uint32_t background = Argb(palette.background);
+        const std::uint32_t grid = Argb(palette.grid);
+        EXPECT_EQ(frame.At(3, 3), Argb(palette.header));
+        EXPECT_EQ(frame.At(w - 3, 37), Argb(palette.header));
+        EXPECT_EQ(frame.At(3, 38), grid);               // under the header
+        EXPECT_EQ(frame.At(l, 20), grid);               // the divider through the header
+        EXPECT_EQ(frame.At(l, h - 3), grid);            // and below the last row
+        EXPECT_EQ(frame.At(l - 1, h - 3), background);
+        EXPECT_EQ(frame.At(l + 1, h - 3), background);
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 - 1), grid);  // under the first row
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 + 18), Argb(palette.selection));
+        EXPECT_EQ(frame.At(l, 38 + 36 + 18), grid);     // the divider crosses the selection
+        EXPECT_EQ(frame.At(3, 38 + 36 + 18), background); // its label stays plain
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 * 3 + 18), background);
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorRowCount + 18), background);
+
+        // The text of the third row's value: in the text colour, away from the cell's top and bottom.
+        const int top = 38 + 36 * 2;
+        int inked = 0, textColoured = 0, first = 36, last = -1;
+        for (int y = top; y < top + 36; ++y)
+            for (int x = l + 1; x < w; ++x) {
+                const std::uint32_t p = frame.At(x, y);
+                if (p == background || p == grid)
+                    continue;
+                ++inked;
+                first = std::min(first, y - top);
+                last = std::max(last, y - top);
+                textColoured += Near(p, Argb(palette.text)) ? 1 : 0;
+            }
+        EXPECT_GT(inked, 20);
+        EXPECT_GT(textColoured, 0) << "no pixel near the text colour";
+        EXPECT_GE(first, 8) << "text not centred in its row";
+        EXPECT_LE(last, 36 - 8) << "text not centred in its row";
     }
-    EXPECT_EQ(header, RGB(0xE0, 0xE8, 0xF2));
-    EXPECT_EQ(GetPixel(dc, client.right - 3, 38 + 36 + 18), RGB(0xD6, 0xE4, 0xF6)); // selected value cell
-    EXPECT_EQ(GetPixel(dc, 3, 38 + 36 + 18), RGB(0xFA, 0xFA, 0xFA));               // its label stays plain
-    EXPECT_EQ(GetPixel(dc, client.right - 3, 38 + 36 * 3 + 18), RGB(0xFA, 0xFA, 0xFA));
-    ReleaseDC(inspector.Window(), dc);
 }
 
 // Labels longer than their column ("UInt16 (little-endian)") are cut at the label cell, never drawn
@@ -275,21 +364,83 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells)
     inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
     RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    HDC dc = GetDC(inspector.Window());
-    const COLORREF background = GetPixel(dc, 3, 38 + 36 * 2 + 3);
-    if (background == CLR_INVALID) {
-        ReleaseDC(inspector.Window(), dc);
-        GTEST_SKIP() << "window pixels cannot be read back on this display";
-    }
-    int inked = 0;
+    const FrameBuffer& frame = inspector.Frame();
+    ASSERT_TRUE(frame.Valid());
+    const std::uint32_t background = frame.At(3, 38 + 36 * 2 + 3);
+    int inked = 0, cut = 0;
     for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
         const int top = 38 + 36 * row;
-        for (int y = top + 6; y < top + 30; ++y)
+        for (int y = top + 6; y < top + 30; ++y) {
             for (int x = l - 11; x < l - 1; ++x)
-                if (GetPixel(dc, x, y) != background) ++inked;
+                inked += frame.At(x, y) != background ? 1 : 0;
+            cut += frame.At(l - 13, y) != background ? 1 : 0; // the cell's last column holds text
+        }
     }
-    ReleaseDC(inspector.Window(), dc);
     EXPECT_EQ(inked, 0) << "label text drawn past its cell";
+    EXPECT_GT(cut, 0) << "no label reaches the end of its cell";
+}
+
+// Values change as the caret moves; the texts kept for drawing do not grow with them.
+TEST_F(DataInspectorWindowTest, KeptTextsStayBoundedWhileValuesChange)
+{
+    constexpr int kSteps = 120;
+    std::size_t most = 0;
+    for (int step = 0; step < kSteps; ++step) {
+        std::vector<std::wstring> values;
+        for (std::size_t r = 0; r < kInspectorRowCount; ++r)
+            values.push_back(L"0x" + std::to_wstring(step * 100 + static_cast<int>(r)));
+        inspector.SetValues(values);
+        UpdateWindow(inspector.Window());
+        most = std::max(most, inspector.CachedTexts());
+    }
+    EXPECT_GT(most, kInspectorRowCount) << "nothing kept between paints";
+    EXPECT_LT(most, kSteps * kInspectorRowCount / 3);
+}
+
+// What a person sees: the screen under the client area holds the header, the background and text.
+TEST_F(DataInspectorWindowTest, ReachesTheScreen)
+{
+    InspectorRequest request;
+    request.bytes = {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48};
+    inspector.SetValues(ComputeInspectorValues(request, LookupText(kInspectorUnavailableKey)));
+    SetWindowPos(inspector.Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    owner.Pump();
+    GdiFlush();
+
+    RECT client{};
+    GetClientRect(inspector.Window(), &client);
+    MapWindowPoints(inspector.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+    ASSERT_GT(client.right - client.left, 300);
+    ASSERT_GT(client.bottom - client.top, 38 + 36 * static_cast<int>(kInspectorRowCount));
+    RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT shown{};
+    IntersectRect(&shown, &client, &screen);
+    ASSERT_EQ(shown.right - shown.left, client.right - client.left) << "the inspector lies off the screen";
+    ASSERT_EQ(shown.bottom - shown.top, client.bottom - client.top) << "the inspector lies off the screen";
+    const std::vector<std::uint32_t> shot = CaptureScreen(client);
+    ASSERT_FALSE(shot.empty()) << "the screen cannot be captured";
+
+    const PanelPalette palette = PanelPaletteFor(inspector.Theme());
+    const int width = client.right - client.left;
+    auto at = [&](int x, int y) { return shot[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_EQ(at(3, 3), Argb(palette.header)) << std::hex << at(3, 3);
+    EXPECT_EQ(at(3, 38 + 36 * 2 + 3), Argb(palette.background)) << std::hex << at(3, 38 + 36 * 2 + 3);
+    std::size_t background = 0;
+    for (std::uint32_t p : shot)
+        background += p == Argb(palette.background) ? 1 : 0;
+    EXPECT_GT(background * 2, shot.size()) << "the background covers less than half of the client";
+    const std::set<std::uint32_t> colours(shot.begin(), shot.end());
+    EXPECT_GT(colours.size(), 8u) << "no text reached the screen";
+
+    // Exactly the composed frame, pixel for pixel.
+    const FrameBuffer& frame = inspector.Frame();
+    ASSERT_EQ(frame.Width(), width);
+    int differing = 0;
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < width; ++x)
+            differing += at(x, y) != frame.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
 }
 
 TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
