@@ -2,7 +2,7 @@
 // row deep inside a long run of bytes that are both lead and trail bytes, where a boundary
 // cannot be found nearby.
 #include "document/FileViewModel.h"
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 #include "encoding/TextCells.h"
 #include "encoding/TextEncoding.h"
 

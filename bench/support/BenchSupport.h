@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the benchmarks: a monotonic clock and scratch files in the temp folder.
 
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 

@@ -1,7 +1,9 @@
 #include "analysis/DataInspectorWindow.h"
 
+#include "base/WindowClass.h"
+
 #include "analysis/InspectorRows.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "base/ComPtr.h"
 #include "i18n/StringTable.h"
 #include "structpattern/ui/ClipboardText.h"
@@ -58,12 +60,12 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
     instance = inst;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &DataInspectorWindow::Procedure;
+    wc.lpfnWndProc = &WindowProcThunk<DataInspectorWindow>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kDataInspectorClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!RegisterWindowClassOnce(wc))
         return false;
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -87,24 +89,18 @@ void DataInspectorWindow::ReleaseDeviceResources()
     lineHeights.clear();
 }
 
-LRESULT CALLBACK DataInspectorWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT DataInspectorWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<DataInspectorWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<DataInspectorWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window = hwnd;
-    }
-    if (!self)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCCREATE)
+        window = hwnd;
     if (msg == WM_NCDESTROY) {
         LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window = nullptr;
-        self->ReleaseDeviceResources();
+        ForgetWindowOwner(hwnd);
+        window = nullptr;
+        ReleaseDeviceResources();
         return result;
     }
-    return self->Handle(msg, wParam, lParam);
+    return Handle(msg, wParam, lParam);
 }
 
 void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues)

@@ -72,8 +72,10 @@ public:
     // How many rasterised texts are kept for the next paints.
     std::size_t CachedTexts() const { return text ? text->CachedCount() : 0; }
 
+    // For the window procedure.
+    LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
     void ReleaseDeviceResources();
     bool Compose();

@@ -1,7 +1,7 @@
 #include "analysis/InspectorWorker.h"
 
 #include "analysis/InspectorValues.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 
 namespace ztr {
 

@@ -1,6 +1,6 @@
 #include "analysis/StructWorker.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 
 namespace ztr {
 

@@ -1,7 +1,7 @@
 // The five Ctrl accelerators of the main window.
 #pragma once
 
-#include "app/Win32Handles.h"
+#include "base/UserHandles.h"
 
 namespace ztr {
 

@@ -1,7 +1,7 @@
 // The struct view, the data inspector and their two workers, as the main window drives them.
 #include "app/AppWindow.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 
 #include <utility>

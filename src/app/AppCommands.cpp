@@ -1,7 +1,7 @@
 // The main window's commands: each id's action, with the enable rule of the command table.
 #include "app/AppWindow.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "app/Menus.h"
 #include "app/RecentFiles.h"
 #include "app/dialogs/AboutDialog.h"

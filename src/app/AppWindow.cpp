@@ -1,9 +1,11 @@
 #include "app/AppWindow.h"
 
+#include "base/WindowClass.h"
+
 #include "app/Accelerators.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "app/AppResources.h"
-#include "app/DpiScaling.h"
+#include "app/MainWindowLayout.h"
 #include "app/StatusBar.h"
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
@@ -41,7 +43,7 @@ AppWindow::~AppWindow() {
     DestroyCompanionWindows();
     // Messages of a window torn down here must not reach members that are already gone.
     if (HWND window = mainWindow.Release()) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ForgetWindowOwner(window);
         SetMenu(window, nullptr);
         DestroyWindow(window);
     }
@@ -99,15 +101,14 @@ bool AppWindow::RegisterWindowClasses() {
     WNDCLASSEXW mainClass{};
     mainClass.cbSize = sizeof(mainClass);
     mainClass.style = 0;
-    mainClass.lpfnWndProc = &AppWindow::StaticWindowProc;
+    mainClass.lpfnWndProc = &WindowProcThunk<AppWindow>;
     mainClass.hInstance = instance;
     mainClass.hIcon = icon;
     mainClass.hIconSm = icon;
     mainClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     mainClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     mainClass.lpszClassName = kMainWindowClassName;
-    if (RegisterClassExW(&mainClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
-    return true;
+    return RegisterWindowClassOnce(mainClass);
 }
 
 bool AppWindow::CreateMainWindow() {
@@ -120,24 +121,18 @@ bool AppWindow::CreateMainWindow() {
     return true;
 }
 
-LRESULT CALLBACK AppWindow::StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<AppWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+LRESULT AppWindow::WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        self = static_cast<AppWindow*>(create->lpCreateParams);
-        if (self != nullptr) {
-            HWND older = self->mainWindow.Release();
-            if (older != nullptr && older != window) {
-                SetWindowLongPtrW(older, GWLP_USERDATA, 0);
-                DestroyWindow(older);
-            }
-            self->mainWindow.Reset(window);
-            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        HWND older = mainWindow.Release();
+        if (older != nullptr && older != window) {
+            ForgetWindowOwner(older);
+            DestroyWindow(older);
         }
+        mainWindow.Reset(window);
     }
     // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
-    if (self == nullptr || self->mainWindow.Get() != window) return DefWindowProcW(window, message, wParam, lParam);
-    return self->WindowProc(message, wParam, lParam);
+    if (mainWindow.Get() != window) return DefWindowProcW(window, message, wParam, lParam);
+    return WindowProc(message, wParam, lParam);
 }
 
 void AppWindow::InitializeUi() {

@@ -5,7 +5,7 @@
 #include "app/CommandRegistry.h"
 #include "app/CommandTable.h"
 #include "app/StatusFormat.h"
-#include "app/Win32Handles.h"
+#include "base/UserHandles.h"
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
 #include "analysis/StructWorker.h"
@@ -39,6 +39,8 @@ public:
     // Everything from loading the settings to showing the main window; false means the program ends.
     bool Initialize(HINSTANCE instance, std::optional<std::wstring> initialPath);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // For the window procedure.
+    LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // From WM_CREATE: commands, menu, child windows, settings, the start-up file.
     void InitializeUi();
     // Status bar at the bottom, the hex view above it.
@@ -102,7 +104,6 @@ public:
     void RequestInspectorValues();
 
 private:
-    static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     bool RegisterWindowClasses();
     bool CreateMainWindow();

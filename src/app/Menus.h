@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/CommandRegistry.h"
-#include "app/Win32Handles.h"
+#include "base/UserHandles.h"
 #include "encoding/EncodingCatalog.h"
 
 #include <cstdint>

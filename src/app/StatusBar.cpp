@@ -1,6 +1,6 @@
 #include "app/StatusBar.h"
 
-#include "app/DpiScaling.h"
+#include "app/MainWindowLayout.h"
 #include "app/StatusFormat.h"
 
 #include <commctrl.h>

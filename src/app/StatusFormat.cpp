@@ -1,6 +1,6 @@
 #include "app/StatusFormat.h"
 
-#include "app/DpiScaling.h"
+#include "app/MainWindowLayout.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 
 #include "bookmarks/BookmarkHost.h"
 #include "bookmarks/BookmarkList.h"
-#include "app/GdiObjects.h"
+#include "base/GdiObjects.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -69,9 +69,10 @@ public:
     // The context menu for the current selection and state (the caller destroys it).
     HMENU CreateContextMenu() const;
 
+    // For the window procedure.
+    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT OnNotify(const NMHDR& header);
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
     void OnContextMenu(LPARAM lParam);

@@ -1,5 +1,6 @@
 // The list view inside the bookmark window: cell texts, the colour swatch, clicks, keys and the context menu.
 #include "bookmarks/BookmarkController.h"
+#include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"
 #include "document/IReadOnlyDocument.h"
@@ -130,14 +131,14 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
     SetBkMode(dc, TRANSPARENT);
 
     const int scale = static_cast<int>(WindowDpi());
-    const int pad = MulDiv(3, scale, 96);
+    const int pad = ScaleForDpi(3, static_cast<UINT>(scale));
     RECT textRect = cell;
     textRect.left += pad;
-    textRect.right -= MulDiv(20, scale, 96);
+    textRect.right -= ScaleForDpi(20, static_cast<UINT>(scale));
     const std::wstring text = FormatBookmarkColor(bookmark.color);
     DrawTextW(dc, text.c_str(), -1, &textRect, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 
-    RECT swatch{cell.right - MulDiv(18, scale, 96) + pad, cell.top + pad, cell.right - pad, cell.bottom - pad};
+    RECT swatch{cell.right - ScaleForDpi(18, static_cast<UINT>(scale)) + pad, cell.top + pad, cell.right - pad, cell.bottom - pad};
     if (swatch.right > swatch.left && swatch.bottom > swatch.top) {
         UniqueBrush brush(CreateSolidBrush(bookmark.color));
         if (brush)

@@ -1,4 +1,5 @@
 #include "bookmarks/BookmarkPlacement.h"
+#include "base/DpiScaling.h"
 
 #include <algorithm>
 
@@ -9,8 +10,8 @@ DockedPlacement ComputeDockedPlacement(const RECT& mainWindow, const RECT& workA
     const int dpiValue = static_cast<int>(dpi == 0 ? 96 : dpi);
     const int workWidth = workArea.right - workArea.left;
     const int workHeight = workArea.bottom - workArea.top;
-    const int gap = MulDiv(4, dpiValue, 96);
-    const int listHeight = std::min(workHeight / 3, MulDiv(200, dpiValue, 96));
+    const int gap = ScaleForDpi(4, static_cast<UINT>(dpiValue));
+    const int listHeight = std::min(workHeight / 3, ScaleForDpi(200, static_cast<UINT>(dpiValue)));
 
     const int width = std::min<int>(mainWindow.right - mainWindow.left, workWidth);
     const int height = std::max(0, std::min<int>(mainWindow.bottom - mainWindow.top, workHeight - listHeight - gap));

@@ -1,5 +1,7 @@
 // The list window: creation, layout, showing and hiding, and its place beside the main window.
 #include "bookmarks/BookmarkController.h"
+#include "base/WindowClass.h"
+#include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"
 #include "bookmarks/BookmarkPlacement.h"
@@ -37,13 +39,13 @@ bool BookmarkController::CreateBookmarkWindow()
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &BookmarkController::WindowProcedure;
+    wc.lpfnWndProc = &WindowProcThunk<BookmarkController>;
     wc.hInstance = host.instance;
     wc.hIcon = LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId));
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kBookmarkWindowClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!RegisterWindowClassOnce(wc))
         return false;
 
     RECT mainRect{0, 0, 800, 600};
@@ -52,7 +54,7 @@ bool BookmarkController::CreateBookmarkWindow()
     const UINT mainDpi = DpiOf(host.mainWindow);
     HWND created = CreateWindowExW(0, kBookmarkWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                    mainRect.left, mainRect.top, mainRect.right - mainRect.left,
-                                   MulDiv(200, static_cast<int>(mainDpi), 96), nullptr, nullptr, host.instance, this);
+                                   ScaleForDpi(200, mainDpi), nullptr, nullptr, host.instance, this);
     if (created == nullptr)
         return false;
     window = created;
@@ -73,7 +75,7 @@ bool BookmarkController::CreateBookmarkWindow()
     for (int i = 0; i < kBookmarkColumnCount; ++i) {
         LVCOLUMNW column{};
         column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.cx = MulDiv(kBookmarkColumns[i].width, static_cast<int>(windowDpi), 96);
+        column.cx = ScaleForDpi(kBookmarkColumns[i].width, windowDpi);
         column.pszText = const_cast<wchar_t*>(L"");
         column.iSubItem = i;
         ListView_InsertColumn(listView, i, &column);
@@ -86,7 +88,7 @@ bool BookmarkController::CreateBookmarkWindow()
 void BookmarkController::SetColumnWidths(UINT forDpi)
 {
     for (int i = 0; i < kBookmarkColumnCount; ++i)
-        ListView_SetColumnWidth(listView, i, MulDiv(kBookmarkColumns[i].width, static_cast<int>(forDpi), 96));
+        ListView_SetColumnWidth(listView, i, ScaleForDpi(kBookmarkColumns[i].width, forDpi));
 }
 
 void BookmarkController::Layout()
@@ -95,7 +97,7 @@ void BookmarkController::Layout()
         return;
     const int current = static_cast<int>(WindowDpi());
     if (static_cast<UINT>(current) != fontDpi) {
-        HFONT created = CreateFontW(-MulDiv(9, current, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+        HFONT created = CreateFontW(FontHeightForDpi(9, static_cast<UINT>(current)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
         // Without a new font the list keeps the old one, which therefore must live on.
@@ -108,7 +110,7 @@ void BookmarkController::Layout()
     }
     RECT client{};
     GetClientRect(window, &client);
-    const int margin = MulDiv(8, current, 96);
+    const int margin = ScaleForDpi(8, static_cast<UINT>(current));
     MoveWindow(listView, margin, margin, std::max(0, static_cast<int>(client.right) - 2 * margin),
                std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
 }
@@ -206,23 +208,10 @@ void BookmarkController::DestroyBookmarkWindow()
     listView = nullptr;
 }
 
-LRESULT CALLBACK BookmarkController::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT BookmarkController::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* owner = static_cast<BookmarkController*>(create->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
-        if (owner != nullptr)
-            owner->window = hwnd; // messages sent during CreateWindowExW need it
-    }
-    auto* self = reinterpret_cast<BookmarkController*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (self == nullptr)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    return self->HandleMessage(hwnd, message, wParam, lParam);
-}
-
-LRESULT BookmarkController::HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+    if (message == WM_NCCREATE)
+        window = hwnd; // messages sent during CreateWindowExW need it
     switch (message) {
     case WM_EXITSIZEMOVE:
         if (host.mainWindow != nullptr) {
@@ -255,7 +244,7 @@ LRESULT BookmarkController::HandleMessage(HWND hwnd, UINT message, WPARAM wParam
         return 0;
     case WM_DESTROY:
         // The list view is destroyed after this; its last notifications go to the default procedure.
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        ForgetWindowOwner(hwnd);
         window = nullptr;
         listView = nullptr;
         shown = false;

@@ -2,7 +2,7 @@
 
 #include "document/FileIdentity.h"
 #include "document/IReadOnlyDocument.h"
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,9 @@
 #include "document/EditableDocument.h"
 #include "document/FileSwap.h"
 #include "document/OpenLocked.h"
-#include "document/TempFile.h"
-#include "document/Win32ErrorText.h"
-#include "document/WriteAll.h"
+#include "base/TempFile.h"
+#include "base/Win32ErrorText.h"
+#include "base/WriteAll.h"
 
 #include <algorithm>
 #include <filesystem>

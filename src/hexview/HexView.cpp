@@ -1,6 +1,7 @@
 #include "hexview/HexView.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowClass.h"
+#include "base/WindowMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace ztr {
 HexView::~HexView()
 {
     if (window) {
-        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        ForgetWindowOwner(window);
         DestroyWindow(window);
     }
 }
@@ -20,13 +21,11 @@ bool HexView::RegisterWindowClass(HINSTANCE instance)
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &HexView::WindowProcedure;
+    wc.lpfnWndProc = &WindowProcThunk<HexView>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
     wc.lpszClassName = kHexViewClassName;
-    if (RegisterClassExW(&wc) != 0)
-        return true;
-    return GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return RegisterWindowClassOnce(wc);
 }
 
 bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId)
@@ -45,25 +44,16 @@ bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, i
     return true;
 }
 
-LRESULT CALLBACK HexView::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT HexView::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        auto* view = static_cast<HexView*>(create->lpCreateParams);
-        if (view) {
-            SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(view));
-            view->window = hwnd;
-        }
-    }
-    auto* view = reinterpret_cast<HexView*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!view)
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCCREATE)
+        window = hwnd;
     if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        view->window = nullptr;
+        ForgetWindowOwner(hwnd);
+        window = nullptr;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
-    return view->HandleMessage(message, wParam, lParam);
+    return HandleMessage(message, wParam, lParam);
 }
 
 HWND HexView::Parent() const

@@ -114,8 +114,10 @@ public:
     bool HasPendingNibble() const { return model.hasPendingNibble; }
     const HexViewModel& Model() const { return model; }
 
+    // For the window procedure.
+    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool BusyGuard(UINT message, WPARAM wParam);
     LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);

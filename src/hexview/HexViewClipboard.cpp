@@ -2,8 +2,8 @@
 
 #include "hexview/HexView.h"
 
-#include "app/AppMessages.h"
-#include "hexview/ClipboardOwners.h"
+#include "base/WindowMessages.h"
+#include "base/GlobalMemory.h"
 #include "hexview/HexText.h"
 #include "hexview/PasteTarget.h"
 
@@ -103,11 +103,11 @@ bool HexView::CopySelection(bool cut)
         return false;
 
     const SIZE_T bytes = static_cast<SIZE_T>(n) * kHexTextUnitsPerByte * sizeof(wchar_t);
-    GlobalBlock block(GlobalAlloc(GMEM_MOVEABLE, bytes));
+    UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
     if (!block)
         return false;
     {
-        GlobalLockGuard lock(block.Get());
+        ScopedGlobalLock lock(block.Get());
         if (!lock)
             return false;
         auto* text = static_cast<wchar_t*>(lock.Pointer());
@@ -135,7 +135,7 @@ bool HexView::CopySelection(bool cut)
         return false;
 
     cancelLocked = true;
-    ClipboardSession clipboard(window);
+    ScopedClipboard clipboard(window);
     if (!clipboard.IsOpen() || !EmptyClipboard())
         return false;
     if (!SetClipboardData(CF_UNICODETEXT, block.Get()))
@@ -176,13 +176,13 @@ bool HexView::PasteFromClipboard()
     if (cancelRequested)
         return false;
 
-    ClipboardSession clipboard(window);
+    ScopedClipboard clipboard(window);
     if (!clipboard.IsOpen())
         return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     if (!data)
         return false;
-    GlobalLockGuard lock(data);
+    ScopedGlobalLock lock(data);
     if (!lock)
         return false;
     const SIZE_T size = GlobalSize(data);

@@ -1,6 +1,6 @@
 #include "hexview/HexView.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 
 #include <windowsx.h>
 

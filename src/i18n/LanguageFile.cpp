@@ -1,6 +1,6 @@
 #include "i18n/LanguageFile.h"
 
-#include "document/UniqueHandle.h"
+#include "base/ReadWholeFile.h"
 
 #include <windows.h>
 
@@ -9,6 +9,11 @@
 #include <vector>
 
 namespace ztr {
+
+namespace {
+// Far above any language file; guards against reading some unrelated huge file.
+constexpr std::uint64_t kMaxLanguageFileSize = 64 * 1024 * 1024;
+} // namespace
 namespace {
 
 bool IsTrimmed(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -48,25 +53,6 @@ void ParseLine(std::wstring_view line, std::vector<LanguageFileEntry>& entries) 
     entries.push_back({NarrowKey(Trim(line.substr(0, equals))), ExpandLineBreaks(Trim(line.substr(equals + 1)))});
 }
 
-bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 || size.QuadPart > 64 * 1024 * 1024) return false;
-    bytes.resize(static_cast<std::size_t>(size.QuadPart));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD read = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
-        if (!ReadFile(file.Get(), bytes.data() + done, chunk, &read, nullptr)) return false;
-        if (read == 0) break;
-        done += read;
-    }
-    bytes.resize(done);
-    return true;
-}
-
 } // namespace
 
 std::wstring DecodeLanguageFileBytes(const std::string& bytes) {
@@ -100,7 +86,7 @@ TextMap ParseLanguageText(std::wstring_view text) {
 
 bool ReadLanguageFile(const std::wstring& path, std::wstring& text) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) return false;
+    if (ReadWholeFile(path, kMaxLanguageFileSize, bytes) != ReadWholeFileResult::Ok) return false;
     text = DecodeLanguageFileBytes(bytes);
     return true;
 }

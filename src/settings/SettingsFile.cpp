@@ -1,8 +1,9 @@
 #include "settings/SettingsFile.h"
 
-#include "document/TempFile.h"
-#include "document/UniqueHandle.h"
-#include "document/WriteAll.h"
+#include "base/TempFile.h"
+#include "base/ReadWholeFile.h"
+#include "base/UniqueHandle.h"
+#include "base/WriteAll.h"
 #include "settings/SettingsText.h"
 
 #include <windows.h>
@@ -45,21 +46,10 @@ bool SaveSettings(const AppSettings& settings, const std::wstring& path, std::ws
 }
 
 bool LoadSettings(AppSettings& settings, const std::wstring& path) {
-    // Full sharing: another instance may replace the file while this one reads it.
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-
-    std::string text;
-    char buffer[16384];
     // A settings file is a few hundred bytes; anything far larger is not ours.
-    constexpr std::size_t kLimit = 16 * 1024 * 1024;
-    for (;;) {
-        DWORD read = 0;
-        if (!ReadFile(file.Get(), buffer, sizeof buffer, &read, nullptr) || read == 0) break;
-        text.append(buffer, read);
-        if (text.size() > kLimit) break;
-    }
+    constexpr std::uint64_t kLimit = 16 * 1024 * 1024;
+    std::string text;
+    if (ReadWholeFile(path, kLimit, text) == ReadWholeFileResult::OpenFailed) return false;
     ApplySettingsText(text, settings);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "settings/SettingsLocation.h"
 
-#include "document/Win32ErrorText.h"
+#include "base/Win32ErrorText.h"
 #include "settings/KnownFolders.h"
 #include "settings/ModulePath.h"
 

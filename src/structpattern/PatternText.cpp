@@ -1,6 +1,6 @@
 #include "structpattern/PatternText.h"
 
-#include "document/UniqueHandle.h"
+#include "base/ReadWholeFile.h"
 
 #include <algorithm>
 #include <vector>
@@ -78,43 +78,18 @@ bool DecodePatternBytes(const std::uint8_t* bytes, std::size_t count, std::wstri
 
 bool ReadPatternText(const std::wstring& path, std::wstring& text, std::wstring& error) {
     text.clear();
-    UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size{};
-    if (!file || !GetFileSizeEx(file.Get(), &size)) {
+    std::string bytes;
+    switch (ReadWholeFile(path, kMaxPatternFileSize, bytes)) {
+    case ReadWholeFileResult::Ok:
+        break;
+    case ReadWholeFileResult::TooLarge:
+        error = kTooLarge;
+        return false;
+    default:
         error = kOpenFailed;
         return false;
     }
-    if (static_cast<std::uint64_t>(size.QuadPart) > kMaxPatternFileSize) {
-        error = kTooLarge;
-        return false;
-    }
-
-    // Read to the end rather than trusting the size: the file may grow while it is read.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size()) {
-            if (bytes.size() > kMaxPatternFileSize) {
-                error = kTooLarge;
-                return false;
-            }
-            bytes.resize(bytes.size() + 65536);
-        }
-        DWORD got = 0;
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 20));
-        if (!ReadFile(file.Get(), bytes.data() + used, want, &got, nullptr)) {
-            error = kOpenFailed;
-            return false;
-        }
-        if (got == 0) break;
-        used += got;
-    }
-    if (used > kMaxPatternFileSize) {
-        error = kTooLarge;
-        return false;
-    }
-    return DecodePatternBytes(bytes.data(), used, text, error);
+    return DecodePatternBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), text, error);
 }
 
 } // namespace ztr

@@ -2,7 +2,7 @@
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
 #include "analysis/InspectorWorker.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 
 #include <windows.h>
 

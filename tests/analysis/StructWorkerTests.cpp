@@ -1,5 +1,5 @@
 #include "analysis/StructWorker.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "structpattern/StructPatternLoader.h"
 
 #include <windows.h>

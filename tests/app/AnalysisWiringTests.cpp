@@ -4,7 +4,7 @@
 
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"

@@ -1,5 +1,5 @@
 // The menu bar and status bar of a real main window: structure, labels, check marks and texts.
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "app/CommandTable.h"

@@ -1,6 +1,6 @@
 // The main window for real: created on this thread under Xvfb, driven by messages.
 #include "app/Accelerators.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"

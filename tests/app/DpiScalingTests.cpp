@@ -1,4 +1,4 @@
-#include "app/DpiScaling.h"
+#include "app/MainWindowLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Starts Zantor.exe from beside the test executable and finds, captures and closes its main window.
 #pragma once
 
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 #include <windows.h>
 

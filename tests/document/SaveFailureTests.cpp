@@ -2,7 +2,7 @@
 // temporary file behind (unless it is the only complete copy) and says why in LastError().
 #include "SaveTestSupport.h"
 
-#include "document/Win32ErrorText.h"
+#include "base/Win32ErrorText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>

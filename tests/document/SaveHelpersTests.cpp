@@ -1,8 +1,8 @@
 // The save engine's building blocks: temporary names and files, error texts, writes and locks.
 #include "document/OpenLocked.h"
-#include "document/TempFile.h"
-#include "document/Win32ErrorText.h"
-#include "document/WriteAll.h"
+#include "base/TempFile.h"
+#include "base/Win32ErrorText.h"
+#include "base/WriteAll.h"
 
 #include "TempDir.h"
 

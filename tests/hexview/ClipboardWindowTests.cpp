@@ -4,7 +4,7 @@
 #include "ViewHarness.h"
 
 #include "TempDir.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "document/EditableDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "JsonChecker.h"
 #include "RandomSettings.h"
 
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 #include "i18n/StringTable.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsStartup.h"

@@ -1,5 +1,7 @@
 #include "app/dialogs/ModalDialog.h"
 
+#include "base/WindowClass.h"
+
 #include <algorithm>
 
 namespace ztr {
@@ -17,7 +19,7 @@ bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE in
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = className;
-    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!RegisterWindowClassOnce(windowClass))
         return false;
     registered = true;
     return true;
@@ -49,9 +51,7 @@ LRESULT DialogControlColour(WPARAM deviceContext)
 
 void* StoreDialogState(HWND window, LPARAM createParameter)
 {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createParameter);
-    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    return create->lpCreateParams;
+    return WindowOwner<void>(window, WM_NCCREATE, createParameter);
 }
 
 HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x,

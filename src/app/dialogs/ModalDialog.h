@@ -1,6 +1,8 @@
 // What the program's own modal dialogs share: class registration, centring and the modal loop.
 #pragma once
 
+#include "base/WindowClass.h"
+
 #include <windows.h>
 
 #include <functional>
@@ -41,7 +43,7 @@ bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::
 template <typename State>
 State* DialogState(HWND window)
 {
-    return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return WindowOwner<State>(window, 0, 0);
 }
 
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.

@@ -1,6 +1,8 @@
 #include "structpattern/ui/StructViewWindow.h"
+#include "base/WindowClass.h"
+#include "base/DpiScaling.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 #include "structpattern/ui/ClipboardText.h"
 #include "structpattern/ui/PanelPalette.h"
@@ -65,7 +67,7 @@ UniqueFont MessageFont(int points, UINT dpi)
         font.lfWeight = FW_NORMAL;
         font.lfCharSet = DEFAULT_CHARSET;
     }
-    font.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
+    font.lfHeight = FontHeightForDpi(points, dpi);
     font.lfWidth = 0;
     return UniqueFont(CreateFontIndirectW(&font));
 }
@@ -139,12 +141,12 @@ bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &StructViewWindow::Procedure;
+    wc.lpfnWndProc = &WindowProcThunk<StructViewWindow>;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kStructViewClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+    if (!RegisterWindowClassOnce(wc))
         return false;
 
     CreateWindowExW(0, kStructViewClassName, labels.title.c_str(),
@@ -166,25 +168,19 @@ void StructViewWindow::Destroy()
     dragging = false;
 }
 
-LRESULT CALLBACK StructViewWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<StructViewWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<StructViewWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window = hwnd;
-    }
-    if (!self)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCCREATE)
+        window = hwnd;
     if (msg == WM_NCDESTROY) {
         LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->window = nullptr;
-        self->openButton = self->reloadButton = self->closeButton = self->infoButton = nullptr;
-        self->infoEdit = self->messageEdit = nullptr;
+        ForgetWindowOwner(hwnd);
+        window = nullptr;
+        openButton = reloadButton = closeButton = infoButton = nullptr;
+        infoEdit = messageEdit = nullptr;
         return result;
     }
-    return self->Handle(msg, wParam, lParam);
+    return Handle(msg, wParam, lParam);
 }
 
 LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -272,7 +268,7 @@ int StructViewWindow::MeasureInfoHeight(int clientWidth) const
         return 0;
     RECT r{0, 0, StructInfoTextWidth(clientWidth), 0};
     {
-        SelectedObject font(dc, titleFont.Get());
+        ScopedSelection font(dc, titleFont.Get());
         DrawTextW(dc, infoText.c_str(), static_cast<int>(infoText.size()), &r,
                   DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     }
@@ -664,11 +660,11 @@ void StructViewWindow::Paint(HDC target)
     const int h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    MemoryDc memory(target);
+    UniqueMemoryDc memory(target);
     UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
     if (!memory || !bitmap)
         return;
-    SelectedObject keepBitmap(memory.Get(), bitmap.Get());
+    ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
     HDC dc = memory.Get();
     const PanelPalette palette = PanelPaletteFor(theme);
     const int info = infoHeight;
@@ -678,7 +674,7 @@ void StructViewWindow::Paint(HDC target)
     HorizontalLine(dc, 0, w, kStructTitleBandHeight, palette.grid);
     SetBkMode(dc, TRANSPARENT);
     {
-        SelectedObject font(dc, titleFont.Get());
+        ScopedSelection font(dc, titleFont.Get());
         SetTextColor(dc, palette.text);
         RECT title{12, 0, w - 200, 30};
         if (title.right > title.left)
@@ -686,7 +682,7 @@ void StructViewWindow::Paint(HDC target)
                       DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_BOTTOM | DT_NOPREFIX);
     }
     {
-        SelectedObject font(dc, headerFont.Get());
+        ScopedSelection font(dc, headerFont.Get());
         SetTextColor(dc, palette.secondaryText);
         const std::wstring line = StructDefinitionLine(labels.definitionCaption, definitionName);
         DrawCell(dc, line, RECT{12, 28, w - 12, kStructTitleBandHeight});
@@ -705,7 +701,7 @@ void StructViewWindow::Paint(HDC target)
         HorizontalLine(dc, 0, w, tableTop - 1, palette.grid);
         SetBkMode(dc, TRANSPARENT);
 
-        SelectedObject font(dc, titleFont.Get());
+        ScopedSelection font(dc, titleFont.Get());
         SetTextColor(dc, palette.text);
         const std::wstring* captions[4] = {&labels.offsetColumn, &labels.valueColumn, &labels.sizeColumn,
                                            &labels.nameColumn};
@@ -718,8 +714,8 @@ void StructViewWindow::Paint(HDC target)
         FillRect(dc, menuButton, RGB(0xFF, 0xFF, 0xFF));
         {
             UniquePen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
-            SelectedObject pen(dc, border.Get());
-            SelectedObject brush(dc, GetStockObject(NULL_BRUSH));
+            ScopedSelection pen(dc, border.Get());
+            ScopedSelection brush(dc, GetStockObject(NULL_BRUSH));
             Rectangle(dc, menuButton.left, menuButton.top, menuButton.right, menuButton.bottom);
         }
         SetBkMode(dc, TRANSPARENT);

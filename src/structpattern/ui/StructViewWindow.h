@@ -4,7 +4,7 @@
 
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructValueOptions.h"
-#include "app/GdiObjects.h"
+#include "base/GdiObjects.h"
 #include "structpattern/ui/StructViewLayout.h"
 
 #include <windows.h>
@@ -87,8 +87,10 @@ public:
     std::uint32_t Theme() const { return theme; }
     UINT Dpi() const { return dpi; }
 
+    // For the window procedure.
+    LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
 private:
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);

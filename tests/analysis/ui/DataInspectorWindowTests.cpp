@@ -8,7 +8,7 @@
 #include "analysis/DataInspectorWindow.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 #include "structpattern/ui/PanelPalette.h"
 

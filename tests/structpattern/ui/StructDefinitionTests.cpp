@@ -5,7 +5,7 @@
 #include "../MemoryDocument.h"
 
 #include "TempDir.h"
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 #include "settings/ModulePath.h"
 #include "structpattern/StructPatternLoader.h"

@@ -3,7 +3,7 @@
 
 #include "OwnerWindow.h"
 
-#include "app/AppMessages.h"
+#include "base/WindowMessages.h"
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructPatternLoader.h"
 #include "structpattern/ui/StructViewLayout.h"

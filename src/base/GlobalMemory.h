@@ -8,13 +8,13 @@
 namespace ztr {
 
 // A movable global block, freed unless handed over with Release (to SetClipboardData).
-class GlobalBlock {
+class UniqueGlobal {
 public:
-    GlobalBlock() = default;
-    explicit GlobalBlock(HGLOBAL h) : handle(h) {}
-    ~GlobalBlock() { Reset(); }
-    GlobalBlock(const GlobalBlock&) = delete;
-    GlobalBlock& operator=(const GlobalBlock&) = delete;
+    UniqueGlobal() = default;
+    explicit UniqueGlobal(HGLOBAL h) : handle(h) {}
+    ~UniqueGlobal() { Reset(); }
+    UniqueGlobal(const UniqueGlobal&) = delete;
+    UniqueGlobal& operator=(const UniqueGlobal&) = delete;
 
     HGLOBAL Get() const { return handle; }
     explicit operator bool() const { return handle != nullptr; }
@@ -30,12 +30,12 @@ private:
 };
 
 // One GlobalLock of a block, undone by Unlock or at the end of the scope.
-class GlobalLockGuard {
+class ScopedGlobalLock {
 public:
-    explicit GlobalLockGuard(HGLOBAL h) : handle(h), pointer(h ? GlobalLock(h) : nullptr) {}
-    ~GlobalLockGuard() { Unlock(); }
-    GlobalLockGuard(const GlobalLockGuard&) = delete;
-    GlobalLockGuard& operator=(const GlobalLockGuard&) = delete;
+    explicit ScopedGlobalLock(HGLOBAL h) : handle(h), pointer(h ? GlobalLock(h) : nullptr) {}
+    ~ScopedGlobalLock() { Unlock(); }
+    ScopedGlobalLock(const ScopedGlobalLock&) = delete;
+    ScopedGlobalLock& operator=(const ScopedGlobalLock&) = delete;
 
     void* Pointer() const { return pointer; }
     explicit operator bool() const { return pointer != nullptr; }
@@ -53,12 +53,12 @@ private:
 };
 
 // The clipboard opened for a window, closed by Close or at the end of the scope.
-class ClipboardSession {
+class ScopedClipboard {
 public:
-    explicit ClipboardSession(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
-    ~ClipboardSession() { Close(); }
-    ClipboardSession(const ClipboardSession&) = delete;
-    ClipboardSession& operator=(const ClipboardSession&) = delete;
+    explicit ScopedClipboard(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+    ~ScopedClipboard() { Close(); }
+    ScopedClipboard(const ScopedClipboard&) = delete;
+    ScopedClipboard& operator=(const ScopedClipboard&) = delete;
 
     bool IsOpen() const { return open; }
     void Close()

@@ -1,4 +1,4 @@
-#include "document/TempFile.h"
+#include "base/TempFile.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,17 +1,8 @@
-#include "app/DpiScaling.h"
+#include "app/MainWindowLayout.h"
 
 #include <algorithm>
 
 namespace ztr {
-
-int ScaleForDpi(int value, UINT dpi) {
-    return MulDiv(value, static_cast<int>(dpi), static_cast<int>(kBaseDpi));
-}
-
-UINT DpiFromDpiChangedWParam(WPARAM wParam) {
-    UINT dpi = HIWORD(wParam);
-    return dpi == 0 ? kBaseDpi : dpi;
-}
 
 int StatusBarMinHeight(UINT dpi) {
     return ScaleForDpi(kStatusBarMinHeightAt96, dpi);

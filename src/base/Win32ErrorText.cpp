@@ -1,4 +1,4 @@
-#include "document/Win32ErrorText.h"
+#include "base/Win32ErrorText.h"
 
 namespace ztr {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "document/UniqueHandle.h"
+#include "base/UniqueHandle.h"
 
 #include <string>
 

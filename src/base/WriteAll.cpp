@@ -1,4 +1,4 @@
-#include "document/WriteAll.h"
+#include "base/WriteAll.h"
 
 #include <algorithm>
 

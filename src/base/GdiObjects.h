@@ -42,16 +42,16 @@ using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 
 // A memory device context; DeleteDC rather than DeleteObject.
-class MemoryDc {
+class UniqueMemoryDc {
 public:
-    explicit MemoryDc(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
-    ~MemoryDc()
+    explicit UniqueMemoryDc(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
+    ~UniqueMemoryDc()
     {
         if (dc)
             DeleteDC(dc);
     }
-    MemoryDc(const MemoryDc&) = delete;
-    MemoryDc& operator=(const MemoryDc&) = delete;
+    UniqueMemoryDc(const UniqueMemoryDc&) = delete;
+    UniqueMemoryDc& operator=(const UniqueMemoryDc&) = delete;
     HDC Get() const { return dc; }
     explicit operator bool() const { return dc != nullptr; }
 
@@ -60,12 +60,12 @@ private:
 };
 
 // Restores the object a DC held before.
-class SelectedObject {
+class ScopedSelection {
 public:
-    SelectedObject(HDC dc, HGDIOBJ object) : dc(dc), previous(SelectObject(dc, object)) {}
-    ~SelectedObject() { SelectObject(dc, previous); }
-    SelectedObject(const SelectedObject&) = delete;
-    SelectedObject& operator=(const SelectedObject&) = delete;
+    ScopedSelection(HDC dc, HGDIOBJ object) : dc(dc), previous(SelectObject(dc, object)) {}
+    ~ScopedSelection() { SelectObject(dc, previous); }
+    ScopedSelection(const ScopedSelection&) = delete;
+    ScopedSelection& operator=(const ScopedSelection&) = delete;
 
 private:
     HDC dc;
