@@ -1,6 +1,9 @@
-// Time from process start to the first painted frame of the main window, for a 1 KiB file and a
-// 16 GiB sparse file. Zantor.exe is taken from this program's directory.
+// Start-up to first frame and resident memory of Zantor.exe on a 1 KiB file and on a 16 GiB sparse file,
+// beside a minimal one-window Direct2D program. Both programs lie beside this one and answer WM_APP + 23 with
+// the system time of their first frame; the bench subtracts the process's creation time from it, because
+// neither an idle wait nor an empty update region tells under Wine when a frame is on the screen.
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,19 +14,26 @@
 
 namespace {
 
-std::wstring ProgramPath() {
+constexpr UINT kFirstFrameTimeMessage = WM_APP + 23;
+constexpr int kRounds = 5;
+
+std::wstring BesideThisProgram(const wchar_t* name)
+{
     std::vector<wchar_t> buffer(32768);
-    DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    return (std::filesystem::path(std::wstring(buffer.data(), length)).parent_path() / L"Zantor.exe").wstring();
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return (std::filesystem::path(std::wstring(buffer.data(), length)).parent_path() / name).wstring();
 }
 
-bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill) {
+bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill)
+{
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
     bool ok = true;
     if (fill) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
         DWORD written = 0;
         ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
              written == bytes.size();
@@ -37,99 +47,198 @@ bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill) {
     return ok;
 }
 
-struct Found {
+std::uint64_t Ticks(const FILETIME& t)
+{
+    return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
+
+struct Search {
     DWORD processId;
+    const wchar_t* className;
     HWND window;
 };
 
-BOOL CALLBACK FindMain(HWND window, LPARAM param) {
-    auto* found = reinterpret_cast<Found*>(param);
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
+{
+    auto* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
     wchar_t name[64] = {};
-    if (owner == found->processId && IsWindowVisible(window) && GetClassNameW(window, name, 64) &&
-        std::wstring(name) == L"Zantor.MainWindow") {
-        found->window = window;
+    if (owner == search->processId && GetClassNameW(window, name, 64) && std::wstring(name) == search->className) {
+        search->window = window;
         return FALSE;
     }
     return TRUE;
 }
 
-// Milliseconds until the window is shown, the hex view has no pending paint and the program waits
-// for input; negative on failure.
-double TimeToFirstFrame(const std::wstring& file) {
-    std::wstring program = ProgramPath();
-    std::wstring line = L"\"" + program + L"\" \"" + file + L"\"";
+struct Round {
+    bool ok = false;
+    double firstFrameMs = 0.0;
+    double workingSetMiB = 0.0;
+    double peakWorkingSetMiB = 0.0;
+    const char* failure = "";
+};
+
+void Close(const PROCESS_INFORMATION& info, HWND window)
+{
+    if (window)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
+        TerminateProcess(info.hProcess, 1);
+        WaitForSingleObject(info.hProcess, 5000);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+}
+
+Round StartOnce(const std::wstring& program, const wchar_t* className, const std::wstring& file)
+{
+    Round round;
+    std::wstring line = L"\"" + program + L"\"";
+    if (!file.empty())
+        line += L" \"" + file + L"\"";
     std::vector<wchar_t> writable(line.begin(), line.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    LARGE_INTEGER frequency, start, now;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&start);
     if (!CreateProcessW(program.c_str(), writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &info)) {
-        return -1;
+        round.failure = "cannot start the program";
+        return round;
     }
-    CloseHandle(info.hThread);
-    double elapsed = -1;
-    ULONGLONG deadline = GetTickCount64() + 60000;
-    while (GetTickCount64() < deadline) {
-        if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) break;
-        Found found{info.dwProcessId, nullptr};
-        EnumWindows(&FindMain, reinterpret_cast<LPARAM>(&found));
-        if (found.window != nullptr) {
-            HWND view = FindWindowExW(found.window, nullptr, L"Zantor.HexView", nullptr);
-            if (view != nullptr && IsWindowVisible(view) && !GetUpdateRect(view, nullptr, FALSE) &&
-                WaitForInputIdle(info.hProcess, 0) == 0) {
-                QueryPerformanceCounter(&now);
-                elapsed = 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
-                          static_cast<double>(frequency.QuadPart);
-                PostMessageW(found.window, WM_CLOSE, 0, 0);
-                break;
-            }
+    HWND window = nullptr;
+    std::uint64_t firstFrame = 0;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (firstFrame == 0 && GetTickCount64() < deadline) {
+        if (WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0) {
+            round.failure = "the program ended before its first frame";
+            break;
         }
-        Sleep(1);
+        if (!window) {
+            Search search{info.dwProcessId, className, nullptr};
+            EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&search));
+            window = search.window;
+        }
+        DWORD_PTR answer = 0;
+        if (window && SendMessageTimeoutW(window, kFirstFrameTimeMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer))
+            firstFrame = static_cast<std::uint64_t>(answer);
+        if (firstFrame == 0)
+            Sleep(1);
     }
-    if (WaitForSingleObject(info.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
-    CloseHandle(info.hProcess);
-    return elapsed;
+    if (firstFrame != 0) {
+        PROCESS_MEMORY_COUNTERS memory{};
+        memory.cb = sizeof(memory);
+        FILETIME created{}, exited{}, kernel{}, user{};
+        if (GetProcessTimes(info.hProcess, &created, &exited, &kernel, &user) &&
+            GetProcessMemoryInfo(info.hProcess, &memory, sizeof(memory))) {
+            round.ok = true;
+            round.firstFrameMs = static_cast<double>(static_cast<std::int64_t>(firstFrame - Ticks(created))) / 10000.0;
+            round.workingSetMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
+            round.peakWorkingSetMiB = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+        } else {
+            round.failure = "no process times or memory counters";
+        }
+    } else if (!*round.failure) {
+        round.failure = window ? "no first frame within 60 s" : "no window within 60 s";
+    }
+    Close(info, window);
+    return round;
 }
 
-void Measure(const char* label, const std::wstring& file) {
-    constexpr int kRuns = 5;
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        double ms = TimeToFirstFrame(file);
-        if (ms < 0) {
-            std::printf("%-28s failed (run %d)\n", label, i + 1);
-            return;
-        }
-        times.push_back(ms);
+struct Subject {
+    const char* label = "";
+    std::wstring program;
+    const wchar_t* className = L"";
+    std::wstring file;
+    std::vector<double> times, memory, peaks;
+    const char* failure = nullptr;
+    double medianMs = 0.0, medianMiB = 0.0;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+}
+
+void Print(Subject& s)
+{
+    if (s.failure) {
+        std::printf("%-28s failed: %s\n", s.label, s.failure);
+        return;
     }
-    std::sort(times.begin(), times.end());
-    std::printf("%-28s min %8.1f ms   median %8.1f ms   max %8.1f ms   (%d runs)\n", label, times.front(),
-                times[times.size() / 2], times.back(), kRuns);
+    s.medianMs = Median(s.times);
+    s.medianMiB = Median(s.memory);
+    std::printf("%-28s first frame min %6.1f  median %6.1f  max %6.1f ms   working set min %6.1f  median %6.1f MiB"
+                " (peak %.1f)\n",
+                s.label, *std::min_element(s.times.begin(), s.times.end()), s.medianMs,
+                *std::max_element(s.times.begin(), s.times.end()), *std::min_element(s.memory.begin(), s.memory.end()),
+                s.medianMiB, Median(s.peaks));
+}
+
+void PrintRatios(const Subject& zantor, const Subject& minimal)
+{
+    if (zantor.failure || minimal.failure || minimal.medianMs <= 0.0 || minimal.medianMiB <= 0.0)
+        return;
+    const double time = zantor.medianMs / minimal.medianMs;
+    const double memory = zantor.medianMiB / minimal.medianMiB;
+    std::printf("%-28s start-up %.2f x minimal (goal <= 1.3: %s)   memory %.2f x minimal (goal <= 1.2: %s)\n",
+                zantor.label, time, time <= 1.3 ? "met" : "MISSED", memory, memory <= 1.2 ? "met" : "MISSED");
 }
 
 } // namespace
 
-int main() {
+int main()
+{
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
-    std::filesystem::path dir = std::filesystem::path(temp) / L"zantor-startup-bench";
+    const std::filesystem::path dir = std::filesystem::path(temp) / L"zantor-startup-bench";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    std::wstring small = (dir / L"small-1KiB.bin").wstring();
-    std::wstring huge = (dir / L"sparse-16GiB.bin").wstring();
+    const std::wstring small = (dir / L"small-1KiB.bin").wstring();
+    const std::wstring huge = (dir / L"sparse-16GiB.bin").wstring();
     if (!MakeFile(small, 1024, true) || !MakeFile(huge, std::uint64_t{16} << 30, false)) {
         std::printf("cannot create the sample files in %ls\n", dir.c_str());
         return 1;
     }
-    std::printf("Process start to first painted frame (Zantor.exe beside this program)\n");
-    Measure("1 KiB file", small);
-    Measure("16 GiB sparse file", huge);
+    const std::wstring zantor = BesideThisProgram(L"Zantor.exe");
+    const std::wstring minimal = BesideThisProgram(L"minimal_window_bench_app.exe");
+    std::vector<Subject> subjects(3);
+    auto describe = [](Subject& s, const char* label, const std::wstring& program, const wchar_t* className,
+                       const std::wstring& file) {
+        s.label = label;
+        s.program = program;
+        s.className = className;
+        s.file = file;
+    };
+    describe(subjects[0], "minimal Direct2D window", minimal, L"ZantorBench.MinimalWindow", small);
+    describe(subjects[1], "Zantor, 1 KiB file", zantor, L"Zantor.MainWindow", small);
+    describe(subjects[2], "Zantor, 16 GiB sparse file", zantor, L"Zantor.MainWindow", huge);
+
+    std::printf("Process creation to first frame (as each program reports it) and working set then; %d rounds, "
+                "the programs taking turns\n",
+                kRounds);
+    // Turns, so that a busy moment of the machine falls on all programs alike; round 0 loads the libraries
+    // from disk and is not counted.
+    for (int round = 0; round <= kRounds; ++round) {
+        for (Subject& s : subjects) {
+            if (s.failure)
+                continue;
+            const Round r = StartOnce(s.program, s.className, s.file);
+            if (!r.ok) {
+                s.failure = r.failure;
+            } else if (round > 0) {
+                s.times.push_back(r.firstFrameMs);
+                s.memory.push_back(r.workingSetMiB);
+                s.peaks.push_back(r.peakWorkingSetMiB);
+            }
+        }
+    }
+    for (Subject& s : subjects)
+        Print(s);
+    PrintRatios(subjects[1], subjects[0]);
+    PrintRatios(subjects[2], subjects[0]);
     std::filesystem::remove_all(dir, ec);
     return 0;
 }
