@@ -10,7 +10,7 @@
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
-#include "app/dialogs/PromptDialog.h"
+#include "ui/PromptDialog.h"
 #include "encoding/EncodingCatalog.h"
 #include "i18n/StringTable.h"
 #include "settings/ModulePath.h"

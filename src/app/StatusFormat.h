@@ -1,22 +1,14 @@
-// Number and byte-count texts for the user's locale, and the window-free rules of the status bar:
-// selection length, save progress throttling and the layout of the lower line.
+// The window-free rules of the status bar: selection length, save progress throttling and the layout of
+// the lower line. Its number texts come from i18n/NumberFormat.h.
 #pragma once
+
+#include "i18n/NumberFormat.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace ztr {
-
-// Upper-case hexadecimal without prefix, left-padded with zeros to width digits (never cut).
-std::wstring FormatHexOffset(std::uint64_t value, unsigned width);
-// A decimal number string ("1234567" or "1024.5") grouped with the locale's separators; the
-// locale "system" is the user default. The digits come back unchanged when the locale has no data.
-std::wstring FormatNumber(const std::wstring& locale, const std::wstring& digits, int fractionDigits);
-// "1,536 byte (1.5 KB)": the exact count, and from 1024 on a rounded size in KB, MB or GB.
-std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale);
-// The grouping of LOCALE_SGROUPING ("3;0", "3;2;0", "3") as NUMBERFMTW wants it (3, 32, 30).
-unsigned GroupingFromLocaleString(const std::wstring& grouping);
 
 // Bytes of a selection between the ends a and b that lie inside a document of size bytes.
 std::uint64_t SelectedByteCount(std::uint64_t size, bool hasSelection, std::uint64_t a, std::uint64_t b);

@@ -213,7 +213,14 @@ void HexView::UpdateScrollBars()
     model.ClampState();
     if (!window)
         return;
+    // Setting a bar costs milliseconds even when nothing changes, and a caret move rarely changes it.
     const VerticalScrollBar vertical = model.VerticalBar();
+    const HorizontalScrollBar horizontal = model.HorizontalBar();
+    if (shownBars && shownBars->window == window && shownBars->vertical.nMax == vertical.nMax &&
+        shownBars->vertical.nPage == vertical.nPage && shownBars->vertical.nPos == vertical.nPos &&
+        shownBars->horizontal.nMax == horizontal.nMax && shownBars->horizontal.nPage == horizontal.nPage &&
+        shownBars->horizontal.nPos == horizontal.nPos)
+        return;
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -223,11 +230,11 @@ void HexView::UpdateScrollBars()
     si.nPos = vertical.nPos;
     SetScrollInfo(window, SB_VERT, &si, TRUE);
 
-    const HorizontalScrollBar horizontal = model.HorizontalBar();
     si.nMax = horizontal.nMax;
     si.nPage = horizontal.nPage;
     si.nPos = horizontal.nPos;
     SetScrollInfo(window, SB_HORZ, &si, TRUE);
+    shownBars = ShownScrollBars{window, vertical, horizontal};
     // Showing or hiding a bar resizes the client area.
     RefreshClientSize();
 }

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,6 +168,14 @@ private:
     std::wstring fontFamily = L"Consolas";
     bool fontBold = false;
     bool fontItalic = false;
+
+    // What the scroll bars were last set to.
+    struct ShownScrollBars {
+        HWND window = nullptr;
+        VerticalScrollBar vertical;
+        HorizontalScrollBar horizontal;
+    };
+    std::optional<ShownScrollBars> shownBars;
 
     TextRasterizer text;
     HexFrame frame;

@@ -1,7 +1,7 @@
 #include "search/SearchDialog.h"
 
-#include "app/dialogs/DialogFont.h"
-#include "app/dialogs/ModalDialog.h"
+#include "ui/DialogFont.h"
+#include "ui/ModalDialog.h"
 #include "search/SearchHistory.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "BookmarkHarness.h"
 
 #if ZTR_HAVE_PROMPT_DIALOG
-#include "app/dialogs/PromptDialog.h"
+#include "ui/PromptDialog.h"
 #endif
 #include "i18n/StringTable.h"
 

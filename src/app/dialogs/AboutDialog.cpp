@@ -1,8 +1,8 @@
 #include "app/dialogs/AboutDialog.h"
 
 #include "app/AppResources.h"
-#include "app/dialogs/DialogFont.h"
-#include "app/dialogs/ModalDialog.h"
+#include "ui/DialogFont.h"
+#include "ui/ModalDialog.h"
 #include "i18n/StringTable.h"
 #include "settings/AppSettings.h"
 

@@ -1,7 +1,7 @@
 #include "app/dialogs/FontDialog.h"
 
-#include "app/dialogs/DialogFont.h"
-#include "app/dialogs/ModalDialog.h"
+#include "ui/DialogFont.h"
+#include "ui/ModalDialog.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 

@@ -1,8 +1,8 @@
 #include "app/dialogs/GoToDialog.h"
 
-#include "app/StatusFormat.h"
+#include "i18n/NumberFormat.h"
 #include "app/dialogs/GoToOffset.h"
-#include "app/dialogs/PromptDialog.h"
+#include "ui/PromptDialog.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 

@@ -3,7 +3,7 @@
 
 #include "app/dialogs/GoToDialog.h"
 #include "app/dialogs/GoToOffset.h"
-#include "app/dialogs/PromptDialog.h"
+#include "ui/PromptDialog.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 

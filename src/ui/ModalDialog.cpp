@@ -1,4 +1,4 @@
-#include "app/dialogs/ModalDialog.h"
+#include "ui/ModalDialog.h"
 
 #include "base/WindowClass.h"
 

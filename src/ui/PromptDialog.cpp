@@ -1,7 +1,7 @@
-#include "app/dialogs/PromptDialog.h"
+#include "ui/PromptDialog.h"
 
-#include "app/dialogs/DialogFont.h"
-#include "app/dialogs/ModalDialog.h"
+#include "ui/DialogFont.h"
+#include "ui/ModalDialog.h"
 
 #include <vector>
 

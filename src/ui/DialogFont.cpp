@@ -1,4 +1,4 @@
-#include "app/dialogs/DialogFont.h"
+#include "ui/DialogFont.h"
 
 namespace ztr {
 namespace {
