@@ -9,7 +9,7 @@
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
 #include "analysis/StructWorker.h"
-#include "bookmarks/BookmarkController.h"
+#include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 #include "settings/AppSettings.h"

@@ -2,7 +2,7 @@
 // A main window with a menu bar and a real hex view over a scratch file, and the bookmarks wired to it
 // as the application wires them.
 
-#include "bookmarks/BookmarkController.h"
+#include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 

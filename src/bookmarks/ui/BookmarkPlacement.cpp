@@ -1,4 +1,4 @@
-#include "bookmarks/BookmarkPlacement.h"
+#include "bookmarks/ui/BookmarkPlacement.h"
 #include "base/DpiScaling.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The list view inside the bookmark window: cell texts, the colour swatch, clicks, keys and the context menu.
-#include "bookmarks/BookmarkController.h"
+#include "bookmarks/ui/BookmarkController.h"
 #include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"

@@ -1,10 +1,10 @@
 // The list window: creation, layout, showing and hiding, and its place beside the main window.
-#include "bookmarks/BookmarkController.h"
+#include "bookmarks/ui/BookmarkController.h"
 #include "base/WindowClass.h"
 #include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"
-#include "bookmarks/BookmarkPlacement.h"
+#include "bookmarks/ui/BookmarkPlacement.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 

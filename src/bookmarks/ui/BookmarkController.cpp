@@ -1,4 +1,4 @@
-#include "bookmarks/BookmarkController.h"
+#include "bookmarks/ui/BookmarkController.h"
 
 #include "document/IReadOnlyDocument.h"
 #include "hexview/HexView.h"

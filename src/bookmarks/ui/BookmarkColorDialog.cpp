@@ -1,4 +1,4 @@
-#include "bookmarks/BookmarkHost.h"
+#include "bookmarks/ui/BookmarkHost.h"
 
 #include <commdlg.h>
 

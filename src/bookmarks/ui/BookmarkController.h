@@ -2,7 +2,7 @@
 // The bookmarks of the running program: the list, its actions and the list window
 // "Zantor.Bookmarks" that shows them beside the main window. UI thread only.
 
-#include "bookmarks/BookmarkHost.h"
+#include "bookmarks/ui/BookmarkHost.h"
 #include "bookmarks/BookmarkList.h"
 #include "base/GdiObjects.h"
 
