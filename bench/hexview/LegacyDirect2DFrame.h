@@ -4,6 +4,7 @@
 
 #include "base/ComPtr.h"
 #include "bookmarks/Bookmark.h"
+#include "encoding/EncodingCatalog.h"
 #include "hexview/HexViewModel.h"
 
 #include <windows.h>
@@ -19,7 +20,7 @@ namespace ztr::bench {
 struct LegacyFrameInput {
     const HexViewModel* model = nullptr;
     const std::vector<Bookmark>* bookmarks = nullptr;
-    std::uint32_t encoding = 0;
+    EncodingId encoding = EncodingId::Ascii;
     std::uint32_t theme = 0;
     bool hasFocus = true;
     bool caretBlinkOn = true;

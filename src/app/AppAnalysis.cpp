@@ -61,7 +61,7 @@ void AppWindow::RequestInspectorValues() {
     if (!inspectorPanel || !inspectorPanel->Visible() || inspectorPanel->Window().Window() == nullptr) return;
     InspectorRequest request;
     request.offset = hexView.Caret();
-    request.encoding = static_cast<EncodingId>(currentEncoding);
+    request.encoding = currentEncoding;
     if (document.IsOpen()) request.bytes = std::move(document.Read(request.offset, kInspectorRequestMaxBytes).bytes);
     inspectorWorker.Enqueue(std::move(request), LookupText("inspector.data.value.unavailable"));
 }

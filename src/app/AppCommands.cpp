@@ -13,6 +13,9 @@
 #include <functional>
 #include <unordered_map>
 
+// The bookmark window toggles its own list command; it must agree with the table.
+static_assert(ztr::kBookmarkListCommandId == ztr::commands::BookmarkList);
+
 namespace ztr {
 namespace {
 
@@ -35,7 +38,7 @@ CommandState AppWindow::CurrentCommandState() const {
     state.recentCount = UsableRecentCount(settings.recentFiles);
     state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
     state.currentIsFavorite =
-        IsEncodingFavorite(settings.encodingFavorites, static_cast<EncodingId>(currentEncoding));
+        IsEncodingFavorite(settings.encodingFavorites, currentEncoding);
     state.bookmarkCount = bookmarks.Count();
     return state;
 }
@@ -54,7 +57,7 @@ void AppWindow::RegisterCommands() {
     }
     for (CommandId i = 0; i < EncodingFavorite.count_; ++i) {
         actions[EncodingFavorite(i)] = [this, i] {
-            if (i < settings.encodingFavorites.size()) SetEncoding(static_cast<std::uint32_t>(settings.encodingFavorites[i]));
+            if (i < settings.encodingFavorites.size()) SetEncoding(settings.encodingFavorites[i]);
         };
     }
     actions[Language(0)] = [this] { SetLanguage(kSystemLanguage); };
@@ -117,7 +120,7 @@ void AppWindow::RegisterCommands() {
         SearchHost host;
         host.document = &document;
         host.view = &hexView;
-        host.encoding = static_cast<EncodingId>(currentEncoding);
+        host.encoding = currentEncoding;
         host.settings = &settings;
         host.saveSettings = [this] { SaveSettingsQuietly(); };
         host.setSearchState = [this](bool running, const std::wstring& progressText) {
@@ -144,10 +147,10 @@ void AppWindow::RegisterCommands() {
     };
     actions[HelpAbout] = [this] { ShowAboutDialog(mainWindow.Get(), instance); };
     for (CommandId k = 0; k < 12; ++k) {
-        actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(k); };
+        actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(static_cast<EncodingId>(k)); };
     }
     auto changeFavorites = [this](bool (*change)(std::vector<EncodingId>&, EncodingId)) {
-        if (!change(settings.encodingFavorites, static_cast<EncodingId>(currentEncoding))) return;
+        if (!change(settings.encodingFavorites, currentEncoding)) return;
         SaveSettingsQuietly();
         RebuildMenu();
     };

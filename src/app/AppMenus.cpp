@@ -46,10 +46,10 @@ void AppWindow::ShowEditContextMenu(POINT screenPoint) {
     if (chosen != 0 && !saveInProgress && !IsBusy()) commands.Execute(chosen);
 }
 
-void AppWindow::SetEncoding(std::uint32_t id) {
+void AppWindow::SetEncoding(EncodingId id) {
     currentEncoding = id;
     if (hexView.Encoding() != id) hexView.SetEncoding(id); // repaints the view
-    settings.encoding = static_cast<EncodingId>(id);
+    settings.encoding = id;
     SaveSettingsQuietly();
     RebuildMenu();
     UpdateStatus();

@@ -44,7 +44,7 @@ std::wstring AppWindow::BuildStatusLine() const {
     if (!document.IsOpen()) return Text("status.no_file");
     const unsigned width = document.Size() < (std::uint64_t{1} << 32) ? 8 : 16;
     std::wstring line = Text("status.offset") + L": 0x" + FormatHexOffset(hexView.Caret(), width);
-    line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(static_cast<EncodingId>(currentEncoding));
+    line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(currentEncoding);
     if (hexView.Editable()) {
         line += L"  " + Text("status.mode") + L": " +
                 Text(hexView.EditMode() == 1 ? "status.mode.insert" : "status.mode.overwrite");

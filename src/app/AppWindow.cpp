@@ -178,7 +178,7 @@ bool AppWindow::CreateChildWindows() {
 }
 
 void AppWindow::ApplySettings() {
-    currentEncoding = static_cast<std::uint32_t>(settings.encoding);
+    currentEncoding = settings.encoding;
     if (hexView.Encoding() != currentEncoding) hexView.SetEncoding(currentEncoding);
     if (hexView.ThemeIndex() != settings.theme) hexView.SetTheme(settings.theme);
     hexView.SetFont(settings.fontFamily, settings.fontSize, settings.fontBold, settings.fontItalic);
@@ -267,7 +267,10 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_INITMENUPOPUP: {
-        static constexpr CommandId kReevaluated[] = {1037, 1038, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048};
+        namespace c = commands;
+        static constexpr CommandId kReevaluated[] = {c::EditUndo,      c::EditRedo,    c::EditCut,      c::EditCopy,
+                                                     c::EditPaste,     c::EditDelete,  c::EditSelectAll, c::BookmarkAdd,
+                                                     c::BookmarkList,  c::BookmarkClear};
         HMENU popup = reinterpret_cast<HMENU>(wParam);
         for (CommandId id : kReevaluated) {
             EnableMenuItem(popup, id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));

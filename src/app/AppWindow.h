@@ -51,7 +51,7 @@ public:
     CommandState CurrentCommandState() const;
     void RebuildMenu();
     void ShowEditContextMenu(POINT screenPoint);
-    void SetEncoding(std::uint32_t id);
+    void SetEncoding(EncodingId id);
     void SetTheme(std::uint32_t index);
     void SetLanguage(const std::wstring& tag);
 
@@ -92,7 +92,7 @@ public:
     bool SaveInProgress() const { return saveInProgress; }
     const std::wstring& FileSizeText() const { return fileSizeText; }
     const std::wstring& SelectionText() const { return selectionText; }
-    std::uint32_t CurrentEncoding() const { return currentEncoding; }
+    EncodingId CurrentEncoding() const { return currentEncoding; }
 
     // The struct view and the data inspector (null before WM_CREATE) and their workers.
     StructDefinitionController* StructDefinitions() { return structDefinitions ? &*structDefinitions : nullptr; }
@@ -171,7 +171,7 @@ private:
     EditableDocument document;
 
     // The shell's copy of the text encoding, used by the menu and the data inspector.
-    std::uint32_t currentEncoding = 0;
+    EncodingId currentEncoding = EncodingId::Ascii;
 
     // Struct view and data inspector; built in WM_CREATE, when the main window handle exists.
     std::optional<StructDefinitionController> structDefinitions;

@@ -1,6 +1,10 @@
 #include "app/CommandTable.h"
 
+#include "encoding/EncodingCatalog.h"
 #include "i18n/LanguageCatalog.h"
+
+// Lower folders name the ids they use; they must agree with the table.
+static_assert(ztr::kEncodingMenuCommandBase == ztr::commands::ViewEncodingAscii);
 
 namespace ztr {
 namespace {
@@ -62,10 +66,11 @@ bool IsRegistered(CommandId id) {
     if (id >= FileRecent.base && id < FileRecent.base + FileRecent.count_) return true;
     if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_) return true;
     if (id >= Language.base && id < Language.base + Language.count_) return true;
-    // 1019 to 1021 (encodings without conversions) and undo, redo and edit history are never registered.
-    if (id >= 1001 && id <= 1018) return true;
-    if (id >= 1022 && id <= 1036) return true;
-    return id >= 1040 && id <= 1048;
+    // The three encodings without conversions, undo, redo and edit history are never registered.
+    constexpr CommandId lastConvertingEncoding = ViewEncodingWindows1253 - 3;
+    if (id >= FileOpen && id <= lastConvertingEncoding) return true;
+    if (id >= ViewEncodingAddFavorite && id <= HelpAbout) return true;
+    return id >= FileSaveAs && id <= BookmarkClear;
 }
 
 } // namespace

@@ -192,10 +192,10 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         CheckMenuItem(bar.Get(), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     };
     check(EditReadOnly, !state.editable);
-    for (CommandId k = 0; k < kEncodingCount; ++k) check(ViewEncodingAscii + k, state.currentEncoding == k);
+    for (CommandId k = 0; k < kEncodingCount; ++k) check(ViewEncodingAscii + k, static_cast<CommandId>(state.currentEncoding) == k);
     for (std::size_t i = 0; i < favoriteCount; ++i) {
         check(EncodingFavorite(static_cast<CommandId>(i)),
-              static_cast<std::uint32_t>((*state.favorites)[i]) == state.currentEncoding);
+              (*state.favorites)[i] == state.currentEncoding);
     }
     for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, state.theme == t);
     check(Language(0), state.language == kSystemLanguage);

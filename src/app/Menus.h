@@ -16,7 +16,7 @@ namespace ztr {
 struct MenuState {
     const std::vector<std::wstring>* recentFiles = nullptr;
     const std::vector<EncodingId>* favorites = nullptr;
-    std::uint32_t currentEncoding = 0;
+    EncodingId currentEncoding = EncodingId::Ascii;
     std::uint32_t theme = 0;
     bool editable = false;
     std::wstring language;           // normalised setting: a catalogue tag or "system"

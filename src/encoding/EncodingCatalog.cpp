@@ -161,7 +161,7 @@ std::string EncodingLanguageMenuKey(std::string_view languageKey) {
 }
 
 std::uint32_t EncodingMenuCommandId(EncodingId id) {
-    return IsKnownEncoding(id) ? 1007 + static_cast<std::uint32_t>(id) : 0;
+    return IsKnownEncoding(id) ? kEncodingMenuCommandBase + static_cast<std::uint32_t>(id) : 0;
 }
 
 bool EncodingHasCommand(EncodingId id) {

@@ -51,7 +51,9 @@ std::uint32_t EncodingCodePage(EncodingId id);
 // ("eastern-european") the submenu key "menu.view.encoding.eastern_european". Empty when unknown.
 std::string EncodingMenuKey(EncodingId id);
 std::string EncodingLanguageMenuKey(std::string_view languageKey);
-// Command id of an entry's menu item (1007 + id); entries 12-14 have an item but no command.
+// The menu command of encoding 0; the others follow in id order (the shell's command table agrees).
+inline constexpr std::uint32_t kEncodingMenuCommandBase = 1007;
+// Command id of an entry's menu item (kEncodingMenuCommandBase + id); entries 12-14 have an item but no command.
 std::uint32_t EncodingMenuCommandId(EncodingId id);
 bool EncodingHasCommand(EncodingId id);
 // Label of a favourite entry of the encoding menu: black star, space, display name.

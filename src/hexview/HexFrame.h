@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookmarks/Bookmark.h"
+#include "encoding/EncodingCatalog.h"
 #include "hexview/HexViewModel.h"
 #include "ui/FrameBuffer.h"
 #include "ui/TextRasterizer.h"
@@ -17,7 +18,7 @@ namespace ztr {
 struct HexFrameInput {
     const HexViewModel* model = nullptr;
     const std::vector<Bookmark>* bookmarks = nullptr;
-    std::uint32_t encoding = 0;
+    EncodingId encoding = EncodingId::Ascii;
     std::uint32_t theme = 0;
     bool hasFocus = false;
     bool caretBlinkOn = true;

@@ -358,7 +358,7 @@ void HexView::SetFont(const std::wstring& family, float sizePoints, bool bold, b
     NotifyChanged();
 }
 
-void HexView::SetEncoding(std::uint32_t value)
+void HexView::SetEncoding(EncodingId value)
 {
     encoding = value;
     Invalidate();

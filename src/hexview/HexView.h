@@ -3,6 +3,7 @@
 #include "bookmarks/Bookmark.h"
 #include "document/IEditableDocument.h"
 #include "document/IReadOnlyDocument.h"
+#include "encoding/EncodingCatalog.h"
 #include "hexview/ClipboardProgress.h"
 #include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
@@ -80,7 +81,7 @@ public:
     void ResetZoom();
     void RecomputeLayout();
     void SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic);
-    void SetEncoding(std::uint32_t value);
+    void SetEncoding(EncodingId value);
     void SetTheme(std::uint32_t value);
     void SetEditable(bool value);
     void SetDpi(std::uint32_t value) { model.dpi = value == 0 ? 96 : value; }
@@ -109,7 +110,7 @@ public:
     std::uint32_t EditMode() const { return model.editMode; }
     bool Editable() const { return model.editable; }
     float Zoom() const { return model.metrics.zoom; }
-    std::uint32_t Encoding() const { return encoding; }
+    EncodingId Encoding() const { return encoding; }
     std::uint32_t ThemeIndex() const { return theme; }
     bool ClipboardBusy() const { return clipboardBusy; }
     bool HasPendingNibble() const { return model.hasPendingNibble; }
@@ -154,7 +155,7 @@ private:
     const std::vector<Bookmark>* bookmarks = nullptr;
     HWND window = nullptr;
     HexViewModel model;
-    std::uint32_t encoding = 0;
+    EncodingId encoding = EncodingId::Ascii;
     std::uint32_t theme = 1;
     bool hasFocus = false;
     bool caretBlinkOn = true;

@@ -4,7 +4,7 @@
 
 namespace ztr {
 
-TextColumnBuilder::TextColumnBuilder(const IReadOnlyDocument* document, std::uint32_t encoding)
+TextColumnBuilder::TextColumnBuilder(const IReadOnlyDocument* document, EncodingId encoding)
     : document(document), encoding(encoding)
 {
     cache.valid = false;
@@ -13,7 +13,7 @@ TextColumnBuilder::TextColumnBuilder(const IReadOnlyDocument* document, std::uin
 std::vector<std::wstring> TextColumnBuilder::Cells(std::uint64_t rowStart, const std::vector<std::uint8_t>& rowBytes)
 {
     return BuildTextCells(document, rowStart, std::span<const std::uint8_t>(rowBytes.data(), rowBytes.size()),
-                          static_cast<EncodingId>(encoding), cache);
+                          encoding, cache);
 }
 
 } // namespace ztr

@@ -2,6 +2,7 @@
 
 #include "document/IReadOnlyDocument.h"
 #include "encoding/CharacterSync.h"
+#include "encoding/EncodingCatalog.h"
 
 #include <cstdint>
 #include <string>
@@ -13,12 +14,12 @@ namespace ztr {
 // starting afresh with every paint so that no edit or encoding change can leave a stale boundary behind.
 class TextColumnBuilder {
 public:
-    TextColumnBuilder(const IReadOnlyDocument* document, std::uint32_t encoding);
+    TextColumnBuilder(const IReadOnlyDocument* document, EncodingId encoding);
     std::vector<std::wstring> Cells(std::uint64_t rowStart, const std::vector<std::uint8_t>& rowBytes);
 
 private:
     const IReadOnlyDocument* document;
-    std::uint32_t encoding;
+    EncodingId encoding;
     SyncCache cache;
 };
 

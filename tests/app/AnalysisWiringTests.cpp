@@ -156,7 +156,7 @@ TEST_F(AnalysisWiringTest, InspectorTogglesAndFollowsTheCaretAndTheEncoding) {
 
     // The character row decodes in the text column's encoding, so a change asks again.
     ASSERT_NE(expected(EncodingId::Utf16Le), expected(EncodingId::Ascii));
-    app.SetEncoding(static_cast<std::uint32_t>(EncodingId::Utf16Le));
+    app.SetEncoding(EncodingId::Utf16Le);
     EXPECT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(EncodingId::Utf16Le); }));
 
     // Painted: the value texts reach the screen.

@@ -181,8 +181,8 @@ TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
 
     Run(ViewEncodingAscii + 4); // Shift_JIS
     bar = app->MenuBar();
-    EXPECT_EQ(app->CurrentEncoding(), 4u);
-    EXPECT_EQ(app->View().Encoding(), 4u);
+    EXPECT_EQ(app->CurrentEncoding(), EncodingId::ShiftJis);
+    EXPECT_EQ(app->View().Encoding(), EncodingId::ShiftJis);
     EXPECT_TRUE(Checked(bar, ViewEncodingAscii + 4));
     EXPECT_FALSE(Checked(bar, ViewEncodingAscii));
     EXPECT_NE(app->StatusLine().find(EncodingDisplayName(EncodingId::ShiftJis)), std::wstring::npos);
@@ -204,7 +204,7 @@ TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
     Run(ViewEncodingAscii + 1);
     EXPECT_FALSE(Checked(app->MenuBar(), EncodingFavorite(0)));
     Run(EncodingFavorite(0));
-    EXPECT_EQ(app->CurrentEncoding(), 4u);
+    EXPECT_EQ(app->CurrentEncoding(), EncodingId::ShiftJis);
     Run(ViewEncodingClearFavorites);
     EXPECT_TRUE(app->Settings().encodingFavorites.empty());
 

@@ -109,7 +109,7 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
     view.SetDocument(&document);
     view.SetBookmarks(&marks);
     view.SetEditable(true);
-    view.SetEncoding(1); // UTF-8
+    view.SetEncoding(EncodingId::Utf8);
     view.ComposeFrame();
 
     struct Step {
@@ -131,7 +131,7 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
         {"bookmark", [&] { marks.push_back({40, 90, L"b", 0x003CBEFF, true}); view.RedrawAll(); }},
         {"focus lost", [&] { SetFocus(nullptr); harness->Pump(); }},
         {"theme", [&] { view.SetTheme(2); }},
-        {"encoding", [&] { view.SetEncoding(4); }},
+        {"encoding", [&] { view.SetEncoding(EncodingId::ShiftJis); }},
         {"horizontal scroll", [&] { view.ScrollToX(24); }},
     };
     for (const Step& step : steps) {
@@ -269,12 +269,12 @@ TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
         EXPECT_TRUE(text.Covers(sample)) << "no font draws U+" << std::hex << static_cast<unsigned>(sample[0]);
 
     struct Case {
-        std::uint32_t encoding;
+        EncodingId encoding;
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {4, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}},         // Shift_JIS: three kanji
-        {9, {0xA1, 0xA2, 0xA3, 0xC3, 0xD2, 0xE0, 0xCA, 0xB9}}, // TIS-620: Thai letters
+        {EncodingId::ShiftJis, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}},         // Shift_JIS: three kanji
+        {EncodingId::Tis620, {0xA1, 0xA2, 0xA3, 0xC3, 0xD2, 0xE0, 0xCA, 0xB9}}, // TIS-620: Thai letters
     };
     for (const Case& c : cases) {
         MemoryDocument document(c.bytes);
@@ -285,7 +285,7 @@ TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
         const PixelRect first = Cell(0, 0, true);
         const PixelRect row{first.left, first.top, Cell(0, 8, true).right, first.bottom};
         // Glyphs, not a box: many shades of anti-aliased strokes over the cells.
-        EXPECT_GT(Colours(frame, row), 12u) << "encoding " << c.encoding;
+        EXPECT_GT(Colours(frame, row), 12u) << "encoding " << static_cast<int>(c.encoding);
         view.SetDocument(nullptr);
     }
 }

@@ -15,7 +15,7 @@
 namespace ztr {
 
 inline constexpr wchar_t kBookmarkWindowClassName[] = L"Zantor.Bookmarks";
-inline constexpr UINT kBookmarkListCommandId = 1047;
+inline constexpr UINT kBookmarkListCommandId = 1047; // the shell's Bookmarks > List command
 inline constexpr UINT kBookmarkActionFirstId = 3100;
 
 enum class BookmarkAction {
