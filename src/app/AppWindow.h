@@ -38,40 +38,14 @@ public:
     void UseProcessStarter(ProcessStarter starter) { startProcess = std::move(starter); }
     // Everything from loading the settings to showing the main window; false means the program ends.
     bool Initialize(HINSTANCE instance, std::optional<std::wstring> initialPath);
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     // For the window procedure.
     LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    // From WM_CREATE: commands, menu, child windows, settings, the start-up file.
-    void InitializeUi();
-    // Status bar at the bottom, the hex view above it.
-    void LayoutChildren();
 
-    void RegisterCommands();
-    // The facts the enable rules look at, as they are now.
-    CommandState CurrentCommandState() const;
-    void RebuildMenu();
-    void ShowEditContextMenu(POINT screenPoint);
     void SetEncoding(EncodingId id);
-    void SetTheme(std::uint32_t index);
-    void SetLanguage(const std::wstring& tag);
 
-    void ShowOpenDialog();
     bool OpenDocument(const std::wstring& path);
-    bool OpenInNewInstance(const std::wstring& path);
-    bool ConfirmSaveChanges();
     bool SaveFile(bool saveAs);
-    void CloseDocument();
-    // After a document was opened or closed: no bookmarks, their list hidden and unchecked.
-    void ResetBookmarks();
-    void CheckExternalChange();
-    void AddRecentFile(const std::wstring& path);
 
-    void UpdateTitle();
-    void UpdateStatus();
-    std::wstring BuildStatusLine() const;
-    void ShowStatusMessage(const char* key);
-    void OnSaveProgress(std::uint64_t done, std::uint64_t total);
-    void PumpPendingMessages();
     // The hex view's clipboard progress reports; always true (cancelling goes through the pump).
     bool OnClipboardProgress(const ClipboardProgress& report);
 
@@ -84,12 +58,10 @@ public:
     const EditableDocument& Document() const { return document; }
     const HexView& View() const { return hexView; }
     const AppSettings& Settings() const { return settings; }
-    const std::wstring& SettingsPath() const { return settingsPath; }
     const CommandRegistry& Commands() const { return commands; }
     const std::wstring& StatusLine() const { return statusLine; }
     const std::wstring& MessageLine() const { return messageLine; }
     bool TransientMessageActive() const { return transientMessageActive; }
-    bool SaveInProgress() const { return saveInProgress; }
     const std::wstring& FileSizeText() const { return fileSizeText; }
     const std::wstring& SelectionText() const { return selectionText; }
     EncodingId CurrentEncoding() const { return currentEncoding; }
@@ -97,13 +69,43 @@ public:
     // The struct view and the data inspector (null before WM_CREATE) and their workers.
     StructDefinitionController* StructDefinitions() { return structDefinitions ? &*structDefinitions : nullptr; }
     DataInspectorPanel* Inspector() { return inspectorPanel ? &*inspectorPanel : nullptr; }
-    const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
-    const StructWorker& StructWorkerForTests() const { return structWorker; }
     // Fresh requests to both workers after the caret, the content or the document changed.
     void RefreshAnalysis();
-    void RequestInspectorValues();
 
 private:
+    // Used only by the main window's own files.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // From WM_CREATE: commands, menu, child windows, settings, the start-up file.
+    void InitializeUi();
+    // Status bar at the bottom, the hex view above it.
+    void LayoutChildren();
+    void RegisterCommands();
+    // The facts the enable rules look at, as they are now.
+    CommandState CurrentCommandState() const;
+    void RebuildMenu();
+    void ShowEditContextMenu(POINT screenPoint);
+    void SetTheme(std::uint32_t index);
+    void SetLanguage(const std::wstring& tag);
+    void ShowOpenDialog();
+    bool OpenInNewInstance(const std::wstring& path);
+    bool ConfirmSaveChanges();
+    void CloseDocument();
+    // After a document was opened or closed: no bookmarks, their list hidden and unchecked.
+    void ResetBookmarks();
+    void CheckExternalChange();
+    void AddRecentFile(const std::wstring& path);
+    void UpdateTitle();
+    void UpdateStatus();
+    std::wstring BuildStatusLine() const;
+    void ShowStatusMessage(const char* key);
+    void OnSaveProgress(std::uint64_t done, std::uint64_t total);
+    void PumpPendingMessages();
+    const std::wstring& SettingsPath() const { return settingsPath; }
+    bool SaveInProgress() const { return saveInProgress; }
+    const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
+    const StructWorker& StructWorkerForTests() const { return structWorker; }
+    void RequestInspectorValues();
+
 
     bool RegisterWindowClasses();
     bool CreateMainWindow();
