@@ -1,23 +1,21 @@
-#include "structpattern/ui/StructViewWindow.h"
-#include "base/WindowClass.h"
-#include "base/DpiScaling.h"
+// The struct view's window: creation, window procedure, sizing and the state it shows.
 
+#include "structpattern/ui/StructViewWindow.h"
+
+#include "base/DpiScaling.h"
+#include "base/WindowClass.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
-#include "structpattern/ui/ClipboardText.h"
-#include "structpattern/ui/PanelPalette.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace ztr {
 
 namespace {
 
-constexpr UINT kTextFlags = DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX;
 constexpr UINT_PTR kEditSubclassId = 1;
 
 // Edit controls want CRLF line ends.
@@ -31,28 +29,6 @@ std::wstring WithCrLf(const std::wstring& text)
         out += text[i];
     }
     return out;
-}
-
-void FillRect(HDC dc, const RECT& r, COLORREF colour)
-{
-    SetBkColor(dc, colour);
-    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
-}
-
-void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour)
-{
-    FillRect(dc, RECT{left, y, right, y + 1}, colour);
-}
-
-void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour)
-{
-    FillRect(dc, RECT{x, top, x + 1, bottom}, colour);
-}
-
-void DrawCell(HDC dc, const std::wstring& text, RECT r)
-{
-    if (r.right > r.left)
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kTextFlags);
 }
 
 UniqueFont MessageFont(int points, UINT dpi)
@@ -99,29 +75,6 @@ StructViewLabels LoadStructViewLabels()
     l.numericBaseHex = LookupText("structview.valueformat.numericbase.hex");
     l.numericBaseDec = LookupText("structview.valueformat.numericbase.dec");
     return l;
-}
-
-HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options)
-{
-    HMENU popup = CreatePopupMenu();
-    if (!popup)
-        return nullptr;
-    auto addSubmenu = [&](const std::wstring& caption, UINT first, const std::wstring& a, const std::wstring& b,
-                          bool secondChosen) {
-        HMENU sub = CreatePopupMenu();
-        if (!sub)
-            return;
-        AppendMenuW(sub, MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
-        AppendMenuW(sub, MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
-        if (!AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), caption.c_str()))
-            DestroyMenu(sub);
-    };
-    addSubmenu(labels.byteArrayMenu, 1, labels.byteArrayHex, labels.byteArrayAscii,
-               options.byteArrayFormat == ByteArrayFormat::Ascii);
-    addSubmenu(labels.endianMenu, 3, labels.endianLittle, labels.endianBig, options.byteOrder == ByteOrder::Big);
-    addSubmenu(labels.numericBaseMenu, 5, labels.numericBaseHex, labels.numericBaseDec,
-               options.numericBase == NumericBase::Decimal);
-    return popup;
 }
 
 StructViewWindow::~StructViewWindow()
@@ -518,239 +471,6 @@ void StructViewWindow::SetTheme(std::uint32_t newTheme)
         InvalidateRect(window, nullptr, FALSE);
 }
 
-std::wstring StructViewWindow::CopyAsText() const
-{
-    StructCopyTexts texts;
-    texts.title = labels.title;
-    texts.definitionLine = StructDefinitionLine(labels.definitionCaption, definitionName);
-    texts.errorPrefix = labels.errorPrefix;
-    texts.offsetCaption = labels.offsetColumn;
-    texts.valueCaption = labels.valueColumn;
-    texts.sizeCaption = labels.sizeColumn;
-    texts.nameCaption = labels.nameColumn;
-    return BuildStructCopyText(texts, state, message, rows);
-}
-
-bool StructViewWindow::CopyToClipboard() const
-{
-    return PutClipboardText(window, CopyAsText());
-}
-
-void StructViewWindow::OpenValueFormatMenu()
-{
-    if (IsBusy())
-        return;
-    HMENU menu = CreateStructValueFormatMenu(labels, options);
-    if (!menu)
-        return;
-    const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
-    POINT at{button.left, button.bottom};
-    ClientToScreen(window, &at);
-    const int chosen = static_cast<int>(
-        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
-    DestroyMenu(menu);
-    // The menu loop pumps messages: a busy operation may have started meanwhile.
-    if (chosen >= 1 && chosen <= 6 && !IsBusy())
-        PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));
-}
-
-void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick)
-{
-    SetFocus(window);
-    if (state == StructViewState::Rows) {
-        const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
-        const POINT p{x, y};
-        if (PtInRect(&button, p)) {
-            OpenValueFormatMenu();
-            return;
-        }
-        const int divider = StructDividerAt(columnWidths, scrollX, infoHeight, x, y);
-        if (divider >= 0) {
-            if (doubleClick) {
-                columnWidths[divider] = kStructColumnDefaults[divider];
-                EnsureColumnMinimums();
-                UpdateScrollBars();
-                InvalidateRect(window, nullptr, FALSE);
-                return;
-            }
-            dragging = true;
-            dragColumn = divider;
-            dragStartX = x;
-            dragStartWidths = columnWidths;
-            SetCapture(window);
-            return;
-        }
-        SetSelection(StructRowAt(y, infoHeight, scrollY, rows.size()));
-        return;
-    }
-    SetSelection(-1);
-}
-
-void StructViewWindow::OnKey(UINT key)
-{
-    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
-    const int count = static_cast<int>(rows.size());
-    switch (key) {
-    case VK_UP:
-        if (selectedRow > 0)
-            SetSelection(selectedRow - 1);
-        break;
-    case VK_DOWN: {
-        const int next = selectedRow < 0 ? 0 : selectedRow + 1;
-        if (next < count)
-            SetSelection(next);
-        break;
-    }
-    case VK_PRIOR:
-        ScrollTo(scrollX, scrollY - std::max(VisibleTableHeight(), kStructRowHeight));
-        break;
-    case VK_NEXT:
-        ScrollTo(scrollX, scrollY + std::max(VisibleTableHeight(), kStructRowHeight));
-        break;
-    case VK_HOME:
-        ScrollTo(0, 0);
-        break;
-    case VK_END:
-        ScrollTo(contentWidth, contentHeight);
-        break;
-    case 'C':
-    case VK_INSERT:
-        if (ctrl)
-            CopyToClipboard();
-        break;
-    case VK_F5:
-        if (!IsBusy())
-            PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
-        break;
-    default:
-        break;
-    }
-}
-
-void StructViewWindow::OnScroll(int bar, WORD request)
-{
-    SCROLLINFO si{};
-    si.cbSize = sizeof(si);
-    si.fMask = SIF_ALL;
-    GetScrollInfo(window, bar, &si);
-    const int step = bar == SB_VERT ? kStructRowHeight : 24;
-    int pos = bar == SB_VERT ? scrollY : scrollX;
-    switch (request) {
-    case SB_LINEUP: pos -= step; break;
-    case SB_LINEDOWN: pos += step; break;
-    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
-    }
-    if (bar == SB_VERT)
-        ScrollTo(scrollX, pos);
-    else
-        ScrollTo(pos, scrollY);
-}
-
-void StructViewWindow::Paint(HDC target)
-{
-    RECT client{};
-    GetClientRect(window, &client);
-    const int w = client.right;
-    const int h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
-    UniqueMemoryDc memory(target);
-    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
-    if (!memory || !bitmap)
-        return;
-    ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
-    HDC dc = memory.Get();
-    const PanelPalette palette = PanelPaletteFor(theme);
-    const int info = infoHeight;
-
-    FillRect(dc, client, palette.background);
-    FillRect(dc, RECT{0, 0, w, kStructTitleBandHeight}, palette.header);
-    HorizontalLine(dc, 0, w, kStructTitleBandHeight, palette.grid);
-    SetBkMode(dc, TRANSPARENT);
-    {
-        ScopedSelection font(dc, titleFont.Get());
-        SetTextColor(dc, palette.text);
-        RECT title{12, 0, w - 200, 30};
-        if (title.right > title.left)
-            DrawTextW(dc, labels.title.c_str(), static_cast<int>(labels.title.size()), &title,
-                      DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_BOTTOM | DT_NOPREFIX);
-    }
-    {
-        ScopedSelection font(dc, headerFont.Get());
-        SetTextColor(dc, palette.secondaryText);
-        const std::wstring line = StructDefinitionLine(labels.definitionCaption, definitionName);
-        DrawCell(dc, line, RECT{12, 28, w - 12, kStructTitleBandHeight});
-    }
-    if (info > 0) {
-        SetBkMode(dc, OPAQUE);
-        FillRect(dc, RECT{0, kStructTitleBandHeight, w, kStructTitleBandHeight + info}, palette.header);
-        HorizontalLine(dc, 0, w, kStructTitleBandHeight + info - 1, palette.grid);
-        SetBkMode(dc, TRANSPARENT);
-    }
-
-    if (state == StructViewState::Rows) {
-        const int headerTop = kStructHeaderTop + info;
-        const int tableTop = kStructTableTop + info;
-        FillRect(dc, RECT{0, headerTop, w, tableTop}, palette.header);
-        HorizontalLine(dc, 0, w, tableTop - 1, palette.grid);
-        SetBkMode(dc, TRANSPARENT);
-
-        ScopedSelection font(dc, titleFont.Get());
-        SetTextColor(dc, palette.text);
-        const std::wstring* captions[4] = {&labels.offsetColumn, &labels.valueColumn, &labels.sizeColumn,
-                                           &labels.nameColumn};
-        for (int i = 0; i < 4; ++i) {
-            const int left = StructColumnStart(columnWidths, i, scrollX);
-            const int right = left + columnWidths[i] - (i == 1 ? 24 : 0);
-            DrawCell(dc, *captions[i], RECT{left, headerTop, right, tableTop});
-        }
-        const RECT menuButton = StructMenuButtonRect(columnWidths, scrollX, info);
-        FillRect(dc, menuButton, RGB(0xFF, 0xFF, 0xFF));
-        {
-            UniquePen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
-            ScopedSelection pen(dc, border.Get());
-            ScopedSelection brush(dc, GetStockObject(NULL_BRUSH));
-            Rectangle(dc, menuButton.left, menuButton.top, menuButton.right, menuButton.bottom);
-        }
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, RGB(0, 0, 0));
-        RECT arrow = menuButton;
-        DrawTextW(dc, L"\x25BC", 1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        SetTextColor(dc, palette.text);
-        for (int i = 0; i < 3; ++i)
-            VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), headerTop, h, palette.grid);
-
-        IntersectClipRect(dc, 0, tableTop, w, h);
-        const int first = std::max(scrollY / kStructRowHeight, 0);
-        const int last = std::min(static_cast<int>(rows.size()) - 1, (scrollY + (h - tableTop)) / kStructRowHeight);
-        for (int r = first; r <= last; ++r) {
-            const int top = tableTop + r * kStructRowHeight - scrollY;
-            const int bottom = top + kStructRowHeight;
-            if (r == selectedRow) {
-                FillRect(dc, RECT{0, top, w, bottom}, palette.selection);
-                for (int i = 0; i < 3; ++i)
-                    VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), top, bottom, palette.grid);
-            }
-            HorizontalLine(dc, 0, w, bottom - 1, palette.grid);
-            SetBkMode(dc, TRANSPARENT);
-            const StructDisplayRow& row = rows[static_cast<std::size_t>(r)];
-            const std::wstring* texts[4] = {&row.offset, &row.value, &row.size, &row.name};
-            for (int i = 0; i < 4; ++i) {
-                const int left = StructColumnStart(columnWidths, i, scrollX);
-                DrawCell(dc, *texts[i], RECT{left, top, left + columnWidths[i], bottom});
-            }
-        }
-        SelectClipRgn(dc, nullptr);
-    }
-    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-}
-
 LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
@@ -808,67 +528,25 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED) {
-            switch (LOWORD(wParam)) {
-            case kStructOpenButtonId:
-                if (!IsBusy())
-                    PostToOwner(WM_APP_STRUCT_CHOOSE_DEFINITION);
-                return 0;
-            case kStructReloadButtonId:
-                if (!IsBusy())
-                    PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
-                return 0;
-            case kStructCloseButtonId:
-                if (!IsBusy())
-                    PostToOwner(WM_APP_STRUCT_UNLOAD_DEFINITION);
-                return 0;
-            case kStructInfoButtonId:
-                if (!infoText.empty()) {
-                    infoVisible = !infoVisible;
-                    Layout();
-                }
-                return 0;
-            default:
-                break;
-            }
-        }
+        if (HIWORD(wParam) == BN_CLICKED && OnButton(LOWORD(wParam)))
+            return 0;
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         OnLeftDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), msg == WM_LBUTTONDBLCLK);
         return 0;
     case WM_MOUSEMOVE:
-        if (dragging && dragColumn >= 0) {
-            const int x = GET_X_LPARAM(lParam);
-            const int width = std::max(kStructColumnMinimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
-            if (width != columnWidths[dragColumn]) {
-                columnWidths[dragColumn] = width;
-                EnsureColumnMinimums();
-                UpdateScrollBars();
-                InvalidateRect(window, nullptr, FALSE);
-            }
-        }
+        OnMouseMove(GET_X_LPARAM(lParam));
         return 0;
     case WM_LBUTTONUP:
-        if (dragging) {
-            dragging = false;
-            ReleaseCapture();
-        }
+        OnLeftUp();
         return 0;
     case WM_CAPTURECHANGED:
         dragging = false;
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            POINT p{};
-            GetCursorPos(&p);
-            ScreenToClient(window, &p);
-            if (dragging ||
-                (state == StructViewState::Rows && StructDividerAt(columnWidths, scrollX, infoHeight, p.x, p.y) >= 0)) {
-                SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-                return TRUE;
-            }
-        }
+        if (LOWORD(lParam) == HTCLIENT && OnSetCursor())
+            return TRUE;
         break;
     case WM_KEYDOWN:
         OnKey(static_cast<UINT>(wParam));
@@ -876,14 +554,9 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_COPY:
         CopyToClipboard();
         return 0;
-    case WM_MOUSEWHEEL: {
-        const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-        if (delta != 0) {
-            const int notches = std::max((std::abs(delta) + WHEEL_DELTA - 1) / WHEEL_DELTA, 1);
-            ScrollTo(scrollX, scrollY + (delta > 0 ? -48 : 48) * notches);
-        }
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
         return 0;
-    }
     case WM_VSCROLL:
         OnScroll(SB_VERT, LOWORD(wParam));
         return 0;

@@ -91,6 +91,7 @@ public:
     LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    // Window, sizing and state (StructViewWindow.cpp)
     static LRESULT CALLBACK EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
     LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -110,9 +111,18 @@ private:
     void ScrollRowIntoView(int row);
     int VisibleTableHeight() const;
     void InvalidateTable();
+
+    // Painting (StructViewWindowPaint.cpp)
     void Paint(HDC target);
+
+    // Input (StructViewWindowInput.cpp); OnButton and OnSetCursor answer whether they took the message.
     void OpenValueFormatMenu();
+    bool OnButton(int id);
     void OnLeftDown(int x, int y, bool doubleClick);
+    void OnMouseMove(int x);
+    void OnLeftUp();
+    bool OnSetCursor();
+    void OnMouseWheel(int delta);
     void OnKey(UINT key);
     void OnScroll(int bar, WORD request);
 

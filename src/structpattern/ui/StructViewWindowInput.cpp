@@ -1,0 +1,238 @@
+// The struct view's input: mouse, keys, scroll bars, buttons, the value-format menu and copying.
+
+#include "structpattern/ui/StructViewWindow.h"
+
+#include "base/WindowMessages.h"
+#include "structpattern/ui/ClipboardText.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ztr {
+
+HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options)
+{
+    HMENU popup = CreatePopupMenu();
+    if (!popup)
+        return nullptr;
+    auto addSubmenu = [&](const std::wstring& caption, UINT first, const std::wstring& a, const std::wstring& b,
+                          bool secondChosen) {
+        HMENU sub = CreatePopupMenu();
+        if (!sub)
+            return;
+        AppendMenuW(sub, MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
+        AppendMenuW(sub, MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
+        if (!AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), caption.c_str()))
+            DestroyMenu(sub);
+    };
+    addSubmenu(labels.byteArrayMenu, 1, labels.byteArrayHex, labels.byteArrayAscii,
+               options.byteArrayFormat == ByteArrayFormat::Ascii);
+    addSubmenu(labels.endianMenu, 3, labels.endianLittle, labels.endianBig, options.byteOrder == ByteOrder::Big);
+    addSubmenu(labels.numericBaseMenu, 5, labels.numericBaseHex, labels.numericBaseDec,
+               options.numericBase == NumericBase::Decimal);
+    return popup;
+}
+
+std::wstring StructViewWindow::CopyAsText() const
+{
+    StructCopyTexts texts;
+    texts.title = labels.title;
+    texts.definitionLine = StructDefinitionLine(labels.definitionCaption, definitionName);
+    texts.errorPrefix = labels.errorPrefix;
+    texts.offsetCaption = labels.offsetColumn;
+    texts.valueCaption = labels.valueColumn;
+    texts.sizeCaption = labels.sizeColumn;
+    texts.nameCaption = labels.nameColumn;
+    return BuildStructCopyText(texts, state, message, rows);
+}
+
+bool StructViewWindow::CopyToClipboard() const
+{
+    return PutClipboardText(window, CopyAsText());
+}
+
+void StructViewWindow::OpenValueFormatMenu()
+{
+    if (IsBusy())
+        return;
+    HMENU menu = CreateStructValueFormatMenu(labels, options);
+    if (!menu)
+        return;
+    const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
+    POINT at{button.left, button.bottom};
+    ClientToScreen(window, &at);
+    const int chosen = static_cast<int>(
+        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+    DestroyMenu(menu);
+    // The menu loop pumps messages: a busy operation may have started meanwhile.
+    if (chosen >= 1 && chosen <= 6 && !IsBusy())
+        PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));
+}
+
+bool StructViewWindow::OnButton(int id)
+{
+    switch (id) {
+    case kStructOpenButtonId:
+        if (!IsBusy())
+            PostToOwner(WM_APP_STRUCT_CHOOSE_DEFINITION);
+        return true;
+    case kStructReloadButtonId:
+        if (!IsBusy())
+            PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
+        return true;
+    case kStructCloseButtonId:
+        if (!IsBusy())
+            PostToOwner(WM_APP_STRUCT_UNLOAD_DEFINITION);
+        return true;
+    case kStructInfoButtonId:
+        if (!infoText.empty()) {
+            infoVisible = !infoVisible;
+            Layout();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick)
+{
+    SetFocus(window);
+    if (state == StructViewState::Rows) {
+        const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
+        const POINT p{x, y};
+        if (PtInRect(&button, p)) {
+            OpenValueFormatMenu();
+            return;
+        }
+        const int divider = StructDividerAt(columnWidths, scrollX, infoHeight, x, y);
+        if (divider >= 0) {
+            if (doubleClick) {
+                columnWidths[divider] = kStructColumnDefaults[divider];
+                EnsureColumnMinimums();
+                UpdateScrollBars();
+                InvalidateRect(window, nullptr, FALSE);
+                return;
+            }
+            dragging = true;
+            dragColumn = divider;
+            dragStartX = x;
+            dragStartWidths = columnWidths;
+            SetCapture(window);
+            return;
+        }
+        SetSelection(StructRowAt(y, infoHeight, scrollY, rows.size()));
+        return;
+    }
+    SetSelection(-1);
+}
+
+void StructViewWindow::OnMouseMove(int x)
+{
+    if (dragging && dragColumn >= 0) {
+        const int width = std::max(kStructColumnMinimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
+        if (width != columnWidths[dragColumn]) {
+            columnWidths[dragColumn] = width;
+            EnsureColumnMinimums();
+            UpdateScrollBars();
+            InvalidateRect(window, nullptr, FALSE);
+        }
+    }
+}
+
+void StructViewWindow::OnLeftUp()
+{
+    if (dragging) {
+        dragging = false;
+        ReleaseCapture();
+    }
+}
+
+bool StructViewWindow::OnSetCursor()
+{
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(window, &p);
+    if (dragging ||
+        (state == StructViewState::Rows && StructDividerAt(columnWidths, scrollX, infoHeight, p.x, p.y) >= 0)) {
+        SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+        return true;
+    }
+    return false;
+}
+
+void StructViewWindow::OnMouseWheel(int delta)
+{
+    if (delta != 0) {
+        const int notches = std::max((std::abs(delta) + WHEEL_DELTA - 1) / WHEEL_DELTA, 1);
+        ScrollTo(scrollX, scrollY + (delta > 0 ? -48 : 48) * notches);
+    }
+}
+
+void StructViewWindow::OnKey(UINT key)
+{
+    const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    const int count = static_cast<int>(rows.size());
+    switch (key) {
+    case VK_UP:
+        if (selectedRow > 0)
+            SetSelection(selectedRow - 1);
+        break;
+    case VK_DOWN: {
+        const int next = selectedRow < 0 ? 0 : selectedRow + 1;
+        if (next < count)
+            SetSelection(next);
+        break;
+    }
+    case VK_PRIOR:
+        ScrollTo(scrollX, scrollY - std::max(VisibleTableHeight(), kStructRowHeight));
+        break;
+    case VK_NEXT:
+        ScrollTo(scrollX, scrollY + std::max(VisibleTableHeight(), kStructRowHeight));
+        break;
+    case VK_HOME:
+        ScrollTo(0, 0);
+        break;
+    case VK_END:
+        ScrollTo(contentWidth, contentHeight);
+        break;
+    case 'C':
+    case VK_INSERT:
+        if (ctrl)
+            CopyToClipboard();
+        break;
+    case VK_F5:
+        if (!IsBusy())
+            PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
+        break;
+    default:
+        break;
+    }
+}
+
+void StructViewWindow::OnScroll(int bar, WORD request)
+{
+    SCROLLINFO si{};
+    si.cbSize = sizeof(si);
+    si.fMask = SIF_ALL;
+    GetScrollInfo(window, bar, &si);
+    const int step = bar == SB_VERT ? kStructRowHeight : 24;
+    int pos = bar == SB_VERT ? scrollY : scrollX;
+    switch (request) {
+    case SB_LINEUP: pos -= step; break;
+    case SB_LINEDOWN: pos += step; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = 0; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: return;
+    }
+    if (bar == SB_VERT)
+        ScrollTo(scrollX, pos);
+    else
+        ScrollTo(pos, scrollY);
+}
+
+} // namespace ztr

@@ -1,0 +1,138 @@
+// The struct view's painting: title band, info band, column header and visible rows, composed off screen.
+
+#include "structpattern/ui/StructViewWindow.h"
+
+#include "structpattern/ui/PanelPalette.h"
+
+#include <algorithm>
+
+namespace ztr {
+
+namespace {
+
+constexpr UINT kTextFlags = DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX;
+
+void FillRect(HDC dc, const RECT& r, COLORREF colour)
+{
+    SetBkColor(dc, colour);
+    ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour)
+{
+    FillRect(dc, RECT{left, y, right, y + 1}, colour);
+}
+
+void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour)
+{
+    FillRect(dc, RECT{x, top, x + 1, bottom}, colour);
+}
+
+void DrawCell(HDC dc, const std::wstring& text, RECT r)
+{
+    if (r.right > r.left)
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kTextFlags);
+}
+
+} // namespace
+
+void StructViewWindow::Paint(HDC target)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    const int w = client.right;
+    const int h = client.bottom;
+    if (w <= 0 || h <= 0)
+        return;
+    UniqueMemoryDc memory(target);
+    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
+    if (!memory || !bitmap)
+        return;
+    ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
+    HDC dc = memory.Get();
+    const PanelPalette palette = PanelPaletteFor(theme);
+    const int info = infoHeight;
+
+    FillRect(dc, client, palette.background);
+    FillRect(dc, RECT{0, 0, w, kStructTitleBandHeight}, palette.header);
+    HorizontalLine(dc, 0, w, kStructTitleBandHeight, palette.grid);
+    SetBkMode(dc, TRANSPARENT);
+    {
+        ScopedSelection font(dc, titleFont.Get());
+        SetTextColor(dc, palette.text);
+        RECT title{12, 0, w - 200, 30};
+        if (title.right > title.left)
+            DrawTextW(dc, labels.title.c_str(), static_cast<int>(labels.title.size()), &title,
+                      DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_BOTTOM | DT_NOPREFIX);
+    }
+    {
+        ScopedSelection font(dc, headerFont.Get());
+        SetTextColor(dc, palette.secondaryText);
+        const std::wstring line = StructDefinitionLine(labels.definitionCaption, definitionName);
+        DrawCell(dc, line, RECT{12, 28, w - 12, kStructTitleBandHeight});
+    }
+    if (info > 0) {
+        SetBkMode(dc, OPAQUE);
+        FillRect(dc, RECT{0, kStructTitleBandHeight, w, kStructTitleBandHeight + info}, palette.header);
+        HorizontalLine(dc, 0, w, kStructTitleBandHeight + info - 1, palette.grid);
+        SetBkMode(dc, TRANSPARENT);
+    }
+
+    if (state == StructViewState::Rows) {
+        const int headerTop = kStructHeaderTop + info;
+        const int tableTop = kStructTableTop + info;
+        FillRect(dc, RECT{0, headerTop, w, tableTop}, palette.header);
+        HorizontalLine(dc, 0, w, tableTop - 1, palette.grid);
+        SetBkMode(dc, TRANSPARENT);
+
+        ScopedSelection font(dc, titleFont.Get());
+        SetTextColor(dc, palette.text);
+        const std::wstring* captions[4] = {&labels.offsetColumn, &labels.valueColumn, &labels.sizeColumn,
+                                           &labels.nameColumn};
+        for (int i = 0; i < 4; ++i) {
+            const int left = StructColumnStart(columnWidths, i, scrollX);
+            const int right = left + columnWidths[i] - (i == 1 ? 24 : 0);
+            DrawCell(dc, *captions[i], RECT{left, headerTop, right, tableTop});
+        }
+        const RECT menuButton = StructMenuButtonRect(columnWidths, scrollX, info);
+        FillRect(dc, menuButton, RGB(0xFF, 0xFF, 0xFF));
+        {
+            UniquePen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
+            ScopedSelection pen(dc, border.Get());
+            ScopedSelection brush(dc, GetStockObject(NULL_BRUSH));
+            Rectangle(dc, menuButton.left, menuButton.top, menuButton.right, menuButton.bottom);
+        }
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, RGB(0, 0, 0));
+        RECT arrow = menuButton;
+        DrawTextW(dc, L"\x25BC", 1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SetTextColor(dc, palette.text);
+        for (int i = 0; i < 3; ++i)
+            VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), headerTop, h, palette.grid);
+
+        IntersectClipRect(dc, 0, tableTop, w, h);
+        const int first = std::max(scrollY / kStructRowHeight, 0);
+        const int last = std::min(static_cast<int>(rows.size()) - 1, (scrollY + (h - tableTop)) / kStructRowHeight);
+        for (int r = first; r <= last; ++r) {
+            const int top = tableTop + r * kStructRowHeight - scrollY;
+            const int bottom = top + kStructRowHeight;
+            if (r == selectedRow) {
+                FillRect(dc, RECT{0, top, w, bottom}, palette.selection);
+                for (int i = 0; i < 3; ++i)
+                    VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), top, bottom, palette.grid);
+            }
+            HorizontalLine(dc, 0, w, bottom - 1, palette.grid);
+            SetBkMode(dc, TRANSPARENT);
+            const StructDisplayRow& row = rows[static_cast<std::size_t>(r)];
+            const std::wstring* texts[4] = {&row.offset, &row.value, &row.size, &row.name};
+            for (int i = 0; i < 4; ++i) {
+                const int left = StructColumnStart(columnWidths, i, scrollX);
+                DrawCell(dc, *texts[i], RECT{left, top, left + columnWidths[i], bottom});
+            }
+        }
+        SelectClipRgn(dc, nullptr);
+    }
+    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+}
+
+} // namespace ztr
