@@ -1,40 +1,21 @@
 #pragma once
 // Owners for GDI objects and memory DCs of the GDI-painted windows.
 
+#include "base/UniqueResource.h"
+
 #include <windows.h>
 
 #include <utility>
 
 namespace ztr {
 
-template <typename Handle>
-class UniqueGdiObject {
-public:
-    UniqueGdiObject() = default;
-    explicit UniqueGdiObject(Handle h) : handle(h) {}
-    ~UniqueGdiObject() { Reset(); }
-    UniqueGdiObject(const UniqueGdiObject&) = delete;
-    UniqueGdiObject& operator=(const UniqueGdiObject&) = delete;
-    UniqueGdiObject(UniqueGdiObject&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
-    UniqueGdiObject& operator=(UniqueGdiObject&& other) noexcept
-    {
-        if (this != &other)
-            Reset(std::exchange(other.handle, nullptr));
-        return *this;
-    }
+inline void DeleteGdiObject(HGDIOBJ object)
+{
+    DeleteObject(object);
+}
 
-    Handle Get() const { return handle; }
-    explicit operator bool() const { return handle != nullptr; }
-    void Reset(Handle h = nullptr)
-    {
-        Handle old = std::exchange(handle, h);
-        if (old != nullptr && old != h)
-            DeleteObject(old);
-    }
-
-private:
-    Handle handle = nullptr;
-};
+template <class Handle>
+using UniqueGdiObject = UniqueResource<NullEmptyTraits<Handle, &DeleteGdiObject>>;
 
 using UniqueFont = UniqueGdiObject<HFONT>;
 using UniqueBrush = UniqueGdiObject<HBRUSH>;

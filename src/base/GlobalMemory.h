@@ -1,33 +1,21 @@
 #pragma once
 // Owners for the clipboard's global memory, its locks and the open clipboard.
 
+#include "base/UniqueResource.h"
+
 #include <windows.h>
 
 #include <utility>
 
 namespace ztr {
 
+inline void FreeGlobal(HGLOBAL block)
+{
+    GlobalFree(block);
+}
+
 // A movable global block, freed unless handed over with Release (to SetClipboardData).
-class UniqueGlobal {
-public:
-    UniqueGlobal() = default;
-    explicit UniqueGlobal(HGLOBAL h) : handle(h) {}
-    ~UniqueGlobal() { Reset(); }
-    UniqueGlobal(const UniqueGlobal&) = delete;
-    UniqueGlobal& operator=(const UniqueGlobal&) = delete;
-
-    HGLOBAL Get() const { return handle; }
-    explicit operator bool() const { return handle != nullptr; }
-    HGLOBAL Release() { return std::exchange(handle, nullptr); }
-    void Reset()
-    {
-        if (handle)
-            GlobalFree(std::exchange(handle, nullptr));
-    }
-
-private:
-    HGLOBAL handle = nullptr;
-};
+using UniqueGlobal = UniqueResource<NullEmptyTraits<HGLOBAL, &FreeGlobal>>;
 
 // One GlobalLock of a block, undone by Unlock or at the end of the scope.
 class ScopedGlobalLock {

@@ -1,38 +1,20 @@
 #pragma once
 
-#include <windows.h>
+#include "base/UniqueResource.h"
 
-#include <utility>
+#include <windows.h>
 
 namespace ztr {
 
-// Owns a kernel handle; null and INVALID_HANDLE_VALUE both mean "none".
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE h) : handle(h) {}
-    ~UniqueHandle() { Reset(); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    UniqueHandle(UniqueHandle&& other) noexcept : handle(other.Release()) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) Reset(other.Release());
-        return *this;
-    }
-
-    HANDLE Get() const { return handle; }
-    bool IsValid() const { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
-    explicit operator bool() const { return IsValid(); }
-
-    HANDLE Release() { return std::exchange(handle, INVALID_HANDLE_VALUE); }
-    void Reset(HANDLE h = INVALID_HANDLE_VALUE) {
-        if (IsValid()) CloseHandle(handle);
-        handle = h;
-    }
-    void Swap(UniqueHandle& other) noexcept { std::swap(handle, other.handle); }
-
-private:
-    HANDLE handle = INVALID_HANDLE_VALUE;
+struct KernelHandleTraits {
+    using Handle = HANDLE;
+    static Handle Empty() { return INVALID_HANDLE_VALUE; }
+    // Null and INVALID_HANDLE_VALUE both mean "none".
+    static bool IsValid(Handle h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+    static void Close(Handle h) { CloseHandle(h); }
 };
+
+// Owns a kernel handle (file, process, event).
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
 
 } // namespace ztr
