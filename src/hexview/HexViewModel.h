@@ -31,24 +31,28 @@ struct EditOutcome {
 
 // The hex view's geometry, caret and selection, free of any window so that it can be driven directly.
 // Points arrive in physical pixels of the client area; everything else is in DIPs.
+// Layout is implemented in HexViewModelLayout.cpp, the cursor and attaching in HexViewModelCursor.cpp.
 class HexViewModel {
 public:
-    // Document
+    // ---- Document
     void Attach(const IReadOnlyDocument* readDocument, IEditableDocument* editDocument);
     bool IsOpen() const { return document != nullptr && document->IsOpen(); }
     bool IsEditableOpen() const { return editableDocument != nullptr && editableDocument->IsOpen(); }
     std::uint64_t Size() const { return IsOpen() ? document->Size() : 0; }
 
-    // Derived geometry
-    std::uint64_t CaretLimit() const;
+    // ---- Layout: metrics, rows, geometry, hit tests, scrolling
+
+    // Rows
     std::uint64_t TotalRows() const;
     bool HasEndRow() const; // insert mode, caret behind a last byte that completes a row
     std::uint64_t VisibleRows() const;
+    std::uint64_t MaxTopRow() const;
+
+    // Geometry
     float ClientWidthDip() const;
     float ClientHeightDip() const;
     std::int32_t ViewportWidth() const;
     std::int32_t ContentWidth() const;
-    std::uint64_t MaxTopRow() const;
     std::int32_t MaxScrollX() const;
     float HexAreaLeft() const { return metrics.margin + metrics.offsetColumnWidth + metrics.columnGap; }
     float ContentRight() const;
@@ -61,10 +65,11 @@ public:
     HexHit HitTest(std::int32_t xPx, std::int32_t yPx) const;
     bool InScrollingArea(std::int32_t xPx, std::int32_t yPx) const;
 
-    // Layout
+    // Metrics
     void ApplyLayout(const LayoutMeasurement& measured);
     void RelayoutForSize() { ApplyLayout(measurement); } // size may have crossed 4 GiB
     const LayoutMeasurement& Measurement() const { return measurement; }
+    bool SetZoom(float newZoom); // false when the change is below 0.001
 
     // Scrolling; ClampState keeps caret, topRow and scrollX inside their limits.
     void ClampState();
@@ -74,6 +79,10 @@ public:
     void ScrollToRow(std::uint64_t row);
     void ScrollToX(std::int64_t x);
     std::uint64_t ThumbRow(std::int32_t thumb) const;
+
+    // ---- Cursor: caret, selection, pending digit, editing
+
+    std::uint64_t CaretLimit() const;
 
     // Selection primitives; those returning bool return false when nothing happened (no notification).
     void SetSelection(std::uint64_t first, std::uint64_t last);
@@ -99,12 +108,21 @@ public:
     bool CanDelete(bool clipboardBusy) const;
     void ToggleEditMode();
 
-    bool SetZoom(float newZoom); // false when the change is below 0.001
+    // ---- State
 
+    // Document
     const IReadOnlyDocument* document = nullptr;
     IEditableDocument* editableDocument = nullptr;
+
+    // Layout
+    std::uint32_t dpi = 96;
+    std::int32_t clientWidthPx = 0;
+    std::int32_t clientHeightPx = 0;
+    HexMetrics metrics;
     std::uint64_t topRow = 0;
     std::int32_t scrollX = 0;
+
+    // Cursor
     std::uint64_t caret = 0;
     std::uint64_t selectionFirst = 0;
     std::uint64_t selectionLast = 0;
@@ -115,18 +133,14 @@ public:
     std::uint8_t pendingNibble = 0;
     bool hasPendingNibble = false;
     bool dragging = false;
-    std::uint32_t editMode = 0; // 0 overwrite, 1 insert
     bool dragInTextColumn = false;
+    std::uint32_t editMode = 0; // 0 overwrite, 1 insert
     bool editable = false;
-    std::uint32_t dpi = 96;
-    std::int32_t clientWidthPx = 0;
-    std::int32_t clientHeightPx = 0;
-    HexMetrics metrics;
 
 private:
     std::uint64_t LastByte() const { const auto n = Size(); return n == 0 ? 0 : n - 1; }
 
-    LayoutMeasurement measurement;
+    LayoutMeasurement measurement; // the last one applied, kept for RelayoutForSize
 };
 
 bool HexDigitValue(wchar_t character, std::uint8_t& value);
