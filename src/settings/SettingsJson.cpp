@@ -28,8 +28,10 @@ std::size_t SkipString(std::string_view text, std::size_t pos) {
     return npos;
 }
 
-// pos is at an opener; the position of its matching closer, counting outside strings.
-std::size_t FindMatching(std::string_view text, std::size_t pos, char open, char close) {
+// pos is at an opener; the position of its matching closer, counting outside strings. isOpen and isClose
+// say which characters nest.
+template <class IsOpen, class IsClose>
+std::size_t FindClosing(std::string_view text, std::size_t pos, IsOpen isOpen, IsClose isClose) {
     int depth = 0;
     for (std::size_t i = pos; i < text.size(); ++i) {
         const char c = text[i];
@@ -37,31 +39,23 @@ std::size_t FindMatching(std::string_view text, std::size_t pos, char open, char
             i = SkipString(text, i);
             if (i == npos) return npos;
             --i;
-        } else if (c == open) {
+        } else if (isOpen(c)) {
             ++depth;
-        } else if (c == close && --depth == 0) {
+        } else if (isClose(c) && --depth == 0) {
             return i;
         }
     }
     return npos;
 }
 
+std::size_t FindMatching(std::string_view text, std::size_t pos, char open, char close) {
+    return FindClosing(text, pos, [open](char c) { return c == open; }, [close](char c) { return c == close; });
+}
+
 // Like FindMatching, with objects and arrays nested in each other.
 std::size_t FindMatchingAny(std::string_view text, std::size_t pos) {
-    int depth = 0;
-    for (std::size_t i = pos; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            i = SkipString(text, i);
-            if (i == npos) return npos;
-            --i;
-        } else if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && --depth == 0) {
-            return i;
-        }
-    }
-    return npos;
+    return FindClosing(text, pos, [](char c) { return c == '{' || c == '['; },
+                       [](char c) { return c == '}' || c == ']'; });
 }
 
 int HexValue(char c) {

@@ -210,14 +210,22 @@ std::wstring StructDefinitionController::Info() const
     return pattern ? FormatStructInfo(*pattern) : std::wstring();
 }
 
-void StructDefinitionController::ShowStructPlaceholder()
+// False when there is nothing to evaluate: the view is hidden, or shows that no definition is loaded.
+bool StructDefinitionController::ReadyToEvaluate()
 {
     if (!visible || !view.Window())
-        return;
+        return false;
     if (!pattern) {
         view.ShowEmpty(view.Labels().emptyMessage);
-        return;
+        return false;
     }
+    return true;
+}
+
+void StructDefinitionController::ShowStructPlaceholder()
+{
+    if (!ReadyToEvaluate())
+        return;
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
         if (document && document->IsOpen()) {
@@ -235,12 +243,8 @@ void StructDefinitionController::ShowStructPlaceholder()
 
 void StructDefinitionController::RequestStructEvaluation()
 {
-    if (!visible || !view.Window())
+    if (!ReadyToEvaluate())
         return;
-    if (!pattern) {
-        view.ShowEmpty(view.Labels().emptyMessage);
-        return;
-    }
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
         const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;

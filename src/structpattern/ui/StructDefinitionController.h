@@ -94,6 +94,7 @@ public:
     const StructViewWindow& View() const { return view; }
 
 private:
+    bool ReadyToEvaluate();
     bool IsBusy() const { return host.isBusy && host.isBusy(); }
     bool EnsureWindow();
     bool ViewHasFocus() const;
