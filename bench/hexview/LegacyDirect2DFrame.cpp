@@ -2,7 +2,7 @@
 
 #include "hexview/RowDecoration.h"
 #include "hexview/TextColumn.h"
-#include "hexview/ThemePalette.h"
+#include "ui/ThemeColours.h"
 
 #include <dwrite_2.h>
 

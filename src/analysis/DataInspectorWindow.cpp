@@ -6,9 +6,9 @@
 #include "base/WindowMessages.h"
 #include "base/ComPtr.h"
 #include "i18n/StringTable.h"
-#include "structpattern/ui/ClipboardText.h"
-#include "structpattern/ui/PanelPalette.h"
-#include "structpattern/ui/PanelPlacement.h"
+#include "ui/ClipboardText.h"
+#include "ui/ThemeColours.h"
+#include "ui/SideWindowPlacement.h"
 
 #include <windowsx.h>
 

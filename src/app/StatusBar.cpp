@@ -34,15 +34,6 @@ void DrawField(HDC dc, HBRUSH background, const std::wstring& text, RECT field, 
 
 } // namespace
 
-StatusBarColors StatusBarThemeColors(std::uint32_t theme) {
-    switch (theme) {
-    case 1: return {0x0028221E, 0x00EFEBE8};
-    case 2: return {0x002A1B0D, 0x00F3EDE6};
-    case 3: return {0x00111111, 0x00F3F3F3};
-    default: return {GetSysColor(COLOR_BTNFACE), 0x00202020};
-    }
-}
-
 void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, std::uint32_t theme, UINT dpi,
                    bool leaveGripRoom) {
     HDC dc = item.hDC;

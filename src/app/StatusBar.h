@@ -2,6 +2,8 @@
 // right-aligned selection and file size fields.
 #pragma once
 
+#include "ui/ThemeColours.h"
+
 #include <windows.h>
 
 #include <cstdint>
@@ -17,14 +19,6 @@ struct StatusBarContent {
     bool transientMessage = false; // the message area turns red
 };
 
-struct StatusBarColors {
-    COLORREF background;
-    COLORREF text;
-};
-// By theme index; Light and unknown indexes follow the system's button face.
-StatusBarColors StatusBarThemeColors(std::uint32_t theme);
-inline constexpr COLORREF kTransientBackground = 0x002020B4;
-inline constexpr COLORREF kTransientText = 0x00FFFFFF;
 
 // Paints the whole item; leaveGripRoom when the size grip is shown (not maximised).
 void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, std::uint32_t theme, UINT dpi,

@@ -8,7 +8,7 @@
 #include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
 #include "hexview/HexViewModel.h"
-#include "hexview/ThemePalette.h"
+#include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
 #include "ui/TextRasterizer.h"
 

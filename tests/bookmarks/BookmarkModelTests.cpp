@@ -1,6 +1,6 @@
 #include "bookmarks/BookmarkCells.h"
 #include "bookmarks/BookmarkList.h"
-#include "bookmarks/ui/BookmarkPlacement.h"
+#include "ui/SideWindowPlacement.h"
 #include "document/EditableDocument.h"
 #include "i18n/StringTable.h"
 

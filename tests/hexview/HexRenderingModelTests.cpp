@@ -1,5 +1,5 @@
 #include "hexview/RowDecoration.h"
-#include "hexview/ThemePalette.h"
+#include "ui/ThemeColours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "FakeDocuments.h"
 #include "ViewHarness.h"
 
-#include "hexview/ThemePalette.h"
+#include "ui/ThemeColours.h"
 
 #include <gtest/gtest.h>
 

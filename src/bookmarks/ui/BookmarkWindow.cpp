@@ -4,7 +4,7 @@
 #include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"
-#include "bookmarks/ui/BookmarkPlacement.h"
+#include "ui/SideWindowPlacement.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 

@@ -3,7 +3,7 @@
 #include "i18n/StringTable.h"
 #include "structpattern/StructPatternLoader.h"
 #include "structpattern/ui/DefinitionFileDialog.h"
-#include "structpattern/ui/PanelPlacement.h"
+#include "ui/SideWindowPlacement.h"
 
 #include <new>
 

@@ -3,7 +3,7 @@
 #include "structpattern/ui/StructViewWindow.h"
 
 #include "base/WindowMessages.h"
-#include "structpattern/ui/ClipboardText.h"
+#include "ui/ClipboardText.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 
 #include "structpattern/ui/StructViewWindow.h"
 
-#include "structpattern/ui/PanelPalette.h"
+#include "ui/ThemeColours.h"
 
 #include <algorithm>
 

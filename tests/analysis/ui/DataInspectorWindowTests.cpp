@@ -10,7 +10,7 @@
 #include "analysis/InspectorValues.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
-#include "structpattern/ui/PanelPalette.h"
+#include "ui/ThemeColours.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,7 @@
+// Every colour of the four themes: the hex view, the struct view and data inspector panels, the status bar.
 #pragma once
+
+#include <windows.h>
 
 #include <cstdint>
 
@@ -29,5 +32,29 @@ HexPalette ThemePalette(std::uint32_t theme);
 RgbaColor ColorRefToRgba(std::uint32_t colorRef, float alpha);
 
 inline constexpr float kBookmarkAlpha = 0.32f;
+
+// The struct view and the data inspector.
+struct PanelPalette {
+    COLORREF background;
+    COLORREF header;
+    COLORREF grid;
+    COLORREF selection;
+    COLORREF text;
+    COLORREF secondaryText;
+};
+
+inline constexpr std::uint32_t kDefaultPanelTheme = 1; // CoolSlate
+
+// Any theme outside 0..3 uses the light palette.
+PanelPalette PanelPaletteFor(std::uint32_t theme);
+
+// The status bar's colours; Light and unknown themes follow the system's button face.
+struct StatusBarColors {
+    COLORREF background;
+    COLORREF text;
+};
+StatusBarColors StatusBarThemeColors(std::uint32_t theme);
+inline constexpr COLORREF kTransientBackground = 0x002020B4;
+inline constexpr COLORREF kTransientText = 0x00FFFFFF;
 
 } // namespace ztr

@@ -1,4 +1,4 @@
-#include "structpattern/ui/ClipboardText.h"
+#include "ui/ClipboardText.h"
 
 #include <cstring>
 
