@@ -148,11 +148,11 @@ TEST(TextCells, Big5PairThatThePlatformRejects) {
 TEST(TextCells, ShortReadsGiveUpSynchronisation) {
     const Bytes content = Concat({k15a, {0x82, 0xA0, 0x41, 0x42}});
     MemoryDocument document(content);
-    document.FailReadsBefore(16);
+    document.failReadsBefore = 16;
     // Shift_JIS cannot place anything without a boundary; the double-byte sets start at the row.
     EXPECT_EQ(Row(&document, content, 16, 3, EncodingId::ShiftJis), (TextCells{L"", L"", L""}));
     EXPECT_EQ(Row(&document, content, 16, 3, EncodingId::Gbk), (TextCells{L"\u71D7", L"", L"B"}));
-    document.FailReadsBefore(0);
+    document.failReadsBefore = 0;
     EXPECT_EQ(Row(&document, content, 16, 3, EncodingId::Gbk), (TextCells{L"", L"A", L"B"}));
 }
 
@@ -180,7 +180,7 @@ TEST(TextCells, LongAmbiguousRunReadsBoundedAmount) {
         const MemoryDocument document(content);
         const std::uint64_t rowStart = content.size() - 4096;
         const TextCells cells = Row(&document, content, rowStart, 16, encoding);
-        EXPECT_LE(document.bytesRead, kMaxSyncScanBytes + 64);
+        EXPECT_LE(document.bytesAsked, kMaxSyncScanBytes + 64);
         ASSERT_EQ(cells.size(), 16u);
         for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(cells[i].empty(), i % 2 == 1) << i;
     }

@@ -1,6 +1,6 @@
 // The retained frame: what each compose redraws, that a kept frame equals a freshly drawn one, themes, carets,
 // text from fallback fonts and high DPI.
-#include "FakeDocuments.h"
+#include "MemoryDocument.h"
 #include "ViewHarness.h"
 
 #include "ui/ThemeColours.h"

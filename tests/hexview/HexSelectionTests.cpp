@@ -1,4 +1,4 @@
-#include "FakeDocuments.h"
+#include "MemoryDocument.h"
 #include "ModelFixture.h"
 
 #include <gtest/gtest.h>

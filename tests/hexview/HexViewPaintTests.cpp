@@ -1,4 +1,4 @@
-#include "FakeDocuments.h"
+#include "MemoryDocument.h"
 #include "ViewHarness.h"
 
 #include "ui/ThemeColours.h"

@@ -288,25 +288,10 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
     EXPECT_TRUE(IsWindowEnabled(owner.Get()));
 }
 
-// A document long enough for several blocks, with no hit.
-class ZeroDocument : public IReadOnlyDocument {
-public:
-    bool IsOpen() const override { return true; }
-    std::uint64_t Size() const override { return 16 * kSearchBlock; }
-    std::wstring Path() const override { return L"zeros"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override
-    {
-        ByteBlock block;
-        block.offset = offset;
-        if (offset < Size())
-            block.bytes.assign(static_cast<std::size_t>(std::min(count, Size() - offset)), 0);
-        return block;
-    }
-};
-
 TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
 {
-    ZeroDocument zeros;
+    // Long enough for several blocks, with no hit.
+    test::SizedDocument zeros(16 * kSearchBlock);
     host.document = &zeros;
     view.SetDocument(&zeros);
     int pumps = 0;

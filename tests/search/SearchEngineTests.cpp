@@ -3,6 +3,7 @@
 
 #include "document/EditableDocument.h"
 
+#include "MemoryDocument.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,26 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A document held in memory, so that the block logic is exercised without file costs.
-class MemoryDocument : public IReadOnlyDocument {
-public:
-    explicit MemoryDocument(Bytes content) : bytes(std::move(content)) {}
-    bool IsOpen() const override { return true; }
-    std::uint64_t Size() const override { return bytes.size(); }
-    std::wstring Path() const override { return L"memory"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
-        ++reads;
-        ByteBlock b;
-        b.offset = offset;
-        if (offset < bytes.size()) {
-            const auto n = std::min<std::uint64_t>(count, bytes.size() - offset);
-            b.bytes.assign(bytes.begin() + offset, bytes.begin() + offset + n);
-        }
-        return b;
-    }
-    Bytes bytes;
-    mutable int reads = 0;
-};
+using test::MemoryDocument;
 
 std::optional<std::uint64_t> ReferenceForward(const Bytes& content, const Bytes& pattern, std::uint64_t start) {
     if (pattern.empty() || start >= content.size() || pattern.size() > content.size()) return std::nullopt;
@@ -162,7 +144,7 @@ TEST(SearchEngine, CancellationAndProgress) {
     EXPECT_EQ(cancelled.status, static_cast<std::uint32_t>(SearchStatus::Cancelled));
     EXPECT_FALSE(cancelled.found);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(doc.reads, 2);
+    EXPECT_EQ(doc.reads, 2u);
 
     calls = 0;
     EXPECT_EQ(SearchBackward(&doc, pattern, doc.Size(), [&] { return ++calls < 2; }, nullptr).status,

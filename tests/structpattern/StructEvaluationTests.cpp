@@ -218,7 +218,7 @@ TEST(StructEvaluation, MissingBytesShowTheUnavailableText) {
         BuildStructEvalRequest(closed, 0, pattern, L"?", Options(kHex, kLittle, kBaseHex));
     EXPECT_TRUE(closedRequest.chunked);
     EXPECT_TRUE(closedRequest.chunks.empty());
-    EXPECT_EQ(closed.readBytes, 0u);
+    EXPECT_EQ(closed.bytesAsked, 0u);
     EXPECT_EQ(ToRows(EvaluateStruct(closedRequest))[0][1], L"?");
 }
 
@@ -231,7 +231,7 @@ TEST(StructEvaluation, RequestsCopyOnlyWhatIsShown) {
     const StructEvalRequest request = BuildStructEvalRequest(doc, 0, pattern, L"n/a", Options(kHex, kLittle, kBaseHex));
     EXPECT_EQ(request.chunks.size(), 256u);
     for (const ValueChunk& c : request.chunks) EXPECT_EQ(c.bytes.size(), kMaxChunkBytes);
-    EXPECT_EQ(doc.readBytes, 256u * kMaxChunkBytes);
+    EXPECT_EQ(doc.bytesAsked, 256u * kMaxChunkBytes);
     const Rows rows = ToRows(EvaluateStruct(request));
     ASSERT_EQ(rows.size(), 257u);
     EXPECT_EQ(rows[255][3], L"m255");

@@ -2,7 +2,7 @@
 // files, the real open dialog and the struct view beside a stand-in main window.
 
 #include "OwnerWindow.h"
-#include "../MemoryDocument.h"
+#include "MemoryDocument.h"
 
 #include "TempDir.h"
 #include "base/WindowMessages.h"
