@@ -106,7 +106,8 @@ struct Received {
     LPARAM lParam;
 };
 
-// Takes the worker's messages for the window until done() holds; false on timeout.
+// Takes the worker's messages for the window until done() holds; false on timeout. Not a pump: the
+// results are taken one kind at a time and handed to the test, never dispatched.
 bool ReceiveUntil(HWND window, UINT message, const std::function<void(const Received&)>& handle,
                   const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -122,7 +123,7 @@ bool ReceiveUntil(HWND window, UINT message, const std::function<void(const Rece
     return true;
 }
 
-// Whether a message for the window arrives within the wait.
+// Whether a message for the window arrives within the wait; it stays queued for the test to look at.
 bool MessageArrives(HWND window, UINT message, std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     MSG msg;

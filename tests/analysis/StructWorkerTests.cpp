@@ -33,7 +33,8 @@ protected:
         return request;
     }
 
-    // The next struct result for the window, taken as the main window would.
+    // The next struct result for the window, taken as the main window would; not dispatched, since
+    // whoever takes the message owns the result in its lParam.
     std::unique_ptr<StructResult> Receive(StructWorker& worker, WPARAM& wParam) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         MSG msg;

@@ -10,6 +10,7 @@
 #include "i18n/StringTable.h"
 #include "structpattern/ui/StructViewWindow.h"
 
+#include "MessagePump.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,8 @@
 namespace ztr {
 namespace {
 
-void Pump() {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-// Pumps until condition holds or timeoutMs passed; the workers answer within milliseconds.
-bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 5000) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    for (;;) {
-        Pump();
-        if (condition()) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(5);
-    }
-}
+using test::PumpPending;
+using test::PumpUntil;
 
 std::wstring ExamplePattern(const std::wstring& name) {
     return L"patterns\\" + name;
@@ -64,7 +48,8 @@ void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, 
     for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// Empties this thread's queue without dispatching; describes the worker results found in it.
+// Empties this thread's queue without dispatching, so that no window can take a late result before it is
+// counted; describes the worker results found in it.
 std::string DrainQueuedResults() {
     std::string found;
     MSG message;
@@ -79,7 +64,7 @@ std::string DrainQueuedResults() {
 
 class AnalysisWiringTest : public ::testing::Test {
 protected:
-    void TearDown() override { Pump(); }
+    void TearDown() override { PumpPending(); }
 
     // Bytes 0..255, each its own offset, except for text from 0xE9 on.
     std::wstring MakeCountingFile() {
@@ -204,7 +189,7 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
 
     // The view stays at the main window's left edge.
     SetWindowPos(main, nullptr, 500, 60, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump();
+    PumpPending();
     RECT mainRect{};
     RECT panelRect{};
     GetWindowRect(main, &mainRect);
@@ -238,7 +223,8 @@ TEST_F(AnalysisWiringTest, ClosingWithResultsInFlightLeavesNothingQueued) {
         SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
         ASSERT_TRUE(app.StructDefinitions()->LoadDefinition(ExamplePattern(L"bmp.zsp")));
         for (int i = 0; i < 50; ++i) app.RefreshAnalysis();
-        // Every other round closes with results already queued, the others while they are computed.
+        // Every other round closes with results already queued, the others while they are computed; they are
+        // looked at, not dispatched, so that they are still queued when the window closes.
         for (int wait = 0; round % 2 == 1 && wait < 200; ++wait) {
             MSG message;
             if (PeekMessageW(&message, main, WM_APP_INSPECTOR_RESULT, WM_APP_STRUCT_RESULT, PM_NOREMOVE) &&

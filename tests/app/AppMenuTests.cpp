@@ -6,6 +6,7 @@
 #include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 
+#include "MessagePump.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,15 +22,7 @@ namespace {
 
 using namespace commands;
 
-// Bounded: in insert mode the caret blink timer can be due again before a slow paint ends.
-void Pump() {
-    MSG message;
-    for (int i = 0; i < 200 && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE); ++i) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
+using test::PumpPending;
 
 std::wstring Label(HMENU menu, UINT position) {
     wchar_t text[1024] = {};
@@ -57,7 +50,7 @@ protected:
     }
     void TearDown() override {
         app.reset();
-        Pump();
+        PumpPending();
         SetStringTableLanguage(L"system");
     }
     void Start(std::optional<std::wstring> path = std::nullopt) {
@@ -66,7 +59,7 @@ protected:
     }
     void Run(CommandId id) {
         SendMessageW(app->MainWindow(), WM_COMMAND, id, 0);
-        Pump();
+        PumpPending();
     }
     std::wstring MakeFile(const std::wstring& name, std::size_t size) {
         std::wstring path = dir.File(name);
@@ -259,7 +252,7 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     Start(MakeFile(L"status.bin", 3000));
     HWND view = app->View().Window();
     for (int i = 0; i < 3; ++i) SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
-    Pump();
+    PumpPending();
     ASSERT_EQ(app->View().Caret(), 3u);
     const std::wstring zoom = L"  " + LookupText("status.zoom") + L": 100%";
     const std::wstring head = LookupText("status.offset") + L": 0x00000003  " + LookupText("status.encoding") + L": ASCII";
@@ -277,7 +270,7 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     SendMessageW(view, WM_KEYDOWN, VK_INSERT, 0);
     SendMessageW(view, WM_CHAR, L'7', 0);
     SendMessageW(view, WM_CHAR, L'F', 0);
-    Pump();
+    PumpPending();
     EXPECT_NE(app->StatusLine().find(L"  " + LookupText("status.modified") + zoom), std::wstring::npos)
         << app->StatusLine();
 

@@ -5,6 +5,7 @@
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"
 
+#include "MessagePump.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,7 @@
 namespace ztr {
 namespace {
 
-// Dispatches what is queued; returns the exit code when WM_QUIT came by (and removes it).
-std::optional<int> PumpMessages() {
-    std::optional<int> quit;
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) {
-            quit = static_cast<int>(message.wParam);
-            continue;
-        }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-    return quit;
-}
+using test::PumpPending;
 
 HDROP MakeDrop(const std::vector<std::wstring>& paths) {
     std::size_t chars = 1;
@@ -107,7 +95,7 @@ private:
 
 class AppWindowTest : public ::testing::Test {
 protected:
-    void TearDown() override { PumpMessages(); }
+    void TearDown() override { PumpPending(); }
 
     test::TempDir dir;
 
@@ -136,7 +124,7 @@ TEST_F(AppWindowTest, StartsWithoutFileAndClosesWithQuitCodeZero) {
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(app->MainWindow(), nullptr);
-    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
+    EXPECT_EQ(PumpPending(), std::optional<int>(0));
 }
 
 TEST_F(AppWindowTest, OpensStartupFileBeforeShowing) {
@@ -165,7 +153,7 @@ TEST_F(AppWindowTest, CommandsReachTheHexView) {
     EXPECT_EQ(std::max(app.View().SelectionFirst(), app.View().SelectionLast()), 299u);
 
     SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
-    PumpMessages(); // the view reports the change with a posted message
+    PumpPending(); // the view reports the change with a posted message
     EXPECT_TRUE(app.View().Editable());
     EXPECT_NE(app.StatusLine().find(LookupText("status.mode.overwrite")), std::wstring::npos) << app.StatusLine();
 
@@ -176,7 +164,7 @@ TEST_F(AppWindowTest, CommandsReachTheHexView) {
 
     SendMessageW(window, WM_COMMAND, commands::FileExit, 0);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
+    EXPECT_EQ(PumpPending(), std::optional<int>(0));
 }
 
 TEST_F(AppWindowTest, DroppedFilesOpenOnlyIntoAnEmptyWindow) {
@@ -304,7 +292,7 @@ TEST_F(AppWindowTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
     ASSERT_TRUE(app.View().Editable());
     SendMessageW(view, WM_CHAR, L'4', 0);
     SendMessageW(view, WM_CHAR, L'1', 0);
-    PumpMessages();
+    PumpPending();
     ASSERT_TRUE(app.Document().IsModified());
     EXPECT_EQ(Title(window), LookupText("app.title") + L" - edited.bin *");
 
@@ -327,7 +315,7 @@ TEST_F(AppWindowTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
     ASSERT_EQ(saved.size(), original.size());
     EXPECT_EQ(saved[0], 0x41);
     EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), original.begin() + 1));
-    EXPECT_EQ(PumpMessages(), std::optional<int>(0));
+    EXPECT_EQ(PumpPending(), std::optional<int>(0));
 }
 
 // Records, from inside the save's message pump, what the user could reach meanwhile.
@@ -366,7 +354,7 @@ TEST_F(AppWindowTest, SaveGreysEverythingWhileItRunsAndReportsProgress) {
     SendMessageW(app.MainWindow(), WM_COMMAND, commands::EditReadOnly, 0);
     SendMessageW(app.View().Window(), WM_CHAR, L'0', 0);
     SendMessageW(app.View().Window(), WM_CHAR, L'0', 0);
-    PumpMessages();
+    PumpPending();
     ASSERT_TRUE(app.Document().IsModified());
 
     WNDCLASSW observerClass{};
@@ -406,7 +394,7 @@ TEST_F(AppWindowTest, ExternalChangeOffersReloadOnceAndAgainAfterTheNextChange) 
     ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
     HWND window = app.MainWindow();
     SetForegroundWindow(window);
-    PumpMessages();
+    PumpPending();
     DWORD foregroundProcess = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
     if (foregroundProcess != GetCurrentProcessId()) {
@@ -453,7 +441,7 @@ TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {
     SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
     SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
     SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
-    PumpMessages();
+    PumpPending();
     ASSERT_TRUE(app.Document().IsModified());
     ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(32, 0x01))); // refused from now on
 

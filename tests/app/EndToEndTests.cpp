@@ -1,6 +1,7 @@
 // Zantor.exe started as a separate process under the test display, driven from outside.
 #include "ProcessDriver.h"
 
+#include "DialogDriver.h"
 #include "TempDir.h"
 #include "i18n/StringTable.h"
 

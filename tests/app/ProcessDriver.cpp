@@ -98,12 +98,6 @@ HWND ProgramProcess::WaitForDialog(DWORD timeoutMs) const {
     return nullptr;
 }
 
-std::wstring MessageBoxText(HWND box) {
-    HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
-    while (label != nullptr && GetWindowTextLengthW(label) == 0) label = FindWindowExW(box, label, L"Static", nullptr);
-    return label == nullptr ? std::wstring() : WindowTitle(label);
-}
-
 void ProgramProcess::Terminate() {
     if (process) {
         TerminateProcess(process.Get(), 1);

@@ -44,7 +44,5 @@ std::size_t DistinctColours(const Capture& capture);
 // Writes a 24-bit BMP, for looking at a failure.
 bool WriteBmp(const Capture& capture, const std::wstring& path);
 std::wstring WindowTitle(HWND window);
-// The message of a message box: its first non-empty static text.
-std::wstring MessageBoxText(HWND box);
 
 } // namespace ztr::test

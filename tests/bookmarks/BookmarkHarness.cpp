@@ -1,17 +1,13 @@
 #include "BookmarkHarness.h"
 
+#include "MessagePump.h"
+
 #include <commctrl.h>
 
 namespace ztr::test {
 
 namespace {
 constexpr wchar_t kMainClass[] = L"ZantorTest.BookmarkMain";
-
-bool PeekAnyButPaint(MSG& msg)
-{
-    return PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE);
-}
 } // namespace
 
 LRESULT CALLBACK BookmarkHarness::MainProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -98,12 +94,9 @@ bool BookmarkHarness::ListChecked() const
 
 void BookmarkHarness::Pump()
 {
-    const ULONGLONG deadline = GetTickCount64() + 2000;
-    MSG msg;
-    while (GetTickCount64() < deadline && PeekAnyButPaint(msg)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    PumpOptions options;
+    options.skipPaint = true;
+    PumpPending(options);
 }
 
 void BookmarkHarness::AddFromSelection(std::uint64_t first, std::uint64_t last)

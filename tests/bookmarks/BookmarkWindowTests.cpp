@@ -5,6 +5,8 @@
 #endif
 #include "i18n/StringTable.h"
 
+#include "DialogDriver.h"
+
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
@@ -16,6 +18,8 @@ namespace ztr {
 namespace {
 
 using test::BookmarkHarness;
+using test::TextOf;
+using test::TimerScript;
 
 class BookmarkWindowTest : public testing::Test {
 protected:
@@ -55,13 +59,6 @@ COLORREF ScreenPixel(POINT screen)
     const COLORREF colour = GetPixel(dc, screen.x, screen.y);
     ReleaseDC(nullptr, dc);
     return colour;
-}
-
-std::wstring TextOf(HWND window)
-{
-    wchar_t buffer[256]{};
-    GetWindowTextW(window, buffer, 256);
-    return buffer;
 }
 
 bool Near(COLORREF a, COLORREF b)
@@ -142,38 +139,6 @@ struct RenameCase {
     const wchar_t* expected;
 };
 
-struct PromptScript {
-    RenameCase rename{};
-    bool seen = false;
-    bool listEnabledDuringDialog = true;
-    std::wstring prompt, initialText, cancelText;
-    int ticks = 0;
-};
-PromptScript* activeScript = nullptr;
-
-HWND bookmarkWindowUnderTest = nullptr;
-
-void CALLBACK AnswerPrompt(HWND, UINT, UINT_PTR id, DWORD)
-{
-    PromptScript& script = *activeScript;
-    HWND dialog = FindWindowW(kPromptDialogClassName, nullptr);
-    if (dialog == nullptr) {
-        if (++script.ticks > 200)
-            KillTimer(nullptr, id);
-        return;
-    }
-    KillTimer(nullptr, id);
-    script.seen = true;
-    script.listEnabledDuringDialog = IsWindowEnabled(bookmarkWindowUnderTest) != FALSE;
-    script.prompt = TextOf(GetDlgItem(dialog, kPromptLabelId));
-    script.initialText = TextOf(GetDlgItem(dialog, kPromptEditId));
-    script.cancelText = TextOf(GetDlgItem(dialog, IDCANCEL));
-    SetWindowTextW(GetDlgItem(dialog, kPromptEditId), script.rename.typed);
-    const int button = script.rename.confirm ? IDOK : IDCANCEL;
-    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
-}
-
 TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
 {
     AddThree();
@@ -185,7 +150,6 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
             return RunPromptDialog(r.owner, instance, r.title, r.prompt, r.initialText, true, r.cancelLabel);
         };
     });
-    bookmarkWindowUnderTest = h.bookmarks.Window();
 
     const RenameCase cases[] = {
         {L" Header block ", true, L" Header block "}, // as typed, not trimmed
@@ -195,23 +159,35 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
     };
     for (const RenameCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "typed \"" << testing::PrintToString(std::wstring(c.typed)) << "\"");
-        PromptScript script;
-        script.rename = c;
         const std::wstring before = h.bookmarks.Model().At(1).name;
-        activeScript = &script;
+        bool listEnabledDuringDialog = true;
+        std::wstring prompt, initialText, cancelText;
         h.bookmarks.SelectRow(1);
-        ASSERT_NE(SetTimer(nullptr, 0, 30, &AnswerPrompt), 0u);
+        TimerScript script({[&] {
+            HWND dialog = test::FindDialog(kPromptDialogClassName);
+            if (dialog == nullptr)
+                return false;
+            listEnabledDuringDialog = IsWindowEnabled(h.bookmarks.Window()) != FALSE;
+            prompt = TextOf(GetDlgItem(dialog, kPromptLabelId));
+            initialText = TextOf(GetDlgItem(dialog, kPromptEditId));
+            cancelText = TextOf(GetDlgItem(dialog, IDCANCEL));
+            SetWindowTextW(GetDlgItem(dialog, kPromptEditId), c.typed);
+            const int button = c.confirm ? IDOK : IDCANCEL;
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(dialog, button)));
+            return true;
+        }});
         h.bookmarks.RunBookmarkAction(BookmarkAction::Rename);
-        activeScript = nullptr;
         BookmarkHarness::Pump();
 
-        ASSERT_TRUE(script.seen);
+        ASSERT_TRUE(script.Finished()) << "no prompt dialog";
+        EXPECT_FALSE(script.TimedOut());
         EXPECT_EQ(asked.owner, h.Main());
         EXPECT_EQ(asked.title, L"Rename Bookmark");
-        EXPECT_EQ(script.prompt, L"Bookmark");
-        EXPECT_EQ(script.initialText, before);
-        EXPECT_EQ(script.cancelText, L"Cancel");
-        EXPECT_FALSE(script.listEnabledDuringDialog);
+        EXPECT_EQ(prompt, L"Bookmark");
+        EXPECT_EQ(initialText, before);
+        EXPECT_EQ(cancelText, L"Cancel");
+        EXPECT_FALSE(listEnabledDuringDialog);
         EXPECT_TRUE(IsWindowEnabled(h.bookmarks.Window()));
         EXPECT_EQ(h.bookmarks.Model().At(1).name, c.expected);
         EXPECT_EQ(h.CellText(1, 1), c.expected);
@@ -226,36 +202,6 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
 }
 #endif
 
-// The limit box is read and dismissed from a timer while it runs its own loop.
-std::wstring limitBoxCaption;
-HWND limitBoxOwner = nullptr;
-int limitBoxTicks = 0;
-
-BOOL CALLBACK FindLimitBox(HWND window, LPARAM found)
-{
-    wchar_t className[16]{};
-    GetClassNameW(window, className, 16);
-    if (std::wstring(className) == L"#32770" && GetWindow(window, GW_OWNER) == limitBoxOwner) {
-        *reinterpret_cast<HWND*>(found) = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-void CALLBACK DismissLimitBox(HWND, UINT, UINT_PTR id, DWORD)
-{
-    HWND box = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), &FindLimitBox, reinterpret_cast<LPARAM>(&box));
-    if (box == nullptr) {
-        if (++limitBoxTicks > 200)
-            KillTimer(nullptr, id);
-        return;
-    }
-    KillTimer(nullptr, id);
-    limitBoxCaption = TextOf(box);
-    PostMessageW(box, WM_COMMAND, IDOK, 0);
-}
-
 TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarning)
 {
     AddThree();
@@ -265,11 +211,18 @@ TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarnin
     EXPECT_EQ(h.bookmarks.SelectedIndex(), std::optional<std::size_t>(1));
 
     const std::vector<Bookmark> before = h.bookmarks.Model().Items();
-    limitBoxCaption.clear();
-    limitBoxOwner = h.Main();
-    limitBoxTicks = 0;
-    ASSERT_NE(SetTimer(nullptr, 0, 30, &DismissLimitBox), 0u);
+    // The limit box is read and dismissed while it runs its own loop.
+    std::wstring limitBoxCaption;
+    TimerScript script({[&] {
+        HWND box = test::FindMessageBox();
+        if (box == nullptr || GetWindow(box, GW_OWNER) != h.Main())
+            return false;
+        limitBoxCaption = TextOf(box);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return true;
+    }});
     h.AddAtCaret(100);
+    EXPECT_TRUE(script.Finished()) << "no warning box";
     EXPECT_EQ(limitBoxCaption, L"Bookmarks");
     ASSERT_EQ(h.bookmarks.Count(), 3u);
     for (std::size_t i = 0; i < before.size(); ++i)

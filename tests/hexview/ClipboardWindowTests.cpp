@@ -1,6 +1,6 @@
 // Copy, cut and paste through the real clipboard, driven by keys sent to a hex view window.
 
-#include "ClipboardHelpers.h"
+#include "Clipboard.h"
 #include "ViewHarness.h"
 
 #include "TempDir.h"

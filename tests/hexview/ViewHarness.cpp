@@ -65,44 +65,28 @@ ViewHarness::~ViewHarness()
     SetKeyboardState(keys);
 }
 
-namespace {
-
-// Everything but WM_PAINT: under Wine a full paint costs most of a second, and the window tests check state;
-// the paint tests draw explicitly.
-bool PeekAnyButPaint(MSG& msg)
+PumpOptions ViewHarness::Options()
 {
-    return PeekMessageW(&msg, nullptr, 0, WM_PAINT - 1, PM_REMOVE) ||
-           PeekMessageW(&msg, nullptr, WM_PAINT + 1, 0xFFFFFFFF, PM_REMOVE);
-}
-
-} // namespace
-
-void ViewHarness::Pump()
-{
-    // Bounded: timers that fire faster than a paint completes would keep the queue busy for ever.
-    const ULONGLONG deadline = GetTickCount64() + 2000;
-    MSG msg;
-    while (GetTickCount64() < deadline && PeekAnyButPaint(msg)) {
-        TranslateMessage(&msg);
+    PumpOptions options;
+    // Under Wine a full paint costs most of a second, and the window tests check state; the paint tests
+    // draw explicitly.
+    options.skipPaint = true;
+    options.dispatch = [this](const MSG& msg) {
         dispatchingPosted = msg.hwnd == parent;
         DispatchMessageW(&msg);
         dispatchingPosted = false;
-    }
+    };
+    return options;
+}
+
+void ViewHarness::Pump()
+{
+    PumpPending(Options());
 }
 
 void ViewHarness::PumpFor(DWORD milliseconds)
 {
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG msg;
-    while (GetTickCount64() < end) {
-        if (PeekAnyButPaint(msg)) {
-            dispatchingPosted = msg.hwnd == parent;
-            DispatchMessageW(&msg);
-            dispatchingPosted = false;
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        }
-    }
+    test::PumpFor(milliseconds, Options());
 }
 
 LRESULT ViewHarness::Send(UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,8 @@
 
 #include "hexview/HexView.h"
 
+#include "MessagePump.h"
+
 #include <windows.h>
 
 #include <vector>
@@ -46,6 +48,7 @@ public:
 
 private:
     static LRESULT CALLBACK ParentProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    PumpOptions Options();
     HWND parent = nullptr;
     bool dispatchingPosted = false;
 };

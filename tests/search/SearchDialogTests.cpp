@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 #include "MemoryDocument.h"
+#include "MessagePump.h"
+#include "OwnerWindow.h"
 
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
@@ -54,7 +56,7 @@ class SearchRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(view.Create(owner.Get(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
+        ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
         host.document = &document;
         host.view = &view;
         host.settings = &settings;
@@ -67,7 +69,7 @@ protected:
             EXPECT_EQ(caption, LookupText("dialog.search.title"));
             lastType = type;
         };
-        host.pumpMessages = [] { test::PumpFor(0); };
+        host.pumpMessages = [] { test::PumpPending(); };
     }
 
     void Load(std::vector<std::uint8_t> bytes)
@@ -273,7 +275,7 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
             return true;
         },
     });
-    ShowSearchDialog(host, owner.Get(), nullptr);
+    ShowSearchDialog(host, owner.Window(), nullptr);
     EXPECT_FALSE(script.TimedOut());
     EXPECT_TRUE(script.Finished());
     EXPECT_EQ(FindDialog(kSearchDialogClassName), nullptr);
@@ -285,7 +287,7 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
     EXPECT_EQ(hexLimit, 12287);
     EXPECT_EQ(textLimit, 2048);
     EXPECT_EQ(settings.searchHistory.front(), (SearchHistoryEntry{L"hex", L"48 65"}));
-    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_TRUE(IsWindowEnabled(owner.Window()));
 }
 
 TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
@@ -300,7 +302,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
         if (++pumps == 2)
             if (HWND dialog = FindDialog(kSearchDialogClassName))
                 PostMessageW(dialog, WM_CLOSE, 0, 0);
-        test::PumpFor(0);
+        test::PumpPending();
     };
     std::vector<std::uint32_t> outcomes;
     bool openAfterCancel = false;
@@ -321,7 +323,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
             return true;
         },
     });
-    RunSearchDialog(owner.Get(), nullptr, SearchDialogTexts{}, L"", {}, 4096,
+    RunSearchDialog(owner.Window(), nullptr, SearchDialogTexts{}, L"", {}, 4096,
                     [&](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
                         outcomes.push_back(RunSearch(host, result, direction, dialog).status);
                         closedDuringSearch = SearchDialogStateOf(dialog) == nullptr;

@@ -1,6 +1,7 @@
 // The data inspector window under a real display: the twelve rows it draws for given bytes,
 // selection and copy, the label column drag and its place beside the main window.
 
+#include "Clipboard.h"
 #include "OwnerWindow.h"
 
 #include "analysis/DataInspectorLayout.h"

@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 #include "MemoryDocument.h"
+#include "MessagePump.h"
+#include "OwnerWindow.h"
 
 #include "app/dialogs/GoToDialog.h"
 #include "app/dialogs/GoToOffset.h"
@@ -70,13 +72,13 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
             initialShown = test::TextOf(edit);
             titleShown = test::TextOf(dialog);
             cancelShown = test::TextOf(GetDlgItem(dialog, IDCANCEL));
-            ownerDisabled = !IsWindowEnabled(owner.Get());
+            ownerDisabled = !IsWindowEnabled(owner.Window());
             SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"  typed text "));
             PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
             return true;
         },
     });
-    const auto result = RunPromptDialog(owner.Get(), nullptr, L"Title", L"Prompt:", L"initial", true, L"Abbrechen");
+    const auto result = RunPromptDialog(owner.Window(), nullptr, L"Title", L"Prompt:", L"initial", true, L"Abbrechen");
     EXPECT_FALSE(script.TimedOut());
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, L"  typed text ");
@@ -84,7 +86,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
     EXPECT_EQ(titleShown, L"Title");
     EXPECT_EQ(cancelShown, L"Abbrechen");
     EXPECT_TRUE(ownerDisabled);
-    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_TRUE(IsWindowEnabled(owner.Window()));
     EXPECT_EQ(FindDialog(kPromptDialogClassName), nullptr);
 }
 
@@ -107,9 +109,9 @@ TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult)
                 return true;
             },
         });
-        EXPECT_FALSE(RunPromptDialog(owner.Get(), nullptr, L"T", L"P", L"", false).has_value());
+        EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, L"T", L"P", L"", false).has_value());
         EXPECT_FALSE(script.TimedOut());
-        EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+        EXPECT_TRUE(IsWindowEnabled(owner.Window()));
     }
 }
 
@@ -124,7 +126,7 @@ TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop)
             return true;
         },
     });
-    EXPECT_FALSE(RunPromptDialog(owner.Get(), nullptr, L"T", L"P", L"x", true).has_value());
+    EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, L"T", L"P", L"x", true).has_value());
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
@@ -136,7 +138,7 @@ protected:
     void SetUp() override
     {
         document.bytes.assign(0x10000, 0x5A);
-        ASSERT_TRUE(view.Create(owner.Get(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
+        ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
         view.SetDocument(&document);
         test::PumpFor(30);
     }
@@ -167,7 +169,7 @@ protected:
             });
         TimerScript script(std::move(steps));
         GoToContext context;
-        context.owner = owner.Get();
+        context.owner = owner.Window();
         context.view = &view;
         context.documentOpen = true;
         context.updateStatus = [this] { ++statusUpdates; };

@@ -1,4 +1,5 @@
 #include "DialogDriver.h"
+#include "OwnerWindow.h"
 
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/FontDialog.h"
@@ -77,7 +78,7 @@ TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
             return true;
         },
     });
-    const auto choice = RunFontDialog(owner.Get(), nullptr, families, initial);
+    const auto choice = RunFontDialog(owner.Window(), nullptr, families, initial);
     EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(familyShown, L"Beta Mono");
     EXPECT_EQ(sizeShown, L"12");
@@ -105,7 +106,7 @@ TEST(FontDialog, EscapeCancels)
             return true;
         },
     });
-    EXPECT_FALSE(RunFontDialog(owner.Get(), nullptr, families, FontChoice{L"Other", 30.0f}).has_value());
+    EXPECT_FALSE(RunFontDialog(owner.Window(), nullptr, families, FontChoice{L"Other", 30.0f}).has_value());
     EXPECT_FALSE(script.TimedOut());
 }
 
@@ -131,12 +132,12 @@ TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt)
             return true;
         },
     });
-    ShowAboutDialog(owner.Get(), nullptr);
+    ShowAboutDialog(owner.Window(), nullptr);
     EXPECT_FALSE(script.TimedOut());
     EXPECT_TRUE(openAfterEscape);
     EXPECT_EQ(version, LookupText("about.version_label") + L" v2.05");
     EXPECT_EQ(FindDialog(kAboutDialogClassName), nullptr);
-    EXPECT_TRUE(IsWindowEnabled(owner.Get()));
+    EXPECT_TRUE(IsWindowEnabled(owner.Window()));
 }
 
 } // namespace

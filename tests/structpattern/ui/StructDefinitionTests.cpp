@@ -170,7 +170,7 @@ protected:
         pending.reset();
     }
 
-    OwnerWindow owner;
+    OwnerWindow owner{700, 100, 600, 500};
     test::MemoryDocument document;
     bool withDocument = true;
     bool busy = false;

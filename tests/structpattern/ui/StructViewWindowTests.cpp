@@ -1,6 +1,7 @@
 // The struct view window under a real display: rows, selection, columns, scrolling, copy and
 // the requests it posts to its owner.
 
+#include "Clipboard.h"
 #include "OwnerWindow.h"
 
 #include "base/WindowMessages.h"
@@ -58,7 +59,7 @@ protected:
         owner.Pump();
     }
 
-    OwnerWindow owner;
+    OwnerWindow owner{700, 100, 600, 500};
     StructViewWindow view;
 };
 

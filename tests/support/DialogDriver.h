@@ -30,23 +30,11 @@ private:
     UINT_PTR timer = 0;
 };
 
-// A visible top-level window to own the dialogs.
-class OwnerWindow {
-public:
-    OwnerWindow(int width = 800, int height = 600);
-    ~OwnerWindow();
-    HWND Get() const { return window; }
-
-private:
-    HWND window = nullptr;
-};
-
 HWND FindDialog(const wchar_t* className);
 // The system message box currently shown, if any.
 HWND FindMessageBox();
+// The message of a message box, of this process or another.
 std::wstring MessageBoxText(HWND box);
 std::wstring TextOf(HWND window);
-// Lets queued and posted messages reach their windows.
-void PumpFor(DWORD milliseconds);
 
 } // namespace ztr::test

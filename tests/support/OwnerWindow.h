@@ -1,10 +1,9 @@
 #pragma once
-// A visible top-level window that stands in for the main window: it records what the tool
-// windows post to it.
+// A visible top-level window that stands in for the main window: it owns dialogs and tool windows and
+// records the messages they post to it.
 
 #include <windows.h>
 
-#include <string>
 #include <vector>
 
 namespace ztr::test {
@@ -16,17 +15,19 @@ struct PostedMessage {
 
 class OwnerWindow {
 public:
-    OwnerWindow(int x = 700, int y = 100, int width = 600, int height = 500);
+    OwnerWindow(int x = 40, int y = 40, int width = 800, int height = 600);
     ~OwnerWindow();
     OwnerWindow(const OwnerWindow&) = delete;
     OwnerWindow& operator=(const OwnerWindow&) = delete;
 
     HWND Window() const { return window; }
+    // Dispatches what is queued, so that posted requests reach the list.
     void Pump();
     int Count(UINT message) const;
     const PostedMessage* Last(UINT message) const;
     void Clear() { messages.clear(); }
 
+    // WM_APP and above, up to the registered messages, in the order they came.
     std::vector<PostedMessage> messages;
 
 private:
@@ -34,10 +35,7 @@ private:
     HWND window = nullptr;
 };
 
-// Drains the calling thread's queue.
-void PumpThread();
-std::wstring ClipboardText();
-void ClearClipboard();
+// The lParam of a mouse message at a client point.
 LPARAM ClientPoint(int x, int y);
 
 } // namespace ztr::test

@@ -33,11 +33,6 @@ BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter)
     return TRUE;
 }
 
-LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 } // namespace
 
 TimerScript::TimerScript(std::vector<Step> list, DWORD timeoutMs) : steps(std::move(list))
@@ -69,26 +64,6 @@ void CALLBACK TimerScript::Tick(HWND, UINT, UINT_PTR, DWORD)
         ++script->next;
 }
 
-OwnerWindow::OwnerWindow(int width, int height)
-{
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = &OwnerProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = L"ZantorTest.Owner";
-    RegisterClassW(&windowClass);
-    window = CreateWindowExW(0, L"ZantorTest.Owner", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, width, height,
-                             nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    PumpFor(20);
-}
-
-OwnerWindow::~OwnerWindow()
-{
-    if (window != nullptr)
-        DestroyWindow(window);
-}
-
 HWND FindDialog(const wchar_t* className)
 {
     Finder finder{className, nullptr};
@@ -110,21 +85,14 @@ std::wstring TextOf(HWND window)
 
 std::wstring MessageBoxText(HWND box)
 {
-    // The message text is the static control with id 0xFFFF in system message boxes.
-    return TextOf(GetDlgItem(box, 0xFFFF));
-}
-
-void PumpFor(DWORD milliseconds)
-{
-    const ULONGLONG end = GetTickCount64() + milliseconds;
-    MSG message{};
-    do {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(1);
-    } while (GetTickCount64() < end);
+    // The message is the static control with id 0xFFFF; boxes built otherwise show it in their first
+    // static control with text.
+    if (HWND label = GetDlgItem(box, 0xFFFF))
+        return TextOf(label);
+    HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
+    while (label != nullptr && GetWindowTextLengthW(label) == 0)
+        label = FindWindowExW(box, label, L"Static", nullptr);
+    return label != nullptr ? TextOf(label) : std::wstring();
 }
 
 } // namespace ztr::test

@@ -1,10 +1,12 @@
 #include "OwnerWindow.h"
 
-namespace ztr::test {
+#include "MessagePump.h"
 
+namespace ztr::test {
 namespace {
-constexpr wchar_t kClass[] = L"Zantor.TestOwner";
-}
+// Not "Zantor.": a dialog script that runs out of time closes the program's windows, never this one.
+constexpr wchar_t kClass[] = L"ZantorTest.Owner";
+} // namespace
 
 OwnerWindow::OwnerWindow(int x, int y, int width, int height)
 {
@@ -13,20 +15,22 @@ OwnerWindow::OwnerWindow(int x, int y, int width, int height)
     wc.lpfnWndProc = &OwnerWindow::Procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     wc.lpszClassName = kClass;
     RegisterClassExW(&wc);
     window = CreateWindowExW(0, kClass, L"owner", WS_OVERLAPPEDWINDOW, x, y, width, height, nullptr, nullptr,
                              GetModuleHandleW(nullptr), this);
     if (window)
         ShowWindow(window, SW_SHOWNORMAL);
-    Pump();
+    // Long enough for the window to be mapped before a test looks at the screen.
+    PumpFor(20);
 }
 
 OwnerWindow::~OwnerWindow()
 {
     if (window)
         DestroyWindow(window);
-    PumpThread();
+    PumpPending();
 }
 
 LRESULT CALLBACK OwnerWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -44,7 +48,7 @@ LRESULT CALLBACK OwnerWindow::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 
 void OwnerWindow::Pump()
 {
-    PumpThread();
+    PumpPending();
 }
 
 int OwnerWindow::Count(UINT message) const
@@ -61,38 +65,6 @@ const PostedMessage* OwnerWindow::Last(UINT message) const
         if (it->message == message)
             return &*it;
     return nullptr;
-}
-
-void PumpThread()
-{
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-std::wstring ClipboardText()
-{
-    std::wstring text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* p = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = p;
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
-void ClearClipboard()
-{
-    if (OpenClipboard(nullptr)) {
-        EmptyClipboard();
-        CloseClipboard();
-    }
 }
 
 LPARAM ClientPoint(int x, int y)
