@@ -2,6 +2,7 @@
 #include "ProcessDriver.h"
 
 #include "DialogDriver.h"
+#include "ScreenCapture.h"
 #include "TempDir.h"
 #include "i18n/StringTable.h"
 
@@ -88,7 +89,7 @@ TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     ASSERT_NE(window, nullptr);
     HWND view = FindHexView(window);
     ASSERT_NE(view, nullptr);
-    test::Capture before;
+    test::Image before;
     // The first frame reaches the screen shortly after the window shows.
     WaitFor([&] { before = test::CaptureWindow(view); return test::DistinctColours(before) >= 8; }, 5000);
     ASSERT_GT(before.width, 0);
@@ -99,29 +100,18 @@ TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     struct Colours { std::uint32_t background, text, offset; };
     const Colours themes[] = {{0xF6F4EF, 0x202020, 0x5F6B76}, {0x1E2228, 0xE8EBEF, 0xAAB4C3},
                               {0x0D1B2A, 0xE6EDF3, 0x8FB7E2}, {0x111111, 0xF3F3F3, 0xB9B9B9}};
-    auto count = [&](const test::Capture& shot, std::uint32_t colour, int tolerance) {
-        std::size_t n = 0;
-        for (std::uint32_t p : shot.pixels) {
-            bool close = true;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int d = static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF);
-                close = close && d <= tolerance && d >= -tolerance;
-            }
-            n += close ? 1 : 0;
-        }
-        return n;
-    };
+    using test::CountNear;
     const Colours* theme = nullptr;
     for (const Colours& c : themes)
-        if (count(before, c.background, 0) * 2 > before.pixels.size()) theme = &c;
+        if (CountNear(before, c.background, 0) * 2 > before.pixels.size()) theme = &c;
     ASSERT_NE(theme, nullptr) << "most of the view is no theme's background";
-    EXPECT_GT(count(before, theme->text, 24), 50u) << "no hex digits in the text colour";
-    EXPECT_GT(count(before, theme->offset, 24), 50u) << "no offsets in the offset colour";
+    EXPECT_GT(CountNear(before, theme->text, 24), 50u) << "no hex digits in the text colour";
+    EXPECT_GT(CountNear(before, theme->offset, 24), 50u) << "no offsets in the offset colour";
 
     // Overwrite the first byte (0x00) with 0xFF: only the first row changes (digits and caret).
     TypeByte(window, L'f', L'f');
     ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) << test::WindowTitle(window);
-    test::Capture after;
+    test::Image after;
     int lowestChange = -1;
     WaitFor([&] {
         after = test::CaptureWindow(view);

@@ -1,8 +1,6 @@
 #include "ProcessDriver.h"
 
 #include <filesystem>
-#include <fstream>
-#include <unordered_set>
 #include <utility>
 
 namespace ztr::test {
@@ -103,72 +101,6 @@ void ProgramProcess::Terminate() {
         TerminateProcess(process.Get(), 1);
         WaitForSingleObject(process.Get(), 5000);
     }
-}
-
-Capture CaptureWindow(HWND window) {
-    Capture capture;
-    RECT rect{};
-    if (!GetWindowRect(window, &rect)) return capture;
-    capture.width = rect.right - rect.left;
-    capture.height = rect.bottom - rect.top;
-    if (capture.width <= 0 || capture.height <= 0) return capture;
-
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = -capture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap != nullptr && bits != nullptr) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, capture.width, capture.height, screen, rect.left, rect.top, SRCCOPY);
-        SelectObject(memory, old);
-        const auto* source = static_cast<const std::uint32_t*>(bits);
-        capture.pixels.resize(static_cast<std::size_t>(capture.width) * capture.height);
-        for (std::size_t i = 0; i < capture.pixels.size(); ++i) capture.pixels[i] = source[i] & 0x00FFFFFF;
-    }
-    if (bitmap != nullptr) DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return capture;
-}
-
-std::size_t DistinctColours(const Capture& capture) {
-    std::unordered_set<std::uint32_t> colours(capture.pixels.begin(), capture.pixels.end());
-    return colours.size();
-}
-
-bool WriteBmp(const Capture& capture, const std::wstring& path) {
-    const int stride = (capture.width * 3 + 3) & ~3;
-    BITMAPFILEHEADER file{};
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof(header);
-    header.biWidth = capture.width;
-    header.biHeight = capture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + static_cast<DWORD>(stride) * capture.height;
-    std::ofstream out(std::filesystem::path(path), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(&file), sizeof(file));
-    out.write(reinterpret_cast<const char*>(&header), sizeof(header));
-    std::vector<char> row(static_cast<std::size_t>(stride), 0);
-    for (int y = capture.height - 1; y >= 0; --y) {
-        for (int x = 0; x < capture.width; ++x) {
-            std::uint32_t p = capture.pixels[static_cast<std::size_t>(y) * capture.width + x];
-            row[x * 3 + 0] = static_cast<char>(p & 0xFF);
-            row[x * 3 + 1] = static_cast<char>((p >> 8) & 0xFF);
-            row[x * 3 + 2] = static_cast<char>((p >> 16) & 0xFF);
-        }
-        out.write(row.data(), stride);
-    }
-    return static_cast<bool>(out);
 }
 
 std::wstring WindowTitle(HWND window) {

@@ -1,4 +1,4 @@
-// Starts Zantor.exe from beside the test executable and finds, captures and closes its main window.
+// Starts Zantor.exe from beside the test executable and finds and closes its main window and dialogs.
 #pragma once
 
 #include "base/UniqueHandle.h"
@@ -32,17 +32,6 @@ private:
     DWORD processId = 0;
 };
 
-struct Capture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint32_t> pixels; // 0x00RRGGBB, top row first
-};
-
-// The window's on-screen pixels.
-Capture CaptureWindow(HWND window);
-std::size_t DistinctColours(const Capture& capture);
-// Writes a 24-bit BMP, for looking at a failure.
-bool WriteBmp(const Capture& capture, const std::wstring& path);
 std::wstring WindowTitle(HWND window);
 
 } // namespace ztr::test

@@ -6,12 +6,12 @@
 #include "i18n/StringTable.h"
 
 #include "DialogDriver.h"
+#include "ScreenCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <commctrl.h>
 
-#include <cstdlib>
 #include <functional>
 
 namespace ztr {
@@ -52,23 +52,6 @@ protected:
 
     BookmarkHarness h;
 };
-
-COLORREF ScreenPixel(POINT screen)
-{
-    HDC dc = GetDC(nullptr);
-    const COLORREF colour = GetPixel(dc, screen.x, screen.y);
-    ReleaseDC(nullptr, dc);
-    return colour;
-}
-
-bool Near(COLORREF a, COLORREF b)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 8)
-            return false;
-    }
-    return true;
-}
 
 TEST_F(BookmarkWindowTest, ThreeBookmarksAreListedWithTheirRangesAndColours)
 {
@@ -127,8 +110,10 @@ TEST_F(BookmarkWindowTest, ThreeBookmarksAreListedWithTheirRangesAndColours)
         ASSERT_TRUE(SendMessageW(listView, LVM_GETSUBITEMRECT, row, reinterpret_cast<LPARAM>(&cell)));
         POINT centre{cell.right - 9, (cell.top + cell.bottom) / 2};
         ClientToScreen(listView, &centre);
-        EXPECT_TRUE(Near(ScreenPixel(centre), h.bookmarks.Model().At(row).color))
-            << "row " << row << " pixel " << std::hex << ScreenPixel(centre);
+        const test::Image pixel = test::CaptureScreen({centre.x, centre.y, centre.x + 1, centre.y + 1});
+        ASSERT_FALSE(pixel.Empty()) << "the screen cannot be captured";
+        EXPECT_TRUE(test::ColourNear(pixel.At(0, 0), test::Rgb(h.bookmarks.Model().At(row).color), 8))
+            << "row " << row << " pixel " << std::hex << pixel.At(0, 0);
     }
 }
 

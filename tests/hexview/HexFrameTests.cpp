@@ -1,6 +1,7 @@
 // The retained frame: what each compose redraws, that a kept frame equals a freshly drawn one, themes, carets,
 // text from fallback fonts and high DPI.
 #include "MemoryDocument.h"
+#include "ScreenCapture.h"
 #include "ViewHarness.h"
 
 #include "ui/ThemeColours.h"
@@ -8,56 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <set>
 #include <string>
 
 namespace ztr {
 namespace {
 
+using test::ColourNear;
+using test::ImageOfFrame;
 using test::MemoryDocument;
 using test::ViewHarness;
 
-std::vector<std::uint32_t> Pixels(const FrameBuffer& frame)
-{
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(frame.Width()) * frame.Height());
-    for (int y = 0; y < frame.Height(); ++y)
-        for (int x = 0; x < frame.Width(); ++x)
-            out[static_cast<std::size_t>(y) * frame.Width() + x] = frame.At(x, y);
-    return out;
-}
-
+// 0xFFRRGGBB, as FrameBuffer::At reads; the image helpers ignore the alpha byte.
 std::uint32_t Packed(const RgbaColor& c)
 {
     return PixelColor{ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)}.Packed();
 }
 
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+RECT ToRect(const PixelRect& r)
 {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
+    return {r.left, r.top, r.right, r.bottom};
 }
 
-// Pixels of a rectangle within tolerance of a colour.
 std::size_t CountNear(const FrameBuffer& frame, const PixelRect& r, std::uint32_t colour, int tolerance)
 {
-    std::size_t n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += Near(frame.At(x, y), colour, tolerance) ? 1 : 0;
-    return n;
+    return test::CountNear(ImageOfFrame(frame), ToRect(r), colour, tolerance);
 }
 
 std::size_t Colours(const FrameBuffer& frame, const PixelRect& r)
 {
-    std::set<std::uint32_t> seen;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            seen.insert(frame.At(x, y));
-    return seen.size();
+    return test::DistinctColours(ImageOfFrame(frame), ToRect(r));
 }
 
 class HexFrameTest : public testing::Test {
@@ -137,9 +117,9 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
     for (const Step& step : steps) {
         step.change();
         harness->Pump();
-        const std::vector<std::uint32_t> kept = Pixels(view.ComposeFrame());
+        const std::vector<std::uint32_t> kept = ImageOfFrame(view.ComposeFrame()).pixels;
         view.RedrawAll();
-        const std::vector<std::uint32_t> fresh = Pixels(view.ComposeFrame());
+        const std::vector<std::uint32_t> fresh = ImageOfFrame(view.ComposeFrame()).pixels;
         ASSERT_EQ(kept.size(), fresh.size()) << step.name;
         std::size_t differing = 0;
         for (std::size_t i = 0; i < kept.size(); ++i)
@@ -229,9 +209,9 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
 
     view.SelectRange(14, 17); // the end of row 0 and the start of row 1; the caret lands on 17
     EXPECT_EQ(GapPixel(0, 13), Packed(bg));
-    EXPECT_TRUE(Near(GapPixel(0, 14), selected, 2));
-    EXPECT_TRUE(Near(GapPixel(0, 15), selected, 2));
-    EXPECT_TRUE(Near(GapPixel(1, 0), selected, 2));
+    EXPECT_TRUE(ColourNear(GapPixel(0, 14), selected, 2));
+    EXPECT_TRUE(ColourNear(GapPixel(0, 15), selected, 2));
+    EXPECT_TRUE(ColourNear(GapPixel(1, 0), selected, 2));
     EXPECT_EQ(GapPixel(1, 2), Packed(bg));
 
     // Overwrite caret: a filled cell outlined in the caret colour, in both columns.
@@ -243,8 +223,8 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
     EXPECT_EQ(frame.At(hexCaret.left, (hexCaret.top + hexCaret.bottom) / 2), caret);
     EXPECT_EQ(frame.At(hexCaret.left + 3, hexCaret.top), caret);
     EXPECT_EQ(frame.At(textCaret.left, (textCaret.top + textCaret.bottom) / 2), caret);
-    EXPECT_TRUE(Near(frame.At(textCaret.left + 2, textCaret.top + 2), selected, 2) ||
-                !Near(frame.At(textCaret.left + 2, textCaret.top + 2), Packed(bg), 2));
+    EXPECT_TRUE(ColourNear(frame.At(textCaret.left + 2, textCaret.top + 2), selected, 2) ||
+                !ColourNear(frame.At(textCaret.left + 2, textCaret.top + 2), Packed(bg), 2));
 
     // Insert caret: a bar at the left of each cell while focused and blinking on; nothing when unfocused.
     view.ToggleEditMode();

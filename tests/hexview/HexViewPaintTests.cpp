@@ -1,4 +1,5 @@
 #include "MemoryDocument.h"
+#include "ScreenCapture.h"
 #include "ViewHarness.h"
 
 #include "ui/ThemeColours.h"
@@ -6,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <set>
 
 namespace ztr {
 namespace {
 
+using test::ColourNear;
 using test::MemoryDocument;
 using test::ViewHarness;
 
@@ -22,46 +23,25 @@ public:
         const FrameBuffer& buffer = view.ComposeFrame();
         if (!buffer.Valid() || buffer.Width() < width || buffer.Height() < height)
             return false;
-        this->width = width;
-        pixels.assign(static_cast<std::size_t>(width) * height, 0);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                pixels[static_cast<std::size_t>(y) * width + x] = buffer.At(x, y);
+        image = test::ImageOfFrame(buffer);
         return true;
     }
 
-    std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-
-    // Distinct colours inside a rectangle.
+    std::uint32_t At(int x, int y) const { return image.At(x, y); }
     std::size_t Colours(int left, int top, int right, int bottom) const
     {
-        std::set<std::uint32_t> seen;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                seen.insert(At(x, y));
-        return seen.size();
+        return test::DistinctColours(image, RECT{left, top, right, bottom});
     }
 
-    std::vector<std::uint32_t> pixels;
-
 private:
-    int width = 0;
+    test::Image image;
 };
 
+// 0x00RRGGBB, as the frame reads.
 std::uint32_t Opaque(const RgbaColor& c)
 {
     auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
-    return 0xFF000000u | channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
-}
-
-bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int da = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
-        if (da > tolerance || da < -tolerance)
-            return false;
-    }
-    return true;
+    return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
 class HexViewPaint : public testing::Test {
@@ -112,13 +92,13 @@ TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn)
     const RgbaColor& s = palette.selection;
     const RgbaColor& bg = palette.background;
     const RgbaColor blended{s.r * s.a + bg.r * (1 - s.a), s.g * s.a + bg.g * (1 - s.a), s.b * s.a + bg.b * (1 - s.a), 1};
-    EXPECT_TRUE(Near(frame.At(selectedX, row1Y), Opaque(blended), 3));
+    EXPECT_TRUE(ColourNear(frame.At(selectedX, row1Y), Opaque(blended), 3));
 
     // A bookmarked cell shows the bookmark's colour at 32 %.
     const int row2Y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
     const RgbaColor amber = ColorRefToRgba(0x003CBEFF, kBookmarkAlpha);
     const RgbaColor tinted{amber.r * 0.32f + bg.r * 0.68f, amber.g * 0.32f + bg.g * 0.68f, amber.b * 0.32f + bg.b * 0.68f, 1};
-    EXPECT_TRUE(Near(frame.At(selectedX, row2Y), Opaque(tinted), 3));
+    EXPECT_TRUE(ColourNear(frame.At(selectedX, row2Y), Opaque(tinted), 3));
     // The row behind the bookmark is plain background there.
     const int row3Y = model.ToPixels(m.margin + 3.5f * m.rowHeight);
     EXPECT_EQ(frame.At(selectedX, row3Y), Opaque(bg));
@@ -169,7 +149,7 @@ TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
     const int y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
     // The caret bar at column 0 of the extra row, in the caret colour.
     const int barX = model.ToPixels(model.HexStart() + 1.0f);
-    EXPECT_TRUE(Near(frame.At(barX, y), Opaque(ThemePalette(3).caret), 2));
+    EXPECT_TRUE(ColourNear(frame.At(barX, y), Opaque(ThemePalette(3).caret), 2));
     // No digits in that row.
     const int top = model.ToPixels(m.margin + 2 * m.rowHeight) + 1;
     const int bottom = model.ToPixels(m.margin + 3 * m.rowHeight) - 1;

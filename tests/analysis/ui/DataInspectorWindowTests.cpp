@@ -3,6 +3,7 @@
 
 #include "Clipboard.h"
 #include "OwnerWindow.h"
+#include "ScreenCapture.h"
 
 #include "analysis/DataInspectorLayout.h"
 #include "analysis/DataInspectorPanel.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,49 +38,6 @@ void HoldControl(bool down)
 std::uint32_t Argb(COLORREF c)
 {
     return 0xFF000000u | std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
-}
-
-// Every channel within a quarter of the range.
-bool Near(std::uint32_t a, std::uint32_t b)
-{
-    for (const int shift : {16, 8, 0})
-        if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) >= 0x40)
-            return false;
-    return true;
-}
-
-// What the screen shows in rect, as 0xAARRGGBB rows from the top.
-std::vector<std::uint32_t> CaptureScreen(const RECT& rect)
-{
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    std::vector<std::uint32_t> pixels;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bitmap && bits) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        if (BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) {
-            const auto* source = static_cast<const std::uint32_t*>(bits);
-            pixels.assign(source, source + static_cast<std::size_t>(width) * height);
-            for (std::uint32_t& p : pixels)
-                p |= 0xFF000000u;
-        }
-        SelectObject(memory, old);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
 }
 
 std::vector<std::wstring> DrawnValues(const DataInspectorWindow& window)
@@ -349,7 +305,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
                 ++inked;
                 first = std::min(first, y - top);
                 last = std::max(last, y - top);
-                textColoured += Near(p, Argb(palette.text)) ? 1 : 0;
+                textColoured += test::ColourNear(p, Argb(palette.text), 0x3F) ? 1 : 0; // within a quarter
             }
         EXPECT_GT(inked, 20);
         EXPECT_GT(textColoured, 0) << "no pixel near the text colour";
@@ -419,28 +375,24 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen)
     IntersectRect(&shown, &client, &screen);
     ASSERT_EQ(shown.right - shown.left, client.right - client.left) << "the inspector lies off the screen";
     ASSERT_EQ(shown.bottom - shown.top, client.bottom - client.top) << "the inspector lies off the screen";
-    const std::vector<std::uint32_t> shot = CaptureScreen(client);
-    ASSERT_FALSE(shot.empty()) << "the screen cannot be captured";
+    const test::Image shot = test::CaptureScreen(client);
+    ASSERT_FALSE(shot.Empty()) << "the screen cannot be captured";
 
     const PanelPalette palette = PanelPaletteFor(inspector.Theme());
-    const int width = client.right - client.left;
-    auto at = [&](int x, int y) { return shot[static_cast<std::size_t>(y) * width + x]; };
-    EXPECT_EQ(at(3, 3), Argb(palette.header)) << std::hex << at(3, 3);
-    EXPECT_EQ(at(3, 38 + 36 * 2 + 3), Argb(palette.background)) << std::hex << at(3, 38 + 36 * 2 + 3);
-    std::size_t background = 0;
-    for (std::uint32_t p : shot)
-        background += p == Argb(palette.background) ? 1 : 0;
-    EXPECT_GT(background * 2, shot.size()) << "the background covers less than half of the client";
-    const std::set<std::uint32_t> colours(shot.begin(), shot.end());
-    EXPECT_GT(colours.size(), 8u) << "no text reached the screen";
+    EXPECT_EQ(shot.At(3, 3), test::Rgb(palette.header)) << std::hex << shot.At(3, 3);
+    EXPECT_EQ(shot.At(3, 38 + 36 * 2 + 3), test::Rgb(palette.background)) << std::hex << shot.At(3, 38 + 36 * 2 + 3);
+    EXPECT_GT(test::CountNear(shot, test::Rgb(palette.background), 0) * 2, shot.pixels.size())
+        << "the background covers less than half of the client";
+    EXPECT_GT(test::DistinctColours(shot), 8u) << "no text reached the screen";
 
     // Exactly the composed frame, pixel for pixel.
-    const FrameBuffer& frame = inspector.Frame();
-    ASSERT_EQ(frame.Width(), width);
+    const test::Image frame = test::ImageOfFrame(inspector.Frame());
+    ASSERT_EQ(frame.width, shot.width);
+    ASSERT_GE(frame.height, shot.height);
     int differing = 0;
-    for (int y = 0; y < client.bottom - client.top; ++y)
-        for (int x = 0; x < width; ++x)
-            differing += at(x, y) != frame.At(x, y) ? 1 : 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            differing += shot.At(x, y) != frame.At(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
 }
 
