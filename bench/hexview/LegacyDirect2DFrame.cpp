@@ -161,7 +161,7 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
         return false;
     const HexViewModel& model = *input.model;
     const std::vector<Bookmark>* bookmarks = input.bookmarks;
-    const HexPalette palette = ThemePalette(input.theme);
+    const HexPalette palette = ThemePalette(ThemeFromIndex(input.theme));
     ComPtr<ID2D1SolidColorBrush> backgroundBrush, textBrush, offsetBrush, selectionBrush, caretBrush;
     if (FAILED(target->CreateSolidColorBrush(ToD2D(palette.background), backgroundBrush.Put())) ||
         FAILED(target->CreateSolidColorBrush(ToD2D(palette.text), textBrush.Put())) ||

@@ -295,7 +295,7 @@ int main()
     ztr::bench::LegacyFrameInput legacyInput;
     legacyInput.model = &view.Model();
     legacyInput.encoding = view.Encoding();
-    legacyInput.theme = view.ThemeIndex();
+    legacyInput.theme = ThemeIndex(view.CurrentTheme());
     legacy.SetInput(legacyInput);
 
     const std::uint64_t midRow = kFileSize / 16 / 2;

@@ -14,7 +14,7 @@ DataInspectorPanel::~DataInspectorPanel()
 
 bool DataInspectorPanel::Show()
 {
-    const std::uint32_t theme = host.theme ? host.theme() : window.Theme();
+    const Theme theme = host.theme ? host.theme() : window.CurrentTheme();
     if (!window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), theme))
         return false;
     PositionInspector();
@@ -61,7 +61,7 @@ void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values)
         window.SetValues(std::move(values));
 }
 
-void DataInspectorPanel::SetTheme(std::uint32_t theme)
+void DataInspectorPanel::SetTheme(Theme theme)
 {
     window.SetTheme(theme);
 }
@@ -69,7 +69,7 @@ void DataInspectorPanel::SetTheme(std::uint32_t theme)
 void DataInspectorPanel::RefreshLabels()
 {
     if (window.Window())
-        window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.Theme());
+        window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.CurrentTheme());
 }
 
 void DataInspectorPanel::Shutdown()

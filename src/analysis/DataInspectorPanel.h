@@ -3,6 +3,7 @@
 // values of the inspector worker. UI thread only; the main window forwards its messages here.
 
 #include "analysis/DataInspectorWindow.h"
+#include "ui/ThemeColours.h"
 
 #include <windows.h>
 
@@ -18,7 +19,7 @@ struct DataInspectorHost {
     HWND mainWindow = nullptr;
     HINSTANCE instance = nullptr;
     std::function<bool()> isBusy;
-    std::function<std::uint32_t()> theme;
+    std::function<Theme()> theme;
     // Reads the bytes at the caret and enqueues them on the inspector worker.
     std::function<void()> requestValues;
     // The stored visibility changed; the owner writes the settings file.
@@ -41,7 +42,7 @@ public:
     void PositionInspector();
     // The values of a current inspector worker result; ignored while switched off.
     void ApplyValues(std::vector<std::wstring> values);
-    void SetTheme(std::uint32_t theme);
+    void SetTheme(Theme theme);
     void RefreshLabels();
     // Destroys the window; call before stopping the inspector worker.
     void Shutdown();

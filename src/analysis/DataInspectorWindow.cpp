@@ -47,7 +47,7 @@ DataInspectorWindow::~DataInspectorWindow()
     Destroy();
 }
 
-bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, std::uint32_t newTheme)
+bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, Theme newTheme)
 {
     labels = newLabels;
     theme = newTheme;
@@ -113,7 +113,7 @@ void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues)
         InvalidateRect(window, nullptr, FALSE);
 }
 
-void DataInspectorWindow::SetTheme(std::uint32_t newTheme)
+void DataInspectorWindow::SetTheme(Theme newTheme)
 {
     theme = newTheme;
     if (window)

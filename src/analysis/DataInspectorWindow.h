@@ -3,6 +3,7 @@
 // composed in memory from cached text sprites and presented with GDI. It shows the values it is given.
 
 #include "analysis/DataInspectorLayout.h"
+#include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
 #include "ui/TextRasterizer.h"
 
@@ -37,13 +38,13 @@ public:
     DataInspectorWindow& operator=(const DataInspectorWindow&) = delete;
 
     // Creates the window (hidden); when it exists already, takes the labels and theme only.
-    bool Create(HWND owner, HINSTANCE instance, const InspectorLabels& newLabels, std::uint32_t newTheme);
+    bool Create(HWND owner, HINSTANCE instance, const InspectorLabels& newLabels, Theme newTheme);
     // Destroys the window and its drawing resources; widths and selection are kept.
     void Destroy();
     HWND Window() const { return window; }
 
     void SetValues(std::vector<std::wstring> newValues);
-    void SetTheme(std::uint32_t newTheme);
+    void SetTheme(Theme newTheme);
     // Next to the main window's right edge; hidden while the main window is minimized.
     void PositionBeside(HWND mainWindow);
     // Puts the selected value on the clipboard; false without a selection.
@@ -63,7 +64,7 @@ public:
     int SelectedRow() const { return selectedRow; }
     float LabelColumnWidth() const { return labelColumnWidth; }
     int WindowWidth() const { return windowWidth; }
-    std::uint32_t Theme() const { return theme; }
+    Theme CurrentTheme() const { return theme; }
     UINT Dpi() const { return dpi; }
     // How many paints composed and presented a frame (tests check that drawing ran).
     int CompletedPaints() const { return completedPaints; }
@@ -89,7 +90,7 @@ private:
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
     UINT dpi = 96;
-    std::uint32_t theme = 1;
+    Theme theme = Theme::CoolSlate;
     InspectorLabels labels;
     std::vector<std::wstring> values;
     int windowWidth = 520;

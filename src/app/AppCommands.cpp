@@ -160,7 +160,7 @@ void AppWindow::RegisterCommands() {
         changeFavorites([](std::vector<EncodingId>& list, EncodingId) { return ClearEncodingFavorites(list); });
     };
     for (CommandId t = 0; t < 4; ++t) {
-        actions[ViewThemeLight + t] = [this, t] { SetTheme(t); };
+        actions[ViewThemeLight + t] = [this, t] { SetTheme(ThemeFromIndex(t)); };
     }
     actions[ViewZoomOut] = [this] {
         hexView.ZoomBy(-kZoomStep);

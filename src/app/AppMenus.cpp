@@ -19,7 +19,7 @@ void AppWindow::RebuildMenu() {
     state.recentFiles = &settings.recentFiles;
     state.favorites = &settings.encodingFavorites;
     state.currentEncoding = currentEncoding;
-    state.theme = hexView.Window() != nullptr ? hexView.ThemeIndex() : settings.theme;
+    state.theme = hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme);
     state.editable = hexView.Editable();
     state.language = StringTableLanguage();
     state.systemLanguageTag = EffectiveLanguage();
@@ -56,13 +56,13 @@ void AppWindow::SetEncoding(EncodingId id) {
     RequestInspectorValues(); // its text rows decode in this encoding
 }
 
-void AppWindow::SetTheme(std::uint32_t index) {
-    if (hexView.ThemeIndex() != index) hexView.SetTheme(index);
-    settings.theme = index;
+void AppWindow::SetTheme(Theme theme) {
+    if (hexView.CurrentTheme() != theme) hexView.SetTheme(theme);
+    settings.theme = ThemeIndex(theme);
     SaveSettingsQuietly();
-    SetStatusBarBackground(statusBar, index);
-    if (inspectorPanel) inspectorPanel->SetTheme(index);
-    if (structDefinitions) structDefinitions->SetTheme(index); // also re-evaluates
+    SetStatusBarBackground(statusBar, theme);
+    if (inspectorPanel) inspectorPanel->SetTheme(theme);
+    if (structDefinitions) structDefinitions->SetTheme(theme); // also re-evaluates
     RebuildMenu();
     UpdateStatus();
 }

@@ -91,7 +91,7 @@ bool AppWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     if (statusBar == nullptr || item.hwndItem != statusBar) return false;
     StatusBarContent content{statusLine, messageLine, selectionText, fileSizeText, transientMessageActive};
     const bool grip = (GetWindowLongPtrW(statusBar, GWL_STYLE) & SBARS_SIZEGRIP) != 0 && !IsZoomed(mainWindow.Get());
-    DrawStatusBar(item, content, hexView.ThemeIndex(), WindowDpi(), grip);
+    DrawStatusBar(item, content, hexView.CurrentTheme(), WindowDpi(), grip);
     return true;
 }
 

@@ -143,7 +143,7 @@ void AppWindow::InitializeUi() {
     CreateAnalysisPanels();
     RebuildMenu();
     LayoutChildren();
-    SetStatusBarBackground(statusBar, hexView.ThemeIndex());
+    SetStatusBarBackground(statusBar, hexView.CurrentTheme());
     UpdateTitle();
     UpdateStatus();
     if (initialPath) {
@@ -180,7 +180,7 @@ bool AppWindow::CreateChildWindows() {
 void AppWindow::ApplySettings() {
     currentEncoding = settings.encoding;
     if (hexView.Encoding() != currentEncoding) hexView.SetEncoding(currentEncoding);
-    if (hexView.ThemeIndex() != settings.theme) hexView.SetTheme(settings.theme);
+    if (hexView.CurrentTheme() != ThemeFromIndex(settings.theme)) hexView.SetTheme(ThemeFromIndex(settings.theme));
     hexView.SetFont(settings.fontFamily, settings.fontSize, settings.fontBold, settings.fontItalic);
 }
 

@@ -84,7 +84,7 @@ private:
     CommandState CurrentCommandState() const;
     void RebuildMenu();
     void ShowEditContextMenu(POINT screenPoint);
-    void SetTheme(std::uint32_t index);
+    void SetTheme(Theme theme);
     void SetLanguage(const std::wstring& tag);
     void ShowOpenDialog();
     bool OpenInNewInstance(const std::wstring& path);

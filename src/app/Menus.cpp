@@ -197,7 +197,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         check(EncodingFavorite(static_cast<CommandId>(i)),
               (*state.favorites)[i] == state.currentEncoding);
     }
-    for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, state.theme == t);
+    for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, ThemeIndex(state.theme) == t);
     check(Language(0), state.language == kSystemLanguage);
     for (CommandId i = 0; i < languages.size(); ++i) check(Language(i + 1), state.language == languages[i].tag);
     check(SettingsAnalysisDataInspector, state.dataInspectorVisible);

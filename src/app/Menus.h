@@ -5,6 +5,7 @@
 #include "app/CommandRegistry.h"
 #include "base/UserHandles.h"
 #include "encoding/EncodingCatalog.h"
+#include "ui/ThemeColours.h"
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,7 @@ struct MenuState {
     const std::vector<std::wstring>* recentFiles = nullptr;
     const std::vector<EncodingId>* favorites = nullptr;
     EncodingId currentEncoding = EncodingId::Ascii;
-    std::uint32_t theme = 0;
+    Theme theme = Theme::Light;
     bool editable = false;
     std::wstring language;           // normalised setting: a catalogue tag or "system"
     std::wstring systemLanguageTag;  // what "system" resolves to now

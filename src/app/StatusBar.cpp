@@ -34,7 +34,7 @@ void DrawField(HDC dc, HBRUSH background, const std::wstring& text, RECT field, 
 
 } // namespace
 
-void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, std::uint32_t theme, UINT dpi,
+void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, Theme theme, UINT dpi,
                    bool leaveGripRoom) {
     HDC dc = item.hDC;
     const StatusBarColors colors = StatusBarThemeColors(theme);
@@ -78,7 +78,7 @@ void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, 
     if (themeBrush != nullptr) DeleteObject(themeBrush);
 }
 
-void SetStatusBarBackground(HWND statusBar, std::uint32_t theme) {
+void SetStatusBarBackground(HWND statusBar, Theme theme) {
     if (statusBar == nullptr) return;
     SendMessageW(statusBar, SB_SETBKCOLOR, 0, static_cast<LPARAM>(StatusBarThemeColors(theme).background));
     InvalidateRect(statusBar, nullptr, TRUE);

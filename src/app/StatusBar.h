@@ -21,9 +21,9 @@ struct StatusBarContent {
 
 
 // Paints the whole item; leaveGripRoom when the size grip is shown (not maximised).
-void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, std::uint32_t theme, UINT dpi,
+void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, Theme theme, UINT dpi,
                    bool leaveGripRoom);
 // Colours the margins the owner draw does not cover and repaints at once.
-void SetStatusBarBackground(HWND statusBar, std::uint32_t theme);
+void SetStatusBarBackground(HWND statusBar, Theme theme);
 
 } // namespace ztr

@@ -4,6 +4,7 @@
 #include "encoding/EncodingCatalog.h"
 #include "hexview/HexViewModel.h"
 #include "ui/FrameBuffer.h"
+#include "ui/ThemeColours.h"
 #include "ui/TextRasterizer.h"
 
 #include <windows.h>
@@ -19,7 +20,7 @@ struct HexFrameInput {
     const HexViewModel* model = nullptr;
     const std::vector<Bookmark>* bookmarks = nullptr;
     EncodingId encoding = EncodingId::Ascii;
-    std::uint32_t theme = 0;
+    Theme theme = Theme::Light;
     bool hasFocus = false;
     bool caretBlinkOn = true;
 };
@@ -60,7 +61,7 @@ private:
         int width = 0;
         int height = 0;
         std::uint32_t dpi = 96;
-        std::uint32_t theme = 0;
+        Theme theme = Theme::Light;
         std::int32_t scrollX = 0;
         bool wideOffsets = false;
         std::uint64_t rowCount = 0;

@@ -364,7 +364,7 @@ void HexView::SetEncoding(EncodingId value)
     Invalidate();
 }
 
-void HexView::SetTheme(std::uint32_t value)
+void HexView::SetTheme(Theme value)
 {
     theme = value;
     Invalidate();

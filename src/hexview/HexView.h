@@ -82,7 +82,7 @@ public:
     void RecomputeLayout();
     void SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic);
     void SetEncoding(EncodingId value);
-    void SetTheme(std::uint32_t value);
+    void SetTheme(Theme value);
     void SetEditable(bool value);
     void SetDpi(std::uint32_t value) { model.dpi = value == 0 ? 96 : value; }
 
@@ -111,7 +111,7 @@ public:
     bool Editable() const { return model.editable; }
     float Zoom() const { return model.metrics.zoom; }
     EncodingId Encoding() const { return encoding; }
-    std::uint32_t ThemeIndex() const { return theme; }
+    Theme CurrentTheme() const { return theme; }
     bool ClipboardBusy() const { return clipboardBusy; }
     bool HasPendingNibble() const { return model.hasPendingNibble; }
     const HexViewModel& Model() const { return model; }
@@ -156,7 +156,7 @@ private:
     HWND window = nullptr;
     HexViewModel model;
     EncodingId encoding = EncodingId::Ascii;
-    std::uint32_t theme = 1;
+    Theme theme = Theme::CoolSlate;
     bool hasFocus = false;
     bool caretBlinkOn = true;
     POINT lastMousePoint{0, 0};

@@ -25,8 +25,12 @@ struct HexPalette {
 
 enum class Theme : std::uint32_t { Light = 0, CoolSlate = 1, DarkBlue = 2, Black = 3 };
 
+// The theme of a stored index; anything other than 1, 2 or 3 is the light theme.
+Theme ThemeFromIndex(std::uint32_t index);
+constexpr std::uint32_t ThemeIndex(Theme theme) { return static_cast<std::uint32_t>(theme); }
+
 // Any value other than 1, 2 or 3 gives the light theme.
-HexPalette ThemePalette(std::uint32_t theme);
+HexPalette ThemePalette(Theme theme);
 
 // A COLORREF (0x00BBGGRR) at the given opacity.
 RgbaColor ColorRefToRgba(std::uint32_t colorRef, float alpha);
@@ -43,17 +47,17 @@ struct PanelPalette {
     COLORREF secondaryText;
 };
 
-inline constexpr std::uint32_t kDefaultPanelTheme = 1; // CoolSlate
+inline constexpr Theme kDefaultPanelTheme = Theme::CoolSlate;
 
 // Any theme outside 0..3 uses the light palette.
-PanelPalette PanelPaletteFor(std::uint32_t theme);
+PanelPalette PanelPaletteFor(Theme theme);
 
 // The status bar's colours; Light and unknown themes follow the system's button face.
 struct StatusBarColors {
     COLORREF background;
     COLORREF text;
 };
-StatusBarColors StatusBarThemeColors(std::uint32_t theme);
+StatusBarColors StatusBarThemeColors(Theme theme);
 inline constexpr COLORREF kTransientBackground = 0x002020B4;
 inline constexpr COLORREF kTransientText = 0x00FFFFFF;
 

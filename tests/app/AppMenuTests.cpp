@@ -182,7 +182,7 @@ TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
 
     for (CommandId t = 0; t < 4; ++t) {
         Run(ViewThemeLight + t);
-        EXPECT_EQ(app->View().ThemeIndex(), t);
+        EXPECT_EQ(ThemeIndex(app->View().CurrentTheme()), t);
         EXPECT_EQ(app->Settings().theme, t);
         for (CommandId u = 0; u < 4; ++u) EXPECT_EQ(Checked(app->MenuBar(), ViewThemeLight + u), u == t) << t << u;
     }

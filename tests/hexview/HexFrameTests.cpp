@@ -110,7 +110,7 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
         {"deleted byte", [&] { harness->Key(VK_BACK); }},
         {"bookmark", [&] { marks.push_back({40, 90, L"b", 0x003CBEFF, true}); view.RedrawAll(); }},
         {"focus lost", [&] { SetFocus(nullptr); harness->Pump(); }},
-        {"theme", [&] { view.SetTheme(2); }},
+        {"theme", [&] { view.SetTheme(ThemeFromIndex(2)); }},
         {"encoding", [&] { view.SetEncoding(EncodingId::ShiftJis); }},
         {"horizontal scroll", [&] { view.ScrollToX(24); }},
     };
@@ -173,9 +173,9 @@ TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours)
     MemoryDocument document(bytes);
     HexView& view = View();
     view.SetDocument(&document);
-    view.SetTheme(GetParam());
+    view.SetTheme(ThemeFromIndex(GetParam()));
     const FrameBuffer& frame = view.ComposeFrame();
-    const HexPalette palette = ThemePalette(GetParam());
+    const HexPalette palette = ThemePalette(ThemeFromIndex(GetParam()));
     EXPECT_EQ(frame.At(1, 1), Packed(palette.background));
     EXPECT_EQ(frame.At(frame.Width() - 2, frame.Height() - 2), Packed(palette.background));
     if (!FontDraws())
@@ -199,9 +199,9 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
     MemoryDocument document(std::vector<std::uint8_t>(16 * 6, 0x00));
     HexView& view = View();
     view.SetDocument(&document);
-    view.SetTheme(0);
+    view.SetTheme(ThemeFromIndex(0));
     view.SetEditable(true);
-    const HexPalette palette = ThemePalette(0);
+    const HexPalette palette = ThemePalette(ThemeFromIndex(0));
     const RgbaColor& s = palette.selection;
     const RgbaColor& bg = palette.background;
     const std::uint32_t selected =

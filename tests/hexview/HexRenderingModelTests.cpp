@@ -8,17 +8,17 @@ namespace {
 
 TEST(ThemePalette, ThemesAndFallback)
 {
-    const HexPalette light = ThemePalette(0);
+    const HexPalette light = ThemePalette(ThemeFromIndex(0));
     EXPECT_FLOAT_EQ(light.background.r, 0xF6 / 255.0f);
     EXPECT_FLOAT_EQ(light.background.b, 0xEF / 255.0f);
     EXPECT_FLOAT_EQ(light.selection.a, 0.75f);
-    EXPECT_FLOAT_EQ(ThemePalette(1).selection.a, 0.40f);
-    EXPECT_FLOAT_EQ(ThemePalette(2).background.g, 0x1B / 255.0f);
-    EXPECT_FLOAT_EQ(ThemePalette(3).caret.r, 0xF3 / 255.0f);
-    EXPECT_FALSE(ThemePalette(1).background == light.background);
+    EXPECT_FLOAT_EQ(ThemePalette(ThemeFromIndex(1)).selection.a, 0.40f);
+    EXPECT_FLOAT_EQ(ThemePalette(ThemeFromIndex(2)).background.g, 0x1B / 255.0f);
+    EXPECT_FLOAT_EQ(ThemePalette(ThemeFromIndex(3)).caret.r, 0xF3 / 255.0f);
+    EXPECT_FALSE(ThemePalette(ThemeFromIndex(1)).background == light.background);
     for (std::uint32_t outside : {4u, 99u, 0xFFFFFFFFu}) {
-        EXPECT_TRUE(ThemePalette(outside).background == light.background);
-        EXPECT_TRUE(ThemePalette(outside).caret == light.caret);
+        EXPECT_TRUE(ThemePalette(static_cast<Theme>(outside)).background == light.background);
+        EXPECT_TRUE(ThemePalette(static_cast<Theme>(outside)).caret == light.caret);
     }
     const RgbaColor amber = ColorRefToRgba(0x003CBEFF, kBookmarkAlpha); // COLORREF keeps red in the low byte
     EXPECT_FLOAT_EQ(amber.r, 1.0f);

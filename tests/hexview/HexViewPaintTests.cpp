@@ -76,13 +76,13 @@ TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn)
     HexView& view = harness->view;
     view.SetDocument(&document);
     view.SetBookmarks(&marks);
-    view.SetTheme(0);
+    view.SetTheme(ThemeFromIndex(0));
     view.SelectRange(16, 20);
     ASSERT_TRUE(frame.Render(view, width, height));
 
     const HexViewModel& model = view.Model();
     const auto& m = model.metrics;
-    const HexPalette palette = ThemePalette(0);
+    const HexPalette palette = ThemePalette(ThemeFromIndex(0));
     const int marginY = 2;
     EXPECT_EQ(frame.At(width / 2, marginY), Opaque(palette.background));
 
@@ -125,11 +125,11 @@ TEST_F(HexViewPaint, EmptyDocumentPaintsOnlyTheBackground)
     MemoryDocument empty;
     HexView& view = harness->view;
     view.SetDocument(&empty);
-    view.SetTheme(7); // outside the range: painted as the light theme
+    view.SetTheme(ThemeFromIndex(7)); // outside the range: painted as the light theme
     view.ToggleEditMode();
     ASSERT_TRUE(frame.Render(view, width, height));
     EXPECT_EQ(frame.Colours(0, 0, width, height), 1u);
-    EXPECT_EQ(frame.At(0, 0), Opaque(ThemePalette(0).background));
+    EXPECT_EQ(frame.At(0, 0), Opaque(ThemePalette(ThemeFromIndex(0)).background));
 }
 
 TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
@@ -137,7 +137,7 @@ TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
     MemoryDocument document(std::vector<std::uint8_t>(32, 0x41));
     HexView& view = harness->view;
     view.SetDocument(&document);
-    view.SetTheme(3);
+    view.SetTheme(ThemeFromIndex(3));
     view.SetEditable(true);
     view.ToggleEditMode();
     view.SetCaret(32, false);
@@ -149,7 +149,7 @@ TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
     const int y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
     // The caret bar at column 0 of the extra row, in the caret colour.
     const int barX = model.ToPixels(model.HexStart() + 1.0f);
-    EXPECT_TRUE(ColourNear(frame.At(barX, y), Opaque(ThemePalette(3).caret), 2));
+    EXPECT_TRUE(ColourNear(frame.At(barX, y), Opaque(ThemePalette(ThemeFromIndex(3)).caret), 2));
     // No digits in that row.
     const int top = model.ToPixels(m.margin + 2 * m.rowHeight) + 1;
     const int bottom = model.ToPixels(m.margin + 3 * m.rowHeight) - 1;

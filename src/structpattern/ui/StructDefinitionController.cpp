@@ -55,7 +55,7 @@ bool StructDefinitionController::EnsureWindow()
     if (view.Window())
         return true;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
-    const std::uint32_t theme = host.theme ? host.theme() : view.Theme();
+    const Theme theme = host.theme ? host.theme() : view.CurrentTheme();
     return view.Create(host.mainWindow, host.instance, LoadStructViewLabels(), theme);
 }
 
@@ -288,7 +288,7 @@ void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
     PositionStructView();
 }
 
-void StructDefinitionController::SetTheme(std::uint32_t theme)
+void StructDefinitionController::SetTheme(Theme theme)
 {
     view.SetTheme(theme);
     RequestStructEvaluation();

@@ -4,6 +4,7 @@
 // beside the main window. UI thread only; the main window forwards the view's messages here.
 
 #include "document/IReadOnlyDocument.h"
+#include "ui/ThemeColours.h"
 #include "structpattern/StructEvalRequest.h"
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructPatternFile.h"
@@ -30,7 +31,7 @@ struct StructDefinitionHost {
     // The open document, or null when none is open.
     std::function<const IReadOnlyDocument*()> openDocument;
     std::function<std::uint64_t()> caretOffset;
-    std::function<std::uint32_t()> theme;
+    std::function<Theme()> theme;
     // Hands a request to the struct worker; the result comes back through ApplyResult.
     std::function<void(StructEvalRequest)> enqueueEvaluation;
     // Makes results in flight stale and drops a waiting request.
@@ -79,7 +80,7 @@ public:
     // The rows of a current struct worker result.
     void ApplyResult(std::vector<StructDisplayRow> rows);
 
-    void SetTheme(std::uint32_t theme);
+    void SetTheme(Theme theme);
     // After a language change: new labels, then placeholder and evaluation.
     void RefreshLabels();
     // Destroys the view window; call before stopping the struct worker.

@@ -82,7 +82,7 @@ StructViewWindow::~StructViewWindow()
     Destroy();
 }
 
-bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels& newLabels, std::uint32_t newTheme)
+bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels& newLabels, Theme newTheme)
 {
     labels = newLabels;
     theme = newTheme;
@@ -464,7 +464,7 @@ void StructViewWindow::SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byt
     options.numericBase = numericBase;
 }
 
-void StructViewWindow::SetTheme(std::uint32_t newTheme)
+void StructViewWindow::SetTheme(Theme newTheme)
 {
     theme = newTheme;
     if (window)

@@ -3,6 +3,7 @@
 // It only shows what it is given; every request about the definition is posted to the owner.
 
 #include "structpattern/StructEvaluator.h"
+#include "ui/ThemeColours.h"
 #include "structpattern/StructValueOptions.h"
 #include "base/GdiObjects.h"
 #include "structpattern/ui/StructViewLayout.h"
@@ -49,7 +50,7 @@ public:
     StructViewWindow& operator=(const StructViewWindow&) = delete;
 
     // Creates the window (hidden) owned by owner; true when it exists afterwards.
-    bool Create(HWND owner, HINSTANCE instance, const StructViewLabels& labels, std::uint32_t theme);
+    bool Create(HWND owner, HINSTANCE instance, const StructViewLabels& labels, Theme theme);
     // Destroys the window and its fonts; widths, options and the info toggle are kept.
     void Destroy();
     HWND Window() const { return window; }
@@ -59,7 +60,7 @@ public:
     void ShowError(const std::wstring& name, const std::wstring& errorMessage, const std::wstring& info);
     void ShowRows(const std::wstring& name, std::vector<StructDisplayRow> newRows, const std::wstring& info);
     void SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase);
-    void SetTheme(std::uint32_t newTheme);
+    void SetTheme(Theme newTheme);
 
     std::wstring CopyAsText() const;
     bool CopyToClipboard() const;
@@ -84,7 +85,7 @@ public:
     const StructColumnWidths& ColumnWidths() const { return columnWidths; }
     int WindowWidth() const { return windowWidth; }
     bool InfoVisible() const { return infoVisible; }
-    std::uint32_t Theme() const { return theme; }
+    Theme CurrentTheme() const { return theme; }
     UINT Dpi() const { return dpi; }
 
     // For the window procedure.
@@ -130,7 +131,7 @@ private:
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
     UINT dpi = 96;
-    std::uint32_t theme = 1;
+    Theme theme = Theme::CoolSlate;
     StructViewLabels labels;
     StructViewState state = StructViewState::Empty;
     std::wstring definitionName;

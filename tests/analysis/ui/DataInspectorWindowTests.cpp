@@ -80,7 +80,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(owner.Window(), nullptr);
-        ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), LoadInspectorLabels(), 0));
+        ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), LoadInspectorLabels(), Theme::Light));
         inspector.PositionBeside(owner.Window());
         owner.Pump();
     }
@@ -233,9 +233,9 @@ TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
     HWND before = inspector.Window();
     InspectorLabels labels = LoadInspectorLabels();
     labels.title = L"Renamed";
-    ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), labels, 3));
+    ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), labels, Theme::Black));
     EXPECT_EQ(inspector.Window(), before);
-    EXPECT_EQ(inspector.Theme(), 3u);
+    EXPECT_EQ(inspector.CurrentTheme(), Theme::Black);
     wchar_t caption[64]{};
     GetWindowTextW(inspector.Window(), caption, 64);
     EXPECT_STREQ(caption, L"Renamed");
@@ -270,14 +270,14 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
     const int h = client.bottom;
     for (const std::uint32_t theme : {0u, 1u, 2u, 3u}) {
         SCOPED_TRACE(theme);
-        inspector.SetTheme(theme);
+        inspector.SetTheme(ThemeFromIndex(theme));
         const int paints = inspector.CompletedPaints();
         RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         ASSERT_EQ(inspector.CompletedPaints(), paints + 1);
         const FrameBuffer& frame = inspector.Frame();
         ASSERT_EQ(frame.Width(), w);
         ASSERT_EQ(frame.Height(), h);
-        const PanelPalette palette = PanelPaletteFor(theme);
+        const PanelPalette palette = PanelPaletteFor(ThemeFromIndex(theme));
         const std::uint32_t background = Argb(palette.background);
         const std::uint32_t grid = Argb(palette.grid);
         EXPECT_EQ(frame.At(3, 3), Argb(palette.header));
@@ -378,7 +378,7 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen)
     const test::Image shot = test::CaptureScreen(client);
     ASSERT_FALSE(shot.Empty()) << "the screen cannot be captured";
 
-    const PanelPalette palette = PanelPaletteFor(inspector.Theme());
+    const PanelPalette palette = PanelPaletteFor(inspector.CurrentTheme());
     EXPECT_EQ(shot.At(3, 3), test::Rgb(palette.header)) << std::hex << shot.At(3, 3);
     EXPECT_EQ(shot.At(3, 38 + 36 * 2 + 3), test::Rgb(palette.background)) << std::hex << shot.At(3, 38 + 36 * 2 + 3);
     EXPECT_GT(test::CountNear(shot, test::Rgb(palette.background), 0) * 2, shot.pixels.size())
@@ -404,7 +404,7 @@ TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
     DataInspectorHost host;
     host.mainWindow = owner.Window();
     host.instance = GetModuleHandleW(nullptr);
-    host.theme = [] { return 2u; };
+    host.theme = [] { return Theme::DarkBlue; };
     host.requestValues = [&] { ++requests; };
     host.visibilityChanged = [&](bool on) { saved.push_back(on); };
     DataInspectorPanel panel(host);
@@ -413,7 +413,7 @@ TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
     ASSERT_NE(panel.Window().Window(), nullptr);
     EXPECT_TRUE(saved.empty());
     EXPECT_EQ(requests, 1);
-    EXPECT_EQ(panel.Window().Theme(), 2u);
+    EXPECT_EQ(panel.Window().CurrentTheme(), Theme::DarkBlue);
     panel.ApplyValues(std::vector<std::wstring>(kInspectorRowCount, L"7"));
     EXPECT_EQ(DrawnValues(panel.Window())[11], L"7");
 

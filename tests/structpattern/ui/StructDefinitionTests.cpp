@@ -148,7 +148,7 @@ protected:
         host.isBusy = [this] { return busy; };
         host.openDocument = [this]() -> const IReadOnlyDocument* { return withDocument ? &document : nullptr; };
         host.caretOffset = [this] { return caret; };
-        host.theme = [] { return 2u; };
+        host.theme = [] { return Theme::DarkBlue; };
         host.enqueueEvaluation = [this](StructEvalRequest request) {
             pending = std::move(request);
             ++enqueued;
@@ -240,7 +240,7 @@ TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable)
     controller.Initialize(true, {});
     ASSERT_NE(controller.View().Window(), nullptr);
     EXPECT_EQ(controller.View().State(), StructViewState::Empty);
-    EXPECT_EQ(controller.View().Theme(), 2u);
+    EXPECT_EQ(controller.View().CurrentTheme(), Theme::DarkBlue);
     EXPECT_TRUE(savedVisible.empty()); // start-up does not write the settings back
 
     ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(owner.Window(), nullptr);
-        ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), 0));
+        ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), ThemeFromIndex(0)));
         ShowWindow(view.Window(), SW_SHOWNOACTIVATE);
         owner.Pump();
     }
@@ -129,7 +129,7 @@ TEST_F(StructViewWindowTest, RegistersItsClassAndStartsEmptyWithNoDefinition)
 
     // A second registration through a second instance is accepted.
     StructViewWindow second;
-    EXPECT_TRUE(second.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), 1));
+    EXPECT_TRUE(second.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), ThemeFromIndex(1)));
 }
 
 TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
@@ -352,7 +352,7 @@ TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
     EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0xFA, 0xFA, 0xFA)); // plain row
     ReleaseDC(view.Window(), dc);
 
-    view.SetTheme(3);
+    view.SetTheme(ThemeFromIndex(3));
     RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     dc = GetDC(view.Window());
     EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0x11, 0x11, 0x11));
