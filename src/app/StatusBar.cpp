@@ -1,5 +1,7 @@
 #include "app/StatusBar.h"
 
+#include "base/GdiObjects.h"
+
 #include "app/MainWindowLayout.h"
 #include "app/StatusFormat.h"
 
@@ -47,12 +49,10 @@ void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, 
     RECT upper{r.left, r.top, r.right, mid};
     RECT lower{r.left, mid, item.rcItem.right, item.rcItem.bottom};
 
-    HBRUSH themeBrush = CreateSolidBrush(colors.background);
-    FillRect(dc, &upper, themeBrush);
-    if (HBRUSH messageBrush = CreateSolidBrush(messageBackground)) {
-        FillRect(dc, &lower, messageBrush);
-        DeleteObject(messageBrush);
-    }
+    const UniqueBrush themeBrush(CreateSolidBrush(colors.background));
+    FillRect(dc, &upper, themeBrush.Get());
+    if (const UniqueBrush messageBrush(CreateSolidBrush(messageBackground)); messageBrush)
+        FillRect(dc, &lower, messageBrush.Get());
     lower.right = r.right;
     SetBkMode(dc, TRANSPARENT);
     const int pad = ScaleForDpi(6, dpi);
@@ -68,14 +68,13 @@ void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, 
     const int sizeWidth = content.fileSizeText.empty() ? 0 : TextWidth(dc, content.fileSizeText) + 2 * pad;
     const int selectionWidth = content.selectionText.empty() ? 0 : TextWidth(dc, content.selectionText) + 2 * pad;
     const StatusFieldLayout layout = LayoutStatusFields(lower.left, lower.right, sizeWidth, selectionWidth, dpi);
-    DrawField(dc, themeBrush, content.fileSizeText, RECT{layout.sizeLeft, lower.top, layout.sizeRight, lower.bottom},
+    DrawField(dc, themeBrush.Get(), content.fileSizeText, RECT{layout.sizeLeft, lower.top, layout.sizeRight, lower.bottom},
               pad, colors.text);
-    DrawField(dc, themeBrush, content.selectionText,
+    DrawField(dc, themeBrush.Get(), content.selectionText,
               RECT{layout.selectionLeft, lower.top, layout.selectionRight, lower.bottom}, pad, colors.text);
 
     SetTextColor(dc, messageText);
     DrawLine(dc, content.messageLine, RECT{lower.left, lower.top, layout.messageRight, lower.bottom}, DT_LEFT);
-    if (themeBrush != nullptr) DeleteObject(themeBrush);
 }
 
 void SetStatusBarBackground(HWND statusBar, Theme theme) {

@@ -22,23 +22,13 @@ using UniqueBrush = UniqueGdiObject<HBRUSH>;
 using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 
-// A memory device context; DeleteDC rather than DeleteObject.
-class UniqueMemoryDc {
-public:
-    explicit UniqueMemoryDc(HDC compatibleWith) : dc(CreateCompatibleDC(compatibleWith)) {}
-    ~UniqueMemoryDc()
-    {
-        if (dc)
-            DeleteDC(dc);
-    }
-    UniqueMemoryDc(const UniqueMemoryDc&) = delete;
-    UniqueMemoryDc& operator=(const UniqueMemoryDc&) = delete;
-    HDC Get() const { return dc; }
-    explicit operator bool() const { return dc != nullptr; }
+inline void DeleteMemoryDc(HDC dc)
+{
+    DeleteDC(dc);
+}
 
-private:
-    HDC dc = nullptr;
-};
+// A memory device context (DeleteDC rather than DeleteObject): UniqueMemoryDc(CreateCompatibleDC(...)).
+using UniqueMemoryDc = UniqueResource<NullEmptyTraits<HDC, &DeleteMemoryDc>>;
 
 // Restores the object a DC held before.
 class ScopedSelection {

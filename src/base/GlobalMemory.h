@@ -43,7 +43,15 @@ private:
 // The clipboard opened for a window, closed by Close or at the end of the scope.
 class ScopedClipboard {
 public:
-    explicit ScopedClipboard(HWND owner) : open(OpenClipboard(owner) != FALSE) {}
+    // attempts > 1: another program may hold the clipboard for a moment; wait 10 ms between tries.
+    explicit ScopedClipboard(HWND owner, int attempts = 1)
+    {
+        for (int attempt = 0; attempt < attempts && !open; ++attempt) {
+            if (attempt > 0)
+                Sleep(10);
+            open = OpenClipboard(owner) != FALSE;
+        }
+    }
     ~ScopedClipboard() { Close(); }
     ScopedClipboard(const ScopedClipboard&) = delete;
     ScopedClipboard& operator=(const ScopedClipboard&) = delete;
@@ -58,7 +66,7 @@ public:
     }
 
 private:
-    bool open;
+    bool open = false;
 };
 
 } // namespace ztr

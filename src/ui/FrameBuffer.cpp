@@ -27,15 +27,11 @@ FrameBuffer::~FrameBuffer()
 
 void FrameBuffer::Release()
 {
-    if (memoryDc) {
-        if (previousBitmap)
-            SelectObject(memoryDc, previousBitmap);
-        DeleteDC(memoryDc);
-    }
-    if (bitmap)
-        DeleteObject(bitmap);
-    memoryDc = nullptr;
-    bitmap = nullptr;
+    // The bitmap can only be deleted once no DC holds it.
+    if (memoryDc && previousBitmap)
+        SelectObject(memoryDc.Get(), previousBitmap);
+    memoryDc.Reset();
+    bitmap.Reset();
     previousBitmap = nullptr;
     bits = nullptr;
     width = 0;
@@ -57,13 +53,13 @@ bool FrameBuffer::Resize(int newWidth, int newHeight)
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* pixels = nullptr;
-    bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    memoryDc = CreateCompatibleDC(nullptr);
+    bitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+    memoryDc.Reset(CreateCompatibleDC(nullptr));
     if (!bitmap || !pixels || !memoryDc) {
         Release();
         return false;
     }
-    previousBitmap = SelectObject(memoryDc, bitmap);
+    previousBitmap = SelectObject(memoryDc.Get(), bitmap.Get());
     bits = static_cast<std::uint32_t*>(pixels);
     width = newWidth;
     height = newHeight;
@@ -149,7 +145,7 @@ bool FrameBuffer::Present(HDC target, const RECT& area) const
     const LONG bottom = std::min<LONG>(area.bottom, height);
     if (right <= area.left || bottom <= area.top)
         return true;
-    return BitBlt(target, area.left, area.top, right - area.left, bottom - area.top, memoryDc, area.left, area.top,
+    return BitBlt(target, area.left, area.top, right - area.left, bottom - area.top, memoryDc.Get(), area.left, area.top,
                   SRCCOPY) != FALSE;
 }
 

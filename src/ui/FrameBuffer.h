@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GdiObjects.h"
 #include "ui/PixelTypes.h"
 
 #include <windows.h>
@@ -42,9 +43,9 @@ public:
 private:
     void Release();
 
-    HDC memoryDc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ previousBitmap = nullptr;
+    UniqueMemoryDc memoryDc;
+    UniqueBitmap bitmap;
+    HGDIOBJ previousBitmap = nullptr; // what the memory DC held before the frame's bitmap
     std::uint32_t* bits = nullptr;
     int width = 0;
     int height = 0;

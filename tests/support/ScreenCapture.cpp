@@ -68,7 +68,7 @@ Image CaptureScreen(const RECT& screenRect)
     if (width <= 0 || height <= 0)
         return image;
     ScreenDc screen;
-    UniqueMemoryDc memory(screen.Get());
+    UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
     if (!screen.Get() || !memory)
         return image;
     BITMAPINFO info{};

@@ -3,6 +3,7 @@
 #include "structpattern/ui/StructViewWindow.h"
 
 #include "base/WindowMessages.h"
+#include "base/UserHandles.h"
 #include "ui/ClipboardText.h"
 
 #include <algorithm>
@@ -17,13 +18,13 @@ HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructVa
         return nullptr;
     auto addSubmenu = [&](const std::wstring& caption, UINT first, const std::wstring& a, const std::wstring& b,
                           bool secondChosen) {
-        HMENU sub = CreatePopupMenu();
+        UniqueMenu sub(CreatePopupMenu());
         if (!sub)
             return;
-        AppendMenuW(sub, MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
-        AppendMenuW(sub, MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
-        if (!AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub), caption.c_str()))
-            DestroyMenu(sub);
+        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
+        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
+        if (AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub.Get()), caption.c_str()))
+            sub.Release(); // the popup owns it now
     };
     addSubmenu(labels.byteArrayMenu, 1, labels.byteArrayHex, labels.byteArrayAscii,
                options.byteArrayFormat == ByteArrayFormat::Ascii);
@@ -55,15 +56,15 @@ void StructViewWindow::OpenValueFormatMenu()
 {
     if (IsBusy())
         return;
-    HMENU menu = CreateStructValueFormatMenu(labels, options);
+    const UniqueMenu menu(CreateStructValueFormatMenu(labels, options));
     if (!menu)
         return;
     const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
     POINT at{button.left, button.bottom};
     ClientToScreen(window, &at);
     const int chosen = static_cast<int>(
-        TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
-    DestroyMenu(menu);
+        TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window,
+                       nullptr));
     // The menu loop pumps messages: a busy operation may have started meanwhile.
     if (chosen >= 1 && chosen <= 6 && !IsBusy())
         PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));

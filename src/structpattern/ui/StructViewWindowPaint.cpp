@@ -44,7 +44,7 @@ void StructViewWindow::Paint(HDC target)
     const int h = client.bottom;
     if (w <= 0 || h <= 0)
         return;
-    UniqueMemoryDc memory(target);
+    UniqueMemoryDc memory(CreateCompatibleDC(target));
     UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
     if (!memory || !bitmap)
         return;

@@ -1,6 +1,8 @@
 // Opening, saving and closing files as the user sees it; the byte work is the document's.
 #include "app/AppWindow.h"
 
+#include "base/UniqueHandle.h"
+
 #include "app/Menus.h"
 #include "app/RecentFiles.h"
 
@@ -25,8 +27,9 @@ bool StartDetachedProcess(const std::wstring& executable, std::wstring& commandL
                         &process)) {
         return false;
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    // Closed here: the new process is not tracked.
+    UniqueHandle thread(process.hThread);
+    UniqueHandle created(process.hProcess);
     return true;
 }
 

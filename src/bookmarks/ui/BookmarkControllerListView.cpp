@@ -1,6 +1,7 @@
 // The list view inside the bookmark window: cell texts, the colour swatch, clicks, keys and the context menu.
 #include "bookmarks/ui/BookmarkController.h"
 #include "base/DpiScaling.h"
+#include "base/UserHandles.h"
 
 #include "bookmarks/BookmarkCells.h"
 #include "document/IReadOnlyDocument.h"
@@ -199,12 +200,11 @@ void BookmarkController::OnContextMenu(LPARAM lParam)
         if (item >= 0 && list.IsValidIndex(static_cast<std::size_t>(item)))
             SelectRow(static_cast<std::size_t>(item));
     }
-    HMENU menu = CreateContextMenu();
-    if (menu == nullptr)
+    const UniqueMenu menu(CreateContextMenu());
+    if (!menu)
         return;
-    const UINT id = static_cast<UINT>(
-        TrackPopupMenuEx(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, window, nullptr));
-    DestroyMenu(menu);
+    const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
+                                                       screen.x, screen.y, window, nullptr));
     if (id >= kBookmarkActionFirstId && id <= kBookmarkActionFirstId + 4)
         RunBookmarkAction(static_cast<BookmarkAction>(id - kBookmarkActionFirstId));
 }
