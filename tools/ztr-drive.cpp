@@ -58,7 +58,8 @@ HWND VisibleOfClass(const wchar_t* className) {
 }
 
 // Waits up to two seconds for a window; dialogs appear a little after the command.
-template <class F> HWND WaitFor(F find) {
+template <class F>
+HWND WaitFor(F find) {
     for (int i = 0; i < 40; ++i) {
         if (HWND hwnd = find()) return hwnd;
         Sleep(50);
@@ -119,7 +120,8 @@ int CloseForemost() {
     for (HWND hwnd : ProgramWindows()) {
         if (GetWindow(hwnd, GW_OWNER) != nullptr && IsWindowEnabled(hwnd) && hwnd != MainWindow()) {
             const std::wstring name = ClassOf(hwnd);
-            if (name == L"Zantor.Bookmarks" || name == L"Zantor.StructViewWindow" || name.find(L"Inspector") != std::wstring::npos)
+            if (name == L"Zantor.Bookmarks" || name == L"Zantor.StructViewWindow" ||
+                name.find(L"Inspector") != std::wstring::npos)
                 continue;
             PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             PostMessageW(hwnd, WM_CLOSE, 0, 0);
@@ -136,7 +138,10 @@ int PrintRect() {
         RECT r;
         GetWindowRect(hwnd, &r);
         if (r.right - r.left <= 1 || r.bottom - r.top <= 1) continue;
-        if (!any) all = r; else UnionRect(&all, &all, &r);
+        if (!any)
+            all = r;
+        else
+            UnionRect(&all, &all, &r);
         any = true;
     }
     if (!any) return 1;
@@ -204,7 +209,8 @@ int wmain(int argc, wchar_t** argv) {
     if (verb == L"close") return CloseForemost();
     if (verb == L"redraw") {
         for (HWND hwnd : ProgramWindows())
-            RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            RedrawWindow(hwnd, nullptr, nullptr,
+                         RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
         return 0;
     }
     if (verb == L"rect") return PrintRect();
@@ -226,7 +232,8 @@ int wmain(int argc, wchar_t** argv) {
                 GetWindowThreadProcessId(hwnd, &pid);
                 RECT r;
                 GetWindowRect(hwnd, &r);
-                std::printf("%p pid %lu vis %d %ls %ld %ld %ld %ld\n", (void*)hwnd, pid, IsWindowVisible(hwnd), ClassOf(hwnd).c_str(), r.left, r.top, r.right, r.bottom);
+                std::printf("%p pid %lu vis %d %ls %ld %ld %ld %ld\n", (void*)hwnd, pid, IsWindowVisible(hwnd),
+                            ClassOf(hwnd).c_str(), r.left, r.top, r.right, r.bottom);
                 return TRUE;
             },
             0);

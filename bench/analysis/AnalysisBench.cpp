@@ -38,8 +38,8 @@ void MeasureValues(const char* name, const std::vector<std::uint8_t>& data, ztr:
     const double start = Now();
     for (int i = 0; i < kPositions; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) % (data.size() - ztr::kInspectorRequestMaxBytes);
-        ztr::InspectorRequest request{at, encoding,
-                                      {data.begin() + at, data.begin() + at + ztr::kInspectorRequestMaxBytes}};
+        ztr::InspectorRequest request{
+            at, encoding, {data.begin() + at, data.begin() + at + ztr::kInspectorRequestMaxBytes}};
         sink += ztr::ComputeInspectorValues(request, L"-")[8].size();
     }
     const double seconds = Now() - start;
@@ -47,8 +47,8 @@ void MeasureValues(const char* name, const std::vector<std::uint8_t>& data, ztr:
 }
 
 void MeasureRoundTrip() {
-    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                  nullptr);
+    HWND window =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     ztr::InspectorWorker worker;
     if (window == nullptr || !worker.Start(window)) {
         std::printf("round trip: no window or thread\n");
@@ -59,8 +59,8 @@ void MeasureRoundTrip() {
     const double start = Now();
     for (int i = 0; i < kRounds; ++i) {
         const std::size_t at = static_cast<std::size_t>(i) % 4000;
-        worker.Enqueue(ztr::InspectorRequest{at, ztr::EncodingId::ShiftJis, {data.begin() + at, data.begin() + at + 96}},
-                       L"-");
+        worker.Enqueue(
+            ztr::InspectorRequest{at, ztr::EncodingId::ShiftJis, {data.begin() + at, data.begin() + at + 96}}, L"-");
         MSG msg;
         if (GetMessageW(&msg, window, worker.ResultMessage(), worker.ResultMessage()) <= 0) break;
         worker.AcceptResult(msg.lParam);

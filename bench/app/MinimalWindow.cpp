@@ -26,16 +26,14 @@ struct State {
 
 State state;
 
-bool EnsureTarget(HWND window)
-{
-    if (state.target)
-        return true;
+bool EnsureTarget(HWND window) {
+    if (state.target) return true;
     RECT rc{};
     GetClientRect(window, &rc);
     if (FAILED(state.d2d->CreateHwndRenderTarget(
             D2D1::RenderTargetProperties(),
-            D2D1::HwndRenderTargetProperties(window, D2D1::SizeU(static_cast<UINT32>(rc.right - rc.left),
-                                                                 static_cast<UINT32>(rc.bottom - rc.top))),
+            D2D1::HwndRenderTargetProperties(
+                window, D2D1::SizeU(static_cast<UINT32>(rc.right - rc.left), static_cast<UINT32>(rc.bottom - rc.top))),
             state.target.Put())) ||
         FAILED(state.target->CreateSolidColorBrush(D2D1::ColorF(0.1f, 0.1f, 0.1f), state.brush.Put()))) {
         state.target.Reset();
@@ -44,8 +42,7 @@ bool EnsureTarget(HWND window)
     return true;
 }
 
-void Paint(HWND window)
-{
+void Paint(HWND window) {
     PAINTSTRUCT ps{};
     BeginPaint(window, &ps);
     if (EnsureTarget(window)) {
@@ -67,8 +64,7 @@ void Paint(HWND window)
     EndPaint(window, &ps);
 }
 
-LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
         Paint(window);
@@ -76,8 +72,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ERASEBKGND:
         return 1;
     case WM_SIZE:
-        if (state.target)
-            state.target->Resize(D2D1::SizeU(LOWORD(lParam), HIWORD(lParam)));
+        if (state.target) state.target->Resize(D2D1::SizeU(LOWORD(lParam), HIWORD(lParam)));
         return 0;
     case kFirstFrameTimeMessage:
         return static_cast<LRESULT>(state.firstFrameTime);
@@ -91,8 +86,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
 
 } // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
-{
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
                                  reinterpret_cast<void**>(state.d2d.Put()))) ||
         FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
@@ -107,12 +101,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show)
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"ZantorBench.MinimalWindow";
-    if (!RegisterClassExW(&wc))
-        return 1;
+    if (!RegisterClassExW(&wc)) return 1;
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return 1;
+    if (!window) return 1;
     ShowWindow(window, show);
     UpdateWindow(window);
 

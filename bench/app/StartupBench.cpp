@@ -17,23 +17,19 @@ namespace {
 constexpr UINT kFirstFrameTimeMessage = WM_APP + 23;
 constexpr int kRounds = 5;
 
-std::wstring BesideThisProgram(const wchar_t* name)
-{
+std::wstring BesideThisProgram(const wchar_t* name) {
     std::vector<wchar_t> buffer(32768);
     const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
     return (std::filesystem::path(std::wstring(buffer.data(), length)).parent_path() / name).wstring();
 }
 
-bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill)
-{
+bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill) {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    if (file == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
     if (fill) {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
         DWORD written = 0;
         ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
              written == bytes.size();
@@ -47,8 +43,7 @@ bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill)
     return ok;
 }
 
-std::uint64_t Ticks(const FILETIME& t)
-{
+std::uint64_t Ticks(const FILETIME& t) {
     return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
 }
 
@@ -58,8 +53,7 @@ struct Search {
     HWND window;
 };
 
-BOOL CALLBACK FindTopLevel(HWND window, LPARAM param)
-{
+BOOL CALLBACK FindTopLevel(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
@@ -79,10 +73,8 @@ struct Round {
     const char* failure = "";
 };
 
-void Close(const PROCESS_INFORMATION& info, HWND window)
-{
-    if (window)
-        PostMessageW(window, WM_CLOSE, 0, 0);
+void Close(const PROCESS_INFORMATION& info, HWND window) {
+    if (window) PostMessageW(window, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(info.hProcess, 10000) != WAIT_OBJECT_0) {
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, 5000);
@@ -91,12 +83,10 @@ void Close(const PROCESS_INFORMATION& info, HWND window)
     CloseHandle(info.hProcess);
 }
 
-Round StartOnce(const std::wstring& program, const wchar_t* className, const std::wstring& file)
-{
+Round StartOnce(const std::wstring& program, const wchar_t* className, const std::wstring& file) {
     Round round;
     std::wstring line = L"\"" + program + L"\"";
-    if (!file.empty())
-        line += L" \"" + file + L"\"";
+    if (!file.empty()) line += L" \"" + file + L"\"";
     std::vector<wchar_t> writable(line.begin(), line.end());
     writable.push_back(L'\0');
     STARTUPINFOW startup{};
@@ -123,8 +113,7 @@ Round StartOnce(const std::wstring& program, const wchar_t* className, const std
         DWORD_PTR answer = 0;
         if (window && SendMessageTimeoutW(window, kFirstFrameTimeMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer))
             firstFrame = static_cast<std::uint64_t>(answer);
-        if (firstFrame == 0)
-            Sleep(1);
+        if (firstFrame == 0) Sleep(1);
     }
     if (firstFrame != 0) {
         PROCESS_MEMORY_COUNTERS memory{};
@@ -156,14 +145,12 @@ struct Subject {
     double medianMs = 0.0, medianMiB = 0.0;
 };
 
-double Median(std::vector<double> v)
-{
+double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
 
-void Print(Subject& s)
-{
+void Print(Subject& s) {
     if (s.failure) {
         std::printf("%-28s failed: %s\n", s.label, s.failure);
         return;
@@ -177,10 +164,8 @@ void Print(Subject& s)
                 s.medianMiB, Median(s.peaks));
 }
 
-void PrintRatios(const Subject& zantor, const Subject& minimal)
-{
-    if (zantor.failure || minimal.failure || minimal.medianMs <= 0.0 || minimal.medianMiB <= 0.0)
-        return;
+void PrintRatios(const Subject& zantor, const Subject& minimal) {
+    if (zantor.failure || minimal.failure || minimal.medianMs <= 0.0 || minimal.medianMiB <= 0.0) return;
     const double time = zantor.medianMs / minimal.medianMs;
     const double memory = zantor.medianMiB / minimal.medianMiB;
     std::printf("%-28s start-up %.2f x minimal (goal <= 1.3: %s)   memory %.2f x minimal (goal <= 1.2: %s)\n",
@@ -189,8 +174,7 @@ void PrintRatios(const Subject& zantor, const Subject& minimal)
 
 } // namespace
 
-int main()
-{
+int main() {
     wchar_t temp[MAX_PATH + 1] = {};
     GetTempPathW(MAX_PATH + 1, temp);
     const std::filesystem::path dir = std::filesystem::path(temp) / L"zantor-startup-bench";
@@ -223,8 +207,7 @@ int main()
     // from disk and is not counted.
     for (int round = 0; round <= kRounds; ++round) {
         for (Subject& s : subjects) {
-            if (s.failure)
-                continue;
+            if (s.failure) continue;
             const Round r = StartOnce(s.program, s.className, s.file);
             if (!r.ok) {
                 s.failure = r.failure;
@@ -235,8 +218,7 @@ int main()
             }
         }
     }
-    for (Subject& s : subjects)
-        Print(s);
+    for (Subject& s : subjects) Print(s);
     PrintRatios(subjects[1], subjects[0]);
     PrintRatios(subjects[2], subjects[0]);
     std::filesystem::remove_all(dir, ec);

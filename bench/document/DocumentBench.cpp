@@ -97,8 +97,8 @@ int main() {
         for (int i = 0; i < overwrites; ++i) doc.OverwriteByte(rng() % size, static_cast<std::uint8_t>(rng()));
         const double setup = Now() - t0;
         const double t = RandomRowReadsSeconds(doc, reads);
-        std::printf("  %8d overwrites: %7.1f ms (%.2f us per read; %.1f s to make the edits)\n", overwrites,
-                    t * 1e3, t * 1e6 / reads, setup);
+        std::printf("  %8d overwrites: %7.1f ms (%.2f us per read; %.1f s to make the edits)\n", overwrites, t * 1e3,
+                    t * 1e6 / reads, setup);
     }
     for (int runs : {0, 1000, 100000}) {
         doc.Open(path);
@@ -109,7 +109,7 @@ int main() {
         std::printf("  %8d inserted runs: %7.1f ms (%.2f us per read; %.1f s to make the edits)\n",
                     static_cast<int>(doc.Insertions().size()), t * 1e3, t * 1e6 / reads, setup);
     }
-    {   // Runs and deletions together take the slow path for every read.
+    { // Runs and deletions together take the slow path for every read.
         doc.Open(path);
         for (int i = 0; i < 1000; ++i) doc.DeleteRange(rng() % (doc.Size() - 100), 1 + rng() % 64);
         const double slow = DocumentReadSeconds(doc);

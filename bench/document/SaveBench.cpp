@@ -84,8 +84,9 @@ int main() {
         start = Now();
         const bool ok = doc.SaveAs(saved);
         const double saveSeconds = Now() - start;
-        std::printf("1 GiB, 1,000,000 scattered overwrites: Save As %.2f s (%.0f MB/s%s); making the edits took %.2f s\n",
-                    saveSeconds, MBps(saveSeconds), ok ? "" : ", FAILED", editSeconds);
+        std::printf(
+            "1 GiB, 1,000,000 scattered overwrites: Save As %.2f s (%.0f MB/s%s); making the edits took %.2f s\n",
+            saveSeconds, MBps(saveSeconds), ok ? "" : ", FAILED", editSeconds);
     }
     DeleteFileW(copy.c_str());
     DeleteFileW(saved.c_str());

@@ -69,7 +69,7 @@ double RowsSeconds(const IReadOnlyDocument& document, EncodingId encoding, std::
     std::size_t cells = 0;
     const double start = Now();
     for (int i = 0; i < rows; ++i) {
-        if (oneCachePerPaint && i % 60 == 0) cache.valid = false;  // the view resets it at each paint
+        if (oneCachePerPaint && i % 60 == 0) cache.valid = false; // the view resets it at each paint
         const std::uint64_t rowStart = (firstRow + static_cast<std::uint64_t>(i)) * 16;
         const ByteBlock row = document.Read(rowStart, 16);
         cells += BuildTextCells(&document, rowStart, row.bytes, encoding, cache).size();
@@ -110,7 +110,7 @@ int main() {
     std::printf("\nGBK, 64 MiB of 0xCC (scan limit %llu KiB):\n",
                 static_cast<unsigned long long>(kMaxSyncScanBytes / 1024));
     for (std::uint64_t row : {std::uint64_t{4096} / 16, std::uint64_t{kRun / 2 / 16}, std::uint64_t{kRun / 16 - 1}}) {
-        RowsSeconds(run, EncodingId::Gbk, row, 1, true);  // warm the file cache
+        RowsSeconds(run, EncodingId::Gbk, row, 1, true); // warm the file cache
         const double seconds = RowsSeconds(run, EncodingId::Gbk, row, 1, true);
         std::printf("  one row at offset %10llu: %8.3f ms\n", static_cast<unsigned long long>(row * 16), seconds * 1e3);
     }

@@ -20,13 +20,11 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-HWND CreateParent()
-{
+HWND CreateParent() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &ParentProc;
@@ -37,8 +35,7 @@ HWND CreateParent()
                            nullptr, wc.hInstance, nullptr);
 }
 
-void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, double readySeconds, double scanSeconds)
-{
+void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, double readySeconds, double scanSeconds) {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
@@ -46,8 +43,7 @@ void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, doubl
                 "  (clipboard text 6 bytes/byte = %.0f MiB)\n",
                 operation, static_cast<double>(bytes) / kMiB, seconds, static_cast<double>(bytes) / kMiB / seconds,
                 static_cast<double>(counters.PeakWorkingSetSize) / kMiB,
-                static_cast<double>(counters.PeakPagefileUsage) / kMiB,
-                6.0 * static_cast<double>(bytes) / kMiB);
+                static_cast<double>(counters.PeakPagefileUsage) / kMiB, 6.0 * static_cast<double>(bytes) / kMiB);
     // Where the time goes: a copy converts, then publishes; a paste fetches the text, scans it twice, applies.
     std::printf("      of which %.2f s fetching the clipboard text, %.2f s converting, %.2f s %s\n", readySeconds,
                 scanSeconds, seconds - readySeconds - scanSeconds, operation[0] == 'c' ? "publishing" : "applying");
@@ -55,8 +51,7 @@ void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, doubl
 }
 
 // Child: open `path`, select everything (copy) or its single byte (paste in insert mode), transfer.
-int RunChild(bool paste, const std::wstring& path, std::uint64_t expected)
-{
+int RunChild(bool paste, const std::wstring& path, std::uint64_t expected) {
     ztr::EditableDocument document;
     if (!document.Open(path)) {
         std::printf("cannot open the scratch file\n");
@@ -78,10 +73,8 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected)
     double start = 0, firstStep = 0, applying = 0;
     view.SetClipboardProgressCallback([&](const ztr::ClipboardProgress& p) {
         // Paste: the first report is before the clipboard is opened, the second after its text was fetched.
-        if (p.phase == 0 && p.total != 1 && firstStep == 0)
-            firstStep = ztr::bench::Now();
-        if (p.phase == 1)
-            applying = ztr::bench::Now();
+        if (p.phase == 0 && p.total != 1 && firstStep == 0) firstStep = ztr::bench::Now();
+        if (p.phase == 1) applying = ztr::bench::Now();
         return true;
     });
     start = ztr::bench::Now();
@@ -97,16 +90,14 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected)
     return 0;
 }
 
-bool RunSelf(const std::wstring& arguments)
-{
+bool RunSelf(const std::wstring& arguments) {
     wchar_t exe[MAX_PATH];
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(exe) + L"\" " + arguments;
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-        return false;
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return false;
     ztr::UniqueHandle process(pi.hProcess);
     ztr::UniqueHandle thread(pi.hThread);
     WaitForSingleObject(process.Get(), INFINITE);
@@ -117,20 +108,16 @@ bool RunSelf(const std::wstring& arguments)
 
 } // namespace
 
-int main()
-{
+int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv)
-        return 1;
+    if (!argv) return 1;
     if (argc == 5 && (std::wstring(argv[1]) == L"copy" || std::wstring(argv[1]) == L"paste"))
         return RunChild(std::wstring(argv[1]) == L"paste", argv[2], std::wcstoull(argv[3], nullptr, 10));
 
     std::vector<std::uint64_t> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes.push_back(std::wcstoull(argv[i], nullptr, 10) << 20);
-    if (sizes.empty())
-        sizes = {64ull << 20, 256ull << 20};
+    for (int i = 1; i < argc; ++i) sizes.push_back(std::wcstoull(argv[i], nullptr, 10) << 20);
+    if (sizes.empty()) sizes = {64ull << 20, 256ull << 20};
 
     std::printf("clipboard transfer, one child process per operation\n");
     const std::wstring source = ztr::bench::TempPath(L"zantor-clipboard-bench.bin");

@@ -14,13 +14,9 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"ZantorBench.LegacyDirect2DView";
 
-D2D1_COLOR_F ToD2D(const RgbaColor& c)
-{
-    return D2D1::ColorF(c.r, c.g, c.b, c.a);
-}
+D2D1_COLOR_F ToD2D(const RgbaColor& c) { return D2D1::ColorF(c.r, c.g, c.b, c.a); }
 
-D2D1_RECT_F Rect(float left, float top, float width, float height)
-{
+D2D1_RECT_F Rect(float left, float top, float width, float height) {
     return D2D1::RectF(left, top, left + width, top + height);
 }
 
@@ -28,30 +24,26 @@ constexpr D2D1_DRAW_TEXT_OPTIONS kTextOptions = D2D1_DRAW_TEXT_OPTIONS_ENABLE_CO
 
 } // namespace
 
-LegacyDirect2DFrame::~LegacyDirect2DFrame()
-{
+LegacyDirect2DFrame::~LegacyDirect2DFrame() {
     if (window) {
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
         DestroyWindow(window);
     }
 }
 
-bool LegacyDirect2DFrame::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height)
-{
+bool LegacyDirect2DFrame::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = &LegacyDirect2DFrame::WindowProcedure;
     wc.hInstance = instance;
     wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        return false;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     return CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, x, y, width, height, parent,
                            nullptr, instance, this) != nullptr;
 }
 
-LRESULT CALLBACK LegacyDirect2DFrame::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK LegacyDirect2DFrame::WindowProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<LegacyDirect2DFrame*>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -77,51 +69,42 @@ LRESULT CALLBACK LegacyDirect2DFrame::WindowProcedure(HWND hwnd, UINT message, W
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-void LegacyDirect2DFrame::SetFont(const std::wstring& family, bool bold, bool italic)
-{
+void LegacyDirect2DFrame::SetFont(const std::wstring& family, bool bold, bool italic) {
     fontFamily = family;
     fontBold = bold;
     fontItalic = italic;
     textFormat.Reset();
 }
 
-void LegacyDirect2DFrame::DropDeviceDependent()
-{
+void LegacyDirect2DFrame::DropDeviceDependent() {
     textFormat.Reset();
     renderTarget.Reset();
 }
 
 // As the view did it: factories once, the text format per font size, the target per window.
-bool LegacyDirect2DFrame::EnsureDeviceResources()
-{
-    if (!input.model)
-        return false;
+bool LegacyDirect2DFrame::EnsureDeviceResources() {
+    if (!input.model) return false;
     const HexViewModel& model = *input.model;
     if (!d2dFactory) {
         if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
                                      reinterpret_cast<void**>(d2dFactory.Put()))))
             d2dFactory.Reset();
-        if (!d2dFactory)
-            return false;
+        if (!d2dFactory) return false;
     }
     if (!dwriteFactory) {
         if (FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                                        reinterpret_cast<IUnknown**>(dwriteFactory.Put()))))
             dwriteFactory.Reset();
-        if (!dwriteFactory)
-            return false;
+        if (!dwriteFactory) return false;
     }
-    if (textFormat && formatSize != model.metrics.effectiveFontSize)
-        textFormat.Reset();
+    if (textFormat && formatSize != model.metrics.effectiveFontSize) textFormat.Reset();
     if (!textFormat) {
-        if (FAILED(dwriteFactory->CreateTextFormat(fontFamily.c_str(), nullptr,
-                                                   fontBold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
-                                                   fontItalic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
-                                                   DWRITE_FONT_STRETCH_NORMAL, model.metrics.effectiveFontSize, L"",
-                                                   textFormat.Put())))
+        if (FAILED(dwriteFactory->CreateTextFormat(
+                fontFamily.c_str(), nullptr, fontBold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
+                fontItalic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL, DWRITE_FONT_STRETCH_NORMAL,
+                model.metrics.effectiveFontSize, L"", textFormat.Put())))
             textFormat.Reset();
-        if (!textFormat)
-            return false;
+        if (!textFormat) return false;
         formatSize = model.metrics.effectiveFontSize;
         textFormat->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
         textFormat->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
@@ -139,10 +122,9 @@ bool LegacyDirect2DFrame::EnsureDeviceResources()
         GetClientRect(window, &rc);
         const D2D1_SIZE_U pixels = D2D1::SizeU(static_cast<UINT32>(std::max<LONG>(rc.right - rc.left, 0)),
                                                static_cast<UINT32>(std::max<LONG>(rc.bottom - rc.top, 0)));
-        if (FAILED(d2dFactory->CreateHwndRenderTarget(D2D1::RenderTargetProperties(),
-                                                      D2D1::HwndRenderTargetProperties(window, pixels,
-                                                                                       D2D1_PRESENT_OPTIONS_NONE),
-                                                      renderTarget.Put())))
+        if (FAILED(d2dFactory->CreateHwndRenderTarget(
+                D2D1::RenderTargetProperties(),
+                D2D1::HwndRenderTargetProperties(window, pixels, D2D1_PRESENT_OPTIONS_NONE), renderTarget.Put())))
             renderTarget.Reset();
         if (renderTarget) {
             const float d = static_cast<float>(model.dpi == 0 ? 96 : model.dpi);
@@ -154,11 +136,9 @@ bool LegacyDirect2DFrame::EnsureDeviceResources()
 
 // The former frame, call for call: per-frame brushes, clip pushes per column, one DrawText per offset digit and
 // per hex pair, one text layout per text cell.
-bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDrawResult)
-{
+bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDrawResult) {
     endDrawResult = S_OK;
-    if (!target || !dwriteFactory || !textFormat || !input.model)
-        return false;
+    if (!target || !dwriteFactory || !textFormat || !input.model) return false;
     const HexViewModel& model = *input.model;
     const std::vector<Bookmark>* bookmarks = input.bookmarks;
     const HexPalette palette = ThemePalette(ThemeFromIndex(input.theme));
@@ -192,8 +172,7 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
             const std::uint64_t rowStart = r * 16;
             const ByteBlock block = model.document->Read(rowStart, 16);
             const std::size_t count = std::min<std::size_t>(block.bytes.size(), 16);
-            if (count == 0 && !(hasEndRow && r == endRow))
-                break;
+            if (count == 0 && !(hasEndRow && r == endRow)) break;
             const float y = m.margin + static_cast<float>(i) * m.rowHeight;
             const std::wstring offsetText = FormatRowOffset(rowStart, wideOffsets);
             const std::vector<std::wstring> cells = textColumn.Cells(rowStart, block.bytes);
@@ -221,21 +200,19 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
                                                             bookmarkBrush.Put()))) {
                     for (std::size_t c = 0; c < count; ++c) {
                         const int index = decoration.bookmark[c];
-                        if (index == RowDecoration::kNoBookmark)
-                            continue;
+                        if (index == RowDecoration::kNoBookmark) continue;
                         bookmarkBrush->SetColor(
                             ToD2D(ColorRefToRgba((*bookmarks)[static_cast<std::size_t>(index)].color, kBookmarkAlpha)));
                         target->FillRectangle(Rect(hexStart + static_cast<float>(c) * hexCell, y, hexCell, m.rowHeight),
                                               bookmarkBrush.Get());
-                        target->FillRectangle(Rect(textStart + static_cast<float>(c) * m.textCharWidth, y,
-                                                   m.textCharWidth, m.rowHeight),
-                                              bookmarkBrush.Get());
+                        target->FillRectangle(
+                            Rect(textStart + static_cast<float>(c) * m.textCharWidth, y, m.textCharWidth, m.rowHeight),
+                            bookmarkBrush.Get());
                     }
                 }
             }
             for (std::size_t c = 0; c < count; ++c) {
-                if (!decoration.selected[c])
-                    continue;
+                if (!decoration.selected[c]) continue;
                 target->FillRectangle(Rect(hexStart + static_cast<float>(c) * hexCell, y, hexCell, m.rowHeight),
                                       selectionBrush.Get());
                 target->FillRectangle(
@@ -245,7 +222,8 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
             if (caretInRow) {
                 const float column = static_cast<float>(model.caret % 16);
                 const D2D1_RECT_F hexCaret = Rect(hexStart + column * hexCell, y, 2.0f * m.hexCharWidth, m.rowHeight);
-                const D2D1_RECT_F textCaret = Rect(textStart + column * m.textCharWidth, y, m.textCharWidth, m.rowHeight);
+                const D2D1_RECT_F textCaret =
+                    Rect(textStart + column * m.textCharWidth, y, m.textCharWidth, m.rowHeight);
                 if (model.editMode == 0) {
                     target->FillRectangle(hexCaret, selectionBrush.Get());
                     target->FillRectangle(textCaret, selectionBrush.Get());
@@ -258,28 +236,30 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
             }
             target->PopAxisAlignedClip();
 
-            target->PushAxisAlignedClip(Rect(m.margin, y, m.offsetColumnWidth, m.rowHeight), D2D1_ANTIALIAS_MODE_ALIASED);
+            target->PushAxisAlignedClip(Rect(m.margin, y, m.offsetColumnWidth, m.rowHeight),
+                                        D2D1_ANTIALIAS_MODE_ALIASED);
             for (std::size_t k = 0; k < offsetText.size(); ++k) {
-                target->DrawText(&offsetText[k], 1, textFormat.Get(),
-                                 Rect(m.margin + static_cast<float>(k) * m.hexCharWidth, y, m.hexCharWidth, m.rowHeight),
-                                 offsetBrush.Get(), kTextOptions, DWRITE_MEASURING_MODE_NATURAL);
+                target->DrawText(
+                    &offsetText[k], 1, textFormat.Get(),
+                    Rect(m.margin + static_cast<float>(k) * m.hexCharWidth, y, m.hexCharWidth, m.rowHeight),
+                    offsetBrush.Get(), kTextOptions, DWRITE_MEASURING_MODE_NATURAL);
             }
             target->PopAxisAlignedClip();
 
             target->PushAxisAlignedClip(rowClip, D2D1_ANTIALIAS_MODE_ALIASED);
             for (std::size_t j = 0; j < count; ++j) {
                 const auto pair = HexPair(block.bytes[j]);
-                target->DrawText(pair.data(), 2, textFormat.Get(),
-                                 Rect(hexStart + static_cast<float>(j) * hexCell, y, 2.0f * m.hexCharWidth, m.rowHeight),
-                                 textBrush.Get(), kTextOptions, DWRITE_MEASURING_MODE_NATURAL);
+                target->DrawText(
+                    pair.data(), 2, textFormat.Get(),
+                    Rect(hexStart + static_cast<float>(j) * hexCell, y, 2.0f * m.hexCharWidth, m.rowHeight),
+                    textBrush.Get(), kTextOptions, DWRITE_MEASURING_MODE_NATURAL);
             }
             target->PopAxisAlignedClip();
 
             target->PushAxisAlignedClip(extendedClip, D2D1_ANTIALIAS_MODE_ALIASED);
             for (std::size_t c = 0; c < cells.size() && c < 16; ++c) {
                 const std::wstring& cell = cells[c];
-                if (cell.empty())
-                    continue;
+                if (cell.empty()) continue;
                 const float w = std::max(static_cast<float>(cell.size()) * m.textCharWidth, m.textCharWidth);
                 ComPtr<IDWriteTextLayout> layout;
                 if (FAILED(dwriteFactory->CreateTextLayout(cell.c_str(), static_cast<UINT32>(cell.size()),
@@ -297,8 +277,7 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
     return true;
 }
 
-void LegacyDirect2DFrame::Paint()
-{
+void LegacyDirect2DFrame::Paint() {
     PAINTSTRUCT ps{};
     BeginPaint(window, &ps);
     if (!EnsureDeviceResources() || !renderTarget || !dwriteFactory || !textFormat) {
@@ -313,8 +292,7 @@ void LegacyDirect2DFrame::Paint()
     }
     lastEndDraw = endDraw;
     ++framesDrawn;
-    if (endDraw == static_cast<HRESULT>(D2DERR_RECREATE_TARGET))
-        DropDeviceDependent();
+    if (endDraw == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) DropDeviceDependent();
     EndPaint(window, &ps);
 }
 

@@ -29,43 +29,31 @@ constexpr int kWarmUp = 3;
 // Spread over the file and its repeating 1 MiB pattern; all lie inside every document of the bench.
 constexpr std::uint64_t kEditedTopRows[] = {1000, 30011, 70001, 131072, 160007, 190021, 220013, 250007};
 
-double ThreadCpuMs()
-{
+double ThreadCpuMs() {
     FILETIME created, exited, kernel, user;
     GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
     auto ticks = [](const FILETIME& t) { return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
     return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;
 }
 
-double NowMs()
-{
-    return ztr::bench::Now() * 1000.0;
-}
+double NowMs() { return ztr::bench::Now() * 1000.0; }
 
-void Pump()
-{
+void Pump() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-        DispatchMessageW(&msg);
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-double Median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
 
-double Min(const std::vector<double>& v)
-{
-    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-}
+double Min(const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); }
 
 struct Figures {
     std::vector<double> wall;   // change and paint
@@ -73,15 +61,14 @@ struct Figures {
     std::vector<double> paint;  // UpdateWindow: WM_PAINT, compose again, BitBlt
     std::vector<double> rows;   // rows the change composed
     int scrolls = 0;
-    double cpuMs = 0.0;         // thread CPU over all rounds (the clock ticks too coarsely for one)
+    double cpuMs = 0.0; // thread CPU over all rounds (the clock ticks too coarsely for one)
     double MedianWall() const { return Median(wall); }
     double CpuPerRound() const { return wall.empty() ? 0.0 : cpuMs / static_cast<double>(wall.size()); }
 };
 
 // One timed change() + paint(), after the window has caught up; record false for a warm-up round.
 void TimeRound(Figures& f, int i, const std::function<void(int)>& change, const std::function<void()>& paint,
-               const ztr::HexView* view, bool record)
-{
+               const ztr::HexView* view, bool record) {
     paint();
     Pump();
     const double c0 = ThreadCpuMs();
@@ -93,8 +80,7 @@ void TimeRound(Figures& f, int i, const std::function<void(int)>& change, const 
     paint();
     const double w2 = NowMs();
     const double c1 = ThreadCpuMs();
-    if (!record)
-        return;
+    if (!record) return;
     f.cpuMs += c1 - c0;
     f.wall.push_back(w2 - w0);
     f.change.push_back(w1 - w0);
@@ -105,34 +91,30 @@ void TimeRound(Figures& f, int i, const std::function<void(int)>& change, const 
 
 // Times change() + paint() rounds; prepare() runs untimed before each one.
 Figures Measure(int rounds, const std::function<void(int)>& prepare, const std::function<void(int)>& change,
-                const std::function<void()>& paint, const ztr::HexView* view)
-{
+                const std::function<void()>& paint, const ztr::HexView* view) {
     Figures f;
     for (int i = 0; i < kWarmUp + rounds; ++i) {
         Pump();
-        if (prepare)
-            prepare(i);
+        if (prepare) prepare(i);
         TimeRound(f, i, change, paint, view, i >= kWarmUp);
     }
     return f;
 }
 
-void PrintFigures(const char* label, const Figures& f)
-{
+void PrintFigures(const char* label, const Figures& f) {
     std::printf("%-34s min %8.3f  median %8.3f ms wall   CPU %8.3f ms/round\n", label, Min(f.wall), f.MedianWall(),
                 f.CpuPerRound());
 }
 
-void PrintSplit(const Figures& f)
-{
+void PrintSplit(const Figures& f) {
     std::printf("%-34s   change+compose %7.3f ms, UpdateWindow %7.3f ms (medians); rows drawn %.0f%s\n", "",
                 Median(f.change), Median(f.paint), Median(f.rows), f.scrolls ? ", pixels moved" : "");
 }
 
 // Medians against medians, and the minimums beside them: other work on the machine inflates medians most.
 // goalText empty: no goal, the ratio alone.
-void PrintRatio(const char* against, const Figures& value, const Figures& reference, double goal, const char* goalText)
-{
+void PrintRatio(const char* against, const Figures& value, const Figures& reference, double goal,
+                const char* goalText) {
     const double ratio = reference.MedianWall() > 0.0 ? value.MedianWall() / reference.MedianWall() : 0.0;
     const double minRatio = Min(reference.wall) > 0.0 ? Min(value.wall) / Min(reference.wall) : 0.0;
     if (ratio >= 0.5)
@@ -140,26 +122,22 @@ void PrintRatio(const char* against, const Figures& value, const Figures& refere
     else
         std::printf("%-34s   = %.4f x %s (1/%.0f; minimums: 1/%.0f)", "", ratio, against,
                     ratio > 0.0 ? 1.0 / ratio : 0.0, minRatio > 0.0 ? 1.0 / minRatio : 0.0);
-    if (*goalText)
-        std::printf("; goal %s: %s", goalText, ratio <= goal ? "met" : "MISSED");
+    if (*goalText) std::printf("; goal %s: %s", goalText, ratio <= goal ? "met" : "MISSED");
     std::printf("\n");
 }
 
 // The document reads of one frame alone, to tell the document's share from the drawing's.
-double ReadsMs(const ztr::IReadOnlyDocument& document, std::uint64_t topRow, std::uint64_t rows)
-{
+double ReadsMs(const ztr::IReadOnlyDocument& document, std::uint64_t topRow, std::uint64_t rows) {
     const double w0 = NowMs();
     constexpr int kReadRounds = 100;
     std::size_t sink = 0;
     for (int round = 0; round < kReadRounds; ++round)
-        for (std::uint64_t r = topRow; r < topRow + rows; ++r)
-            sink += document.Read(r * 16, 16).bytes.size();
+        for (std::uint64_t r = topRow; r < topRow + rows; ++r) sink += document.Read(r * 16, 16).bytes.size();
     return sink == 0 ? 0.0 : (NowMs() - w0) / kReadRounds;
 }
 
 // Sizes the view so that exactly kRowsWanted rows fit; false when the screen cannot hold them.
-bool FitRows(ztr::HexView& view)
-{
+bool FitRows(ztr::HexView& view) {
     const ztr::HexMetrics& m = view.Model().metrics;
     const double dpi = view.Model().dpi == 0 ? 96.0 : view.Model().dpi;
     RECT window{}, client{};
@@ -170,22 +148,22 @@ bool FitRows(ztr::HexView& view)
     for (int attempt = 0; attempt < 64; ++attempt) {
         MoveWindow(view.Window(), 0, 0, kViewWidth, height, FALSE);
         const std::uint64_t rows = view.Model().VisibleRows();
-        if (rows == kRowsWanted)
-            return true;
+        if (rows == kRowsWanted) return true;
         height += rows < kRowsWanted ? 1 : -1;
     }
     return false;
 }
 
 // Pieces of a paint on their own, to see where the time of the small changes goes.
-void PrintBreakdown(ztr::HexView& view)
-{
+void PrintBreakdown(ztr::HexView& view) {
     HWND hwnd = view.Window();
     UpdateWindow(hwnd);
     Pump();
     std::vector<double> compose, present, presentRow, emptyUpdate, rowUpdate, barRedraw, barQuiet;
-    const int rowTop = static_cast<int>(view.Model().ToPixels(view.Model().metrics.margin + 30 * view.Model().metrics.rowHeight));
-    const int rowBottom = static_cast<int>(view.Model().ToPixels(view.Model().metrics.margin + 31 * view.Model().metrics.rowHeight));
+    const int rowTop =
+        static_cast<int>(view.Model().ToPixels(view.Model().metrics.margin + 30 * view.Model().metrics.rowHeight));
+    const int rowBottom =
+        static_cast<int>(view.Model().ToPixels(view.Model().metrics.margin + 31 * view.Model().metrics.rowHeight));
     for (int i = 0; i < kWarmUp + kRounds; ++i) {
         double t0 = NowMs();
         view.ComposeFrame();
@@ -222,8 +200,7 @@ void PrintBreakdown(ztr::HexView& view)
         SetScrollInfo(hwnd, SB_VERT, &bar, FALSE);
         const double t11 = NowMs();
         Pump();
-        if (i < kWarmUp || drawn != 0)
-            continue;
+        if (i < kWarmUp || drawn != 0) continue;
         compose.push_back(t1 - t0);
         present.push_back(t3 - t2);
         presentRow.push_back(t4 - t3);
@@ -246,8 +223,7 @@ void PrintBreakdown(ztr::HexView& view)
 
 } // namespace
 
-int main()
-{
+int main() {
     const std::wstring path = ztr::bench::TempPath(L"zantor-paint-bench.bin");
     if (!ztr::bench::CreateRandomFile(path, kFileSize)) {
         std::printf("cannot write %ls\n", path.c_str());
@@ -310,7 +286,8 @@ int main()
                 client.bottom, view.Model().dpi, view.Model().metrics.rowHeight,
                 static_cast<unsigned long long>(kFileSize >> 20));
     if (!fitted)
-        std::printf("warning: the view does not show exactly %llu rows\n", static_cast<unsigned long long>(kRowsWanted));
+        std::printf("warning: the view does not show exactly %llu rows\n",
+                    static_cast<unsigned long long>(kRowsWanted));
 
     HWND hwnd = view.Window();
     const auto updateView = [&] { UpdateWindow(hwnd); };
@@ -323,7 +300,8 @@ int main()
     std::printf("%-34s   frames drawn %zu, last EndDraw 0x%08lx\n", "", legacy.FramesDrawn(),
                 static_cast<unsigned long>(legacy.LastEndDraw()));
 
-    Figures full = Measure(kRounds, nullptr, [&](int) { view.RedrawAll(); }, updateView, &view);
+    Figures full = Measure(
+        kRounds, nullptr, [&](int) { view.RedrawAll(); }, updateView, &view);
     PrintFigures("new full paint", full);
     PrintSplit(full);
     PrintRatio("today's", full, today, 1.0 / 40.0, "<= 1/40");
@@ -336,12 +314,14 @@ int main()
     PrintSplit(caret);
     PrintRatio("today's", caret, today, 1.0 / 100.0, "<= 1/100");
 
-    Figures scroll = Measure(kRounds, nullptr, [&](int) { view.ScrollToRow(view.TopRow() + 1); }, updateView, &view);
+    Figures scroll = Measure(
+        kRounds, nullptr, [&](int) { view.ScrollToRow(view.TopRow() + 1); }, updateView, &view);
     PrintFigures("one-row scroll", scroll);
     PrintSplit(scroll);
     PrintRatio("today's", scroll, today, 1.0 / 100.0, "<= 1/100");
 
-    Figures page = Measure(kRounds, nullptr, [&](int) { SendMessageW(hwnd, WM_KEYDOWN, VK_NEXT, 0); }, updateView, &view);
+    Figures page = Measure(
+        kRounds, nullptr, [&](int) { SendMessageW(hwnd, WM_KEYDOWN, VK_NEXT, 0); }, updateView, &view);
     PrintFigures("PageDown", page);
     PrintSplit(page);
     PrintRatio("today's", page, today, 0.0, "");
@@ -373,12 +353,10 @@ int main()
     ztr::EditableDocument unedited;
     unedited.Open(path);
     std::mt19937_64 random(42);
-    for (int i = 0; i < 1'000'000; ++i)
-        document.OverwriteByte(random() % kFileSize, static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 1'000'000; ++i) document.OverwriteByte(random() % kFileSize, static_cast<std::uint8_t>(i));
     ztr::EditableDocument inserted;
     inserted.Open(path);
-    for (int i = 0; i < 100'000; ++i)
-        inserted.InsertByte(random() % inserted.Size(), 0xAB);
+    for (int i = 0; i < 100'000; ++i) inserted.InsertByte(random() % inserted.Size(), 0xAB);
     ztr::IReadOnlyDocument* const documents[] = {&unedited, &document, &inserted};
     Figures edited[3];
     ztr::IReadOnlyDocument* shown = nullptr;
@@ -391,7 +369,8 @@ int main()
                 view.SetDocument(shown);
             }
             view.ScrollToRow(top);
-            TimeRound(edited[d], i, [&](int) { view.RedrawAll(); }, updateView, &view, i >= kWarmUp);
+            TimeRound(
+                edited[d], i, [&](int) { view.RedrawAll(); }, updateView, &view, i >= kWarmUp);
         }
     }
     const std::uint64_t readTop = kEditedTopRows[0];

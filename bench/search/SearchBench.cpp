@@ -67,15 +67,18 @@ int main() {
         const double ours = Now() - t0;
         t0 = Now();
         for (int i = 0; i < 1024; ++i)
-            sink = sink + reinterpret_cast<std::uintptr_t>(std::memchr(block.data(), pattern[0] == 0xFF ? 0xFF : pattern[0], block.size()));
+            sink = sink + reinterpret_cast<std::uintptr_t>(
+                              std::memchr(block.data(), pattern[0] == 0xFF ? 0xFF : pattern[0], block.size()));
         const double mc = Now() - t0; // only meaningful for one byte
         const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
         t0 = Now();
         for (int i = 0; i < 1024; ++i)
             sink = sink + static_cast<std::size_t>(std::search(block.begin(), block.end(), searcher) - block.begin());
         const double bmh = Now() - t0;
-        if (m == 1) std::printf("  %-8zu %10.0f %10.0f %10.0f\n", m, mib / ours, mib / mc, mib / bmh);
-        else std::printf("  %-8zu %10.0f %10s %10.0f\n", m, mib / ours, "-", mib / bmh);
+        if (m == 1)
+            std::printf("  %-8zu %10.0f %10.0f %10.0f\n", m, mib / ours, mib / mc, mib / bmh);
+        else
+            std::printf("  %-8zu %10.0f %10s %10.0f\n", m, mib / ours, "-", mib / bmh);
     }
 
     std::printf("\nDocument search of the 1 GiB file with no hit, MB/s:\n");
@@ -88,7 +91,8 @@ int main() {
         t0 = Now();
         const auto b = ztr::SearchBackward(&doc, pattern, size, nullptr, nullptr);
         const double backward = Now() - t0;
-        std::printf("  %-8zu %10.0f %10.0f%s\n", m, mib / forward, mib / backward, f.found || b.found ? "  (hit!)" : "");
+        std::printf("  %-8zu %10.0f %10.0f%s\n", m, mib / forward, mib / backward,
+                    f.found || b.found ? "  (hit!)" : "");
     }
 
     // The block reads alone: each returns a freshly allocated 1 MiB vector.

@@ -62,12 +62,14 @@ int main() {
 
     // A struct that fills the row limit, evaluated at successive caret positions.
     std::wstring wide = L"struct Wide {";
-    for (int i = 0; i < 300; ++i) wide += L" uint32_t v" + std::to_wstring(i) + L"; char s" + std::to_wstring(i) + L"[40];";
+    for (int i = 0; i < 300; ++i)
+        wide += L" uint32_t v" + std::to_wstring(i) + L"; char s" + std::to_wstring(i) + L"[40];";
     auto pattern = std::make_shared<ztr::StructPatternFile>();
     std::wstring error;
     if (!ztr::LoadStructPatternText(wide + L" };", *pattern, error)) return 1;
     const MemoryDocument doc(1 << 20);
-    const ztr::StructValueOptions options{ztr::ByteArrayFormat::Ascii, ztr::ByteOrder::Little, ztr::NumericBase::Decimal};
+    const ztr::StructValueOptions options{ztr::ByteArrayFormat::Ascii, ztr::ByteOrder::Little,
+                                          ztr::NumericBase::Decimal};
     constexpr int kMoves = 2000;
     double build = 0, evaluate = 0;
     std::size_t requestBytes = 0, rows = 0;

@@ -35,16 +35,26 @@ std::vector<std::uint32_t> CodePoints(std::wstring_view text) {
 // Blanks and line breaks are invisible on their own, so they show by name.
 const wchar_t* NameOf(std::uint32_t codePoint) {
     switch (codePoint) {
-    case 0x0009: return L"TAB";
-    case 0x000A: return L"LF";
-    case 0x000B: return L"VT";
-    case 0x000C: return L"FF";
-    case 0x000D: return L"CR";
-    case 0x0020: return L"Space";
-    case 0x0085: return L"NEL";
-    case 0x00A0: return L"NBSP";
-    case 0x3000: return L"Ideographic Space";
-    default: return nullptr;
+    case 0x0009:
+        return L"TAB";
+    case 0x000A:
+        return L"LF";
+    case 0x000B:
+        return L"VT";
+    case 0x000C:
+        return L"FF";
+    case 0x000D:
+        return L"CR";
+    case 0x0020:
+        return L"Space";
+    case 0x0085:
+        return L"NEL";
+    case 0x00A0:
+        return L"NBSP";
+    case 0x3000:
+        return L"Ideographic Space";
+    default:
+        return nullptr;
     }
 }
 

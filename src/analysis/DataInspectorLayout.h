@@ -38,8 +38,7 @@ struct InspectorDrawnText {
 
 // Everything the paint draws as text, in drawing order: the two captions, then per row the
 // label and the value (empty when fewer values than labels).
-std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCaption,
-                                                    const std::wstring& valueCaption,
+std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCaption, const std::wstring& valueCaption,
                                                     const std::vector<std::wstring>& rowLabels,
                                                     const std::vector<std::wstring>& values, float labelColumn,
                                                     float clientWidth);

@@ -2,79 +2,51 @@
 
 namespace ztr {
 
-DataInspectorPanel::DataInspectorPanel(DataInspectorHost h) : host(std::move(h))
-{
+DataInspectorPanel::DataInspectorPanel(DataInspectorHost h) : host(std::move(h)) {
     window.SetBusyQuery([this] { return host.isBusy && host.isBusy(); });
 }
 
-DataInspectorPanel::~DataInspectorPanel()
-{
-    Shutdown();
-}
+DataInspectorPanel::~DataInspectorPanel() { Shutdown(); }
 
-bool DataInspectorPanel::Show()
-{
+bool DataInspectorPanel::Show() {
     const Theme theme = host.theme ? host.theme() : window.CurrentTheme();
-    if (!window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), theme))
-        return false;
+    if (!window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), theme)) return false;
     PositionInspector();
-    if (host.requestValues)
-        host.requestValues();
+    if (host.requestValues) host.requestValues();
     return true;
 }
 
-void DataInspectorPanel::Initialize(bool on)
-{
+void DataInspectorPanel::Initialize(bool on) {
     visible = on;
-    if (visible)
-        Show();
+    if (visible) Show();
 }
 
-void DataInspectorPanel::SetInspectorVisible(bool on)
-{
+void DataInspectorPanel::SetInspectorVisible(bool on) {
     if (on != visible) {
         visible = on;
-        if (host.visibilityChanged)
-            host.visibilityChanged(visible);
+        if (host.visibilityChanged) host.visibilityChanged(visible);
     }
     if (on)
         Show();
     else
         window.Destroy();
-    if (host.refreshMenuChecks)
-        host.refreshMenuChecks();
+    if (host.refreshMenuChecks) host.refreshMenuChecks();
 }
 
-void DataInspectorPanel::OnInspectorClosed()
-{
-    SetInspectorVisible(false);
+void DataInspectorPanel::OnInspectorClosed() { SetInspectorVisible(false); }
+
+void DataInspectorPanel::PositionInspector() { window.PositionBeside(host.mainWindow); }
+
+void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values) {
+    if (visible && window.Window()) window.SetValues(std::move(values));
 }
 
-void DataInspectorPanel::PositionInspector()
-{
-    window.PositionBeside(host.mainWindow);
+void DataInspectorPanel::SetTheme(Theme theme) { window.SetTheme(theme); }
+
+void DataInspectorPanel::RefreshLabels() {
+    if (window.Window()) window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.CurrentTheme());
 }
 
-void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values)
-{
-    if (visible && window.Window())
-        window.SetValues(std::move(values));
-}
-
-void DataInspectorPanel::SetTheme(Theme theme)
-{
-    window.SetTheme(theme);
-}
-
-void DataInspectorPanel::RefreshLabels()
-{
-    if (window.Window())
-        window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.CurrentTheme());
-}
-
-void DataInspectorPanel::Shutdown()
-{
-    window.Destroy();
-}
+void DataInspectorPanel::Shutdown() { window.Destroy(); }
 
 } // namespace ztr

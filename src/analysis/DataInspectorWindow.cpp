@@ -21,34 +21,25 @@ namespace ztr {
 
 namespace {
 
-PixelColor ToPixel(COLORREF c)
-{
-    return {GetRValue(c), GetGValue(c), GetBValue(c)};
-}
+PixelColor ToPixel(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
 // Twice the texts of one frame would do; a few hundred keep recent values while the caret moves back and forth.
 constexpr std::size_t kMaxSprites = 256;
 
 } // namespace
 
-InspectorLabels LoadInspectorLabels()
-{
+InspectorLabels LoadInspectorLabels() {
     InspectorLabels l;
     l.title = LookupText(kInspectorTitleKey);
     l.nameColumn = LookupText(kInspectorNameColumnKey);
     l.valueColumn = LookupText(kInspectorValueColumnKey);
-    for (const char* key : kInspectorRowLabelKeys)
-        l.rows.push_back(LookupText(key));
+    for (const char* key : kInspectorRowLabelKeys) l.rows.push_back(LookupText(key));
     return l;
 }
 
-DataInspectorWindow::~DataInspectorWindow()
-{
-    Destroy();
-}
+DataInspectorWindow::~DataInspectorWindow() { Destroy(); }
 
-bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, Theme newTheme)
-{
+bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, Theme newTheme) {
     labels = newLabels;
     theme = newTheme;
     if (window) {
@@ -65,34 +56,28 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kDataInspectorClassName;
-    if (!RegisterWindowClassOnce(wc))
-        return false;
+    if (!RegisterWindowClassOnce(wc)) return false;
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
                     windowWidth, 640, owner, nullptr, instance, this);
     return window != nullptr;
 }
 
-void DataInspectorWindow::Destroy()
-{
-    if (window)
-        DestroyWindow(window); // WM_NCDESTROY clears the handle
+void DataInspectorWindow::Destroy() {
+    if (window) DestroyWindow(window); // WM_NCDESTROY clears the handle
     window = nullptr;
     ReleaseDeviceResources();
     dragging = false;
 }
 
-void DataInspectorWindow::ReleaseDeviceResources()
-{
+void DataInspectorWindow::ReleaseDeviceResources() {
     frame.reset();
     text.reset();
     lineHeights.clear();
 }
 
-LRESULT DataInspectorWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE)
-        window = hwnd;
+LRESULT DataInspectorWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) window = hwnd;
     if (msg == WM_NCDESTROY) {
         LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
         ForgetWindowOwner(hwnd);
@@ -103,88 +88,68 @@ LRESULT DataInspectorWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, L
     return Handle(msg, wParam, lParam);
 }
 
-void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues)
-{
+void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues) {
     values = std::move(newValues);
     const int count = static_cast<int>(values.size());
-    if (selectedRow >= count)
-        selectedRow = count > 0 ? count - 1 : -1;
-    if (window)
-        InvalidateRect(window, nullptr, FALSE);
+    if (selectedRow >= count) selectedRow = count > 0 ? count - 1 : -1;
+    if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
-void DataInspectorWindow::SetTheme(Theme newTheme)
-{
+void DataInspectorWindow::SetTheme(Theme newTheme) {
     theme = newTheme;
-    if (window)
-        InvalidateRect(window, nullptr, FALSE);
+    if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
-void DataInspectorWindow::PositionBeside(HWND mainWindow)
-{
+void DataInspectorWindow::PositionBeside(HWND mainWindow) {
     RECT mainRect{};
-    if (!window || !mainWindow || !GetWindowRect(mainWindow, &mainRect))
-        return;
+    if (!window || !mainWindow || !GetWindowRect(mainWindow, &mainRect)) return;
     PlacePanel(mainWindow, window, PanelRectRightOf(mainRect, windowWidth));
 }
 
-bool DataInspectorWindow::CopySelection() const
-{
-    if (busyQuery && busyQuery())
-        return false;
-    if (selectedRow < 0 || static_cast<std::size_t>(selectedRow) >= labels.rows.size())
-        return false;
+bool DataInspectorWindow::CopySelection() const {
+    if (busyQuery && busyQuery()) return false;
+    if (selectedRow < 0 || static_cast<std::size_t>(selectedRow) >= labels.rows.size()) return false;
     const std::wstring text =
         static_cast<std::size_t>(selectedRow) < values.size() ? values[static_cast<std::size_t>(selectedRow)] : L"";
     return PutClipboardText(window, text);
 }
 
-float DataInspectorWindow::ToDips(int pixels) const
-{
+float DataInspectorWindow::ToDips(int pixels) const {
     return static_cast<float>(pixels) * 96.0f / static_cast<float>(dpi == 0 ? 96 : dpi);
 }
 
-float DataInspectorWindow::ClientWidthDips() const
-{
+float DataInspectorWindow::ClientWidthDips() const {
     RECT client{};
-    if (window)
-        GetClientRect(window, &client);
+    if (window) GetClientRect(window, &client);
     return ToDips(client.right);
 }
 
-float DataInspectorWindow::EffectiveLabelColumn() const
-{
+float DataInspectorWindow::EffectiveLabelColumn() const {
     return InspectorLabelColumn(labelColumnWidth, ClientWidthDips());
 }
 
-std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const
-{
+std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {
     return InspectorTextLayout(labels.nameColumn, labels.valueColumn, labels.rows, values, EffectiveLabelColumn(),
                                ClientWidthDips());
 }
 
-const FrameBuffer& DataInspectorWindow::Frame() const
-{
+const FrameBuffer& DataInspectorWindow::Frame() const {
     static const FrameBuffer none;
     return frame ? *frame : none;
 }
 
-int DataInspectorWindow::Px(float dips) const
-{
+int DataInspectorWindow::Px(float dips) const {
     return static_cast<int>(std::lround(dips * static_cast<float>(dpi == 0 ? 96 : dpi) / 96.0f));
 }
 
 // Edges rounded to the nearest pixel, as an aliased clip takes them.
-PixelRect DataInspectorWindow::PxRect(float left, float top, float right, float bottom) const
-{
+PixelRect DataInspectorWindow::PxRect(float left, float top, float right, float bottom) const {
     return {Px(left), Px(top), Px(right), Px(bottom)};
 }
 
 // Cells centre their text by the height of its layout, which a fallback font may make taller.
-float DataInspectorWindow::LineHeight(const std::wstring& s)
-{
-    if (const auto found = lineHeights.find(s); found != lineHeights.end())
-        return found->second;
+float DataInspectorWindow::LineHeight(const std::wstring& s) {
+    if (const auto found = lineHeights.find(s); found != lineHeights.end()) return found->second;
     float height = 0.0f;
     ComPtr<IDWriteTextLayout> layout;
     DWRITE_TEXT_METRICS metrics{};
@@ -197,19 +162,14 @@ float DataInspectorWindow::LineHeight(const std::wstring& s)
     return height;
 }
 
-bool DataInspectorWindow::Compose()
-{
+bool DataInspectorWindow::Compose() {
     RECT client{};
-    if (!window || !GetClientRect(window, &client))
-        return false;
-    if (!text)
-        text.emplace();
-    if (!frame)
-        frame.emplace();
+    if (!window || !GetClientRect(window, &client)) return false;
+    if (!text) text.emplace();
+    if (!frame) frame.emplace();
     // Values change with every caret move: drop what has piled up before drawing the next frame.
     text->TrimCache(kMaxSprites);
-    if (lineHeights.size() > kMaxSprites)
-        lineHeights.clear();
+    if (lineHeights.size() > kMaxSprites) lineHeights.clear();
     if (!text->SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, dpi) ||
         !frame->Resize(client.right, client.bottom))
         return false;
@@ -240,13 +200,11 @@ bool DataInspectorWindow::Compose()
         if (item.role == InspectorTextRole::Label) {
             const float top = item.rect.top;
             const float bottom = item.rect.bottom;
-            if (item.row == selectedRow)
-                f.Fill(PxRect(l, top, w, bottom), selection);
+            if (item.row == selectedRow) f.Fill(PxRect(l, top, w, bottom), selection);
             f.Fill(rule(0, bottom - 1, w, bottom), grid);
             f.Fill(rule(l, top, l + 1, bottom), grid);
         }
-        if (item.text.empty() || item.rect.right <= item.rect.left)
-            continue;
+        if (item.text.empty() || item.rect.right <= item.rect.left) continue;
         const float cellHeight = item.rect.bottom - item.rect.top;
         const float y = item.rect.top + (cellHeight - LineHeight(item.text)) / 2.0f;
         f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink,
@@ -255,8 +213,7 @@ bool DataInspectorWindow::Compose()
     return true;
 }
 
-void DataInspectorWindow::OnLeftDown(int x, int y)
-{
+void DataInspectorWindow::OnLeftDown(int x, int y) {
     const float xd = ToDips(x);
     const float yd = ToDips(y);
     const float l = EffectiveLabelColumn();
@@ -273,21 +230,18 @@ void DataInspectorWindow::OnLeftDown(int x, int y)
     }
 }
 
-LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         dpi = GetDpiForWindow(window);
-        if (dpi == 0)
-            dpi = 96;
+        if (dpi == 0) dpi = 96;
         return 0;
     case WM_ERASEBKGND:
         return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(window, &ps);
-        if (dc && Compose() && frame->Present(dc, ps.rcPaint))
-            ++completedPaints;
+        if (dc && Compose() && frame->Present(dc, ps.rcPaint)) ++completedPaints;
         EndPaint(window, &ps);
         return 0;
     }
@@ -332,8 +286,8 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         if (dragging) {
             const float w = ClientWidthDips();
             const float x = ToDips(GET_X_LPARAM(lParam));
-            labelColumnWidth =
-                std::min(std::max(x, kInspectorMinLabelColumn), std::max(w - kInspectorMinValueColumn, kInspectorMinLabelColumn));
+            labelColumnWidth = std::min(std::max(x, kInspectorMinLabelColumn),
+                                        std::max(w - kInspectorMinValueColumn, kInspectorMinLabelColumn));
             InvalidateRect(window, nullptr, FALSE);
         }
         return 0;
@@ -347,15 +301,13 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         dragging = false;
         return 0;
     case WM_KEYDOWN:
-        if ((wParam == 'C' || wParam == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000))
-            CopySelection();
+        if ((wParam == 'C' || wParam == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelection();
         return 0;
     case WM_COPY:
         CopySelection();
         return 0;
     case WM_CLOSE:
-        if (ownerWindow)
-            PostMessageW(ownerWindow, WM_APP_INSPECTOR_CLOSED, 0, 0);
+        if (ownerWindow) PostMessageW(ownerWindow, WM_APP_INSPECTOR_CLOSED, 0, 0);
         return 0;
     default:
         break;

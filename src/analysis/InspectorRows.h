@@ -24,18 +24,10 @@ enum class InspectorRow : std::size_t {
 };
 
 inline constexpr std::array<const char*, kInspectorRowCount> kInspectorRowLabelKeys = {
-    "inspector.data.row.binary",
-    "inspector.data.row.uint8_dec",
-    "inspector.data.row.uint16_le",
-    "inspector.data.row.uint16_be",
-    "inspector.data.row.uint32_le",
-    "inspector.data.row.uint32_be",
-    "inspector.data.row.uint64_le",
-    "inspector.data.row.uint64_be",
-    "inspector.data.row.utf8",
-    "inspector.data.row.utf16le",
-    "inspector.data.row.utf16be",
-    "inspector.data.row.current_encoding_char",
+    "inspector.data.row.binary",    "inspector.data.row.uint8_dec", "inspector.data.row.uint16_le",
+    "inspector.data.row.uint16_be", "inspector.data.row.uint32_le", "inspector.data.row.uint32_be",
+    "inspector.data.row.uint64_le", "inspector.data.row.uint64_be", "inspector.data.row.utf8",
+    "inspector.data.row.utf16le",   "inspector.data.row.utf16be",   "inspector.data.row.current_encoding_char",
 };
 
 inline constexpr const char* kInspectorTitleKey = "inspector.data.title";

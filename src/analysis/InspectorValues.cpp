@@ -72,8 +72,10 @@ std::vector<std::wstring> ComputeInspectorValues(const InspectorRequest& request
     }
 
     if (const auto cluster = ExtractUtf8Cluster(bytes)) At(values, InspectorRow::Utf8) = DescribeCharacter(*cluster);
-    if (const auto unit = DecodeUtf16Character(bytes, true)) At(values, InspectorRow::Utf16Le) = DescribeCharacter(*unit);
-    if (const auto unit = DecodeUtf16Character(bytes, false)) At(values, InspectorRow::Utf16Be) = DescribeCharacter(*unit);
+    if (const auto unit = DecodeUtf16Character(bytes, true))
+        At(values, InspectorRow::Utf16Le) = DescribeCharacter(*unit);
+    if (const auto unit = DecodeUtf16Character(bytes, false))
+        At(values, InspectorRow::Utf16Be) = DescribeCharacter(*unit);
 
     const DecodedChar decoded = DecodeCharacterAt(request.encoding, bytes);
     if (decoded.valid) {

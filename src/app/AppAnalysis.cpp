@@ -10,7 +10,9 @@ namespace ztr {
 
 void AppWindow::CreateAnalysisPanels() {
     auto busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
-    auto theme = [this] { return hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme); };
+    auto theme = [this] {
+        return hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme);
+    };
 
     StructDefinitionHost structHost;
     structHost.mainWindow = mainWindow.Get();

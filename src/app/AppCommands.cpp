@@ -37,8 +37,7 @@ CommandState AppWindow::CurrentCommandState() const {
     state.clipboardHasText = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
     state.recentCount = UsableRecentCount(settings.recentFiles);
     state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
-    state.currentIsFavorite =
-        IsEncodingFavorite(settings.encodingFavorites, currentEncoding);
+    state.currentIsFavorite = IsEncodingFavorite(settings.encodingFavorites, currentEncoding);
     state.bookmarkCount = bookmarks.Count();
     return state;
 }
@@ -91,8 +90,8 @@ void AppWindow::RegisterCommands() {
         if (!IsBusy() && document.IsOpen() && hexView.HasSelection()) hexView.RunClipboardOperation(false, false);
     };
     actions[EditPaste] = [this] {
-        const bool possible = hexView.Editable() && !IsBusy() && document.IsOpen() &&
-                              IsClipboardFormatAvailable(CF_UNICODETEXT);
+        const bool possible =
+            hexView.Editable() && !IsBusy() && document.IsOpen() && IsClipboardFormatAvailable(CF_UNICODETEXT);
         if (!possible || !hexView.RunClipboardOperation(false, true)) MessageBeep(MB_ICONEXCLAMATION);
     };
     actions[EditDelete] = [this] { hexView.DeleteAtCaret(false); };
@@ -181,8 +180,9 @@ void AppWindow::RegisterCommands() {
     for (const CommandEntry& entry : AppCommandList()) {
         const CommandId id = entry.id;
         auto action = actions.find(id);
-        commands.AddCommand(id, entry.name, [this, id] { return CommandEnabled(id, CurrentCommandState()); },
-                            action == actions.end() ? std::function<void()>{} : action->second);
+        commands.AddCommand(
+            id, entry.name, [this, id] { return CommandEnabled(id, CurrentCommandState()); },
+            action == actions.end() ? std::function<void()>{} : action->second);
     }
 }
 

@@ -87,7 +87,8 @@ bool AppWindow::OpenInNewInstance(const std::wstring& path) {
     const std::wstring executable(module.data(), length);
     // Quoted as they stand: a path holding a double quote is not a valid Windows path anyway.
     std::wstring commandLine = L"\"" + executable + L"\" \"" + path + L"\"";
-    const bool started = startProcess ? startProcess(executable, commandLine) : StartDetachedProcess(executable, commandLine);
+    const bool started =
+        startProcess ? startProcess(executable, commandLine) : StartDetachedProcess(executable, commandLine);
     return started || fail();
 }
 

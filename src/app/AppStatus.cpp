@@ -25,9 +25,7 @@ std::wstring FileNamePart(const std::wstring& path) {
 
 } // namespace
 
-std::wstring AppWindow::FormatLocale() const {
-    return StringTableLanguage();
-}
+std::wstring AppWindow::FormatLocale() const { return StringTableLanguage(); }
 
 void AppWindow::UpdateTitle() {
     if (!mainWindow) return;
@@ -66,7 +64,8 @@ void AppWindow::UpdateStatus() {
         fileSizeText = FormatByteCount(size, locale);
         const std::uint64_t selected =
             SelectedByteCount(size, hexView.HasSelection(), hexView.SelectionFirst(), hexView.SelectionLast());
-        selectionText = Text("status.selected_bytes") + L" " + FormatNumber(locale, std::to_wstring(selected), 0) + L" byte";
+        selectionText =
+            Text("status.selected_bytes") + L" " + FormatNumber(locale, std::to_wstring(selected), 0) + L" byte";
     }
     statusLine = BuildStatusLine();
     if (clipboardMessageShown) {
@@ -130,7 +129,8 @@ bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
             clipboardMessage = Text(key);
             if (report.phase != 1) {
                 const auto percent = static_cast<std::uint32_t>(
-                    report.total == 0 ? 0.0 : static_cast<double>(report.done) * 100.0 / static_cast<double>(report.total));
+                    report.total == 0 ? 0.0
+                                      : static_cast<double>(report.done) * 100.0 / static_cast<double>(report.total));
                 clipboardMessage += L" " + std::to_wstring(percent) + L"%  " + Text("status.clipboard_cancel_hint");
             }
             UpdateStatus();
@@ -141,8 +141,9 @@ bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
     }
     clipboardMessageShown = false;
     if (!report.succeeded) {
-        const char* key = report.isPaste ? (report.cancelled ? "status.paste_cancelled" : "status.paste_failed")
-                                         : (report.cancelled ? "status.clipboard_cancelled" : "status.clipboard_failed");
+        const char* key = report.isPaste
+                              ? (report.cancelled ? "status.paste_cancelled" : "status.paste_failed")
+                              : (report.cancelled ? "status.clipboard_cancelled" : "status.clipboard_failed");
         transientMessageActive = true;
         transientMessage = Text(key);
         if (mainWindow) {

@@ -51,22 +51,16 @@ AppWindow::~AppWindow() {
     accelerators.Reset();
 }
 
-std::wstring AppWindow::Text(const char* key) const {
-    return LookupText(key);
-}
+std::wstring AppWindow::Text(const char* key) const { return LookupText(key); }
 
 UINT AppWindow::WindowDpi() const {
     UINT dpi = mainWindow ? GetDpiForWindow(mainWindow.Get()) : 0;
     return dpi == 0 ? kBaseDpi : dpi;
 }
 
-bool AppWindow::StandardPredicate() const {
-    return !saveInProgress && !IsBusy();
-}
+bool AppWindow::StandardPredicate() const { return !saveInProgress && !IsBusy(); }
 
-bool AppWindow::IsBusy() const {
-    return hexView.ClipboardBusy();
-}
+bool AppWindow::IsBusy() const { return hexView.ClipboardBusy(); }
 
 bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring> path) {
     instance = moduleInstance;
@@ -112,8 +106,8 @@ bool AppWindow::RegisterWindowClasses() {
 }
 
 bool AppWindow::CreateMainWindow() {
-    HWND window = CreateWindowExW(0, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    HWND window = CreateWindowExW(0, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (window == nullptr) {
         mainWindow.Release();
         return false;
@@ -173,7 +167,8 @@ bool AppWindow::CreateChildWindows() {
     host.formatCount = [this](std::uint64_t count) { return FormatNumber(FormatLocale(), std::to_wstring(count), 0); };
     bookmarks.SetHost(std::move(host));
     hexView.SetBookmarks(bookmarks.Items());
-    hexView.SetClipboardProgressCallback([this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
+    hexView.SetClipboardProgressCallback(
+        [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
     return statusBar != nullptr && hexView.Window() != nullptr;
 }
 
@@ -268,9 +263,9 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_INITMENUPOPUP: {
         namespace c = commands;
-        static constexpr CommandId kReevaluated[] = {c::EditUndo,      c::EditRedo,    c::EditCut,      c::EditCopy,
-                                                     c::EditPaste,     c::EditDelete,  c::EditSelectAll, c::BookmarkAdd,
-                                                     c::BookmarkList,  c::BookmarkClear};
+        static constexpr CommandId kReevaluated[] = {c::EditUndo,     c::EditRedo,     c::EditCut,       c::EditCopy,
+                                                     c::EditPaste,    c::EditDelete,   c::EditSelectAll, c::BookmarkAdd,
+                                                     c::BookmarkList, c::BookmarkClear};
         HMENU popup = reinterpret_cast<HMENU>(wParam);
         for (CommandId id : kReevaluated) {
             EnableMenuItem(popup, id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));

@@ -106,7 +106,6 @@ private:
     const StructWorker& StructWorkerForTests() const { return structWorker; }
     void RequestInspectorValues();
 
-
     bool RegisterWindowClasses();
     bool CreateMainWindow();
     bool CreateChildWindows();
@@ -132,7 +131,6 @@ private:
 
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     BookmarkController bookmarks;
-
 
     bool externalChangePromptOpen = false;
 

@@ -12,52 +12,62 @@ namespace {
 std::vector<CommandEntry> MakeCommandList() {
     using namespace commands;
     std::vector<CommandEntry> list;
-    for (CommandId i = 0; i < FileRecent.count_; ++i) list.push_back({FileRecent(i), L"FileRecent" + std::to_wstring(i)});
+    for (CommandId i = 0; i < FileRecent.count_; ++i)
+        list.push_back({FileRecent(i), L"FileRecent" + std::to_wstring(i)});
     for (CommandId i = 0; i < EncodingFavorite.count_; ++i)
         list.push_back({EncodingFavorite(i), L"EncodingFavorite" + std::to_wstring(i)});
     list.push_back({Language(0), L"LanguageSystem"});
-    for (CommandId i = 0; i < kLanguageCount; ++i) list.push_back({Language(i + 1), L"Language" + std::to_wstring(i + 1)});
+    for (CommandId i = 0; i < kLanguageCount; ++i)
+        list.push_back({Language(i + 1), L"Language" + std::to_wstring(i + 1)});
     static const wchar_t* const kEncodingNames[] = {
-        L"ViewEncodingAscii",         L"ViewEncodingUtf8",           L"ViewEncodingUtf16Le",
-        L"ViewEncodingUtf16Be",       L"ViewEncodingJapaneseShiftJis", L"ViewEncodingKoreanWindows949",
-        L"ViewEncodingKoreanEucKr",   L"ViewEncodingChineseBig5",    L"ViewEncodingChineseGbk",
-        L"ViewEncodingThaiTis620",    L"ViewEncodingVietnameseWindows1258", L"ViewEncodingIndicIsciiDevanagari",
+        L"ViewEncodingAscii",
+        L"ViewEncodingUtf8",
+        L"ViewEncodingUtf16Le",
+        L"ViewEncodingUtf16Be",
+        L"ViewEncodingJapaneseShiftJis",
+        L"ViewEncodingKoreanWindows949",
+        L"ViewEncodingKoreanEucKr",
+        L"ViewEncodingChineseBig5",
+        L"ViewEncodingChineseGbk",
+        L"ViewEncodingThaiTis620",
+        L"ViewEncodingVietnameseWindows1258",
+        L"ViewEncodingIndicIsciiDevanagari",
     };
     list.insert(list.end(), {
-        {FileOpen, L"FileOpen"},
-        {FileSave, L"FileSave"},
-        {FileClose, L"FileClose"},
-        {FileSaveAs, L"FileSaveAs"},
-        {EditCut, L"EditCut"},
-        {EditCopy, L"EditCopy"},
-        {EditPaste, L"EditPaste"},
-        {EditDelete, L"EditDelete"},
-        {EditSelectAll, L"EditSelectAll"},
-        {BookmarkAdd, L"BookmarkAdd"},
-        {BookmarkList, L"BookmarkList"},
-        {BookmarkClear, L"BookmarkClear"},
-        {EditReadOnly, L"EditReadOnly"},
-        {ViewFind, L"ViewFind"},
-        {ViewGoTo, L"ViewGoTo"},
-    });
+                                {FileOpen, L"FileOpen"},
+                                {FileSave, L"FileSave"},
+                                {FileClose, L"FileClose"},
+                                {FileSaveAs, L"FileSaveAs"},
+                                {EditCut, L"EditCut"},
+                                {EditCopy, L"EditCopy"},
+                                {EditPaste, L"EditPaste"},
+                                {EditDelete, L"EditDelete"},
+                                {EditSelectAll, L"EditSelectAll"},
+                                {BookmarkAdd, L"BookmarkAdd"},
+                                {BookmarkList, L"BookmarkList"},
+                                {BookmarkClear, L"BookmarkClear"},
+                                {EditReadOnly, L"EditReadOnly"},
+                                {ViewFind, L"ViewFind"},
+                                {ViewGoTo, L"ViewGoTo"},
+                            });
     for (CommandId k = 0; k < 12; ++k) list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
     list.insert(list.end(), {
-        {ViewEncodingAddFavorite, L"ViewEncodingAddFavorite"},
-        {ViewEncodingRemoveFavorite, L"ViewEncodingRemoveFavorite"},
-        {ViewEncodingClearFavorites, L"ViewEncodingClearFavorites"},
-        {ViewThemeLight, L"ViewThemeLight"},
-        {ViewThemeLight + 1, L"ViewThemeCoolSlate"},
-        {ViewThemeLight + 2, L"ViewThemeDarkBlue"},
-        {ViewThemeLight + 3, L"ViewThemeBlack"},
-        {ViewZoomOut, L"ViewZoomOut"},
-        {ViewZoomIn, L"ViewZoomIn"},
-        {ViewZoomReset, L"ViewZoomReset"},
-        {SettingsFont, L"SettingsFont"},
-        {SettingsAnalysisDataInspector, L"SettingsAnalysisDataInspector"},
-        {SettingsAnalysisStructView, L"SettingsAnalysisStructView"},
-        {FileExit, L"FileExit"},
-        {HelpAbout, L"HelpAbout"},
-    });
+                                {ViewEncodingAddFavorite, L"ViewEncodingAddFavorite"},
+                                {ViewEncodingRemoveFavorite, L"ViewEncodingRemoveFavorite"},
+                                {ViewEncodingClearFavorites, L"ViewEncodingClearFavorites"},
+                                {ViewThemeLight, L"ViewThemeLight"},
+                                {ViewThemeLight + 1, L"ViewThemeCoolSlate"},
+                                {ViewThemeLight + 2, L"ViewThemeDarkBlue"},
+                                {ViewThemeLight + 3, L"ViewThemeBlack"},
+                                {ViewZoomOut, L"ViewZoomOut"},
+                                {ViewZoomIn, L"ViewZoomIn"},
+                                {ViewZoomReset, L"ViewZoomReset"},
+                                {SettingsFont, L"SettingsFont"},
+                                {SettingsAnalysisDataInspector, L"SettingsAnalysisDataInspector"},
+                                {SettingsAnalysisStructView, L"SettingsAnalysisStructView"},
+                                {FileExit, L"FileExit"},
+                                {HelpAbout, L"HelpAbout"},
+                            });
     return list;
 }
 
@@ -80,9 +90,7 @@ const std::vector<CommandEntry>& AppCommandList() {
     return list;
 }
 
-bool StandardCommandRule(const CommandState& s) {
-    return !s.saving && !s.clipboardBusy;
-}
+bool StandardCommandRule(const CommandState& s) { return !s.saving && !s.clipboardBusy; }
 
 bool CommandEnabled(CommandId id, const CommandState& s) {
     using namespace commands;

@@ -4,9 +4,7 @@
 
 namespace ztr {
 
-int StatusBarMinHeight(UINT dpi) {
-    return ScaleForDpi(kStatusBarMinHeightAt96, dpi);
-}
+int StatusBarMinHeight(UINT dpi) { return ScaleForDpi(kStatusBarMinHeightAt96, dpi); }
 
 RECT HexViewRectForClient(const RECT& client, int statusBarHeight) {
     RECT r;

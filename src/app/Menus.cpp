@@ -22,9 +22,7 @@ void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const ch
     AddItem(menu, registry, id, LookupText(key));
 }
 
-void AddSeparator(HMENU menu) {
-    AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-}
+void AddSeparator(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
 
 // Hands the popup to its parent, which destroys it from then on.
 void AddPopup(HMENU parent, UniqueMenu& popup, const std::wstring& label, UINT flags) {
@@ -70,8 +68,30 @@ std::wstring SystemLanguageLabel(const std::wstring& baseLabel, const std::wstri
 }
 
 UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state) {
-    enum Popup { File, Edit, View, Bookmark, Settings, Help, Zoom, Encoding, Favorite, Japanese, Korean, Chinese,
-                 Thai, Vietnamese, Indic, EasternEuropean, Cyrillic, Greek, Theme, LanguageMenu, Analysis, PopupCount };
+    enum Popup {
+        File,
+        Edit,
+        View,
+        Bookmark,
+        Settings,
+        Help,
+        Zoom,
+        Encoding,
+        Favorite,
+        Japanese,
+        Korean,
+        Chinese,
+        Thai,
+        Vietnamese,
+        Indic,
+        EasternEuropean,
+        Cyrillic,
+        Greek,
+        Theme,
+        LanguageMenu,
+        Analysis,
+        PopupCount
+    };
     UniqueMenu bar(CreateMenu());
     if (!bar) return {};
     std::array<UniqueMenu, PopupCount> popups;
@@ -192,10 +212,10 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         CheckMenuItem(bar.Get(), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     };
     check(EditReadOnly, !state.editable);
-    for (CommandId k = 0; k < kEncodingCount; ++k) check(ViewEncodingAscii + k, static_cast<CommandId>(state.currentEncoding) == k);
+    for (CommandId k = 0; k < kEncodingCount; ++k)
+        check(ViewEncodingAscii + k, static_cast<CommandId>(state.currentEncoding) == k);
     for (std::size_t i = 0; i < favoriteCount; ++i) {
-        check(EncodingFavorite(static_cast<CommandId>(i)),
-              (*state.favorites)[i] == state.currentEncoding);
+        check(EncodingFavorite(static_cast<CommandId>(i)), (*state.favorites)[i] == state.currentEncoding);
     }
     for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, ThemeIndex(state.theme) == t);
     check(Language(0), state.language == kSystemLanguage);

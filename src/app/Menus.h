@@ -20,8 +20,8 @@ struct MenuState {
     EncodingId currentEncoding = EncodingId::Ascii;
     Theme theme = Theme::Light;
     bool editable = false;
-    std::wstring language;           // normalised setting: a catalogue tag or "system"
-    std::wstring systemLanguageTag;  // what "system" resolves to now
+    std::wstring language;          // normalised setting: a catalogue tag or "system"
+    std::wstring systemLanguageTag; // what "system" resolves to now
     bool dataInspectorVisible = false;
     bool structViewVisible = false;
     bool bookmarkListVisible = false;

@@ -17,14 +17,13 @@ std::wstring RecentFileKey(const std::wstring& path) {
 bool AddRecentFileEntry(std::vector<std::wstring>& list, const std::wstring& path) {
     if (path.empty()) return false;
     const std::wstring key = RecentFileKey(path);
-    std::erase_if(list, [&key](const std::wstring& entry) { return _wcsicmp(RecentFileKey(entry).c_str(), key.c_str()) == 0; });
+    std::erase_if(
+        list, [&key](const std::wstring& entry) { return _wcsicmp(RecentFileKey(entry).c_str(), key.c_str()) == 0; });
     list.insert(list.begin(), path);
     if (list.size() > kRecentFileLimit) list.resize(kRecentFileLimit);
     return true;
 }
 
-std::size_t UsableRecentCount(const std::vector<std::wstring>& list) {
-    return std::min(list.size(), kRecentFileLimit);
-}
+std::size_t UsableRecentCount(const std::vector<std::wstring>& list) { return std::min(list.size(), kRecentFileLimit); }
 
 } // namespace ztr

@@ -68,8 +68,8 @@ void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, 
     const int sizeWidth = content.fileSizeText.empty() ? 0 : TextWidth(dc, content.fileSizeText) + 2 * pad;
     const int selectionWidth = content.selectionText.empty() ? 0 : TextWidth(dc, content.selectionText) + 2 * pad;
     const StatusFieldLayout layout = LayoutStatusFields(lower.left, lower.right, sizeWidth, selectionWidth, dpi);
-    DrawField(dc, themeBrush.Get(), content.fileSizeText, RECT{layout.sizeLeft, lower.top, layout.sizeRight, lower.bottom},
-              pad, colors.text);
+    DrawField(dc, themeBrush.Get(), content.fileSizeText,
+              RECT{layout.sizeLeft, lower.top, layout.sizeRight, lower.bottom}, pad, colors.text);
     DrawField(dc, themeBrush.Get(), content.selectionText,
               RECT{layout.selectionLeft, lower.top, layout.selectionRight, lower.bottom}, pad, colors.text);
 

@@ -19,7 +19,6 @@ struct StatusBarContent {
     bool transientMessage = false; // the message area turns red
 };
 
-
 // Paints the whole item; leaveGripRoom when the size grip is shown (not maximised).
 void DrawStatusBar(const DRAWITEMSTRUCT& item, const StatusBarContent& content, Theme theme, UINT dpi,
                    bool leaveGripRoom);

@@ -34,8 +34,8 @@ RECT Candidate(const RECT& work, int baseLeft, int baseTop, int width, int heigh
 }
 
 int FitExtent(int workExtent, int limit, int defaultExtent) {
-    long long extent = std::min<long long>({limit, static_cast<long long>(workExtent) * 80 / 100,
-                                            static_cast<long long>(workExtent) - 48});
+    long long extent = std::min<long long>(
+        {limit, static_cast<long long>(workExtent) * 80 / 100, static_cast<long long>(workExtent) - 48});
     extent = std::max<long long>(extent, 1);
     extent = std::min<long long>(extent, defaultExtent);
     return static_cast<int>(extent);
@@ -53,8 +53,8 @@ RECT ComputeNewWindowRect(const RECT& defaultRect, const RECT& work, const std::
 
     for (int k = 0; k < kPlacementCandidates; ++k) {
         RECT candidate = Candidate(work, baseLeft, baseTop, width, height, static_cast<long long>(kPlacementStep) * k);
-        bool free = std::none_of(others.begin(), others.end(),
-                                 [&](const RECT& other) { return Overlaps(candidate, other); });
+        bool free =
+            std::none_of(others.begin(), others.end(), [&](const RECT& other) { return Overlaps(candidate, other); });
         if (free) return candidate;
     }
     return Candidate(work, baseLeft, baseTop, width, height,

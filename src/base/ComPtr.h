@@ -16,8 +16,7 @@ public:
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
     ComPtr(ComPtr&& other) noexcept : pointer(std::exchange(other.pointer, nullptr)) {}
-    ComPtr& operator=(ComPtr&& other) noexcept
-    {
+    ComPtr& operator=(ComPtr&& other) noexcept {
         if (this != &other) {
             Reset();
             pointer = std::exchange(other.pointer, nullptr);
@@ -30,14 +29,12 @@ public:
     explicit operator bool() const { return pointer != nullptr; }
 
     // Releases the current interface and returns the slot for a creation call to fill.
-    T** Put()
-    {
+    T** Put() {
         Reset();
         return &pointer;
     }
 
-    void Reset()
-    {
+    void Reset() {
         if (pointer) {
             pointer->Release();
             pointer = nullptr;
@@ -45,11 +42,9 @@ public:
     }
 
     template <class U>
-    bool As(ComPtr<U>& out) const
-    {
+    bool As(ComPtr<U>& out) const {
         out.Reset();
-        if (!pointer)
-            return false;
+        if (!pointer) return false;
         return SUCCEEDED(pointer->QueryInterface(__uuidof(U), reinterpret_cast<void**>(out.Put()))) && out;
     }
 

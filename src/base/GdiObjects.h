@@ -9,10 +9,7 @@
 
 namespace ztr {
 
-inline void DeleteGdiObject(HGDIOBJ object)
-{
-    DeleteObject(object);
-}
+inline void DeleteGdiObject(HGDIOBJ object) { DeleteObject(object); }
 
 template <class Handle>
 using UniqueGdiObject = UniqueResource<NullEmptyTraits<Handle, &DeleteGdiObject>>;
@@ -22,10 +19,7 @@ using UniqueBrush = UniqueGdiObject<HBRUSH>;
 using UniquePen = UniqueGdiObject<HPEN>;
 using UniqueBitmap = UniqueGdiObject<HBITMAP>;
 
-inline void DeleteMemoryDc(HDC dc)
-{
-    DeleteDC(dc);
-}
+inline void DeleteMemoryDc(HDC dc) { DeleteDC(dc); }
 
 // A memory device context (DeleteDC rather than DeleteObject): UniqueMemoryDc(CreateCompatibleDC(...)).
 using UniqueMemoryDc = UniqueResource<NullEmptyTraits<HDC, &DeleteMemoryDc>>;

@@ -9,10 +9,7 @@
 
 namespace ztr {
 
-inline void FreeGlobal(HGLOBAL block)
-{
-    GlobalFree(block);
-}
+inline void FreeGlobal(HGLOBAL block) { GlobalFree(block); }
 
 // A movable global block, freed unless handed over with Release (to SetClipboardData).
 using UniqueGlobal = UniqueResource<NullEmptyTraits<HGLOBAL, &FreeGlobal>>;
@@ -27,8 +24,7 @@ public:
 
     void* Pointer() const { return pointer; }
     explicit operator bool() const { return pointer != nullptr; }
-    void Unlock()
-    {
+    void Unlock() {
         if (pointer) {
             pointer = nullptr;
             GlobalUnlock(handle);
@@ -44,11 +40,9 @@ private:
 class ScopedClipboard {
 public:
     // attempts > 1: another program may hold the clipboard for a moment; wait 10 ms between tries.
-    explicit ScopedClipboard(HWND owner, int attempts = 1)
-    {
+    explicit ScopedClipboard(HWND owner, int attempts = 1) {
         for (int attempt = 0; attempt < attempts && !open; ++attempt) {
-            if (attempt > 0)
-                Sleep(10);
+            if (attempt > 0) Sleep(10);
             open = OpenClipboard(owner) != FALSE;
         }
     }
@@ -57,8 +51,7 @@ public:
     ScopedClipboard& operator=(const ScopedClipboard&) = delete;
 
     bool IsOpen() const { return open; }
-    void Close()
-    {
+    void Close() {
         if (open) {
             open = false;
             CloseClipboard();

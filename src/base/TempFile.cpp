@@ -39,8 +39,8 @@ std::uint64_t RandomValue() {
 } // namespace
 
 std::wstring MakeTempFileName(unsigned attempt) {
-    const std::uint64_t value = (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ attempt ^
-                                MonotonicNanoseconds() ^ RandomValue();
+    const std::uint64_t value =
+        (static_cast<std::uint64_t>(GetCurrentProcessId()) << 32) ^ attempt ^ MonotonicNanoseconds() ^ RandomValue();
     std::wstring name = L"Zantor-";
     AppendHex(name, value, 16);
     name += L'-';
@@ -62,8 +62,8 @@ TempFile CreateTempFile(const std::wstring& destination) {
     }
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         const std::wstring candidate = (directory / MakeTempFileName(attempt)).wstring();
-        UniqueHandle file(CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle file(
+            CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file) {
             temp.path = candidate;
             temp.handle = std::move(file);

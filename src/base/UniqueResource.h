@@ -17,10 +17,8 @@ public:
     UniqueResource(const UniqueResource&) = delete;
     UniqueResource& operator=(const UniqueResource&) = delete;
     UniqueResource(UniqueResource&& other) noexcept : handle(other.Release()) {}
-    UniqueResource& operator=(UniqueResource&& other) noexcept
-    {
-        if (this != &other)
-            Reset(other.Release());
+    UniqueResource& operator=(UniqueResource&& other) noexcept {
+        if (this != &other) Reset(other.Release());
         return *this;
     }
 
@@ -29,11 +27,9 @@ public:
     explicit operator bool() const { return IsValid(); }
     // Hands the handle over; the owner is empty afterwards.
     Handle Release() { return std::exchange(handle, Traits::Empty()); }
-    void Reset(Handle h = Traits::Empty())
-    {
+    void Reset(Handle h = Traits::Empty()) {
         Handle old = std::exchange(handle, h);
-        if (Traits::IsValid(old) && old != h)
-            Traits::Close(old);
+        if (Traits::IsValid(old) && old != h) Traits::Close(old);
     }
     void Swap(UniqueResource& other) noexcept { std::swap(handle, other.handle); }
 

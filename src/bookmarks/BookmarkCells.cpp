@@ -17,26 +17,24 @@ const std::array<BookmarkColumn, kBookmarkColumnCount> kBookmarkColumns{{
     {"bookmark.state", 150},
 }};
 
-std::wstring FormatBookmarkOffset(std::uint64_t value)
-{
+std::wstring FormatBookmarkOffset(std::uint64_t value) {
     wchar_t buffer[24];
     std::swprintf(buffer, 24, L"0x%llX", static_cast<unsigned long long>(value));
     return buffer;
 }
 
-std::wstring FormatBookmarkColor(std::uint32_t color)
-{
+std::wstring FormatBookmarkColor(std::uint32_t color) {
     wchar_t buffer[16];
     std::swprintf(buffer, 16, L"#%02X%02X%02X", color & 0xFFu, (color >> 8) & 0xFFu, (color >> 16) & 0xFFu);
     return buffer;
 }
 
 std::wstring BookmarkCellText(const Bookmark& bookmark, int column, std::uint64_t documentSize,
-                              const std::function<std::wstring(std::uint64_t)>& formatCount)
-{
+                              const std::function<std::wstring(std::uint64_t)>& formatCount) {
     switch (column) {
     case 0:
-        return bookmark.visible ? L"\u25CF " + LookupText("bookmark.shown") : L"\u25CB " + LookupText("bookmark.hidden");
+        return bookmark.visible ? L"\u25CF " + LookupText("bookmark.shown")
+                                : L"\u25CB " + LookupText("bookmark.hidden");
     case 1:
         return bookmark.name;
     case 2:

@@ -71,8 +71,10 @@ std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const {
     std::size_t lo = 0, hi = deletedRanges.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (deletedRanges[mid].begin - deletedPrefix[mid] <= rank) lo = mid + 1;
-        else hi = mid;
+        if (deletedRanges[mid].begin - deletedPrefix[mid] <= rank)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return rank + deletedPrefix[lo];
 }
@@ -184,8 +186,10 @@ bool EditableDocument::OverwriteByte(std::uint64_t offset, std::uint8_t value) {
     }
     const ByteBlock original = source.Read(pos.key, 1);
     if (original.bytes.empty()) return false;
-    if (original.bytes[0] != value) overwrites[pos.key] = value;
-    else overwrites.erase(pos.key);
+    if (original.bytes[0] != value)
+        overwrites[pos.key] = value;
+    else
+        overwrites.erase(pos.key);
     return true;
 }
 

@@ -7,8 +7,8 @@ FileIdentity IdentityFromInformation(const BY_HANDLE_FILE_INFORMATION& info) {
     id.volumeSerial = info.dwVolumeSerialNumber;
     id.fileIndex = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    id.lastWriteTime = (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
-                       info.ftLastWriteTime.dwLowDateTime;
+    id.lastWriteTime =
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
     return id;
 }
 

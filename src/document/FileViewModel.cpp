@@ -32,8 +32,9 @@ bool FileViewModel::Open(const std::wstring& requested) {
     std::wstring absolute;
     if (!MakeAbsolutePath(requested, absolute)) return false;
 
-    UniqueHandle file(CreateFileW(absolute.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(absolute.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
 
     LARGE_INTEGER fileSize{};

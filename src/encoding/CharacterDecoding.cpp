@@ -27,9 +27,7 @@ DecodedChar DecodeVisible(std::uint32_t codePage, ByteSpan candidate) {
     return Valid(std::move(text), candidate.size());
 }
 
-bool IsWindows1258Mark(wchar_t u) {
-    return u == 0x0300 || u == 0x0301 || u == 0x0303 || u == 0x0309 || u == 0x0323;
-}
+bool IsWindows1258Mark(wchar_t u) { return u == 0x0300 || u == 0x0301 || u == 0x0303 || u == 0x0309 || u == 0x0323; }
 
 DecodedChar DecodeWithMarks(EncodingId encoding, ByteSpan bytes) {
     if (bytes.empty()) return {};
@@ -62,11 +60,16 @@ bool IsTis620Byte(std::uint8_t b) { return b < 0x80 || InRange(b, 0xA1, 0xDA) ||
 
 std::optional<DoubleByteScheme> DoubleByteSchemeFor(EncodingId encoding) {
     switch (encoding) {
-    case EncodingId::Windows949: return DoubleByteScheme{949, IsWindows949Lead, IsWindows949Trail};
-    case EncodingId::EucKr: return DoubleByteScheme{kEucKrCodePage, IsEucKrLead, IsEucKrTrail};
-    case EncodingId::Big5: return DoubleByteScheme{950, IsBig5Lead, IsBig5Trail};
-    case EncodingId::Gbk: return DoubleByteScheme{936, IsGbkLead, IsGbkTrail};
-    default: return std::nullopt;
+    case EncodingId::Windows949:
+        return DoubleByteScheme{949, IsWindows949Lead, IsWindows949Trail};
+    case EncodingId::EucKr:
+        return DoubleByteScheme{kEucKrCodePage, IsEucKrLead, IsEucKrTrail};
+    case EncodingId::Big5:
+        return DoubleByteScheme{950, IsBig5Lead, IsBig5Trail};
+    case EncodingId::Gbk:
+        return DoubleByteScheme{936, IsGbkLead, IsGbkTrail};
+    default:
+        return std::nullopt;
     }
 }
 
@@ -122,7 +125,8 @@ DecodedChar DecodeIscii(ByteSpan bytes) {
     bool hasText = limit > 0 && DecodeCodePage(kIsciiDevanagariCodePage, bytes.first(1), 0, text);
     for (std::size_t k = 1; k <= limit; ++k) {
         // Without the error flag, as the platform's ISCII tables expect.
-        const bool hasLonger = k < bytes.size() && DecodeCodePage(kIsciiDevanagariCodePage, bytes.first(k + 1), 0, longer);
+        const bool hasLonger =
+            k < bytes.size() && DecodeCodePage(kIsciiDevanagariCodePage, bytes.first(k + 1), 0, longer);
         // A cut that separates a byte from the nukta or halant that completes it is no character
         // (a space then the first byte of OM would read as a space with a candrabindu).
         const bool splitsSequence = hasLonger && longer.compare(0, text.size(), text) != 0;
@@ -144,7 +148,8 @@ DecodedChar DecodeCharacterAt(EncodingId encoding, ByteSpan bytes) {
         if (!IsVisibleText(text)) return {};
         return Valid(std::move(text), 1);
     }
-    case EncodingId::ShiftJis: return DecodeShiftJis(bytes);
+    case EncodingId::ShiftJis:
+        return DecodeShiftJis(bytes);
     case EncodingId::Windows949:
     case EncodingId::EucKr:
     case EncodingId::Big5:
@@ -153,9 +158,12 @@ DecodedChar DecodeCharacterAt(EncodingId encoding, ByteSpan bytes) {
         return DecodeDoubleByte(bytes, scheme.codePage, scheme.isLead, scheme.isTrail);
     }
     case EncodingId::Tis620:
-    case EncodingId::Windows1258: return DecodeWithMarks(encoding, bytes);
-    case EncodingId::IsciiDevanagari: return DecodeIscii(bytes);
-    default: return {};
+    case EncodingId::Windows1258:
+        return DecodeWithMarks(encoding, bytes);
+    case EncodingId::IsciiDevanagari:
+        return DecodeIscii(bytes);
+    default:
+        return {};
     }
 }
 

@@ -26,22 +26,22 @@ bool IsValidPair(std::uint8_t lead, std::uint8_t trail) {
     return valid;
 }
 
-bool UsableCache(const SyncCache& cache, const IReadOnlyDocument* document, std::uint64_t target,
-                 BytePredicate isLead, BytePredicate isTrail, PairPredicate isValidPair) {
+bool UsableCache(const SyncCache& cache, const IReadOnlyDocument* document, std::uint64_t target, BytePredicate isLead,
+                 BytePredicate isTrail, PairPredicate isValidPair) {
     return cache.valid && cache.document == document && cache.isLead == isLead && cache.isTrail == isTrail &&
            cache.isValidPair == isValidPair && cache.position <= target && target - cache.position < kBlockSize;
 }
 
 struct BackwardRun {
-    std::uint64_t count = 0;     // bytes matching the predicate just before the target
-    bool hasStopper = false;     // a non-matching byte ends the run (else the run reaches offset 0)
+    std::uint64_t count = 0; // bytes matching the predicate just before the target
+    bool hasStopper = false; // a non-matching byte ends the run (else the run reaches offset 0)
     std::uint8_t stopper = 0;
-    bool capped = false;         // the run goes on past the scan limit
+    bool capped = false; // the run goes on past the scan limit
 };
 
 std::optional<BackwardRun> ScanBackward(const IReadOnlyDocument& document, std::uint64_t target,
-                                        bool (*inRun)(std::uint8_t, BytePredicate, BytePredicate),
-                                        BytePredicate isLead, BytePredicate isTrail) {
+                                        bool (*inRun)(std::uint8_t, BytePredicate, BytePredicate), BytePredicate isLead,
+                                        BytePredicate isTrail) {
     BackwardRun run;
     std::uint64_t end = target;
     while (end > 0) {
@@ -102,17 +102,22 @@ void Remember(SyncCache& cache, const IReadOnlyDocument* document, BytePredicate
 
 PairPredicate DoubleBytePairTest(EncodingId encoding) {
     switch (encoding) {
-    case EncodingId::Windows949: return IsValidPair<EncodingId::Windows949>;
-    case EncodingId::EucKr: return IsValidPair<EncodingId::EucKr>;
-    case EncodingId::Big5: return IsValidPair<EncodingId::Big5>;
-    case EncodingId::Gbk: return IsValidPair<EncodingId::Gbk>;
-    default: return nullptr;
+    case EncodingId::Windows949:
+        return IsValidPair<EncodingId::Windows949>;
+    case EncodingId::EucKr:
+        return IsValidPair<EncodingId::EucKr>;
+    case EncodingId::Big5:
+        return IsValidPair<EncodingId::Big5>;
+    case EncodingId::Gbk:
+        return IsValidPair<EncodingId::Gbk>;
+    default:
+        return nullptr;
     }
 }
 
 std::optional<std::uint64_t> FindCharacterStart(const IReadOnlyDocument* document, std::uint64_t target,
-                                                BytePredicate isLead, BytePredicate isTrail,
-                                                PairPredicate isValidPair, SyncCache& cache) {
+                                                BytePredicate isLead, BytePredicate isTrail, PairPredicate isValidPair,
+                                                SyncCache& cache) {
     if (!document || target >= document->Size()) return std::nullopt;
     std::uint64_t s = 0;
     if (UsableCache(cache, document, target, isLead, isTrail, isValidPair)) {

@@ -17,7 +17,7 @@ struct SyncCache {
     const IReadOnlyDocument* document = nullptr;
     BytePredicate isLead = nullptr;
     BytePredicate isTrail = nullptr;
-    PairPredicate isValidPair = nullptr;  // none for Shift_JIS
+    PairPredicate isValidPair = nullptr; // none for Shift_JIS
     std::uint64_t position = 0;
     bool valid = false;
 };
@@ -28,8 +28,8 @@ PairPredicate DoubleBytePairTest(EncodingId encoding);
 // Offset of the character containing the byte at target (target, or target - 1 when a pair starts
 // there); no value without a document, past its end, or when a read comes back short.
 std::optional<std::uint64_t> FindCharacterStart(const IReadOnlyDocument* document, std::uint64_t target,
-                                                BytePredicate isLead, BytePredicate isTrail,
-                                                PairPredicate isValidPair, SyncCache& cache);
+                                                BytePredicate isLead, BytePredicate isTrail, PairPredicate isValidPair,
+                                                SyncCache& cache);
 std::optional<std::uint64_t> FindShiftJisCharacterStart(const IReadOnlyDocument* document, std::uint64_t target,
                                                         SyncCache& cache);
 

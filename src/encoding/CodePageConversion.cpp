@@ -38,8 +38,7 @@ std::optional<std::vector<std::uint8_t>> PlatformEncode(std::uint32_t codePage, 
     if (measured <= 0 || usedDefault) return std::nullopt;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(measured));
     const int converted = WideCharToMultiByte(codePage, flags, text.data(), sourceLength,
-                                              reinterpret_cast<char*>(bytes.data()), measured, nullptr,
-                                              usedDefaultOut);
+                                              reinterpret_cast<char*>(bytes.data()), measured, nullptr, usedDefaultOut);
     if (converted != measured || usedDefault) return std::nullopt;
     return bytes;
 }
@@ -48,8 +47,7 @@ std::optional<std::vector<std::uint8_t>> PlatformEncode(std::uint32_t codePage, 
 bool IsEucKrSequence(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] < 0x80) continue;
-        if (bytes[i] < 0xA1 || bytes[i] == 0xFF || i + 1 == bytes.size() || bytes[i + 1] < 0xA1 ||
-            bytes[i + 1] == 0xFF)
+        if (bytes[i] < 0xA1 || bytes[i] == 0xFF || i + 1 == bytes.size() || bytes[i + 1] < 0xA1 || bytes[i + 1] == 0xFF)
             return false;
         ++i;
     }

@@ -9,9 +9,9 @@ namespace {
 
 struct CatalogEntry {
     const wchar_t* displayName;
-    const char* commonName;   // ids 0-3
-    const char* codeName;     // ids 4-14
-    const char* languageKey;  // ids 4-14
+    const char* commonName;  // ids 0-3
+    const char* codeName;    // ids 4-14
+    const char* languageKey; // ids 4-14
     const char* menuSuffix;
     std::uint32_t codePage;
     bool hasCommand;
@@ -214,8 +214,12 @@ std::string FormatEncodingSettingMembers(EncodingId id) {
     }
     return "    \"kind\": \"charset\",\r\n"
            "    \"charset\": {\r\n"
-           "      \"language\": \"" + EncodingLanguageKey(id) + "\",\r\n"
-           "      \"code\": \"" + EncodingCodeName(id) + "\"\r\n"
+           "      \"language\": \"" +
+           EncodingLanguageKey(id) +
+           "\",\r\n"
+           "      \"code\": \"" +
+           EncodingCodeName(id) +
+           "\"\r\n"
            "    }\r\n";
 }
 

@@ -103,8 +103,7 @@ TextCells BuildUtf8(const IReadOnlyDocument& document, std::uint64_t rowStart, s
     for (std::size_t i = 0; i < w.size();) {
         const std::uint64_t p = window.offset + i;
         const std::size_t length = Utf8SequenceLength(w[i]);
-        if (length == 0 || i + length > w.size() ||
-            !DecodeUtf8Sequence(std::span(w).subspan(i, length), text)) {
+        if (length == 0 || i + length > w.size() || !DecodeUtf8Sequence(std::span(w).subspan(i, length), text)) {
             cells.FullStop(p);
             ++i;
             continue;
@@ -207,8 +206,10 @@ TextCells BuildWithMarks(const IReadOnlyDocument* document, std::uint64_t rowSta
                 cells.FullStop(p);
                 hasBase = false;
             } else if (unit.mark) {
-                if (hasBase) cells.At(attachTarget) += unit.text;
-                else cells.FullStop(p);
+                if (hasBase)
+                    cells.At(attachTarget) += unit.text;
+                else
+                    cells.FullStop(p);
             } else {
                 cells.Put(p, std::move(unit.text));
                 attachTarget = p;
@@ -228,8 +229,10 @@ TextCells BuildWithMarks(const IReadOnlyDocument* document, std::uint64_t rowSta
             cells.FullStop(p);
             hasBase = baseBeforeRow = false;
         } else if (unit.mark) {
-            if (hasBase) cells.At(attachTarget) += unit.text;
-            else if (cells.InRow(p) && !baseBeforeRow) cells.FullStop(p);
+            if (hasBase)
+                cells.At(attachTarget) += unit.text;
+            else if (cells.InRow(p) && !baseBeforeRow)
+                cells.FullStop(p);
         } else if (cells.InRow(p)) {
             cells.Put(p, std::move(unit.text));
             attachTarget = p;
@@ -278,8 +281,10 @@ TextCells BuildTextCells(const IReadOnlyDocument* document, std::uint64_t rowSta
     switch (encoding) {
     case EncodingId::Utf8:
         return document ? BuildUtf8(*document, rowStart, rowBytes.size()) : BuildAscii(rowBytes);
-    case EncodingId::Utf16Le: return BuildUtf16(rowBytes, false);
-    case EncodingId::Utf16Be: return BuildUtf16(rowBytes, true);
+    case EncodingId::Utf16Le:
+        return BuildUtf16(rowBytes, false);
+    case EncodingId::Utf16Be:
+        return BuildUtf16(rowBytes, true);
     case EncodingId::ShiftJis:
         return document ? BuildShiftJis(*document, rowStart, rowBytes.size(), cache) : BuildAscii(rowBytes);
     case EncodingId::Windows949:
@@ -288,9 +293,12 @@ TextCells BuildTextCells(const IReadOnlyDocument* document, std::uint64_t rowSta
     case EncodingId::Gbk:
         return document ? BuildDoubleByte(*document, rowStart, rowBytes.size(), encoding, cache) : BuildAscii(rowBytes);
     case EncodingId::Tis620:
-    case EncodingId::Windows1258: return BuildWithMarks(document, rowStart, rowBytes, encoding);
-    case EncodingId::IsciiDevanagari: return BuildClusters(document, rowStart, rowBytes);
-    default: return BuildAscii(rowBytes);
+    case EncodingId::Windows1258:
+        return BuildWithMarks(document, rowStart, rowBytes, encoding);
+    case EncodingId::IsciiDevanagari:
+        return BuildClusters(document, rowStart, rowBytes);
+    default:
+        return BuildAscii(rowBytes);
     }
 }
 

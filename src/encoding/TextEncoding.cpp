@@ -38,14 +38,22 @@ bool DecodesBackTo(std::uint32_t codePage, const Bytes& bytes, std::uint32_t fla
 
 std::uint32_t StrictCodePage(EncodingId encoding) {
     switch (encoding) {
-    case EncodingId::ShiftJis: return 932;
-    case EncodingId::Windows949: return 949;
-    case EncodingId::EucKr: return kEucKrCodePage;
-    case EncodingId::Big5: return 950;
-    case EncodingId::Gbk: return 936;
-    case EncodingId::Windows1258: return 1258;
-    case EncodingId::Tis620: return 874;
-    default: return 0;
+    case EncodingId::ShiftJis:
+        return 932;
+    case EncodingId::Windows949:
+        return 949;
+    case EncodingId::EucKr:
+        return kEucKrCodePage;
+    case EncodingId::Big5:
+        return 950;
+    case EncodingId::Gbk:
+        return 936;
+    case EncodingId::Windows1258:
+        return 1258;
+    case EncodingId::Tis620:
+        return 874;
+    default:
+        return 0;
     }
 }
 
@@ -58,8 +66,10 @@ std::optional<Bytes> EncodeText(std::wstring_view text, EncodingId encoding) {
         if (std::any_of(text.begin(), text.end(), [](wchar_t u) { return u > 0x7F; })) return std::nullopt;
         return Bytes(text.begin(), text.end());
     }
-    case EncodingId::Utf16Le: return Utf16Bytes(text, false);
-    case EncodingId::Utf16Be: return Utf16Bytes(text, true);
+    case EncodingId::Utf16Le:
+        return Utf16Bytes(text, false);
+    case EncodingId::Utf16Be:
+        return Utf16Bytes(text, true);
     case EncodingId::Utf8: {
         auto bytes = EncodeCodePage(CP_UTF8, text, 0, false);
         if (!bytes || !DecodesBackTo(CP_UTF8, *bytes, MB_ERR_INVALID_CHARS, text, false)) return std::nullopt;
@@ -70,7 +80,8 @@ std::optional<Bytes> EncodeText(std::wstring_view text, EncodingId encoding) {
         if (!bytes || !DecodesBackTo(kIsciiDevanagariCodePage, *bytes, 0, text, true)) return std::nullopt;
         return bytes;
     }
-    default: break;
+    default:
+        break;
     }
     const std::uint32_t codePage = StrictCodePage(encoding);
     if (codePage == 0) return std::nullopt;

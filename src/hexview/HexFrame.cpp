@@ -12,13 +12,9 @@ namespace ztr {
 
 namespace {
 
-PixelColor ToPixel(const RgbaColor& c)
-{
-    return {ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)};
-}
+PixelColor ToPixel(const RgbaColor& c) { return {ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)}; }
 
-bool SameMetrics(const HexMetrics& a, const HexMetrics& b)
-{
+bool SameMetrics(const HexMetrics& a, const HexMetrics& b) {
     return a.rowHeight == b.rowHeight && a.margin == b.margin && a.offsetColumnWidth == b.offsetColumnWidth &&
            a.hexAreaWidth == b.hexAreaWidth && a.textAreaWidth == b.textAreaWidth && a.columnGap == b.columnGap &&
            a.effectiveFontSize == b.effectiveFontSize && a.hexCharWidth == b.hexCharWidth &&
@@ -30,46 +26,39 @@ constexpr std::size_t kMaxSprites = 20000;
 
 } // namespace
 
-bool HexFrame::Row::SameAs(const Row& o) const
-{
+bool HexFrame::Row::SameAs(const Row& o) const {
     return present == o.present && endRow == o.endRow && row == o.row && count == o.count && bytes == o.bytes &&
            cells == o.cells && bookmark == o.bookmark && selected == o.selected && caretColumn == o.caretColumn &&
            caretOverwrite == o.caretOverwrite && caretBar == o.caretBar;
 }
 
-bool HexFrame::Globals::operator==(const Globals& o) const
-{
+bool HexFrame::Globals::operator==(const Globals& o) const {
     return open == o.open && width == o.width && height == o.height && dpi == o.dpi && theme == o.theme &&
            scrollX == o.scrollX && wideOffsets == o.wideOffsets && rowCount == o.rowCount &&
            SameMetrics(metrics, o.metrics) && style == o.style;
 }
 
-int HexFrame::Px(float dip) const
-{
+int HexFrame::Px(float dip) const {
     return static_cast<int>(std::lround(dip * static_cast<float>(globals.dpi) / 96.0f));
 }
 
-PixelRect HexFrame::PxRect(float left, float top, float right, float bottom) const
-{
+PixelRect HexFrame::PxRect(float left, float top, float right, float bottom) const {
     return {Px(left), Px(top), Px(right), Px(bottom)};
 }
 
-int HexFrame::RowTop(std::int64_t slot) const
-{
+int HexFrame::RowTop(std::int64_t slot) const {
     return Px(globals.metrics.margin + static_cast<float>(slot) * globals.metrics.rowHeight);
 }
 
 // Slot i owns the pixel rows from its top to the next row's top; the first also owns the top margin and the
 // last everything below it, so that the bands tile the frame.
-PixelRect HexFrame::Band(std::size_t slot) const
-{
+PixelRect HexFrame::Band(std::size_t slot) const {
     const int top = slot == 0 ? 0 : RowTop(slot);
     const int bottom = slot + 1 >= rows.size() ? globals.height : RowTop(slot + 1);
     return {0, top, globals.width, bottom};
 }
 
-HexFrame::Globals HexFrame::MakeGlobals(const HexFrameInput& input, const TextRasterizer& text) const
-{
+HexFrame::Globals HexFrame::MakeGlobals(const HexFrameInput& input, const TextRasterizer& text) const {
     const HexViewModel& m = *input.model;
     Globals g;
     g.open = m.IsOpen();
@@ -85,12 +74,10 @@ HexFrame::Globals HexFrame::MakeGlobals(const HexFrameInput& input, const TextRa
     return g;
 }
 
-std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRasterizer& text) const
-{
+std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRasterizer& text) const {
     const HexViewModel& m = *input.model;
     std::vector<Row> result(globals.rowCount);
-    if (!globals.open)
-        return result;
+    if (!globals.open) return result;
     const bool hasEndRow = m.HasEndRow();
     const std::uint64_t endRow = m.Size() / 16;
     TextColumnBuilder textColumn(m.document, input.encoding);
@@ -101,14 +88,12 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
         const ByteBlock block = m.document->Read(rowStart, 16);
         const std::size_t count = std::min<std::size_t>(block.bytes.size(), 16);
         row.endRow = hasEndRow && row.row == endRow;
-        if (count == 0 && !row.endRow)
-            break; // a failed or empty read ends the data
+        if (count == 0 && !row.endRow) break; // a failed or empty read ends the data
         row.present = true;
         row.count = static_cast<std::uint8_t>(count);
         std::copy_n(block.bytes.begin(), count, row.bytes.begin());
         row.cells = textColumn.Cells(rowStart, block.bytes);
-        if (row.cells.size() > 16)
-            row.cells.resize(16);
+        if (row.cells.size() > 16) row.cells.resize(16);
 
         RowDecorationInput decorationInput;
         decorationInput.rowStart = rowStart;
@@ -137,32 +122,26 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
     return result;
 }
 
-bool HexFrame::RowOverflows(const Row& row, std::size_t slot, TextRasterizer& text) const
-{
+bool HexFrame::RowOverflows(const Row& row, std::size_t slot, TextRasterizer& text) const {
     const int top = RowTop(slot);
     const int bottom = RowTop(slot + 1);
     for (const std::wstring& cell : row.cells) {
-        if (cell.empty())
-            continue;
+        if (cell.empty()) continue;
         const TextSprite& sprite = text.Sprite(cell);
-        if (!sprite.Empty() && (top + sprite.top < top || top + sprite.top + sprite.height > bottom))
-            return true;
+        if (!sprite.Empty() && (top + sprite.top < top || top + sprite.top + sprite.height > bottom)) return true;
     }
     return false;
 }
 
-std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& text)
-{
+std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& text) {
     rowsDrawn = 0;
     scrolled = false;
     std::vector<RECT> changed;
-    if (!input.model)
-        return changed;
+    if (!input.model) return changed;
     text.TrimCache(kMaxSprites);
     const Globals previous = globals;
     globals = MakeGlobals(input, text);
-    if (!buffer.Resize(globals.width, globals.height))
-        return changed;
+    if (!buffer.Resize(globals.width, globals.height)) return changed;
     const bool full = !valid || !(previous == globals);
     std::vector<Row> next = MakeRows(input, text);
     const std::uint64_t nextTop = input.model->topRow;
@@ -192,11 +171,9 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
                 // which its second-last row then equals.
                 const bool resizable = std::abs(was - now) == 1 && was >= 2 &&
                                        buffer.RowsEqual(RowTop(from) + was - 1, RowTop(from) + was - 2);
-                if ((was != now && !resizable) || neighboursSpill)
-                    continue;
+                if ((was != now && !resizable) || neighboursSpill) continue;
                 buffer.CopyRows(RowTop(from), std::min(was, now), RowTop(i));
-                if (now > was)
-                    buffer.CopyRows(RowTop(i) + was - 1, 1, RowTop(i) + was);
+                if (now > was) buffer.CopyRows(RowTop(i) + was - 1, 1, RowTop(i) + was);
                 moved[static_cast<std::size_t>(i)] = old;
                 dirty[static_cast<std::size_t>(i)] = false;
             }
@@ -207,20 +184,16 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
             std::fill(dirty.begin(), dirty.end(), true);
         }
     }
-    if (rows.size() != next.size())
-        std::fill(dirty.begin(), dirty.end(), true);
+    if (rows.size() != next.size()) std::fill(dirty.begin(), dirty.end(), true);
     for (std::size_t i = 0; i < next.size(); ++i)
-        if (!dirty[i] && !rows[i].SameAs(next[i]))
-            dirty[i] = true;
+        if (!dirty[i] && !rows[i].SameAs(next[i])) dirty[i] = true;
     // Text that reaches into a neighbouring band is drawn again with that band.
     std::vector<bool> spread = dirty;
     for (std::size_t i = 0; i < next.size(); ++i) {
         const bool overflow = next[i].overflows || (i < rows.size() && rows[i].overflows);
         if (dirty[i] && overflow) {
-            if (i > 0)
-                spread[i - 1] = true;
-            if (i + 1 < next.size())
-                spread[i + 1] = true;
+            if (i > 0) spread[i - 1] = true;
+            if (i + 1 < next.size()) spread[i + 1] = true;
         }
     }
     rows = std::move(next);
@@ -236,8 +209,7 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
         return changed;
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!spread[i])
-            continue;
+        if (!spread[i]) continue;
         DrawBand(i, input, text);
         ++rowsDrawn;
         ++rowsDrawnInAll;
@@ -252,8 +224,7 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
     return changed;
 }
 
-void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text)
-{
+void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text) {
     const HexViewModel& model = *input.model;
     const HexMetrics& m = globals.metrics;
     const HexPalette palette = ThemePalette(globals.theme);
@@ -261,16 +232,14 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
     buffer.Fill(band, ToPixel(palette.background));
 
     // Paint order as rows were always drawn: the row above's text, this row, then the row below's text.
-    if (slot > 0)
-        DrawRowText(slot - 1, band, input, text);
+    if (slot > 0) DrawRowText(slot - 1, band, input, text);
     const Row& row = rows[slot];
     if (row.present) {
         const float y = m.margin + static_cast<float>(slot) * m.rowHeight;
         const float hexStart = model.HexStart();
         const float textStart = model.TextStart();
         const float hexCell = 3.0f * m.hexCharWidth;
-        const PixelRect rowClip =
-            PxRect(model.HexAreaLeft(), y, model.ContentRight(), y + m.rowHeight).Intersect(band);
+        const PixelRect rowClip = PxRect(model.HexAreaLeft(), y, model.ContentRight(), y + m.rowHeight).Intersect(band);
         auto hexRect = [&](std::size_t c, float width) {
             const float x = hexStart + static_cast<float>(c) * hexCell;
             return PxRect(x, y, x + width, y + m.rowHeight).Intersect(rowClip);
@@ -281,8 +250,7 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
         };
         const std::uint8_t bookmarkAlpha = ChannelByte(kBookmarkAlpha);
         for (std::size_t c = 0; c < row.count; ++c) {
-            if (row.bookmark[c] == 0)
-                continue;
+            if (row.bookmark[c] == 0) continue;
             const PixelColor color = ToPixel(ColorRefToRgba(row.bookmark[c] - 1, kBookmarkAlpha));
             buffer.Blend(hexRect(c, hexCell), color, bookmarkAlpha);
             buffer.Blend(textRect(c), color, bookmarkAlpha);
@@ -290,8 +258,7 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
         const PixelColor selection = ToPixel(palette.selection);
         const std::uint8_t selectionAlpha = ChannelByte(palette.selection.a);
         for (std::size_t c = 0; c < row.count; ++c) {
-            if (!row.selected[c])
-                continue;
+            if (!row.selected[c]) continue;
             buffer.Blend(hexRect(c, hexCell), selection, selectionAlpha);
             buffer.Blend(textRect(c), selection, selectionAlpha);
         }
@@ -340,33 +307,27 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
         }
     }
     DrawRowText(slot, band, input, text);
-    if (slot + 1 < rows.size())
-        DrawRowText(slot + 1, band, input, text);
+    if (slot + 1 < rows.size()) DrawRowText(slot + 1, band, input, text);
 }
 
 // The text column of one row, limited to its extended clip (a wide or combined glyph may overflow its cell and
 // the row by one row up and down) and to the band being drawn.
-void HexFrame::DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text)
-{
+void HexFrame::DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text) {
     const Row& row = rows[slot];
-    if (!row.present)
-        return;
-    if (!row.overflows && !(Band(slot) == band))
-        return; // nothing of it reaches another band
+    if (!row.present) return;
+    if (!row.overflows && !(Band(slot) == band)) return; // nothing of it reaches another band
     const HexViewModel& model = *input.model;
     const HexMetrics& m = globals.metrics;
     const float y = m.margin + static_cast<float>(slot) * m.rowHeight;
     const PixelRect clip =
         PxRect(model.HexAreaLeft(), std::max(y - m.rowHeight, 0.0f), model.ContentRight(), y + 2.0f * m.rowHeight)
             .Intersect(band);
-    if (clip.Empty())
-        return;
+    if (clip.Empty()) return;
     const PixelColor color = ToPixel(ThemePalette(globals.theme).text);
     const float textStart = model.TextStart();
     const int py = Px(y);
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
-        if (row.cells[c].empty())
-            continue;
+        if (row.cells[c].empty()) continue;
         buffer.DrawSprite(text.Sprite(row.cells[c]), Px(textStart + static_cast<float>(c) * m.textCharWidth), py, color,
                           clip);
     }

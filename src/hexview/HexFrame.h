@@ -34,15 +34,15 @@ public:
     // The next compose draws every row.
     void Forget() { valid = false; }
     const FrameBuffer& Buffer() const { return buffer; }
-    std::size_t RowsDrawn() const { return rowsDrawn; }   // by the last compose
+    std::size_t RowsDrawn() const { return rowsDrawn; } // by the last compose
     std::size_t RowsDrawnInAll() const { return rowsDrawnInAll; }
-    bool Scrolled() const { return scrolled; }            // the last compose moved pixels
+    bool Scrolled() const { return scrolled; } // the last compose moved pixels
 
 private:
     // What one visible row shows; two equal rows draw the same pixels.
     struct Row {
-        bool present = false;      // false: background only (after the end of the data)
-        bool endRow = false;       // the insert-mode row behind the last byte
+        bool present = false; // false: background only (after the end of the data)
+        bool endRow = false;  // the insert-mode row behind the last byte
         std::uint64_t row = 0;
         std::uint8_t count = 0;
         std::array<std::uint8_t, 16> bytes{};
@@ -51,8 +51,8 @@ private:
         std::array<bool, 16> selected{};
         int caretColumn = -1;
         bool caretOverwrite = false;
-        bool caretBar = false;     // insert-mode bar drawn (focus and blink)
-        bool overflows = false;    // text reaches past the row's band (not part of equality)
+        bool caretBar = false;  // insert-mode bar drawn (focus and blink)
+        bool overflows = false; // text reaches past the row's band (not part of equality)
         bool SameAs(const Row& o) const;
     };
     // What every row depends on.

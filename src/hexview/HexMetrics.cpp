@@ -4,8 +4,7 @@
 
 namespace ztr {
 
-void ApplyMeasurement(HexMetrics& metrics, const LayoutMeasurement& measurement, std::uint64_t documentSize)
-{
+void ApplyMeasurement(HexMetrics& metrics, const LayoutMeasurement& measurement, std::uint64_t documentSize) {
     metrics.margin = 8.0f;
     metrics.rowHeight = 17.0f;
     metrics.offsetColumnWidth = 0.0f;
@@ -15,8 +14,7 @@ void ApplyMeasurement(HexMetrics& metrics, const LayoutMeasurement& measurement,
     metrics.hexCharWidth = 8.0f;
     metrics.textCharWidth = 8.0f;
     metrics.effectiveFontSize = metrics.fontSizeDip * metrics.zoom;
-    if (!measurement.valid)
-        return;
+    if (!measurement.valid) return;
 
     const float lineHeight = measurement.hasLineHeight ? measurement.lineHeight : metrics.rowHeight;
     metrics.hexCharWidth = std::max(measurement.hexCellWidth, 1.0f);
@@ -28,9 +26,6 @@ void ApplyMeasurement(HexMetrics& metrics, const LayoutMeasurement& measurement,
     metrics.rowHeight = std::max({lineHeight + std::max(0.15f * size, 0.75f), 1.35f * size, 17.0f});
 }
 
-float FontPointsToDip(float sizePoints)
-{
-    return std::clamp(sizePoints, 6.0f, 48.0f) * 96.0f / 72.0f;
-}
+float FontPointsToDip(float sizePoints) { return std::clamp(sizePoints, 6.0f, 48.0f) * 96.0f / 72.0f; }
 
 } // namespace ztr

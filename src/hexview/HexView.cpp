@@ -8,16 +8,14 @@
 
 namespace ztr {
 
-HexView::~HexView()
-{
+HexView::~HexView() {
     if (window) {
         ForgetWindowOwner(window);
         DestroyWindow(window);
     }
 }
 
-bool HexView::RegisterWindowClass(HINSTANCE instance)
-{
+bool HexView::RegisterWindowClass(HINSTANCE instance) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.style = CS_HREDRAW | CS_VREDRAW;
@@ -28,15 +26,12 @@ bool HexView::RegisterWindowClass(HINSTANCE instance)
     return RegisterWindowClassOnce(wc);
 }
 
-bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId)
-{
-    if (window || !RegisterWindowClass(instance))
-        return false;
-    HWND created = CreateWindowExW(0, kHexViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL |
-                                   WS_CLIPSIBLINGS | WS_TABSTOP, x, y, width, height, parent,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)), instance, this);
-    if (!created)
-        return false;
+bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId) {
+    if (window || !RegisterWindowClass(instance)) return false;
+    HWND created = CreateWindowExW(
+        0, kHexViewClassName, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_CLIPSIBLINGS | WS_TABSTOP, x, y,
+        width, height, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(controlId)), instance, this);
+    if (!created) return false;
     model.dpi = GetDpiForWindow(window);
     SetDpi(model.dpi);
     RefreshClientSize();
@@ -44,10 +39,8 @@ bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, i
     return true;
 }
 
-LRESULT HexView::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        window = hwnd;
+LRESULT HexView::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) window = hwnd;
     if (message == WM_NCDESTROY) {
         ForgetWindowOwner(hwnd);
         window = nullptr;
@@ -56,34 +49,22 @@ LRESULT HexView::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     return HandleMessage(message, wParam, lParam);
 }
 
-HWND HexView::Parent() const
-{
-    return window ? GetParent(window) : nullptr;
+HWND HexView::Parent() const { return window ? GetParent(window) : nullptr; }
+
+void HexView::NotifyParent(UINT message, WPARAM wParam) {
+    if (HWND parent = Parent()) PostMessageW(parent, message, wParam, 0);
 }
 
-void HexView::NotifyParent(UINT message, WPARAM wParam)
-{
-    if (HWND parent = Parent())
-        PostMessageW(parent, message, wParam, 0);
-}
-
-void HexView::NotifyChanged()
-{
-    NotifyParent(WM_APP_VIEW_CHANGED);
-}
+void HexView::NotifyChanged() { NotifyParent(WM_APP_VIEW_CHANGED); }
 
 // Composes at once and asks to present only the rows whose pixels changed.
-void HexView::Invalidate()
-{
-    if (!window)
-        return;
+void HexView::Invalidate() {
+    if (!window) return;
     EnsureDeviceResources();
-    for (const RECT& area : frame.Compose(FrameInput(), text))
-        InvalidateRect(window, &area, FALSE);
+    for (const RECT& area : frame.Compose(FrameInput(), text)) InvalidateRect(window, &area, FALSE);
 }
 
-void HexView::RefreshClientSize()
-{
+void HexView::RefreshClientSize() {
     RECT rc{};
     if (window && GetClientRect(window, &rc)) {
         model.clientWidthPx = rc.right - rc.left;
@@ -91,8 +72,7 @@ void HexView::RefreshClientSize()
     }
 }
 
-void HexView::StopDrag()
-{
+void HexView::StopDrag() {
     if (window) {
         KillTimer(window, 2);
         if (GetCapture() == window) {
@@ -104,43 +84,33 @@ void HexView::StopDrag()
     autoScrollActive = false;
 }
 
-void HexView::RestartBlinkTimer()
-{
-    if (!window)
-        return;
+void HexView::RestartBlinkTimer() {
+    if (!window) return;
     KillTimer(window, 1);
-    if (model.editMode == 1 && hasFocus)
-        SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
+    if (model.editMode == 1 && hasFocus) SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
 }
 
-void HexView::SetDocument(IReadOnlyDocument* newDocument)
-{
-    if (clipboardBusy)
-        return;
+void HexView::SetDocument(IReadOnlyDocument* newDocument) {
+    if (clipboardBusy) return;
     StopDrag();
     model.Attach(newDocument, dynamic_cast<IEditableDocument*>(newDocument));
     model.dpi = window ? GetDpiForWindow(window) : 96;
-    if (model.dpi == 0)
-        model.dpi = 96;
+    if (model.dpi == 0) model.dpi = 96;
     RefreshClientSize();
     RecomputeLayout();
-    if (window)
-        SetFocus(window);
+    if (window) SetFocus(window);
     Invalidate();
 }
 
-void HexView::SelectRange(std::uint64_t first, std::uint64_t last)
-{
-    if (clipboardBusy || !model.IsOpen())
-        return;
+void HexView::SelectRange(std::uint64_t first, std::uint64_t last) {
+    if (clipboardBusy || !model.IsOpen()) return;
     model.SelectRange(first, last);
     UpdateScrollBars();
     Invalidate();
     NotifyChanged();
 }
 
-void HexView::SetCaret(std::uint64_t offset, bool extend)
-{
+void HexView::SetCaret(std::uint64_t offset, bool extend) {
     if (extend) {
         ExtendSelectionTo(offset);
         return;
@@ -151,8 +121,7 @@ void HexView::SetCaret(std::uint64_t offset, bool extend)
     NotifyChanged();
 }
 
-void HexView::MoveCaretBy(std::int64_t delta, bool extend)
-{
+void HexView::MoveCaretBy(std::int64_t delta, bool extend) {
     if (extend) {
         ExtendSelectionBy(delta);
         return;
@@ -163,8 +132,7 @@ void HexView::MoveCaretBy(std::int64_t delta, bool extend)
     NotifyChanged();
 }
 
-void HexView::ExtendSelectionBy(std::int64_t delta)
-{
+void HexView::ExtendSelectionBy(std::int64_t delta) {
     if (model.ExtendSelectionBy(delta)) {
         UpdateScrollBars();
         Invalidate();
@@ -172,8 +140,7 @@ void HexView::ExtendSelectionBy(std::int64_t delta)
     }
 }
 
-void HexView::ExtendSelectionTo(std::uint64_t edge)
-{
+void HexView::ExtendSelectionTo(std::uint64_t edge) {
     if (model.ExtendSelectionTo(edge)) {
         UpdateScrollBars();
         Invalidate();
@@ -181,38 +148,32 @@ void HexView::ExtendSelectionTo(std::uint64_t edge)
     }
 }
 
-void HexView::SetSelection(std::uint64_t first, std::uint64_t last)
-{
+void HexView::SetSelection(std::uint64_t first, std::uint64_t last) {
     model.SetSelection(first, last);
     Invalidate();
 }
 
-void HexView::EnsureCaretVisible()
-{
+void HexView::EnsureCaretVisible() {
     model.EnsureCaretVisible();
     UpdateScrollBars();
 }
 
-void HexView::ScrollToRow(std::uint64_t row)
-{
+void HexView::ScrollToRow(std::uint64_t row) {
     model.ScrollToRow(row);
     UpdateScrollBars();
     Invalidate();
     NotifyChanged();
 }
 
-void HexView::ScrollToX(std::int64_t x)
-{
+void HexView::ScrollToX(std::int64_t x) {
     model.ScrollToX(x);
     UpdateScrollBars();
     Invalidate();
 }
 
-void HexView::UpdateScrollBars()
-{
+void HexView::UpdateScrollBars() {
     model.ClampState();
-    if (!window)
-        return;
+    if (!window) return;
     // Setting a bar costs milliseconds even when nothing changes, and a caret move rarely changes it.
     const VerticalScrollBar vertical = model.VerticalBar();
     const HorizontalScrollBar horizontal = model.HorizontalBar();
@@ -239,10 +200,8 @@ void HexView::UpdateScrollBars()
     RefreshClientSize();
 }
 
-void HexView::ApplyEditOutcome(const EditOutcome& outcome)
-{
-    if (outcome.overwriteBlocked)
-        NotifyParent(WM_APP_OVERWRITE_BLOCKED, outcome.documentEmpty ? 1 : 0);
+void HexView::ApplyEditOutcome(const EditOutcome& outcome) {
+    if (outcome.overwriteBlocked) NotifyParent(WM_APP_OVERWRITE_BLOCKED, outcome.documentEmpty ? 1 : 0);
     if (outcome.changed) {
         UpdateScrollBars();
         Invalidate();
@@ -250,29 +209,25 @@ void HexView::ApplyEditOutcome(const EditOutcome& outcome)
     }
 }
 
-bool HexView::TypeHexDigit(wchar_t character)
-{
+bool HexView::TypeHexDigit(wchar_t character) {
     const EditOutcome outcome = model.TypeHexDigit(character);
     ApplyEditOutcome(outcome);
     return outcome.handled;
 }
 
-bool HexView::DeleteAtCaret(bool backward)
-{
+bool HexView::DeleteAtCaret(bool backward) {
     const EditOutcome outcome = model.DeleteAtCaret(backward);
     ApplyEditOutcome(outcome);
     return outcome.handled;
 }
 
-bool HexView::DeleteSelection()
-{
+bool HexView::DeleteSelection() {
     const EditOutcome outcome = model.DeleteSelection();
     ApplyEditOutcome(outcome);
     return outcome.handled;
 }
 
-void HexView::ToggleEditMode()
-{
+void HexView::ToggleEditMode() {
     model.ToggleEditMode();
     caretBlinkOn = true;
     RestartBlinkTimer();
@@ -281,10 +236,8 @@ void HexView::ToggleEditMode()
     NotifyChanged();
 }
 
-void HexView::DragTo(POINT clientPoint)
-{
-    if (!model.dragging || !model.dragAnchor || model.Size() == 0)
-        return;
+void HexView::DragTo(POINT clientPoint) {
+    if (!model.dragging || !model.dragAnchor || model.Size() == 0) return;
     lastMousePoint = clientPoint;
     if (model.DragTo(clientPoint.x, clientPoint.y)) {
         UpdateScrollBars();
@@ -293,8 +246,7 @@ void HexView::DragTo(POINT clientPoint)
     }
 }
 
-void HexView::AutoScrollTick()
-{
+void HexView::AutoScrollTick() {
     if (!model.dragging || GetCapture() != window || clipboardBusy || !model.IsOpen()) {
         StopDrag();
         return;
@@ -305,7 +257,8 @@ void HexView::AutoScrollTick()
         ScrollToRow(model.topRow > 0 ? model.topRow - 1 : 0);
     else if (y >= model.ClientHeightDip() - model.metrics.margin)
         ScrollToRow(model.topRow + 1);
-    const std::int64_t step = std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(3.0f * model.metrics.hexCharWidth)), 1);
+    const std::int64_t step =
+        std::max<std::int64_t>(static_cast<std::int64_t>(std::ceil(3.0f * model.metrics.hexCharWidth)), 1);
     if (x < model.HexAreaLeft())
         ScrollToX(static_cast<std::int64_t>(model.scrollX) - step);
     else if (x >= model.ContentRight())
@@ -313,38 +266,29 @@ void HexView::AutoScrollTick()
     DragTo(lastMousePoint);
 }
 
-void HexView::AfterLayoutChange()
-{
+void HexView::AfterLayoutChange() {
     UpdateScrollBars();
     EnsureCaretVisible();
     Invalidate();
 }
 
-void HexView::ZoomBy(float delta)
-{
-    if (!model.SetZoom(model.metrics.zoom + delta))
-        return;
+void HexView::ZoomBy(float delta) {
+    if (!model.SetZoom(model.metrics.zoom + delta)) return;
     RecomputeLayout();
     AfterLayoutChange();
-    if (HWND parent = Parent())
-        SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
+    if (HWND parent = Parent()) SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
 }
 
-void HexView::ResetZoom()
-{
-    if (std::fabs(model.metrics.zoom - 1.0f) < 0.001f)
-        return;
+void HexView::ResetZoom() {
+    if (std::fabs(model.metrics.zoom - 1.0f) < 0.001f) return;
     model.metrics.zoom = 1.0f;
     RecomputeLayout();
     AfterLayoutChange();
-    if (HWND parent = Parent())
-        SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
+    if (HWND parent = Parent()) SendMessageW(parent, WM_APP_REFRESH_STATUS, 0, 0);
 }
 
-void HexView::SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic)
-{
-    if (family.empty())
-        return;
+void HexView::SetFont(const std::wstring& family, float sizePoints, bool bold, bool italic) {
+    if (family.empty()) return;
     const float sizeDip = FontPointsToDip(sizePoints);
     if (_wcsicmp(family.c_str(), fontFamily.c_str()) == 0 && std::fabs(sizeDip - model.metrics.fontSizeDip) < 0.01f &&
         bold == fontBold && italic == fontItalic)
@@ -358,36 +302,29 @@ void HexView::SetFont(const std::wstring& family, float sizePoints, bool bold, b
     NotifyChanged();
 }
 
-void HexView::SetEncoding(EncodingId value)
-{
+void HexView::SetEncoding(EncodingId value) {
     encoding = value;
     Invalidate();
 }
 
-void HexView::SetTheme(Theme value)
-{
+void HexView::SetTheme(Theme value) {
     theme = value;
     Invalidate();
 }
 
-void HexView::SetEditable(bool value)
-{
-    if (clipboardBusy)
-        return;
+void HexView::SetEditable(bool value) {
+    if (clipboardBusy) return;
     model.editable = value;
     model.hasPendingNibble = false;
     Invalidate();
     NotifyChanged();
 }
 
-bool HexView::BusyGuard(UINT message, WPARAM wParam)
-{
-    if (!clipboardBusy)
-        return false;
+bool HexView::BusyGuard(UINT message, WPARAM wParam) {
+    if (!clipboardBusy) return false;
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && !cancelLocked)
-            cancelRequested = true;
+        if (wParam == VK_ESCAPE && !cancelLocked) cancelRequested = true;
         return true;
     case WM_CHAR:
     case WM_CONTEXTMENU:
@@ -400,10 +337,8 @@ bool HexView::BusyGuard(UINT message, WPARAM wParam)
     }
 }
 
-LRESULT HexView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (BusyGuard(message, wParam))
-        return 0;
+LRESULT HexView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (BusyGuard(message, wParam)) return 0;
     switch (message) {
     case WM_SIZE:
         model.clientWidthPx = LOWORD(lParam);

@@ -93,8 +93,7 @@ public:
     const FrameBuffer& ComposeFrame();
     const HexFrame& Frame() const { return frame; }
     // Draws every row again at the next compose (a lost or doubted frame).
-    void RedrawAll()
-    {
+    void RedrawAll() {
         frame.Forget();
         Invalidate();
     }

@@ -24,46 +24,34 @@ constexpr std::uint64_t kMaxCopyBytes = 0x2AAAAAAAAAAAAAAAull;
 
 } // namespace
 
-bool HexView::CanCopy() const
-{
-    return !clipboardBusy && model.IsOpen() && model.hasSelection;
-}
+bool HexView::CanCopy() const { return !clipboardBusy && model.IsOpen() && model.hasSelection; }
 
-bool HexView::CanPaste() const
-{
+bool HexView::CanPaste() const {
     return !clipboardBusy && model.editable && model.IsEditableOpen() &&
            IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
 }
 
-bool HexView::RequestClipboardCancel()
-{
-    if (!clipboardBusy || cancelLocked)
-        return false;
+bool HexView::RequestClipboardCancel() {
+    if (!clipboardBusy || cancelLocked) return false;
     cancelRequested = true;
     return true;
 }
 
-void HexView::Report(const ClipboardProgress& progress)
-{
-    if (!clipboardProgress)
-        return;
-    if (!clipboardProgress(progress) && clipboardBusy && !cancelLocked)
-        cancelRequested = true;
+void HexView::Report(const ClipboardProgress& progress) {
+    if (!clipboardProgress) return;
+    if (!clipboardProgress(progress) && clipboardBusy && !cancelLocked) cancelRequested = true;
 }
 
-bool HexView::RunClipboardOperation(bool cut, bool paste)
-{
+bool HexView::RunClipboardOperation(bool cut, bool paste) {
     // Cut and paste edit the document: refused up front, so nothing reaches the clipboard.
-    if (clipboardBusy || ((cut || paste) && !model.editable))
-        return false;
+    if (clipboardBusy || ((cut || paste) && !model.editable)) return false;
     clipboardBusy = true;
     cancelRequested = false;
     cancelLocked = false;
     bool result = false;
     try {
         result = paste ? PasteFromClipboard() : CopySelection(cut);
-        if (result && cut && !paste)
-            result = DeleteSelection();
+        if (result && cut && !paste) result = DeleteSelection();
     } catch (const std::bad_alloc&) {
         result = false;
     } catch (const std::length_error&) {
@@ -80,50 +68,41 @@ bool HexView::RunClipboardOperation(bool cut, bool paste)
         finished.isPaste = paste;
         try {
             clipboardProgress(finished);
-        } catch (const std::bad_alloc&) {
-        }
+        } catch (const std::bad_alloc&) {}
     }
     return result;
 }
 
-bool HexView::CopySelection(bool cut)
-{
-    if (!model.hasSelection || !model.IsOpen())
-        return false;
+bool HexView::CopySelection(bool cut) {
+    if (!model.hasSelection || !model.IsOpen()) return false;
     const std::uint64_t start = model.SelectionMin();
     const std::uint64_t n = model.SelectionMax() - start + 1;
-    if (n > kMaxCopyBytes || n > SIZE_MAX / (kHexTextUnitsPerByte * sizeof(wchar_t)))
-        return false;
+    if (n > kMaxCopyBytes || n > SIZE_MAX / (kHexTextUnitsPerByte * sizeof(wchar_t))) return false;
 
     ClipboardProgress progress;
     progress.isCut = cut;
     progress.total = n;
     Report(progress);
-    if (cancelRequested)
-        return false;
+    if (cancelRequested) return false;
 
     const SIZE_T bytes = static_cast<SIZE_T>(n) * kHexTextUnitsPerByte * sizeof(wchar_t);
     UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, bytes));
-    if (!block)
-        return false;
+    if (!block) return false;
     {
         ScopedGlobalLock lock(block.Get());
-        if (!lock)
-            return false;
+        if (!lock) return false;
         auto* text = static_cast<wchar_t*>(lock.Pointer());
         std::uint64_t done = 0;
         while (done < n) {
             const std::uint64_t chunk = std::min(kCopyChunkBytes, n - done);
             const ByteBlock read = model.document->Read(start + done, chunk);
-            if (read.bytes.size() < chunk)
-                return false;
+            if (read.bytes.size() < chunk) return false;
             FormatHexBytes(read.bytes.data(), static_cast<std::size_t>(chunk),
                            text + static_cast<std::size_t>(done) * kHexTextUnitsPerByte);
             done += chunk;
             progress.done = done;
             Report(progress);
-            if (cancelRequested)
-                return false;
+            if (cancelRequested) return false;
         }
         text[static_cast<std::size_t>(n) * kHexTextUnitsPerByte - 1] = L'\0';
     }
@@ -131,27 +110,22 @@ bool HexView::CopySelection(bool cut)
     progress.phase = 1;
     progress.done = n;
     Report(progress);
-    if (cancelRequested)
-        return false;
+    if (cancelRequested) return false;
 
     cancelLocked = true;
     ScopedClipboard clipboard(window);
-    if (!clipboard.IsOpen() || !EmptyClipboard())
-        return false;
-    if (!SetClipboardData(CF_UNICODETEXT, block.Get()))
-        return false;
+    if (!clipboard.IsOpen() || !EmptyClipboard()) return false;
+    if (!SetClipboardData(CF_UNICODETEXT, block.Get())) return false;
     block.Release(); // the clipboard owns it now
     return true;
 }
 
 bool HexView::ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
-                            HexScanState& state, std::uint8_t* out, std::uint64_t capacity)
-{
+                            HexScanState& state, std::uint8_t* out, std::uint64_t capacity) {
     for (std::size_t index = 0; index < units; index += kPasteReportUnits) {
         progress.done = doneBase + index;
         Report(progress);
-        if (cancelRequested)
-            return false;
+        if (cancelRequested) return false;
         const std::size_t length = std::min(kPasteReportUnits, units - index);
         switch (ScanHexText(text + index, length, state, out, capacity)) {
         case HexScanResult::Complete:
@@ -165,53 +139,41 @@ bool HexView::ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_
     return false; // no terminator inside the block
 }
 
-bool HexView::PasteFromClipboard()
-{
-    if (!model.IsEditableOpen())
-        return false;
+bool HexView::PasteFromClipboard() {
+    if (!model.IsEditableOpen()) return false;
     ClipboardProgress progress;
     progress.isPaste = true;
     progress.total = 1;
     Report(progress);
-    if (cancelRequested)
-        return false;
+    if (cancelRequested) return false;
 
     ScopedClipboard clipboard(window);
-    if (!clipboard.IsOpen())
-        return false;
+    if (!clipboard.IsOpen()) return false;
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
-    if (!data)
-        return false;
+    if (!data) return false;
     ScopedGlobalLock lock(data);
-    if (!lock)
-        return false;
+    if (!lock) return false;
     const SIZE_T size = GlobalSize(data);
-    if (size < 2)
-        return false;
+    if (size < 2) return false;
     const std::size_t units = size / sizeof(wchar_t);
     const auto* text = static_cast<const wchar_t*>(lock.Pointer());
     progress.total = static_cast<std::uint64_t>(units) * 2; // the text is scanned twice
 
     HexScanState counting;
-    if (!ScanPasteText(text, units, 0, progress, counting, nullptr, 0))
-        return false;
+    if (!ScanPasteText(text, units, 0, progress, counting, nullptr, 0)) return false;
     progress.done = units;
     Report(progress);
-    if (cancelRequested)
-        return false;
+    if (cancelRequested) return false;
 
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(counting.count));
     HexScanState converting;
-    if (!ScanPasteText(text, units, units, progress, converting, bytes.data(), bytes.size()))
-        return false;
-    if (converting.count != counting.count || converting.pendingDigit)
-        return false;
+    if (!ScanPasteText(text, units, units, progress, converting, bytes.data(), bytes.size())) return false;
+    if (converting.count != counting.count || converting.pendingDigit) return false;
 
     progress.phase = 1;
     progress.done = progress.total;
     Report(progress);
-    if (cancelRequested)
-        return false;
+    if (cancelRequested) return false;
 
     cancelLocked = true;
     lock.Unlock();
@@ -224,8 +186,7 @@ bool HexView::PasteFromClipboard()
         NotifyParent(WM_APP_PASTE_BLOCKED, target.blocked);
         return false;
     }
-    if (!model.editableDocument->ReplaceRange(target.offset, target.replaceCount, bytes))
-        return false;
+    if (!model.editableDocument->ReplaceRange(target.offset, target.replaceCount, bytes)) return false;
 
     model.hasPendingNibble = false;
     model.RelayoutForSize();

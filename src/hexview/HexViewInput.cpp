@@ -11,24 +11,15 @@ namespace ztr {
 
 namespace {
 
-bool KeyDown(int virtualKey)
-{
-    return (GetKeyState(virtualKey) & 0x8000) != 0;
-}
+bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
-POINT PointFromLParam(LPARAM lParam)
-{
-    return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-}
+POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 } // namespace
 
-LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
-{
-    if (!model.IsOpen())
-        return 0;
-    if (wParam < 8 || wParam > 88)
-        return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+    if (!model.IsOpen()) return 0;
+    if (wParam < 8 || wParam > 88) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
     const bool shift = KeyDown(VK_SHIFT);
     const bool ctrl = KeyDown(VK_CONTROL);
     const std::uint64_t size = model.Size();
@@ -47,8 +38,7 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
             NotifyParent(WM_APP_READONLY_BLOCKED);
             return 0;
         }
-        if (!DeleteAtCaret(wParam == VK_BACK))
-            return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        if (!DeleteAtCaret(wParam == VK_BACK)) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
         return 0;
     case VK_ESCAPE:
         if (model.hasSelection) {
@@ -112,8 +102,7 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
     case 'C':
     case 'V':
     case 'X':
-        if (!ctrl)
-            return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        if (!ctrl) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
         if (wParam == 'C')
             CopyKey();
         else if (wParam == 'X')
@@ -126,34 +115,28 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam)
     }
 }
 
-void HexView::CopyKey()
-{
-    if (CanCopy())
-        RunClipboardOperation(false, false);
+void HexView::CopyKey() {
+    if (CanCopy()) RunClipboardOperation(false, false);
 }
 
-void HexView::CutKey()
-{
+void HexView::CutKey() {
     if (!model.editable)
         NotifyParent(WM_APP_READONLY_BLOCKED);
     else if (CanCopy())
         RunClipboardOperation(true, false);
 }
 
-void HexView::PasteKey()
-{
+void HexView::PasteKey() {
     if (!model.editable)
         NotifyParent(WM_APP_READONLY_BLOCKED);
     else if (!CanPaste() || !RunClipboardOperation(false, true))
         MessageBeep(MB_ICONEXCLAMATION);
 }
 
-LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam)
-{
+LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam) {
     const wchar_t character = static_cast<wchar_t>(wParam);
     if (model.editable) {
-        if (model.IsOpen() && TypeHexDigit(character))
-            return 0;
+        if (model.IsOpen() && TypeHexDigit(character)) return 0;
         return DefWindowProcW(window, WM_CHAR, wParam, lParam);
     }
     std::uint8_t digit = 0;
@@ -164,24 +147,19 @@ LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam)
     return DefWindowProcW(window, WM_CHAR, wParam, lParam);
 }
 
-void HexView::OnLeftButtonDown(WPARAM wParam, LPARAM lParam)
-{
+void HexView::OnLeftButtonDown(WPARAM wParam, LPARAM lParam) {
     SetFocus(window);
-    if (!model.IsOpen())
-        return;
+    if (!model.IsOpen()) return;
     const POINT point = PointFromLParam(lParam);
     const HexHit hit = model.HitTest(point.x, point.y);
-    if (!hit.hit)
-        return;
+    if (!hit.hit) return;
     model.BeginDrag(hit.offset, (wParam & MK_SHIFT) != 0, point.x);
     SetCapture(window);
     DragTo(point);
 }
 
-void HexView::OnMouseMove(LPARAM lParam)
-{
-    if (!model.dragging || !model.dragAnchor)
-        return;
+void HexView::OnMouseMove(LPARAM lParam) {
+    if (!model.dragging || !model.dragAnchor) return;
     const POINT point = PointFromLParam(lParam);
     DragTo(point);
     lastMousePoint = point;
@@ -193,16 +171,13 @@ void HexView::OnMouseMove(LPARAM lParam)
     }
 }
 
-void HexView::OnLeftButtonUp(LPARAM lParam)
-{
-    if (!model.dragging)
-        return;
+void HexView::OnLeftButtonUp(LPARAM lParam) {
+    if (!model.dragging) return;
     DragTo(PointFromLParam(lParam));
     StopDrag();
 }
 
-void HexView::OnMouseWheel(WPARAM wParam)
-{
+void HexView::OnMouseWheel(WPARAM wParam) {
     const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
     const bool ctrl = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
     if (ctrl) {
@@ -215,8 +190,7 @@ void HexView::OnMouseWheel(WPARAM wParam)
         ScrollToRow(model.topRow > 3 ? model.topRow - 3 : 0);
 }
 
-void HexView::OnVerticalScroll(WPARAM wParam)
-{
+void HexView::OnVerticalScroll(WPARAM wParam) {
     const std::uint64_t top = model.topRow;
     const std::uint64_t visible = std::max<std::uint64_t>(model.VisibleRows(), 1);
     std::uint64_t row = top;
@@ -238,8 +212,7 @@ void HexView::OnVerticalScroll(WPARAM wParam)
         SCROLLINFO si{};
         si.cbSize = sizeof(si);
         si.fMask = SIF_TRACKPOS;
-        if (!GetScrollInfo(window, SB_VERT, &si))
-            return;
+        if (!GetScrollInfo(window, SB_VERT, &si)) return;
         row = model.ThumbRow(si.nTrackPos);
         break;
     }
@@ -257,8 +230,7 @@ void HexView::OnVerticalScroll(WPARAM wParam)
     ScrollToRow(row);
 }
 
-void HexView::OnHorizontalScroll(WPARAM wParam)
-{
+void HexView::OnHorizontalScroll(WPARAM wParam) {
     std::int64_t x = model.scrollX;
     const std::int64_t line = std::max<long>(lroundf(model.metrics.hexCharWidth), 1);
     SCROLLINFO si{};
@@ -294,8 +266,7 @@ void HexView::OnHorizontalScroll(WPARAM wParam)
     ScrollToX(x);
 }
 
-void HexView::OnContextMenu(LPARAM lParam)
-{
+void HexView::OnContextMenu(LPARAM lParam) {
     SetFocus(window);
     POINT screen{};
     if (lParam != static_cast<LPARAM>(-1) && !(LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF)) {
@@ -303,7 +274,8 @@ void HexView::OnContextMenu(LPARAM lParam)
         POINT client = screen;
         ScreenToClient(window, &client);
         const HexHit hit = model.HitTest(client.x, client.y);
-        if (hit.hit && (!model.hasSelection || hit.offset < model.SelectionMin() || hit.offset > model.SelectionMax())) {
+        if (hit.hit &&
+            (!model.hasSelection || hit.offset < model.SelectionMin() || hit.offset > model.SelectionMax())) {
             model.anchorEdge.reset();
             model.activeEdge.reset();
             model.dragAnchor.reset();

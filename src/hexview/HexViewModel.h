@@ -138,7 +138,10 @@ public:
     bool editable = false;
 
 private:
-    std::uint64_t LastByte() const { const auto n = Size(); return n == 0 ? 0 : n - 1; }
+    std::uint64_t LastByte() const {
+        const auto n = Size();
+        return n == 0 ? 0 : n - 1;
+    }
 
     LayoutMeasurement measurement; // the last one applied, kept for RelayoutForSize
 };

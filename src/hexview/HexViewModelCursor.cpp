@@ -8,8 +8,7 @@
 
 namespace ztr {
 
-bool HexDigitValue(wchar_t character, std::uint8_t& value)
-{
+bool HexDigitValue(wchar_t character, std::uint8_t& value) {
     if (character >= L'0' && character <= L'9')
         value = static_cast<std::uint8_t>(character - L'0');
     else if (character >= L'a' && character <= L'f')
@@ -21,8 +20,7 @@ bool HexDigitValue(wchar_t character, std::uint8_t& value)
     return true;
 }
 
-void HexViewModel::Attach(const IReadOnlyDocument* readDocument, IEditableDocument* editDocument)
-{
+void HexViewModel::Attach(const IReadOnlyDocument* readDocument, IEditableDocument* editDocument) {
     document = readDocument;
     editableDocument = editDocument;
     topRow = 0;
@@ -38,24 +36,20 @@ void HexViewModel::Attach(const IReadOnlyDocument* readDocument, IEditableDocume
     editable = false; // every newly attached document starts read-only
 }
 
-std::uint64_t HexViewModel::CaretLimit() const
-{
+std::uint64_t HexViewModel::CaretLimit() const {
     const std::uint64_t n = Size();
-    if (n == 0)
-        return 0;
+    if (n == 0) return 0;
     return editMode == 1 ? n : n - 1;
 }
 
-void HexViewModel::ClearSelectionAndAnchors()
-{
+void HexViewModel::ClearSelectionAndAnchors() {
     hasSelection = false;
     anchorEdge.reset();
     activeEdge.reset();
     dragAnchor.reset();
 }
 
-void HexViewModel::SetSelection(std::uint64_t first, std::uint64_t last)
-{
+void HexViewModel::SetSelection(std::uint64_t first, std::uint64_t last) {
     const std::uint64_t n = Size();
     if (n == 0 || (first >= n && last >= n)) {
         ClearSelectionAndAnchors();
@@ -66,24 +60,18 @@ void HexViewModel::SetSelection(std::uint64_t first, std::uint64_t last)
     hasSelection = true;
 }
 
-std::uint64_t HexViewModel::MovingEdge() const
-{
-    if (activeEdge)
-        return *activeEdge;
-    if (hasSelection)
-        return caret > SelectionMin() ? caret + 1 : caret;
+std::uint64_t HexViewModel::MovingEdge() const {
+    if (activeEdge) return *activeEdge;
+    if (hasSelection) return caret > SelectionMin() ? caret + 1 : caret;
     return caret;
 }
 
-bool HexViewModel::ExtendSelectionTo(std::uint64_t edge)
-{
+bool HexViewModel::ExtendSelectionTo(std::uint64_t edge) {
     const std::uint64_t n = Size();
-    if (n == 0)
-        return false;
+    if (n == 0) return false;
     const std::uint64_t target = std::min(edge, n);
     const std::uint64_t current = MovingEdge();
-    if (target == current)
-        return false;
+    if (target == current) return false;
     if (!anchorEdge) {
         if (hasSelection)
             anchorEdge = current <= SelectionMin() ? SelectionMax() + 1 : SelectionMin();
@@ -102,10 +90,8 @@ bool HexViewModel::ExtendSelectionTo(std::uint64_t edge)
     return true;
 }
 
-bool HexViewModel::ExtendSelectionBy(std::int64_t delta)
-{
-    if (!IsOpen())
-        return false;
+bool HexViewModel::ExtendSelectionBy(std::int64_t delta) {
+    if (!IsOpen()) return false;
     const std::uint64_t n = Size();
     const std::uint64_t e = MovingEdge();
     std::uint64_t target;
@@ -118,8 +104,7 @@ bool HexViewModel::ExtendSelectionBy(std::int64_t delta)
     return ExtendSelectionTo(target);
 }
 
-void HexViewModel::SetCaret(std::uint64_t offset, bool extend)
-{
+void HexViewModel::SetCaret(std::uint64_t offset, bool extend) {
     if (extend) {
         ExtendSelectionTo(offset);
         return;
@@ -127,8 +112,7 @@ void HexViewModel::SetCaret(std::uint64_t offset, bool extend)
     const std::uint64_t previous = caret;
     caret = std::min(offset, CaretLimit());
     if (dragging) {
-        if (!dragAnchor)
-            dragAnchor = previous;
+        if (!dragAnchor) dragAnchor = previous;
         const std::uint64_t anchor = *dragAnchor;
         SetSelection(anchor, caret);
         anchorEdge = caret < anchor ? anchor + 1 : anchor;
@@ -140,8 +124,7 @@ void HexViewModel::SetCaret(std::uint64_t offset, bool extend)
     EnsureCaretVisible();
 }
 
-void HexViewModel::MoveCaretBy(std::int64_t delta, bool extend)
-{
+void HexViewModel::MoveCaretBy(std::int64_t delta, bool extend) {
     if (extend) {
         ExtendSelectionBy(delta);
         return;
@@ -158,10 +141,8 @@ void HexViewModel::MoveCaretBy(std::int64_t delta, bool extend)
     SetCaret(target, false);
 }
 
-void HexViewModel::SelectRange(std::uint64_t first, std::uint64_t last)
-{
-    if (!IsOpen())
-        return;
+void HexViewModel::SelectRange(std::uint64_t first, std::uint64_t last) {
+    if (!IsOpen()) return;
     anchorEdge.reset();
     activeEdge.reset();
     dragAnchor.reset();
@@ -175,15 +156,13 @@ void HexViewModel::SelectRange(std::uint64_t first, std::uint64_t last)
     EnsureCaretVisible();
 }
 
-void HexViewModel::BeginDrag(std::uint64_t hitOffset, bool shift, std::int32_t xPx)
-{
+void HexViewModel::BeginDrag(std::uint64_t hitOffset, bool shift, std::int32_t xPx) {
     std::uint64_t anchor = hitOffset;
     if (shift) {
         anchor = std::min(caret, LastByte());
         if (hasSelection && anchorEdge && activeEdge) {
             anchor = *anchorEdge;
-            if (*activeEdge < *anchorEdge && anchor > 0)
-                anchor -= 1;
+            if (*activeEdge < *anchorEdge && anchor > 0) anchor -= 1;
         } else if (hasSelection && dragAnchor) {
             anchor = *dragAnchor;
         }
@@ -196,19 +175,18 @@ void HexViewModel::BeginDrag(std::uint64_t hitOffset, bool shift, std::int32_t x
     dragInTextColumn = x >= TextStart() && x < TextStart() + metrics.textAreaWidth;
 }
 
-bool HexViewModel::DragTo(std::int32_t xPx, std::int32_t yPx)
-{
+bool HexViewModel::DragTo(std::int32_t xPx, std::int32_t yPx) {
     const std::uint64_t n = Size();
-    if (!dragging || !dragAnchor || n == 0)
-        return false;
+    if (!dragging || !dragAnchor || n == 0) return false;
     const float x = std::clamp(ToDip(xPx), HexAreaLeft(), ContentRight() - 0.01f);
     const float bottom = std::max(ClientHeightDip() - metrics.margin - 0.01f, metrics.margin);
     const float y = std::clamp(ToDip(yPx), metrics.margin, bottom);
 
     const std::uint64_t visible = std::max<std::uint64_t>(VisibleRows(), 1);
-    const std::uint64_t row = std::min(static_cast<std::uint64_t>((y - metrics.margin) / metrics.rowHeight), visible - 1);
-    const float columnF = dragInTextColumn ? (x - TextStart()) / metrics.textCharWidth
-                                           : (x - HexStart()) / (3.0f * metrics.hexCharWidth);
+    const std::uint64_t row =
+        std::min(static_cast<std::uint64_t>((y - metrics.margin) / metrics.rowHeight), visible - 1);
+    const float columnF =
+        dragInTextColumn ? (x - TextStart()) / metrics.textCharWidth : (x - HexStart()) / (3.0f * metrics.hexCharWidth);
     const std::uint64_t column = static_cast<std::uint64_t>(std::clamp(std::floor(columnF), 0.0f, 15.0f));
 
     const std::uint64_t offset = (topRow + row) * 16 + column;
@@ -222,12 +200,10 @@ bool HexViewModel::DragTo(std::int32_t xPx, std::int32_t yPx)
     return true;
 }
 
-EditOutcome HexViewModel::TypeHexDigit(wchar_t character)
-{
+EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
     EditOutcome out;
     std::uint8_t d = 0;
-    if (!IsEditableOpen() || !HexDigitValue(character, d))
-        return out;
+    if (!IsEditableOpen() || !HexDigitValue(character, d)) return out;
     const std::uint64_t n = Size();
 
     if (editMode == 0) {
@@ -239,21 +215,18 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character)
             return out;
         }
         const ByteBlock block = editableDocument->Read(caret, 1);
-        if (block.bytes.empty())
-            return out;
+        if (block.bytes.empty()) return out;
         const std::uint8_t old = block.bytes[0];
         const bool second = hasPendingNibble;
         const std::uint8_t value = second ? static_cast<std::uint8_t>(pendingNibble * 16 + d)
                                           : static_cast<std::uint8_t>(d * 16 + (old & 0x0F));
-        if (!editableDocument->OverwriteByte(caret, value))
-            return out;
+        if (!editableDocument->OverwriteByte(caret, value)) return out;
         if (!second) {
             pendingNibble = d;
             hasPendingNibble = true;
         } else {
             hasPendingNibble = false;
-            if (caret < n - 1)
-                SetCaret(caret + 1, false);
+            if (caret < n - 1) SetCaret(caret + 1, false);
         }
         out.handled = out.changed = true;
         return out;
@@ -265,8 +238,7 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character)
         out.handled = out.changed = true;
         return out;
     }
-    if (!editableDocument->InsertByte(caret, static_cast<std::uint8_t>(pendingNibble * 16 + d)))
-        return out;
+    if (!editableDocument->InsertByte(caret, static_cast<std::uint8_t>(pendingNibble * 16 + d))) return out;
     hasPendingNibble = false;
     RelayoutForSize();
     SetCaret(caret + 1, false);
@@ -274,11 +246,9 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character)
     return out;
 }
 
-EditOutcome HexViewModel::DeleteSelection()
-{
+EditOutcome HexViewModel::DeleteSelection() {
     EditOutcome out;
-    if (!hasSelection || !IsEditableOpen())
-        return out;
+    if (!hasSelection || !IsEditableOpen()) return out;
     const std::uint64_t lo = SelectionMin();
     const std::uint64_t hi = SelectionMax();
     bool deleted = false;
@@ -287,8 +257,7 @@ EditOutcome HexViewModel::DeleteSelection()
     } catch (const std::bad_alloc&) {
         deleted = false;
     }
-    if (!deleted)
-        return out;
+    if (!deleted) return out;
     hasPendingNibble = false;
     RelayoutForSize();
     ClearSelectionAndAnchors();
@@ -298,13 +267,10 @@ EditOutcome HexViewModel::DeleteSelection()
     return out;
 }
 
-EditOutcome HexViewModel::DeleteAtCaret(bool backward)
-{
+EditOutcome HexViewModel::DeleteAtCaret(bool backward) {
     EditOutcome out;
-    if (!IsEditableOpen() || editableDocument->EditedSize() == 0)
-        return out;
-    if (hasSelection)
-        return DeleteSelection();
+    if (!IsEditableOpen() || editableDocument->EditedSize() == 0) return out;
+    if (hasSelection) return DeleteSelection();
     const std::uint64_t n = Size();
     std::uint64_t target;
     if (backward) {
@@ -326,8 +292,7 @@ EditOutcome HexViewModel::DeleteAtCaret(bool backward)
     } catch (const std::bad_alloc&) {
         deleted = false;
     }
-    if (!deleted)
-        return out;
+    if (!deleted) return out;
     const std::uint64_t oldCaret = caret;
     hasPendingNibble = false;
     RelayoutForSize();
@@ -338,17 +303,14 @@ EditOutcome HexViewModel::DeleteAtCaret(bool backward)
     return out;
 }
 
-bool HexViewModel::CanDelete(bool clipboardBusy) const
-{
+bool HexViewModel::CanDelete(bool clipboardBusy) const {
     return !clipboardBusy && editable && IsEditableOpen() && (hasSelection || caret < Size());
 }
 
-void HexViewModel::ToggleEditMode()
-{
+void HexViewModel::ToggleEditMode() {
     editMode = editMode == 0 ? 1 : 0;
     hasPendingNibble = false;
-    if (editMode == 0 && IsOpen())
-        caret = std::min(caret, LastByte());
+    if (editMode == 0 && IsOpen()) caret = std::min(caret, LastByte());
 }
 
 } // namespace ztr

@@ -4,8 +4,7 @@
 
 namespace ztr {
 
-bool HexView::EnsureDeviceResources()
-{
+bool HexView::EnsureDeviceResources() {
     TextStyle style;
     style.family = fontFamily;
     style.sizeDip = model.metrics.effectiveFontSize;
@@ -14,15 +13,14 @@ bool HexView::EnsureDeviceResources()
     return text.SetStyle(style, model.dpi == 0 ? 96 : model.dpi);
 }
 
-void HexView::RecomputeLayout()
-{
+void HexView::RecomputeLayout() {
     model.metrics.effectiveFontSize = model.metrics.fontSizeDip * model.metrics.zoom;
     EnsureDeviceResources();
     LayoutMeasurement measured;
     if (text.Factory() && text.Format()) {
         const float size = model.metrics.effectiveFontSize;
-        if (hasMeasurement && measuredFamily == fontFamily && measuredBold == fontBold && measuredItalic == fontItalic &&
-            measuredSize == size) {
+        if (hasMeasurement && measuredFamily == fontFamily && measuredBold == fontBold &&
+            measuredItalic == fontItalic && measuredSize == size) {
             measured = model.Measurement();
         } else {
             measured = MeasureFont(text.Factory(), text.Format());
@@ -38,8 +36,7 @@ void HexView::RecomputeLayout()
     Invalidate();
 }
 
-HexFrameInput HexView::FrameInput() const
-{
+HexFrameInput HexView::FrameInput() const {
     HexFrameInput input;
     input.model = &model;
     input.bookmarks = bookmarks;
@@ -50,15 +47,13 @@ HexFrameInput HexView::FrameInput() const
     return input;
 }
 
-const FrameBuffer& HexView::ComposeFrame()
-{
+const FrameBuffer& HexView::ComposeFrame() {
     EnsureDeviceResources();
     frame.Compose(FrameInput(), text);
     return frame.Buffer();
 }
 
-void HexView::Paint()
-{
+void HexView::Paint() {
     PAINTSTRUCT ps{};
     HDC dc = BeginPaint(window, &ps);
     EnsureDeviceResources();

@@ -5,8 +5,7 @@
 namespace ztr {
 
 PasteTarget ChoosePasteTarget(bool hasSelection, std::uint64_t selectionMin, std::uint64_t selectionMax,
-                              std::uint64_t caret, std::uint64_t size, bool insertMode, std::uint64_t count)
-{
+                              std::uint64_t caret, std::uint64_t size, bool insertMode, std::uint64_t count) {
     PasteTarget target;
     if (hasSelection) {
         target.offset = selectionMin;
@@ -15,8 +14,7 @@ PasteTarget ChoosePasteTarget(bool hasSelection, std::uint64_t selectionMin, std
         target.offset = caret;
         target.replaceCount = insertMode ? 0 : std::min(size - std::min(size, caret), count);
     }
-    if (insertMode)
-        return target;
+    if (insertMode) return target;
     if (hasSelection && target.replaceCount != count)
         target.blocked = 1;
     else if (target.offset > size || count > size - target.offset)

@@ -2,8 +2,7 @@
 
 namespace ztr {
 
-RowDecoration DecorateRow(const RowDecorationInput& input)
-{
+RowDecoration DecorateRow(const RowDecorationInput& input) {
     RowDecoration row;
     row.bookmark.fill(RowDecoration::kNoBookmark);
     const std::size_t count = input.bytesRead < 16 ? input.bytesRead : 16;
@@ -11,17 +10,14 @@ RowDecoration DecorateRow(const RowDecorationInput& input)
         const std::uint64_t offset = input.rowStart + c;
         row.selected[c] = input.hasSelection && offset >= input.selectionMin && offset <= input.selectionMax;
     }
-    if (input.bookmarks == nullptr || input.bookmarks->empty())
-        return row;
+    if (input.bookmarks == nullptr || input.bookmarks->empty()) return row;
     const auto& list = *input.bookmarks;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Bookmark& mark = list[i];
-        if (!mark.visible || mark.end < input.rowStart)
-            continue;
+        if (!mark.visible || mark.end < input.rowStart) continue;
         for (std::size_t c = 0; c < count; ++c) {
             const std::uint64_t offset = input.rowStart + c;
-            if (offset >= mark.start && offset <= mark.end)
-                row.bookmark[c] = static_cast<int>(i);
+            if (offset >= mark.start && offset <= mark.end) row.bookmark[c] = static_cast<int>(i);
         }
     }
     for (std::size_t c = 0; c < count; ++c) {
@@ -31,8 +27,7 @@ RowDecoration DecorateRow(const RowDecorationInput& input)
     return row;
 }
 
-std::wstring FormatRowOffset(std::uint64_t offset, bool wide)
-{
+std::wstring FormatRowOffset(std::uint64_t offset, bool wide) {
     static const wchar_t digits[] = L"0123456789ABCDEF";
     const int count = wide ? 16 : 8;
     std::wstring text(static_cast<std::size_t>(count), L'0');
@@ -43,8 +38,7 @@ std::wstring FormatRowOffset(std::uint64_t offset, bool wide)
     return text;
 }
 
-std::array<wchar_t, 2> HexPair(std::uint8_t value)
-{
+std::array<wchar_t, 2> HexPair(std::uint8_t value) {
     static const wchar_t digits[] = L"0123456789ABCDEF";
     return {digits[value >> 4], digits[value & 0xF]};
 }

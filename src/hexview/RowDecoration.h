@@ -12,7 +12,7 @@ namespace ztr {
 // How each cell of one row is filled before text is drawn over it.
 struct RowDecoration {
     static constexpr int kNoBookmark = -1;
-    std::array<int, 16> bookmark{};  // index into the bookmark list drawn in the cell, or kNoBookmark
+    std::array<int, 16> bookmark{}; // index into the bookmark list drawn in the cell, or kNoBookmark
     std::array<bool, 16> selected{};
 };
 

@@ -80,7 +80,8 @@ std::vector<LanguageFileEntry> ParseLanguageEntries(std::wstring_view text) {
 
 TextMap ParseLanguageText(std::wstring_view text) {
     TextMap map;
-    for (LanguageFileEntry& entry : ParseLanguageEntries(text)) map.emplace(std::move(entry.key), std::move(entry.text));
+    for (LanguageFileEntry& entry : ParseLanguageEntries(text))
+        map.emplace(std::move(entry.key), std::move(entry.text));
     return map;
 }
 

@@ -76,7 +76,8 @@ std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale) {
         ++whole;
         tenth = 0;
     }
-    text += L" (" + FormatNumber(locale, std::to_wstring(whole) + L"." + std::to_wstring(tenth), 1) + L" " + unit + L")";
+    text +=
+        L" (" + FormatNumber(locale, std::to_wstring(whole) + L"." + std::to_wstring(tenth), 1) + L" " + unit + L")";
     return text;
 }
 

@@ -32,7 +32,8 @@ std::wstring StringTable::EffectiveLanguage() const {
 const TextMap& StringTable::Texts(const std::wstring& tag) {
     auto found = cache.find(tag);
     if (found != cache.end()) return found->second;
-    const std::filesystem::path file = std::filesystem::path(baseDirectory) / L"resources" / L"strings" / (tag + L".txt");
+    const std::filesystem::path file =
+        std::filesystem::path(baseDirectory) / L"resources" / L"strings" / (tag + L".txt");
     return cache.emplace(tag, LoadLanguageFile(file.wstring())).first->second;
 }
 

@@ -11,8 +11,7 @@
 namespace ztr {
 namespace {
 
-void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type)
-{
+void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type) {
     const std::wstring text = LookupText(key);
     const std::wstring caption = LookupText("dialog.search.title");
     if (host.showMessage)
@@ -21,18 +20,13 @@ void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type
         MessageBoxW(dialog, text.c_str(), caption.c_str(), type);
 }
 
-void SetSearchState(const SearchHost& host, bool running, const std::wstring& text)
-{
-    if (host.setSearchState)
-        host.setSearchState(running, text);
-    if (host.updateStatus)
-        host.updateStatus();
+void SetSearchState(const SearchHost& host, bool running, const std::wstring& text) {
+    if (host.setSearchState) host.setSearchState(running, text);
+    if (host.updateStatus) host.updateStatus();
 }
 
-void Pump(const SearchHost& host)
-{
-    if (host.pumpMessages)
-        host.pumpMessages();
+void Pump(const SearchHost& host) {
+    if (host.pumpMessages) host.pumpMessages();
 }
 
 // Status updates at most every 50 ms while the percentage moves, every 100 ms while it stands.
@@ -40,24 +34,20 @@ class ProgressThrottle {
 public:
     explicit ProgressThrottle(const SearchHost& host) : host(host), searching(LookupText("status.searching")) {}
 
-    void Report(std::uint64_t done, std::uint64_t total)
-    {
+    void Report(std::uint64_t done, std::uint64_t total) {
         const std::uint64_t percent =
-            total == 0 ? 100
-                       : std::min<std::uint64_t>(
-                             100, static_cast<std::uint64_t>(static_cast<long double>(done) * 100.0L /
-                                                             static_cast<long double>(total)));
+            total == 0
+                ? 100
+                : std::min<std::uint64_t>(100, static_cast<std::uint64_t>(static_cast<long double>(done) * 100.0L /
+                                                                          static_cast<long double>(total)));
         const ULONGLONG now = GetTickCount64();
         const ULONGLONG elapsed = now - lastTick;
-        if (static_cast<std::int64_t>(percent) == lastPercent && elapsed < 100)
-            return;
-        if (percent >= 1 && percent <= 99 && elapsed < 50)
-            return;
+        if (static_cast<std::int64_t>(percent) == lastPercent && elapsed < 100) return;
+        if (percent >= 1 && percent <= 99 && elapsed < 50) return;
         lastPercent = static_cast<std::int64_t>(percent);
         lastTick = now;
         SetSearchState(host, true, searching + L" " + std::to_wstring(percent) + L"%");
-        if (host.statusBar != nullptr)
-            UpdateWindow(host.statusBar);
+        if (host.statusBar != nullptr) UpdateWindow(host.statusBar);
         Pump(host);
     }
 
@@ -70,8 +60,7 @@ private:
 
 } // namespace
 
-std::uint32_t SearchQueryLengthLimit(EncodingId encoding)
-{
+std::uint32_t SearchQueryLengthLimit(EncodingId encoding) {
     switch (encoding) {
     case EncodingId::Utf16Le:
     case EncodingId::Utf16Be:
@@ -86,20 +75,15 @@ std::uint32_t SearchQueryLengthLimit(EncodingId encoding)
     }
 }
 
-void AddSearchHistory(SearchHost& host, const std::wstring& kind, const std::wstring& query)
-{
-    if (host.settings == nullptr || !AddSearchHistory(host.settings->searchHistory, kind, query))
-        return;
+void AddSearchHistory(SearchHost& host, const std::wstring& kind, const std::wstring& query) {
+    if (host.settings == nullptr || !AddSearchHistory(host.settings->searchHistory, kind, query)) return;
     host.settings->appVersion = kAppVersion;
-    if (host.saveSettings)
-        host.saveSettings();
+    if (host.saveSettings) host.saveSettings();
 }
 
-SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, SearchDirection direction, HWND dialog)
-{
+SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
     SearchOutcome outcome;
-    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr)
-        return outcome;
+    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return outcome;
 
     const bool isText = result.kind == static_cast<std::uint32_t>(SearchKind::Text);
     const std::wstring query = TrimSearchQuery(result.query);
@@ -114,8 +98,7 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     }
 
     AddSearchHistory(host, SearchKindName(result.kind), query);
-    if (host.settings != nullptr)
-        SetSearchDialogHistory(dialog, host.settings->searchHistory);
+    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
 
     SearchSelection selection;
     selection.exists = host.view->HasSelection();
@@ -126,7 +109,8 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
         SetSearchState(host, true, LookupText("status.searching"));
         ProgressThrottle throttle(host);
         const SearchContinue shouldContinue = [&host, dialog] {
-            if (SearchDialogState* state = SearchDialogStateOf(dialog); state != nullptr && GetAsyncKeyState(VK_ESCAPE) < 0)
+            if (SearchDialogState* state = SearchDialogStateOf(dialog);
+                state != nullptr && GetAsyncKeyState(VK_ESCAPE) < 0)
                 state->cancelRequested = true;
             // The dialog's close button and Escape reach it here.
             Pump(host);
@@ -142,22 +126,18 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
         SetSearchState(host, false, std::wstring());
     }
 
-    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled))
-        return outcome;
+    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled)) return outcome;
     if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Found)) {
         host.view->SelectRange(outcome.position, outcome.position + pattern->size() - 1);
-        if (host.updateStatus)
-            host.updateStatus();
+        if (host.updateStatus) host.updateStatus();
         return outcome;
     }
     ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION);
     return outcome;
 }
 
-void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance)
-{
-    if (host.document == nullptr || !host.document->IsOpen())
-        return;
+void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
+    if (host.document == nullptr || !host.document->IsOpen()) return;
     SearchDialogTexts texts;
     texts.title = LookupText("dialog.search.title");
     texts.typeLabel = LookupText("dialog.search.type");
@@ -175,8 +155,7 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance)
                     [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
                         RunSearch(captured, result, direction, dialog);
                     });
-    if (host.view != nullptr && host.view->Window() != nullptr)
-        SetFocus(host.view->Window());
+    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 
 } // namespace ztr

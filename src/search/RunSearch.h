@@ -17,9 +17,9 @@ class HexView;
 // What a search needs of the main window. The shell fills it in; every callback may be empty.
 struct SearchHost {
     const IReadOnlyDocument* document = nullptr;
-    HexView* view = nullptr;          // caret and selection in, the hit's selection out
+    HexView* view = nullptr;                 // caret and selection in, the hit's selection out
     EncodingId encoding = EncodingId::Ascii; // the encoding current when the dialog opened
-    AppSettings* settings = nullptr;  // holds the search history
+    AppSettings* settings = nullptr;         // holds the search history
     std::function<void()> saveSettings;
     // The search running flag and the progress text shown in the status bar meanwhile.
     std::function<void(bool running, const std::wstring& progressText)> setSearchState;

@@ -13,42 +13,32 @@ namespace {
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-std::wstring WindowText(HWND window)
-{
-    if (window == nullptr)
-        return {};
+std::wstring WindowText(HWND window) {
+    if (window == nullptr) return {};
     const int length = GetWindowTextLengthW(window);
-    if (length <= 0)
-        return {};
+    if (length <= 0) return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
     return text;
 }
 
-bool TextTypeShown(const SearchDialogState& state)
-{
-    return SendMessageW(state.typeBox, CB_GETCURSEL, 0, 0) == 1;
-}
+bool TextTypeShown(const SearchDialogState& state) { return SendMessageW(state.typeBox, CB_GETCURSEL, 0, 0) == 1; }
 
-void ReadQuery(SearchDialogState& state)
-{
+void ReadQuery(SearchDialogState& state) {
     state.query = WindowText(state.queryBox);
-    if (state.query.empty() && state.queryEdit != nullptr)
-        state.query = WindowText(state.queryEdit);
+    if (state.query.empty() && state.queryEdit != nullptr) state.query = WindowText(state.queryEdit);
     state.kind = static_cast<std::uint32_t>(TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex);
 }
 
-void SelectAllQueryText(const SearchDialogState& state)
-{
+void SelectAllQueryText(const SearchDialogState& state) {
     if (state.queryEdit != nullptr)
         SendMessageW(state.queryEdit, EM_SETSEL, 0, -1);
     else
         SendMessageW(state.queryBox, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
 }
 
-void FillHistory(SearchDialogState& state)
-{
+void FillHistory(SearchDialogState& state) {
     const std::wstring typed = WindowText(state.queryBox);
     SendMessageW(state.queryBox, CB_RESETCONTENT, 0, 0);
     const wchar_t* kind = TextTypeShown(state) ? kSearchKindText : kSearchKindHex;
@@ -58,41 +48,41 @@ void FillHistory(SearchDialogState& state)
     SelectAllQueryText(state);
 }
 
-void ApplyLengthLimit(const SearchDialogState& state)
-{
+void ApplyLengthLimit(const SearchDialogState& state) {
     const std::uint32_t limit = TextTypeShown(state) ? state.maxQueryLength : kHexQueryLengthLimit;
     SendMessageW(state.queryBox, CB_LIMITTEXT, limit, 0);
-    if (state.queryEdit != nullptr)
-        SendMessageW(state.queryEdit, EM_LIMITTEXT, limit, 0);
+    if (state.queryEdit != nullptr) SendMessageW(state.queryEdit, EM_LIMITTEXT, limit, 0);
 }
 
-void CreateControls(HWND window, SearchDialogState& state)
-{
+void CreateControls(HWND window, SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
     CreateDialogChild(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, 396, 20, 3101);
-    state.typeBox = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36, 396, 240,
-                          kSearchTypeBoxId);
+    state.typeBox = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36,
+                                      396, 240, kSearchTypeBoxId);
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
     SendMessageW(state.typeBox, CB_SETCURSEL, state.kind != 0 ? 1 : 0, 0);
     CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
     state.queryBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
-                           WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220, kSearchQueryBoxId);
+                                       WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220,
+                                       kSearchQueryBoxId);
     // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
     // labels, right-aligned as at 96 DPI.
     auto buttonWidth = [&](const std::wstring& label) { return std::max(88, DialogTextWidth(window, label) + 24); };
-    const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next), previousWidth = buttonWidth(t.previous);
+    const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next),
+              previousWidth = buttonWidth(t.previous);
     const int closeX = 408 - closeWidth, nextX = closeX - 8 - nextWidth, previousX = nextX - 8 - previousWidth;
-    state.previousButton =
-        CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134, previousWidth, 26, kSearchPreviousId);
-    state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
-    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
+    state.previousButton = CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134,
+                                             previousWidth, 26, kSearchPreviousId);
+    state.nextButton =
+        CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
+    state.closeButton =
+        CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
-    if (GetComboBoxInfo(state.queryBox, &info) != FALSE)
-        state.queryEdit = info.hwndItem;
+    if (GetComboBoxInfo(state.queryBox, &info) != FALSE) state.queryEdit = info.hwndItem;
     ApplyDialogFont(window);
     FillHistory(state);
     ApplyLengthLimit(state);
@@ -100,25 +90,21 @@ void CreateControls(HWND window, SearchDialogState& state)
     SetFocus(state.queryBox);
 }
 
-void RequestClose(HWND window, SearchDialogState* state)
-{
+void RequestClose(HWND window, SearchDialogState* state) {
     if (state != nullptr && state->searching) {
         // The running search polls this between blocks.
         state->cancelRequested = true;
         return;
     }
-    if (state != nullptr)
-        state->closed = true;
+    if (state != nullptr) state->closed = true;
     DestroyWindow(window);
 }
 
-void OnCommand(HWND window, SearchDialogState& state, int id, int code)
-{
+void OnCommand(HWND window, SearchDialogState& state, int id, int code) {
     switch (id) {
     case IDOK:
     case kSearchPreviousId:
-        if (state.searching)
-            return;
+        if (state.searching) return;
         ReadQuery(state);
         state.pendingDirection =
             static_cast<std::uint32_t>(id == IDOK ? SearchDirection::Next : SearchDirection::Previous);
@@ -133,32 +119,27 @@ void OnCommand(HWND window, SearchDialogState& state, int id, int code)
         }
         return;
     case kSearchQueryBoxId:
-        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE)
-            ReadQuery(state);
+        if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) ReadQuery(state);
         return;
     default:
         return;
     }
 }
 
-LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        if (auto* state = static_cast<SearchDialogState*>(StoreDialogState(window, lParam)))
-            state->dialog = window;
+        if (auto* state = static_cast<SearchDialogState*>(StoreDialogState(window, lParam))) state->dialog = window;
         // The default handling sets the caption from the creation parameters.
         return DefWindowProcW(window, message, wParam, lParam);
     }
     auto* state = DialogState<SearchDialogState>(window);
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr)
-            return -1;
+        if (state == nullptr) return -1;
         CreateControls(window, *state);
         return 0;
     case WM_COMMAND:
-        if (state != nullptr)
-            OnCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
+        if (state != nullptr) OnCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE) {
@@ -172,8 +153,7 @@ LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORSTATIC:
         return DialogControlColour(wParam);
     case WM_DESTROY:
-        if (state != nullptr)
-            state->closed = true;
+        if (state != nullptr) state->closed = true;
         return 0;
     default:
         break;
@@ -181,28 +161,22 @@ LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-void EnableSearchControls(const SearchDialogState& state, bool enable)
-{
+void EnableSearchControls(const SearchDialogState& state, bool enable) {
     for (HWND control : {state.typeBox, state.queryBox, state.previousButton, state.nextButton})
-        if (control != nullptr && IsWindow(control))
-            EnableWindow(control, enable ? TRUE : FALSE);
+        if (control != nullptr && IsWindow(control)) EnableWindow(control, enable ? TRUE : FALSE);
 }
 
-void RunPendingSearch(SearchDialogState& state)
-{
-    if (state.pendingDirection == 0)
-        return;
+void RunPendingSearch(SearchDialogState& state) {
+    if (state.pendingDirection == 0) return;
     const auto direction = static_cast<SearchDirection>(state.pendingDirection);
     state.pendingDirection = 0;
     state.searching = true;
     state.cancelRequested = false;
     EnableSearchControls(state, false);
-    if (state.runSearch)
-        state.runSearch(SearchDialogResult{state.kind, state.query}, direction, state.dialog);
+    if (state.runSearch) state.runSearch(SearchDialogResult{state.kind, state.query}, direction, state.dialog);
     state.searching = false;
     EnableSearchControls(state, true);
-    if (state.queryBox != nullptr && IsWindow(state.queryBox))
-        SetFocus(state.queryBox);
+    if (state.queryBox != nullptr && IsWindow(state.queryBox)) SetFocus(state.queryBox);
 }
 
 bool classRegistered = false;
@@ -211,10 +185,8 @@ bool classRegistered = false;
 
 void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
                      const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                     const SearchCallback& callback)
-{
-    if (!EnsureDialogClass(kSearchDialogClassName, &SearchProcedure, instance, classRegistered))
-        return;
+                     const SearchCallback& callback) {
+    if (!EnsureDialogClass(kSearchDialogClassName, &SearchProcedure, instance, classRegistered)) return;
     SearchDialogState state;
     state.texts = texts;
     state.initialQuery = initialQuery;
@@ -234,21 +206,16 @@ void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& te
     RunModalDialog(setup, state.closed, [&state] { RunPendingSearch(state); });
 }
 
-SearchDialogState* SearchDialogStateOf(HWND dialog)
-{
-    if (dialog == nullptr || IsWindow(dialog) == FALSE)
-        return nullptr;
+SearchDialogState* SearchDialogStateOf(HWND dialog) {
+    if (dialog == nullptr || IsWindow(dialog) == FALSE) return nullptr;
     wchar_t className[64] = {};
-    if (GetClassNameW(dialog, className, 64) == 0 || wcscmp(className, kSearchDialogClassName) != 0)
-        return nullptr;
+    if (GetClassNameW(dialog, className, 64) == 0 || wcscmp(className, kSearchDialogClassName) != 0) return nullptr;
     return DialogState<SearchDialogState>(dialog);
 }
 
-void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history)
-{
+void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history) {
     SearchDialogState* state = SearchDialogStateOf(dialog);
-    if (state == nullptr)
-        return;
+    if (state == nullptr) return;
     state->history = history;
     FillHistory(*state);
 }

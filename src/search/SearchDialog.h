@@ -39,7 +39,7 @@ struct SearchDialogState {
     std::wstring initialQuery;
     std::vector<SearchHistoryEntry> history; // a copy, refreshed after every accepted query
     std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
-    std::wstring query; // the query box's text as last read
+    std::wstring query;                  // the query box's text as last read
     std::uint32_t maxQueryLength = 4096; // for text queries
     bool closed = false;
     bool searching = false;

@@ -61,8 +61,8 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
     if (start >= n || m > n) return Outcome(SearchStatus::NotFound);
 
     const ByteFinder finder(pattern.data(), m);
-    std::vector<std::uint8_t> carry;   // the last m - 1 bytes of the previous block
-    std::vector<std::uint8_t> seam;    // carry + the first m - 1 bytes of the block
+    std::vector<std::uint8_t> carry; // the last m - 1 bytes of the previous block
+    std::vector<std::uint8_t> seam;  // carry + the first m - 1 bytes of the block
     std::uint64_t pos = start;
     while (pos < n) {
         if (progress) progress(pos, n);
@@ -99,7 +99,8 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
 }
 
 SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vector<std::uint8_t>& pattern,
-                             std::uint64_t start, const SearchContinue& shouldContinue, const SearchProgress& progress) {
+                             std::uint64_t start, const SearchContinue& shouldContinue,
+                             const SearchProgress& progress) {
     if (!document || !document->IsOpen() || pattern.empty()) return Outcome(SearchStatus::NotFound);
     const std::uint64_t n = document->Size();
     const std::size_t m = pattern.size();
@@ -113,7 +114,8 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
         const std::uint64_t c = std::min<std::uint64_t>(hi + 1, kSearchBlock);
         const std::uint64_t w = hi + 1 - c;
         const ByteBlock block = document->Read(w, m + c - 1);
-        const std::size_t hit = finder.FindLast(block.bytes.data(), block.bytes.size(), static_cast<std::size_t>(c - 1));
+        const std::size_t hit =
+            finder.FindLast(block.bytes.data(), block.bytes.size(), static_cast<std::size_t>(c - 1));
         if (hit != SIZE_MAX) return Outcome(SearchStatus::Found, w + hit);
         if (w == 0) break;
         hi = w - 1;
@@ -122,9 +124,9 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
     return Outcome(SearchStatus::NotFound);
 }
 
-std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document, const std::vector<std::uint8_t>& pattern,
-                                                SearchDirection direction, std::uint64_t caret,
-                                                const SearchSelection& selection) {
+std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
+                                                const std::vector<std::uint8_t>& pattern, SearchDirection direction,
+                                                std::uint64_t caret, const SearchSelection& selection) {
     if (!selection.exists) return caret;
     const std::uint64_t lo = std::min(selection.anchor, selection.active);
     const std::uint64_t hi = std::max(selection.anchor, selection.active);

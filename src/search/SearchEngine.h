@@ -52,8 +52,8 @@ struct SearchSelection {
     std::uint64_t anchor = 0;
     std::uint64_t active = 0;
 };
-std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document, const std::vector<std::uint8_t>& pattern,
-                                                SearchDirection direction, std::uint64_t caret,
-                                                const SearchSelection& selection);
+std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
+                                                const std::vector<std::uint8_t>& pattern, SearchDirection direction,
+                                                std::uint64_t caret, const SearchSelection& selection);
 
 } // namespace ztr

@@ -4,28 +4,22 @@
 
 namespace ztr {
 
-const wchar_t* SearchKindName(std::uint32_t kind)
-{
+const wchar_t* SearchKindName(std::uint32_t kind) {
     return kind == static_cast<std::uint32_t>(SearchKind::Text) ? kSearchKindText : kSearchKindHex;
 }
 
-bool AddSearchHistory(std::vector<SearchHistoryEntry>& history, const std::wstring& kind, const std::wstring& query)
-{
-    if (kind.empty() || query.empty())
-        return false;
+bool AddSearchHistory(std::vector<SearchHistoryEntry>& history, const std::wstring& kind, const std::wstring& query) {
+    if (kind.empty() || query.empty()) return false;
     std::erase_if(history, [&](const SearchHistoryEntry& entry) { return entry.kind == kind && entry.query == query; });
     history.insert(history.begin(), SearchHistoryEntry{kind, query});
-    if (history.size() > kMaxSearchHistory)
-        history.resize(kMaxSearchHistory);
+    if (history.size() > kMaxSearchHistory) history.resize(kMaxSearchHistory);
     return true;
 }
 
-std::vector<std::wstring> HistoryQueries(const std::vector<SearchHistoryEntry>& history, const std::wstring& kind)
-{
+std::vector<std::wstring> HistoryQueries(const std::vector<SearchHistoryEntry>& history, const std::wstring& kind) {
     std::vector<std::wstring> queries;
     for (const auto& entry : history)
-        if (entry.kind == kind)
-            queries.push_back(entry.query);
+        if (entry.kind == kind) queries.push_back(entry.query);
     return queries;
 }
 

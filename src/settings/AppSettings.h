@@ -41,7 +41,7 @@ struct AppSettings {
     float fontSize = kDefaultFontSize;
     bool fontBold = false;
     bool fontItalic = false;
-    std::vector<std::wstring> recentFiles; // most recent first
+    std::vector<std::wstring> recentFiles;         // most recent first
     std::vector<SearchHistoryEntry> searchHistory; // most recent first
 
     bool operator==(const AppSettings&) const = default;

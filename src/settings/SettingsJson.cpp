@@ -49,13 +49,14 @@ std::size_t FindClosing(std::string_view text, std::size_t pos, IsOpen isOpen, I
 }
 
 std::size_t FindMatching(std::string_view text, std::size_t pos, char open, char close) {
-    return FindClosing(text, pos, [open](char c) { return c == open; }, [close](char c) { return c == close; });
+    return FindClosing(
+        text, pos, [open](char c) { return c == open; }, [close](char c) { return c == close; });
 }
 
 // Like FindMatching, with objects and arrays nested in each other.
 std::size_t FindMatchingAny(std::string_view text, std::size_t pos) {
-    return FindClosing(text, pos, [](char c) { return c == '{' || c == '['; },
-                       [](char c) { return c == '}' || c == ']'; });
+    return FindClosing(
+        text, pos, [](char c) { return c == '{' || c == '['; }, [](char c) { return c == '}' || c == ']'; });
 }
 
 int HexValue(char c) {
@@ -107,11 +108,21 @@ std::optional<std::string> ReadStringAt(std::string_view text, std::size_t pos) 
         }
         if (++i >= text.size()) return std::nullopt;
         switch (const char e = text[i]) {
-        case 'b': value.push_back('\b'); break;
-        case 'f': value.push_back('\f'); break;
-        case 'n': value.push_back('\n'); break;
-        case 'r': value.push_back('\r'); break;
-        case 't': value.push_back('\t'); break;
+        case 'b':
+            value.push_back('\b');
+            break;
+        case 'f':
+            value.push_back('\f');
+            break;
+        case 'n':
+            value.push_back('\n');
+            break;
+        case 'r':
+            value.push_back('\r');
+            break;
+        case 't':
+            value.push_back('\t');
+            break;
         case 'u': {
             const std::optional<unsigned> unit = ReadHex4(text, i + 1);
             if (!unit) {
@@ -136,7 +147,9 @@ std::optional<std::string> ReadStringAt(std::string_view text, std::size_t pos) 
             AppendUtf8(value, codePoint);
             break;
         }
-        default: value.push_back(e); break;
+        default:
+            value.push_back(e);
+            break;
         }
     }
     return std::nullopt;
@@ -196,13 +209,27 @@ std::string EscapeJsonBytes(std::string_view bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (byte) {
-        case 0x08: out += "\\b"; break;
-        case 0x09: out += "\\t"; break;
-        case 0x0A: out += "\\n"; break;
-        case 0x0C: out += "\\f"; break;
-        case 0x0D: out += "\\r"; break;
-        case 0x22: out += "\\\""; break;
-        case 0x5C: out += "\\\\"; break;
+        case 0x08:
+            out += "\\b";
+            break;
+        case 0x09:
+            out += "\\t";
+            break;
+        case 0x0A:
+            out += "\\n";
+            break;
+        case 0x0C:
+            out += "\\f";
+            break;
+        case 0x0D:
+            out += "\\r";
+            break;
+        case 0x22:
+            out += "\\\"";
+            break;
+        case 0x5C:
+            out += "\\\\";
+            break;
         default:
             if (byte < 0x20) {
                 char escaped[8];
@@ -263,7 +290,8 @@ std::optional<float> LookupNumber(std::string_view text, std::string_view key, s
         ++end;
     }
     // A leading plus sign is valid for the C conversion, not for from_chars.
-    if (begin < end && text[begin] == '+' && begin + 1 < end && text[begin + 1] != '-' && text[begin + 1] != '+') ++begin;
+    if (begin < end && text[begin] == '+' && begin + 1 < end && text[begin + 1] != '-' && text[begin + 1] != '+')
+        ++begin;
     float number = 0.0f;
     const auto [ptr, error] = std::from_chars(text.data() + begin, text.data() + end, number, std::chars_format::fixed);
     if (error != std::errc() || ptr == text.data() + begin) return std::nullopt;

@@ -81,10 +81,14 @@ void ApplyAnalysis(std::string_view text, AppSettings& settings) {
 
 const char* ThemeName(std::uint32_t theme) {
     switch (theme) {
-    case 0: return "Light";
-    case 2: return "DarkBlue";
-    case 3: return "Black";
-    default: return "CoolSlate";
+    case 0:
+        return "Light";
+    case 2:
+        return "DarkBlue";
+    case 3:
+        return "Black";
+    default:
+        return "CoolSlate";
     }
 }
 
@@ -99,8 +103,8 @@ std::string FormatFontSize(float size) {
     // Anything but a positive finite size would make the file invalid JSON or unreadable.
     if (!std::isfinite(size) || size <= 0.0f) size = kDefaultFontSize;
     char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(size),
-                                            std::chars_format::general, 6);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(size), std::chars_format::general, 6);
     if (error != std::errc()) return "12";
     return std::string(buffer, end);
 }
@@ -129,7 +133,8 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "    },\r\n";
     text += "    \"structView\": {\r\n";
     text += std::string("      \"visible\": ") + Bool(settings.structViewVisible) + ",\r\n";
-    text += std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == 1 ? "ascii" : "hex") + "\",\r\n";
+    text +=
+        std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == 1 ? "ascii" : "hex") + "\",\r\n";
     text += std::string("      \"endian\": \"") + (settings.endian == 1 ? "big" : "little") + "\",\r\n";
     text += std::string("      \"numericBase\": \"") + (settings.numericBase == 1 ? "dec" : "hex") + "\"\r\n";
     text += "    }\r\n";

@@ -10,7 +10,7 @@
 namespace ztr {
 
 struct TypeRef {
-    std::wstring typeText;       // type words as written, joined by single spaces
+    std::wstring typeText; // type words as written, joined by single spaces
     std::wstring normalizedType;
     std::uint32_t pointerDepth = 0;
     bool isSigned = false;
@@ -50,8 +50,8 @@ struct ParseState {
     std::wstring entryName;
 
     std::vector<StructDecl> structs;
-    std::unordered_map<std::wstring, TypeRef> typedefs;         // normalised alias -> type
-    std::unordered_map<std::wstring, std::size_t> structNames;  // normalised name -> struct index
+    std::unordered_map<std::wstring, TypeRef> typedefs;        // normalised alias -> type
+    std::unordered_map<std::wstring, std::size_t> structNames; // normalised name -> struct index
 
     std::wstring error;
 };

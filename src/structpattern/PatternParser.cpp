@@ -36,8 +36,8 @@ const DirectiveRule kDirectives[] = {
 };
 
 // Syntax of one declarator list without its ';'. Messages are unpositioned; the caller positions them.
-bool ParseDeclaration(TokenSpan tokens, TypeRef& type, std::wstring& name, std::uint64_t& arrayCount,
-                      bool& flexible, std::wstring& error) {
+bool ParseDeclaration(TokenSpan tokens, TypeRef& type, std::wstring& name, std::uint64_t& arrayCount, bool& flexible,
+                      std::wstring& error) {
     if (tokens.empty()) {
         error = L"Empty declaration.";
         return false;

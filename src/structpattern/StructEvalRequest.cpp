@@ -51,8 +51,8 @@ void ReadRow(const IReadOnlyDocument& document, const LayoutRow& row, std::uint6
 } // namespace
 
 StructEvalRequest BuildStructEvalRequest(const IReadOnlyDocument& document, std::uint64_t baseOffset,
-                                         std::shared_ptr<const StructPatternFile> pattern,
-                                         std::wstring unavailableText, const StructValueOptions& options) {
+                                         std::shared_ptr<const StructPatternFile> pattern, std::wstring unavailableText,
+                                         const StructValueOptions& options) {
     StructEvalRequest request = EmptyRequest(baseOffset, std::move(pattern), std::move(unavailableText), options, true);
     if (!request.pattern || !document.IsOpen()) return request;
     const StructPatternFile& file = *request.pattern;

@@ -40,8 +40,8 @@ inline constexpr std::uint64_t kFlexibleDisplayBytes = 256;
 
 // Reads only the bytes the displayed rows need (UI thread).
 StructEvalRequest BuildStructEvalRequest(const IReadOnlyDocument& document, std::uint64_t baseOffset,
-                                         std::shared_ptr<const StructPatternFile> pattern,
-                                         std::wstring unavailableText, const StructValueOptions& options);
+                                         std::shared_ptr<const StructPatternFile> pattern, std::wstring unavailableText,
+                                         const StructValueOptions& options);
 
 // Without a document: every value that needs a byte shows the unavailable text.
 StructEvalRequest BuildStructEvalRequestWithoutData(std::uint64_t baseOffset,

@@ -102,8 +102,7 @@ bool AlignUp(std::uint64_t value, std::uint64_t a, std::uint64_t& result) {
 class StructLayouter {
 public:
     explicit StructLayouter(const ParseState& s)
-        : state(s), status(s.structs.size(), Status::NotStarted), infos(s.structs.size()),
-          layouts(s.structs.size()) {}
+        : state(s), status(s.structs.size(), Status::NotStarted), infos(s.structs.size()), layouts(s.structs.size()) {}
 
     std::optional<ResolvedStructInfo> LayoutStruct(std::size_t index, std::wstring& error) {
         if (status[index] == Status::Done) return infos[index];

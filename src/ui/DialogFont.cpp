@@ -3,44 +3,37 @@
 namespace ztr {
 namespace {
 
-HFONT CreateMessageFont()
-{
+HFONT CreateMessageFont() {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0) != FALSE) {
-        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont))
-            return font;
+        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
     }
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-BOOL CALLBACK SetFontOnChild(HWND child, LPARAM font)
-{
+BOOL CALLBACK SetFontOnChild(HWND child, LPARAM font) {
     SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
     return TRUE;
 }
 
 } // namespace
 
-HFONT GetDialogFont()
-{
+HFONT GetDialogFont() {
     // Lives as long as the process: every dialog shares it.
     static const HFONT font = CreateMessageFont();
     return font;
 }
 
-void ApplyDialogFont(HWND window)
-{
+void ApplyDialogFont(HWND window) {
     const HFONT font = GetDialogFont();
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     EnumChildWindows(window, &SetFontOnChild, reinterpret_cast<LPARAM>(font));
 }
 
-int DialogTextWidth(HWND window, const std::wstring& text)
-{
+int DialogTextWidth(HWND window, const std::wstring& text) {
     HDC dc = GetDC(window);
-    if (dc == nullptr)
-        return 0;
+    if (dc == nullptr) return 0;
     HGDIOBJ old = SelectObject(dc, GetDialogFont());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);

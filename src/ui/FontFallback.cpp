@@ -12,8 +12,7 @@ class ProbeSource : public IDWriteTextAnalysisSource {
 public:
     explicit ProbeSource(const wchar_t* text) : text(text), length(static_cast<UINT32>(wcslen(text))) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWriteTextAnalysisSource)) {
             *out = static_cast<IDWriteTextAnalysisSource*>(this);
             return S_OK;
@@ -23,30 +22,25 @@ public:
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; } // lives on the stack of the probe
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetTextAtPosition(UINT32 position, const WCHAR** out, UINT32* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetTextAtPosition(UINT32 position, const WCHAR** out, UINT32* count) override {
         *out = position < length ? text + position : nullptr;
         *count = position < length ? length - position : 0;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTextBeforePosition(UINT32 position, const WCHAR** out, UINT32* count) override
-    {
+    HRESULT STDMETHODCALLTYPE GetTextBeforePosition(UINT32 position, const WCHAR** out, UINT32* count) override {
         *out = position > 0 && position <= length ? text : nullptr;
         *count = position <= length ? position : 0;
         return S_OK;
     }
-    DWRITE_READING_DIRECTION STDMETHODCALLTYPE GetParagraphReadingDirection() override
-    {
+    DWRITE_READING_DIRECTION STDMETHODCALLTYPE GetParagraphReadingDirection() override {
         return DWRITE_READING_DIRECTION_LEFT_TO_RIGHT;
     }
-    HRESULT STDMETHODCALLTYPE GetLocaleName(UINT32, UINT32* count, const WCHAR** locale) override
-    {
+    HRESULT STDMETHODCALLTYPE GetLocaleName(UINT32, UINT32* count, const WCHAR** locale) override {
         *count = length;
         *locale = L"";
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetNumberSubstitution(UINT32, UINT32* count, IDWriteNumberSubstitution** out) override
-    {
+    HRESULT STDMETHODCALLTYPE GetNumberSubstitution(UINT32, UINT32* count, IDWriteNumberSubstitution** out) override {
         *count = length;
         *out = nullptr;
         return S_OK;
@@ -57,8 +51,7 @@ private:
     UINT32 length;
 };
 
-bool FallbackFinds(IDWriteFontFallback* fallback, IDWriteFontCollection* fonts, const wchar_t* text)
-{
+bool FallbackFinds(IDWriteFontFallback* fallback, IDWriteFontCollection* fonts, const wchar_t* text) {
     ProbeSource source(text);
     UINT32 mappedLength = 0;
     ComPtr<IDWriteFont> font;
@@ -77,8 +70,7 @@ struct Script {
     std::vector<const wchar_t*> families; // Windows first, then what Linux desktops ship
 };
 
-const std::vector<Script>& Scripts()
-{
+const std::vector<Script>& Scripts() {
     static const std::vector<Script> scripts = {
         {{{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xA960, 0xA97F}, {0xAC00, 0xD7AF}, {0xD7B0, 0xD7FF}},
          {L"Malgun Gothic", L"Gulim", L"WenQuanYi Micro Hei Mono", L"WenQuanYi Micro Hei", L"Noto Sans Mono CJK KR",
@@ -86,14 +78,23 @@ const std::vector<Script>& Scripts()
         {{{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF65, 0xFF9F}},
          {L"MS Gothic", L"Yu Gothic", L"Meiryo", L"WenQuanYi Micro Hei Mono", L"WenQuanYi Micro Hei",
           L"Noto Sans Mono CJK JP", L"Noto Sans CJK JP", L"IPAGothic", L"TakaoGothic"}},
-        {{{0x2E80, 0x2FDF}, {0x3000, 0x303F}, {0x3100, 0x312F}, {0x3190, 0x31EF}, {0x3200, 0x33FF},
-          {0x3400, 0x4DBF}, {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0xFE30, 0xFE4F}, {0xFF00, 0xFF64},
-          {0xFFA0, 0xFFEF}, {0x20000, 0x3134F}},
+        {{{0x2E80, 0x2FDF},
+          {0x3000, 0x303F},
+          {0x3100, 0x312F},
+          {0x3190, 0x31EF},
+          {0x3200, 0x33FF},
+          {0x3400, 0x4DBF},
+          {0x4E00, 0x9FFF},
+          {0xF900, 0xFAFF},
+          {0xFE30, 0xFE4F},
+          {0xFF00, 0xFF64},
+          {0xFFA0, 0xFFEF},
+          {0x20000, 0x3134F}},
          {L"MS Gothic", L"Microsoft YaHei", L"SimSun", L"MingLiU", L"Malgun Gothic", L"WenQuanYi Micro Hei Mono",
           L"WenQuanYi Micro Hei", L"Noto Sans Mono CJK SC", L"Noto Sans CJK SC", L"AR PL UMing CN"}},
         {{{0x0E00, 0x0E7F}},
-         {L"Leelawadee UI", L"Leelawadee", L"Tahoma", L"Tlwg Mono", L"Tlwg Typo", L"Loma", L"Garuda",
-          L"Norasi", L"Noto Sans Thai"}},
+         {L"Leelawadee UI", L"Leelawadee", L"Tahoma", L"Tlwg Mono", L"Tlwg Typo", L"Loma", L"Garuda", L"Norasi",
+          L"Noto Sans Thai"}},
         {{{0x0900, 0x097F}, {0xA8E0, 0xA8FF}},
          {L"Nirmala UI", L"Mangal", L"Lohit Devanagari", L"Noto Sans Devanagari", L"FreeSans", L"Gargi"}},
         {{{0x2600, 0x27BF}, {0x1F000, 0x1FAFF}},
@@ -106,12 +107,10 @@ const std::vector<Script>& Scripts()
 
 // A family is listed only when it exists and has the script's first character, so that a replacement
 // (one family name mapped onto another font) cannot claim a script it does not draw.
-bool FamilyDraws(IDWriteFontCollection* fonts, const wchar_t* family, UINT32 character)
-{
+bool FamilyDraws(IDWriteFontCollection* fonts, const wchar_t* family, UINT32 character) {
     UINT32 index = 0;
     BOOL exists = FALSE;
-    if (FAILED(fonts->FindFamilyName(family, &index, &exists)) || !exists)
-        return false;
+    if (FAILED(fonts->FindFamilyName(family, &index, &exists)) || !exists) return false;
     ComPtr<IDWriteFontFamily> found;
     ComPtr<IDWriteFont> font;
     if (FAILED(fonts->GetFontFamily(index, found.Put())) || !found ||
@@ -123,68 +122,53 @@ bool FamilyDraws(IDWriteFontCollection* fonts, const wchar_t* family, UINT32 cha
     return SUCCEEDED(font->HasCharacter(character, &has)) && has;
 }
 
-UINT32 SampleCharacter(const Script& script)
-{
+UINT32 SampleCharacter(const Script& script) {
     const DWRITE_UNICODE_RANGE& r = script.ranges.front();
-    if (r.first == 0x0080)
-        return 0x2192; // an arrow: the general range starts with controls
-    if (r.first == 0x2E80)
-        return 0x4E2D; // a common ideograph
-    if (r.first == 0x3040)
-        return 0x3042;
-    if (r.first == 0x1100)
-        return 0xAC00;
-    if (r.first == 0x2600)
-        return 0x263A;
+    if (r.first == 0x0080) return 0x2192; // an arrow: the general range starts with controls
+    if (r.first == 0x2E80) return 0x4E2D; // a common ideograph
+    if (r.first == 0x3040) return 0x3042;
+    if (r.first == 0x1100) return 0xAC00;
+    if (r.first == 0x2600) return 0x263A;
     return r.first + 1;
 }
 
-ComPtr<IDWriteFontFallback> BuildFallback(IDWriteFactory* factory)
-{
+ComPtr<IDWriteFontFallback> BuildFallback(IDWriteFactory* factory) {
     ComPtr<IDWriteFactory2> factory2;
     if (FAILED(factory->QueryInterface(__uuidof(IDWriteFactory2), reinterpret_cast<void**>(factory2.Put()))) ||
         !factory2)
         return {};
     ComPtr<IDWriteFontCollection> fonts;
-    if (FAILED(factory->GetSystemFontCollection(fonts.Put(), FALSE)) || !fonts)
-        return {};
+    if (FAILED(factory->GetSystemFontCollection(fonts.Put(), FALSE)) || !fonts) return {};
     ComPtr<IDWriteFontFallback> system;
-    if (FAILED(factory2->GetSystemFontFallback(system.Put())))
-        system.Reset();
+    if (FAILED(factory2->GetSystemFontFallback(system.Put()))) system.Reset();
     if (system && FallbackFinds(system.Get(), fonts.Get(), L"\u3042") &&
         FallbackFinds(system.Get(), fonts.Get(), L"\u4E2D") && FallbackFinds(system.Get(), fonts.Get(), L"\uAC00") &&
         FallbackFinds(system.Get(), fonts.Get(), L"\u0E01"))
         return system;
 
     ComPtr<IDWriteFontFallbackBuilder> builder;
-    if (FAILED(factory2->CreateFontFallbackBuilder(builder.Put())) || !builder)
-        return system;
+    if (FAILED(factory2->CreateFontFallbackBuilder(builder.Put())) || !builder) return system;
     for (const Script& script : Scripts()) {
         std::vector<const WCHAR*> present;
         const UINT32 sample = SampleCharacter(script);
         for (const wchar_t* family : script.families)
-            if (FamilyDraws(fonts.Get(), family, sample))
-                present.push_back(family);
+            if (FamilyDraws(fonts.Get(), family, sample)) present.push_back(family);
         if (!present.empty())
             builder->AddMapping(script.ranges.data(), static_cast<UINT32>(script.ranges.size()), present.data(),
                                 static_cast<UINT32>(present.size()), nullptr, nullptr, nullptr, 1.0f);
     }
-    if (system)
-        builder->AddMappings(system.Get());
+    if (system) builder->AddMappings(system.Get());
     ComPtr<IDWriteFontFallback> built;
-    if (FAILED(builder->CreateFontFallback(built.Put())) || !built)
-        return system;
+    if (FAILED(builder->CreateFontFallback(built.Put())) || !built) return system;
     return built;
 }
 
 } // namespace
 
-IDWriteFontFallback* SharedFontFallback(IDWriteFactory* factory)
-{
+IDWriteFontFallback* SharedFontFallback(IDWriteFactory* factory) {
     static std::once_flag once;
     static ComPtr<IDWriteFontFallback> shared;
-    if (!factory)
-        return nullptr;
+    if (!factory) return nullptr;
     std::call_once(once, [factory] { shared = BuildFallback(factory); });
     return shared.Get();
 }

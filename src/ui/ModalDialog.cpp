@@ -6,12 +6,9 @@
 
 namespace ztr {
 
-bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered)
-{
-    if (registered)
-        return true;
-    if (instance == nullptr)
-        instance = GetModuleHandleW(nullptr);
+bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered) {
+    if (registered) return true;
+    if (instance == nullptr) instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = procedure;
@@ -19,63 +16,54 @@ bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE in
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
     windowClass.lpszClassName = className;
-    if (!RegisterWindowClassOnce(windowClass))
-        return false;
+    if (!RegisterWindowClassOnce(windowClass)) return false;
     registered = true;
     return true;
 }
 
-SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle)
-{
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
     RECT rect{0, 0, clientWidth, clientHeight};
-    if (AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE)
-        return SIZE{clientWidth, clientHeight};
+    if (AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE) return SIZE{clientWidth, clientHeight};
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize)
-{
+POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
     const LONG ownerWidth = ownerRect.right - ownerRect.left;
     const LONG ownerHeight = ownerRect.bottom - ownerRect.top;
     return POINT{ownerRect.left + std::max<LONG>((ownerWidth - windowSize.cx) / 2, 0),
                  ownerRect.top + std::max<LONG>((ownerHeight - windowSize.cy) / 2, 0)};
 }
 
-LRESULT DialogControlColour(WPARAM deviceContext)
-{
+LRESULT DialogControlColour(WPARAM deviceContext) {
     HDC dc = reinterpret_cast<HDC>(deviceContext);
     SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
     SetBkColor(dc, GetSysColor(COLOR_WINDOW));
     return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
 }
 
-void* StoreDialogState(HWND window, LPARAM createParameter)
-{
+void* StoreDialogState(HWND window, LPARAM createParameter) {
     return WindowOwner<void>(window, WM_NCCREATE, createParameter);
 }
 
-HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x,
-                       int y, int width, int height, int id)
-{
+HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
+                       int x, int y, int width, int height, int id) {
     return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
 }
 
-bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage)
-{
+bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage) {
     RECT ownerRect{};
     if (setup.owner == nullptr || GetWindowRect(setup.owner, &ownerRect) == FALSE)
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
     const POINT origin = CentreOnOwner(ownerRect, setup.windowSize);
 
     const HINSTANCE instance = setup.instance != nullptr ? setup.instance : GetModuleHandleW(nullptr);
-    HWND dialog = CreateWindowExW(setup.exStyle, setup.className, setup.title, setup.style, origin.x, origin.y,
-                                  setup.windowSize.cx, setup.windowSize.cy, setup.owner, nullptr, instance, setup.state);
-    if (dialog == nullptr)
-        return false;
+    HWND dialog =
+        CreateWindowExW(setup.exStyle, setup.className, setup.title, setup.style, origin.x, origin.y,
+                        setup.windowSize.cx, setup.windowSize.cy, setup.owner, nullptr, instance, setup.state);
+    if (dialog == nullptr) return false;
 
-    if (setup.owner != nullptr)
-        EnableWindow(setup.owner, FALSE);
+    if (setup.owner != nullptr) EnableWindow(setup.owner, FALSE);
     ShowWindow(dialog, SW_SHOW);
     UpdateWindow(dialog);
 
@@ -87,14 +75,12 @@ bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::
             PostQuitMessage(static_cast<int>(message.wParam));
             break;
         }
-        if (got == -1)
-            break;
+        if (got == -1) break;
         if (!IsWindow(dialog) || IsDialogMessageW(dialog, &message) == FALSE) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (afterMessage)
-            afterMessage();
+        if (afterMessage) afterMessage();
     }
 
     if (setup.owner != nullptr) {
@@ -103,8 +89,7 @@ bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::
         SetForegroundWindow(setup.owner);
         SetFocus(setup.owner);
     }
-    if (IsWindow(dialog))
-        DestroyWindow(dialog);
+    if (IsWindow(dialog)) DestroyWindow(dialog);
     return true;
 }
 

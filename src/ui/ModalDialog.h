@@ -34,15 +34,14 @@ struct ModalDialogSetup {
 // IsDialogMessageW until done is set; afterMessage runs after every message taken. Then the owner
 // is enabled and activated again and the dialog destroyed. False when the window could not be made.
 // A visible child control of a dialog with the given control id.
-HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style, int x,
-                       int y, int width, int height, int id);
+HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
+                       int x, int y, int width, int height, int id);
 
 bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage = {});
 
 // The state pointer a dialog procedure stored on WM_NCCREATE.
 template <typename State>
-State* DialogState(HWND window)
-{
+State* DialogState(HWND window) {
     return WindowOwner<State>(window, 0, 0);
 }
 

@@ -17,8 +17,7 @@ struct PixelColor {
 };
 
 // A colour channel given as 0..1 to eight bits.
-inline std::uint8_t ChannelByte(float value)
-{
+inline std::uint8_t ChannelByte(float value) {
     return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
 }
 
@@ -30,8 +29,7 @@ struct PixelRect {
     int bottom = 0;
     friend bool operator==(const PixelRect&, const PixelRect&) = default;
     bool Empty() const { return right <= left || bottom <= top; }
-    PixelRect Intersect(const PixelRect& o) const
-    {
+    PixelRect Intersect(const PixelRect& o) const {
         return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
     }
 };

@@ -23,29 +23,24 @@ struct PromptState {
     bool accepted = false;
 };
 
-std::wstring WindowText(HWND window)
-{
+std::wstring WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
-    if (length <= 0)
-        return {};
+    if (length <= 0) return {};
     std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
     const int copied = GetWindowTextW(window, buffer.data(), length + 1);
     return std::wstring(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }
 
-void Finish(HWND window, PromptState* state, bool accepted)
-{
+void Finish(HWND window, PromptState* state, bool accepted) {
     if (state != nullptr) {
-        if (accepted)
-            state->result = WindowText(state->edit);
+        if (accepted) state->result = WindowText(state->edit);
         state->accepted = accepted;
         state->done = true;
     }
     DestroyWindow(window);
 }
 
-LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
         // The default handling sets the caption from the creation parameters.
@@ -54,13 +49,13 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     auto* state = DialogState<PromptState>(window);
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr)
-            return -1;
+        if (state == nullptr) return -1;
         CreateDialogChild(window, 0, L"STATIC", state->prompt, 0, 12, 12, 336, 20, kPromptLabelId);
-        state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
-                            336, 24, kPromptEditId);
+        state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText,
+                                        WS_TABSTOP | ES_AUTOHSCROLL, 12, 38, 336, 24, kPromptEditId);
         CreateDialogChild(window, 0, L"BUTTON", L"OK", WS_TABSTOP | BS_DEFPUSHBUTTON, 164, 90, 88, 26, IDOK);
-        CreateDialogChild(window, 0, L"BUTTON", state->cancelLabel, WS_TABSTOP | BS_PUSHBUTTON, 260, 90, 88, 26, IDCANCEL);
+        CreateDialogChild(window, 0, L"BUTTON", state->cancelLabel, WS_TABSTOP | BS_PUSHBUTTON, 260, 90, 88, 26,
+                          IDCANCEL);
         ApplyDialogFont(window);
         SendMessageW(state->edit, EM_SETSEL, 0, -1);
         SetFocus(state->edit);
@@ -81,8 +76,7 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_CTLCOLORSTATIC:
         return DialogControlColour(wParam);
     case WM_DESTROY:
-        if (state != nullptr)
-            state->done = true;
+        if (state != nullptr) state->done = true;
         return 0;
     default:
         break;
@@ -96,10 +90,8 @@ bool classRegistered = false;
 
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const std::wstring& title,
                                             const std::wstring& prompt, const std::wstring& initialText,
-                                            bool sizeIsClientSize, const std::wstring& cancelLabel)
-{
-    if (!EnsureDialogClass(kPromptDialogClassName, &PromptProcedure, instance, classRegistered))
-        return std::nullopt;
+                                            bool sizeIsClientSize, const std::wstring& cancelLabel) {
+    if (!EnsureDialogClass(kPromptDialogClassName, &PromptProcedure, instance, classRegistered)) return std::nullopt;
 
     PromptState state;
     state.prompt = prompt;
@@ -115,8 +107,7 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     setup.exStyle = kExStyle;
     setup.windowSize = sizeIsClientSize ? DialogWindowSize(kWidth, kHeight, kStyle, kExStyle) : SIZE{kWidth, kHeight};
     setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted)
-        return std::nullopt;
+    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
     return state.result;
 }
 

@@ -6,22 +6,18 @@
 
 namespace ztr {
 
-RECT PanelRectLeftOf(const RECT& mainRect, int width)
-{
+RECT PanelRectLeftOf(const RECT& mainRect, int width) {
     const LONG left = mainRect.left - width - 1;
     return RECT{left, mainRect.top, left + width, mainRect.bottom};
 }
 
-RECT PanelRectRightOf(const RECT& mainRect, int width)
-{
+RECT PanelRectRightOf(const RECT& mainRect, int width) {
     const LONG left = mainRect.right + 1;
     return RECT{left, mainRect.top, left + width, mainRect.bottom};
 }
 
-void PlacePanel(HWND mainWindow, HWND panel, const RECT& target)
-{
-    if (!mainWindow || !panel || !IsWindow(mainWindow) || !IsWindow(panel))
-        return;
+void PlacePanel(HWND mainWindow, HWND panel, const RECT& target) {
+    if (!mainWindow || !panel || !IsWindow(mainWindow) || !IsWindow(panel)) return;
     if (IsIconic(mainWindow)) {
         ShowWindow(panel, SW_HIDE);
         return;
@@ -33,12 +29,10 @@ void PlacePanel(HWND mainWindow, HWND panel, const RECT& target)
             SetWindowPos(panel, nullptr, target.left, target.top, target.right - target.left,
                          target.bottom - target.top, SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOOWNERZORDER);
     }
-    if (!IsWindowVisible(panel))
-        ShowWindow(panel, SW_SHOWNOACTIVATE);
+    if (!IsWindowVisible(panel)) ShowWindow(panel, SW_SHOWNOACTIVATE);
 }
 
-DockedPlacement ComputeDockedPlacement(const RECT& mainWindow, const RECT& workArea, UINT dpi)
-{
+DockedPlacement ComputeDockedPlacement(const RECT& mainWindow, const RECT& workArea, UINT dpi) {
     const int dpiValue = static_cast<int>(dpi == 0 ? 96 : dpi);
     const int workWidth = workArea.right - workArea.left;
     const int workHeight = workArea.bottom - workArea.top;
@@ -49,21 +43,16 @@ DockedPlacement ComputeDockedPlacement(const RECT& mainWindow, const RECT& workA
     const int height = std::max(0, std::min<int>(mainWindow.bottom - mainWindow.top, workHeight - listHeight - gap));
     int left = mainWindow.left;
     int top = mainWindow.top;
-    if (left + width > workArea.right)
-        left = workArea.right - width;
-    if (left < workArea.left)
-        left = workArea.left;
-    if (top + height + gap + listHeight > workArea.bottom)
-        top = workArea.bottom - height - gap - listHeight;
-    if (top < workArea.top)
-        top = workArea.top;
+    if (left + width > workArea.right) left = workArea.right - width;
+    if (left < workArea.left) left = workArea.left;
+    if (top + height + gap + listHeight > workArea.bottom) top = workArea.bottom - height - gap - listHeight;
+    if (top < workArea.top) top = workArea.top;
 
     DockedPlacement placement;
     placement.mainWindow = RECT{left, top, left + width, top + height};
-    placement.mainWindowChanged = placement.mainWindow.left != mainWindow.left ||
-                                  placement.mainWindow.top != mainWindow.top ||
-                                  placement.mainWindow.right != mainWindow.right ||
-                                  placement.mainWindow.bottom != mainWindow.bottom;
+    placement.mainWindowChanged =
+        placement.mainWindow.left != mainWindow.left || placement.mainWindow.top != mainWindow.top ||
+        placement.mainWindow.right != mainWindow.right || placement.mainWindow.bottom != mainWindow.bottom;
     const int listTop = top + height + gap;
     placement.listWindow = RECT{left, listTop, left + width, listTop + listHeight};
     placement.offset = POINT{0, height + gap};

@@ -16,9 +16,9 @@ void PlacePanel(HWND mainWindow, HWND panel, const RECT& target);
 
 // The docked bookmark list: directly below the main window, both inside the work area.
 struct DockedPlacement {
-    RECT mainWindow{};   // the main window, shortened or moved when it had to make room
+    RECT mainWindow{}; // the main window, shortened or moved when it had to make room
     RECT listWindow{};
-    POINT offset{};      // of the list's top-left corner from the main window's
+    POINT offset{}; // of the list's top-left corner from the main window's
     bool mainWindowChanged = false;
 };
 

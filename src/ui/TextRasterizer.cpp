@@ -18,9 +18,9 @@ class CoverageRenderer : public IDWriteTextRenderer {
 public:
     CoverageRenderer(IDWriteFactory* factory, float scale) : factory(factory), scale(scale) {}
 
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
-    {
-        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWritePixelSnapping) || iid == __uuidof(IDWriteTextRenderer)) {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWritePixelSnapping) ||
+            iid == __uuidof(IDWriteTextRenderer)) {
             *out = static_cast<IDWriteTextRenderer*>(this);
             return S_OK;
         }
@@ -30,37 +30,30 @@ public:
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; } // lives on the stack of one rasterisation
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
 
-    HRESULT STDMETHODCALLTYPE IsPixelSnappingDisabled(void*, BOOL* disabled) override
-    {
+    HRESULT STDMETHODCALLTYPE IsPixelSnappingDisabled(void*, BOOL* disabled) override {
         *disabled = FALSE;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetCurrentTransform(void*, DWRITE_MATRIX* transform) override
-    {
+    HRESULT STDMETHODCALLTYPE GetCurrentTransform(void*, DWRITE_MATRIX* transform) override {
         *transform = DWRITE_MATRIX{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}; // the layout is in DIPs
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetPixelsPerDip(void*, FLOAT* pixelsPerDip) override
-    {
+    HRESULT STDMETHODCALLTYPE GetPixelsPerDip(void*, FLOAT* pixelsPerDip) override {
         *pixelsPerDip = scale;
         return S_OK;
     }
 
     HRESULT STDMETHODCALLTYPE DrawGlyphRun(void*, FLOAT baselineX, FLOAT baselineY, DWRITE_MEASURING_MODE measuring,
                                            const DWRITE_GLYPH_RUN* run, const DWRITE_GLYPH_RUN_DESCRIPTION*,
-                                           IUnknown*) override
-    {
-        if (!run || run->glyphCount == 0)
-            return S_OK;
+                                           IUnknown*) override {
+        if (!run || run->glyphCount == 0) return S_OK;
         for (UINT32 i = 0; i < run->glyphCount; ++i)
-            if (run->glyphIndices[i] == 0)
-                missingGlyph = true;
+            if (run->glyphIndices[i] == 0) missingGlyph = true;
         // Scaled to device pixels here, so that the analysis works at one pixel per DIP without a transform.
         std::vector<FLOAT> advances(run->glyphCount, 0.0f);
         std::vector<DWRITE_GLYPH_OFFSET> offsets(run->glyphCount, DWRITE_GLYPH_OFFSET{0.0f, 0.0f});
         for (UINT32 i = 0; i < run->glyphCount; ++i) {
-            if (run->glyphAdvances)
-                advances[i] = run->glyphAdvances[i] * scale;
+            if (run->glyphAdvances) advances[i] = run->glyphAdvances[i] * scale;
             if (run->glyphOffsets)
                 offsets[i] = {run->glyphOffsets[i].advanceOffset * scale, run->glyphOffsets[i].ascenderOffset * scale};
         }
@@ -78,8 +71,7 @@ public:
         RECT bounds{};
         if (FAILED(analysis->GetAlphaTextureBounds(type, &bounds)) || IsRectEmpty(&bounds)) {
             type = DWRITE_TEXTURE_ALIASED_1x1;
-            if (FAILED(analysis->GetAlphaTextureBounds(type, &bounds)) || IsRectEmpty(&bounds))
-                return S_OK;
+            if (FAILED(analysis->GetAlphaTextureBounds(type, &bounds)) || IsRectEmpty(&bounds)) return S_OK;
         }
         const int w = bounds.right - bounds.left;
         const int h = bounds.bottom - bounds.top;
@@ -90,36 +82,30 @@ public:
         Piece piece{bounds, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h)};
         for (std::size_t i = 0; i < piece.coverage.size(); ++i) {
             if (channels == 3) // grey from the three subpixel coverages
-                piece.coverage[i] = static_cast<std::uint8_t>(
-                    (texture[3 * i] + texture[3 * i + 1] + texture[3 * i + 2] + 1) / 3);
+                piece.coverage[i] =
+                    static_cast<std::uint8_t>((texture[3 * i] + texture[3 * i + 1] + texture[3 * i + 2] + 1) / 3);
             else
                 piece.coverage[i] = texture[i];
         }
         pieces.push_back(std::move(piece));
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override
-    {
+    HRESULT STDMETHODCALLTYPE DrawUnderline(void*, FLOAT, FLOAT, const DWRITE_UNDERLINE*, IUnknown*) override {
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*, IUnknown*) override
-    {
+    HRESULT STDMETHODCALLTYPE DrawStrikethrough(void*, FLOAT, FLOAT, const DWRITE_STRIKETHROUGH*, IUnknown*) override {
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE DrawInlineObject(void*, FLOAT, FLOAT, IDWriteInlineObject*, BOOL, BOOL,
-                                               IUnknown*) override
-    {
+                                               IUnknown*) override {
         return S_OK;
     }
 
-    TextSprite Combine() const
-    {
+    TextSprite Combine() const {
         TextSprite sprite;
-        if (pieces.empty())
-            return sprite;
+        if (pieces.empty()) return sprite;
         RECT all = pieces.front().bounds;
-        for (const Piece& p : pieces)
-            UnionRect(&all, &all, &p.bounds);
+        for (const Piece& p : pieces) UnionRect(&all, &all, &p.bounds);
         sprite.left = all.left;
         sprite.top = all.top;
         sprite.width = all.right - all.left;
@@ -129,8 +115,10 @@ public:
             const int w = p.bounds.right - p.bounds.left;
             for (int y = p.bounds.top; y < p.bounds.bottom; ++y)
                 for (int x = p.bounds.left; x < p.bounds.right; ++x) {
-                    std::uint8_t& dst = sprite.coverage[static_cast<std::size_t>(y - all.top) * sprite.width + (x - all.left)];
-                    dst = std::max(dst, p.coverage[static_cast<std::size_t>(y - p.bounds.top) * w + (x - p.bounds.left)]);
+                    std::uint8_t& dst =
+                        sprite.coverage[static_cast<std::size_t>(y - all.top) * sprite.width + (x - all.left)];
+                    dst =
+                        std::max(dst, p.coverage[static_cast<std::size_t>(y - p.bounds.top) * w + (x - p.bounds.left)]);
                 }
         }
         return sprite;
@@ -150,26 +138,21 @@ private:
 
 } // namespace
 
-bool TextRasterizer::EnsureFactory()
-{
-    if (!factory &&
-        FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                   reinterpret_cast<IUnknown**>(factory.Put()))))
+bool TextRasterizer::EnsureFactory() {
+    if (!factory && FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                               reinterpret_cast<IUnknown**>(factory.Put()))))
         factory.Reset();
     return static_cast<bool>(factory);
 }
 
-bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi)
-{
+bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     newDpi = newDpi == 0 ? 96 : newDpi;
-    if (format && newStyle == style && newDpi == dpi)
-        return true;
+    if (format && newStyle == style && newDpi == dpi) return true;
     style = newStyle;
     dpi = newDpi;
     sprites.clear();
     format.Reset();
-    if (!EnsureFactory() || style.family.empty())
-        return false;
+    if (!EnsureFactory() || style.family.empty()) return false;
     if (FAILED(factory->CreateTextFormat(style.family.c_str(), nullptr,
                                          style.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
                                          style.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
@@ -187,54 +170,42 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi)
     return true;
 }
 
-TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph)
-{
-    if (!format || text.empty())
-        return {};
+TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph) {
+    if (!format || text.empty()) return {};
     ComPtr<IDWriteTextLayout> layout;
-    if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f,
-                                         8192.0f, layout.Put())) ||
+    if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f, 8192.0f,
+                                         layout.Put())) ||
         !layout)
         return {};
     CoverageRenderer renderer(factory.Get(), static_cast<float>(dpi) / 96.0f);
-    if (FAILED(layout->Draw(nullptr, &renderer, 0.0f, 0.0f)))
-        return {};
-    if (missingGlyph)
-        *missingGlyph = renderer.missingGlyph;
+    if (FAILED(layout->Draw(nullptr, &renderer, 0.0f, 0.0f))) return {};
+    if (missingGlyph) *missingGlyph = renderer.missingGlyph;
     return renderer.Combine();
 }
 
-const TextSprite& TextRasterizer::Sprite(std::wstring_view text)
-{
-    if (text.empty() || !format)
-        return empty;
+const TextSprite& TextRasterizer::Sprite(std::wstring_view text) {
+    if (text.empty() || !format) return empty;
     auto found = sprites.find(std::wstring(text));
-    if (found != sprites.end())
-        return found->second;
+    if (found != sprites.end()) return found->second;
     return sprites.emplace(std::wstring(text), Rasterize(text, nullptr)).first->second;
 }
 
-void TextRasterizer::TrimCache(std::size_t maxEntries)
-{
-    if (sprites.size() > maxEntries)
-        sprites.clear();
+void TextRasterizer::TrimCache(std::size_t maxEntries) {
+    if (sprites.size() > maxEntries) sprites.clear();
 }
 
-bool TextRasterizer::Covers(std::wstring_view text)
-{
+bool TextRasterizer::Covers(std::wstring_view text) {
     bool missing = true;
     const TextSprite sprite = Rasterize(text, &missing);
     return !missing && !sprite.Empty();
 }
 
-float TextRasterizer::MeasureWidth(std::wstring_view text)
-{
-    if (!format || text.empty())
-        return 0.0f;
+float TextRasterizer::MeasureWidth(std::wstring_view text) {
+    if (!format || text.empty()) return 0.0f;
     ComPtr<IDWriteTextLayout> layout;
     DWRITE_TEXT_METRICS metrics{};
-    if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f,
-                                         8192.0f, layout.Put())) ||
+    if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f, 8192.0f,
+                                         layout.Put())) ||
         !layout || FAILED(layout->GetMetrics(&metrics)))
         return 0.0f;
     return metrics.widthIncludingTrailingWhitespace;

@@ -4,21 +4,18 @@ namespace ztr {
 
 namespace {
 
-RgbaColor Rgb(std::uint32_t rgb, float alpha = 1.0f)
-{
+RgbaColor Rgb(std::uint32_t rgb, float alpha = 1.0f) {
     return RgbaColor{static_cast<float>((rgb >> 16) & 0xFF) / 255.0f, static_cast<float>((rgb >> 8) & 0xFF) / 255.0f,
                      static_cast<float>(rgb & 0xFF) / 255.0f, alpha};
 }
 
 } // namespace
 
-Theme ThemeFromIndex(std::uint32_t index)
-{
+Theme ThemeFromIndex(std::uint32_t index) {
     return index >= 1 && index <= 3 ? static_cast<Theme>(index) : Theme::Light;
 }
 
-HexPalette ThemePalette(Theme theme)
-{
+HexPalette ThemePalette(Theme theme) {
     switch (theme) {
     case Theme::CoolSlate:
         return {Rgb(0x1E2228), Rgb(0xE8EBEF), Rgb(0xAAB4C3), Rgb(0x5B8DEF, 0.40f), Rgb(0xC2D6FF)};
@@ -31,14 +28,12 @@ HexPalette ThemePalette(Theme theme)
     }
 }
 
-RgbaColor ColorRefToRgba(std::uint32_t colorRef, float alpha)
-{
+RgbaColor ColorRefToRgba(std::uint32_t colorRef, float alpha) {
     return RgbaColor{static_cast<float>(colorRef & 0xFF) / 255.0f, static_cast<float>((colorRef >> 8) & 0xFF) / 255.0f,
                      static_cast<float>((colorRef >> 16) & 0xFF) / 255.0f, alpha};
 }
 
-PanelPalette PanelPaletteFor(Theme theme)
-{
+PanelPalette PanelPaletteFor(Theme theme) {
     switch (theme) {
     case Theme::CoolSlate:
         return {RGB(0x1E, 0x22, 0x28), RGB(0x2A, 0x30, 0x39), RGB(0x4A, 0x52, 0x5E),
@@ -55,13 +50,16 @@ PanelPalette PanelPaletteFor(Theme theme)
     }
 }
 
-StatusBarColors StatusBarThemeColors(Theme theme)
-{
+StatusBarColors StatusBarThemeColors(Theme theme) {
     switch (theme) {
-    case Theme::CoolSlate: return {0x0028221E, 0x00EFEBE8};
-    case Theme::DarkBlue: return {0x002A1B0D, 0x00F3EDE6};
-    case Theme::Black: return {0x00111111, 0x00F3F3F3};
-    default: return {GetSysColor(COLOR_BTNFACE), 0x00202020};
+    case Theme::CoolSlate:
+        return {0x0028221E, 0x00EFEBE8};
+    case Theme::DarkBlue:
+        return {0x002A1B0D, 0x00F3EDE6};
+    case Theme::Black:
+        return {0x00111111, 0x00F3F3F3};
+    default:
+        return {GetSysColor(COLOR_BTNFACE), 0x00202020};
     }
 }
 

@@ -227,9 +227,7 @@ TEST_F(AnalysisWorkerTest, NewerRequestReplacesTheWaitingOne) {
     std::vector<std::uint64_t> generations;
     ASSERT_TRUE(ReceiveUntil(
         window.Get(), kTestResultMessage,
-        [&](const Received& r) {
-            generations.push_back(TestWorker::TakeResult(r.lParam)->generation);
-        },
+        [&](const Received& r) { generations.push_back(TestWorker::TakeResult(r.lParam)->generation); },
         [&] { return !generations.empty() && generations.back() == latest; }));
     EXPECT_EQ(log.Values(), (std::vector<int>{0, 1000}));
     EXPECT_EQ(generations, (std::vector<std::uint64_t>{1, latest}));
@@ -367,8 +365,8 @@ TEST_F(AnalysisWorkerTest, DiscardFreesQueuedResultsWhenStoppedElsewhere) {
 
 TEST_F(AnalysisWorkerTest, FailedPostFreesTheRecord) {
     ComputeLog log;
-    HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                nullptr);
+    HWND gone =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(gone, nullptr);
     TestWorker worker(
         kTestResultMessage,
@@ -422,7 +420,8 @@ TEST_F(AnalysisWorkerTest, OutOfMemoryIsReportedOnlyWhenAsked) {
 }
 
 TEST_F(AnalysisWorkerTest, StartNeedsAWindowAndRunsOnce) {
-    TestWorker worker(kTestResultMessage, [](const int& v) { return Counted(v); }, false);
+    TestWorker worker(
+        kTestResultMessage, [](const int& v) { return Counted(v); }, false);
     EXPECT_FALSE(worker.Start(nullptr));
     EXPECT_TRUE(worker.Start(window.Get()));
     EXPECT_FALSE(worker.Start(window.Get()));

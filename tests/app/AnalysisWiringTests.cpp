@@ -27,9 +27,7 @@ namespace {
 using test::PumpPending;
 using test::PumpUntil;
 
-std::wstring ExamplePattern(const std::wstring& name) {
-    return L"patterns\\" + name;
-}
+std::wstring ExamplePattern(const std::wstring& name) { return L"patterns\\" + name; }
 
 std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name) {
     // Members are indented below their struct.

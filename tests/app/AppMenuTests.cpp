@@ -34,13 +34,9 @@ bool IsSeparator(HMENU menu, UINT position) {
     return (GetMenuState(menu, position, MF_BYPOSITION) & MF_SEPARATOR) != 0;
 }
 
-bool Greyed(HMENU menu, UINT position) {
-    return (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0;
-}
+bool Greyed(HMENU menu, UINT position) { return (GetMenuState(menu, position, MF_BYPOSITION) & MF_GRAYED) != 0; }
 
-bool Checked(HMENU bar, CommandId id) {
-    return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
-}
+bool Checked(HMENU bar, CommandId id) { return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0; }
 
 class AppMenuTest : public ::testing::Test {
 protected:
@@ -255,14 +251,16 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     PumpPending();
     ASSERT_EQ(app->View().Caret(), 3u);
     const std::wstring zoom = L"  " + LookupText("status.zoom") + L": 100%";
-    const std::wstring head = LookupText("status.offset") + L": 0x00000003  " + LookupText("status.encoding") + L": ASCII";
+    const std::wstring head =
+        LookupText("status.offset") + L": 0x00000003  " + LookupText("status.encoding") + L": ASCII";
     EXPECT_EQ(app->StatusLine(), head + L"  " + LookupText("status.readonly") + zoom);
     EXPECT_EQ(app->FileSizeText(), L"3,000 byte (2.9 KB)");
     EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 0 byte");
     EXPECT_EQ(app->MessageLine(), L"");
 
     Run(EditReadOnly);
-    EXPECT_EQ(app->StatusLine(), head + L"  " + LookupText("status.mode") + L": " + LookupText("status.mode.overwrite") + zoom);
+    EXPECT_EQ(app->StatusLine(),
+              head + L"  " + LookupText("status.mode") + L": " + LookupText("status.mode.overwrite") + zoom);
     // Insert mode only briefly: its blink timer keeps a slow software renderer busy.
     SendMessageW(view, WM_KEYDOWN, VK_INSERT, 0);
     SendMessageW(app->MainWindow(), WM_APP_VIEW_CHANGED, 0, 0);

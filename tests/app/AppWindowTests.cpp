@@ -249,8 +249,10 @@ TEST_F(AppWindowTest, AcceleratorTableHoldsTheFiveCtrlKeys) {
     ASSERT_TRUE(table);
     ACCEL entries[8] = {};
     ASSERT_EQ(CopyAcceleratorTableW(table.Get(), entries, 8), 5);
-    const std::pair<WORD, CommandId> expected[] = {{'B', commands::BookmarkAdd}, {'A', commands::EditSelectAll},
-                                                   {'F', commands::ViewFind},    {'G', commands::ViewGoTo},
+    const std::pair<WORD, CommandId> expected[] = {{'B', commands::BookmarkAdd},
+                                                   {'A', commands::EditSelectAll},
+                                                   {'F', commands::ViewFind},
+                                                   {'G', commands::ViewGoTo},
                                                    {'R', commands::EditReadOnly}};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL), FVIRTKEY | FCONTROL);
@@ -447,7 +449,7 @@ TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {
 
     MessageBoxAnswerer yes(IDYES); // save the changes first?
     std::wstring failureText;
-    std::thread second([&] {       // then: the save failed
+    std::thread second([&] { // then: the save failed
         for (int i = 0; i < 200 && !yes.Answered(); ++i) Sleep(20);
         Sleep(300); // the question box goes away first
         MessageBoxAnswerer ok(IDOK);

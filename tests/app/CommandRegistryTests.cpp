@@ -9,7 +9,8 @@ TEST(CommandRegistry, UnknownDisabledAndActionlessCommandsDoNotExecute) {
     CommandRegistry registry;
     int runs = 0;
     bool allowed = false;
-    registry.AddCommand(1, L"Guarded", [&] { return allowed; }, [&] { ++runs; });
+    registry.AddCommand(
+        1, L"Guarded", [&] { return allowed; }, [&] { ++runs; });
     registry.AddCommand(2, L"NoAction", nullptr, nullptr);
 
     EXPECT_FALSE(registry.IsEnabled(1037));

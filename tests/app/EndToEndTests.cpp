@@ -13,9 +13,7 @@
 namespace ztr {
 namespace {
 
-HWND FindHexView(HWND main) {
-    return FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr);
-}
+HWND FindHexView(HWND main) { return FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr); }
 
 constexpr UINT kFileSave = 1002;
 constexpr UINT kFileSaveAs = 1040;
@@ -91,15 +89,24 @@ TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     ASSERT_NE(view, nullptr);
     test::Image before;
     // The first frame reaches the screen shortly after the window shows.
-    WaitFor([&] { before = test::CaptureWindow(view); return test::DistinctColours(before) >= 8; }, 5000);
+    WaitFor(
+        [&] {
+            before = test::CaptureWindow(view);
+            return test::DistinctColours(before) >= 8;
+        },
+        5000);
     ASSERT_GT(before.width, 0);
     if (test::DistinctColours(before) < 8) test::WriteBmp(test::CaptureWindow(window), dir.File(L"blank.bmp"));
     ASSERT_GE(test::DistinctColours(before), 8u) << "the hex view looks blank";
 
     // Background, offset and digit colours of the four themes (0x00RRGGBB).
-    struct Colours { std::uint32_t background, text, offset; };
-    const Colours themes[] = {{0xF6F4EF, 0x202020, 0x5F6B76}, {0x1E2228, 0xE8EBEF, 0xAAB4C3},
-                              {0x0D1B2A, 0xE6EDF3, 0x8FB7E2}, {0x111111, 0xF3F3F3, 0xB9B9B9}};
+    struct Colours {
+        std::uint32_t background, text, offset;
+    };
+    const Colours themes[] = {{0xF6F4EF, 0x202020, 0x5F6B76},
+                              {0x1E2228, 0xE8EBEF, 0xAAB4C3},
+                              {0x0D1B2A, 0xE6EDF3, 0x8FB7E2},
+                              {0x111111, 0xF3F3F3, 0xB9B9B9}};
     using test::CountNear;
     const Colours* theme = nullptr;
     for (const Colours& c : themes)
@@ -113,14 +120,17 @@ TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) << test::WindowTitle(window);
     test::Image after;
     int lowestChange = -1;
-    WaitFor([&] {
-        after = test::CaptureWindow(view);
-        if (after.pixels.size() != before.pixels.size()) return false;
-        lowestChange = -1;
-        for (std::size_t i = 0; i < after.pixels.size(); ++i)
-            if (after.pixels[i] != before.pixels[i]) lowestChange = static_cast<int>(i / static_cast<std::size_t>(after.width));
-        return lowestChange >= 0;
-    }, 5000);
+    WaitFor(
+        [&] {
+            after = test::CaptureWindow(view);
+            if (after.pixels.size() != before.pixels.size()) return false;
+            lowestChange = -1;
+            for (std::size_t i = 0; i < after.pixels.size(); ++i)
+                if (after.pixels[i] != before.pixels[i])
+                    lowestChange = static_cast<int>(i / static_cast<std::size_t>(after.width));
+            return lowestChange >= 0;
+        },
+        5000);
     ASSERT_GE(lowestChange, 0) << "the typed byte never reached the screen";
     EXPECT_LT(lowestChange, after.height / 4) << "pixels changed below the first rows";
     PostMessageW(window, WM_COMMAND, kFileSave, 0); // so that closing asks nothing
@@ -213,8 +223,8 @@ TEST_F(EndToEnd, OpensASecondFileFromTheRecentList) {
     EXPECT_NE(test::WindowTitle(window).find(L"e2e recent second.bin"), std::wstring::npos);
     // The second entry is the file of the first run.
     PostMessageW(window, WM_COMMAND, kFileRecentSecond, 0);
-    EXPECT_TRUE(WaitFor([&] { return test::WindowTitle(window).find(L"e2e recent first.bin") != std::wstring::npos; },
-                        10000))
+    EXPECT_TRUE(
+        WaitFor([&] { return test::WindowTitle(window).find(L"e2e recent first.bin") != std::wstring::npos; }, 10000))
         << test::WindowTitle(window);
     CloseAndExpectExitZero(window);
 }

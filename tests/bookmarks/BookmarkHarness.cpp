@@ -10,24 +10,20 @@ namespace {
 constexpr wchar_t kMainClass[] = L"ZantorTest.BookmarkMain";
 } // namespace
 
-LRESULT CALLBACK BookmarkHarness::MainProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK BookmarkHarness::MainProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* self = reinterpret_cast<BookmarkHarness*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     // The main window's layout places the list window on every move and resize.
-    if (self != nullptr && (message == WM_MOVE || message == WM_SIZE))
-        self->bookmarks.PlaceBookmarkWindow();
+    if (self != nullptr && (message == WM_MOVE || message == WM_SIZE)) self->bookmarks.PlaceBookmarkWindow();
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-BookmarkHarness::BookmarkHarness(std::uint64_t documentSize)
-{
+BookmarkHarness::BookmarkHarness(std::uint64_t documentSize) {
     const std::wstring path = dir.File(L"data.bin");
-    if (!WriteFileBytes(path, RandomBytes(static_cast<std::size_t>(documentSize), 11)) || !document.Open(path))
-        return;
+    if (!WriteFileBytes(path, RandomBytes(static_cast<std::size_t>(documentSize), 11)) || !document.Open(path)) return;
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSEXW wc{};
@@ -50,8 +46,8 @@ BookmarkHarness::BookmarkHarness(std::uint64_t documentSize)
         }
         AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), L"Menu");
     }
-    main = CreateWindowExW(0, kMainClass, L"bookmark test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 720, 420,
-                           nullptr, bar, instance, this);
+    main = CreateWindowExW(0, kMainClass, L"bookmark test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 40, 720, 420, nullptr,
+                           bar, instance, this);
     if (main == nullptr) {
         DestroyMenu(bar);
         return;
@@ -79,42 +75,35 @@ BookmarkHarness::BookmarkHarness(std::uint64_t documentSize)
     Pump();
 }
 
-BookmarkHarness::~BookmarkHarness()
-{
+BookmarkHarness::~BookmarkHarness() {
     bookmarks.DestroyBookmarkWindow();
-    if (main != nullptr)
-        DestroyWindow(main);
+    if (main != nullptr) DestroyWindow(main);
     Pump();
 }
 
-bool BookmarkHarness::ListChecked() const
-{
+bool BookmarkHarness::ListChecked() const {
     return (GetMenuState(BookmarkMenu(), kBookmarkListCommandId, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
-void BookmarkHarness::Pump()
-{
+void BookmarkHarness::Pump() {
     PumpOptions options;
     options.skipPaint = true;
     PumpPending(options);
 }
 
-void BookmarkHarness::AddFromSelection(std::uint64_t first, std::uint64_t last)
-{
+void BookmarkHarness::AddFromSelection(std::uint64_t first, std::uint64_t last) {
     view.SelectRange(first, last);
     bookmarks.AddBookmarkFromView();
     Pump();
 }
 
-void BookmarkHarness::AddAtCaret(std::uint64_t offset)
-{
+void BookmarkHarness::AddAtCaret(std::uint64_t offset) {
     view.SetCaret(offset, false);
     bookmarks.AddBookmarkFromView();
     Pump();
 }
 
-std::wstring BookmarkHarness::CellText(int row, int column) const
-{
+std::wstring BookmarkHarness::CellText(int row, int column) const {
     wchar_t buffer[256] = L"?";
     LVITEMW item{};
     item.iSubItem = column;
@@ -124,8 +113,7 @@ std::wstring BookmarkHarness::CellText(int row, int column) const
     return buffer;
 }
 
-std::wstring BookmarkHarness::HeaderText(int column) const
-{
+std::wstring BookmarkHarness::HeaderText(int column) const {
     wchar_t buffer[256] = L"";
     LVCOLUMNW info{};
     info.mask = LVCF_TEXT;
@@ -135,13 +123,11 @@ std::wstring BookmarkHarness::HeaderText(int column) const
     return buffer;
 }
 
-int BookmarkHarness::RowCount() const
-{
+int BookmarkHarness::RowCount() const {
     return static_cast<int>(SendMessageW(bookmarks.ListView(), LVM_GETITEMCOUNT, 0, 0));
 }
 
-void BookmarkHarness::KeyInList(UINT virtualKey)
-{
+void BookmarkHarness::KeyInList(UINT virtualKey) {
     SendMessageW(bookmarks.ListView(), WM_KEYDOWN, virtualKey, 1);
     Pump();
 }

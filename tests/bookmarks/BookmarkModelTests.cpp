@@ -28,7 +28,7 @@ struct Step {
     std::size_t index = 0;
     const wchar_t* name = nullptr; // of the bookmark at index after the step
     std::uint32_t color = 0;
-    std::size_t count = 0;          // bookmarks after the step
+    std::size_t count = 0; // bookmarks after the step
 };
 
 struct Script {
@@ -38,8 +38,7 @@ struct Script {
 
 class BookmarkListScripts : public testing::TestWithParam<Script> {};
 
-TEST_P(BookmarkListScripts, FollowsLimitNumberingAndColours)
-{
+TEST_P(BookmarkListScripts, FollowsLimitNumberingAndColours) {
     BookmarkList list;
     int stepNumber = 0;
     for (const Step& step : GetParam().steps) {
@@ -51,8 +50,7 @@ TEST_P(BookmarkListScripts, FollowsLimitNumberingAndColours)
             EXPECT_EQ(result.status, step.status);
             if (step.status == AddBookmarkStatus::LimitReached) {
                 ASSERT_EQ(list.Count(), before.size());
-                for (std::size_t i = 0; i < before.size(); ++i)
-                    EXPECT_EQ(list.At(i).name, before[i].name);
+                for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(list.At(i).name, before[i].name);
             } else {
                 EXPECT_EQ(result.index, step.index);
             }
@@ -78,42 +76,40 @@ TEST_P(BookmarkListScripts, FollowsLimitNumberingAndColours)
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, BookmarkListScripts,
-    testing::Values(
-        Script{"CaretByte", {{Step::Add, 5, 5, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
-        Script{"BackwardSelectionIsOrdered",
-               {{Step::Add, 20, 10, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
-        Script{"SameRangeSelectsExisting",
-               {{Step::Add, 10, 20, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1},
-                {Step::Add, 0, 0, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2},
-                {Step::Add, 20, 10, AddBookmarkStatus::Exists, 0, L"Mark 1", kAmber, 2},
-                {Step::Add, 10, 21, AddBookmarkStatus::Added, 2, L"Mark 3", kBlue, 3},
-                // the limit does not hide an existing range
-                {Step::Add, 0, 0, AddBookmarkStatus::Exists, 1, L"Mark 2", kGreen, 3}}},
-        Script{"FourthIsRefused",
-               {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
-                {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, nullptr, 0, 2},
-                {Step::Add, 3, 3, AddBookmarkStatus::Added, 2, nullptr, 0, 3},
-                {Step::Add, 4, 4, AddBookmarkStatus::LimitReached, 0, nullptr, 0, 3}}},
-        Script{"DeletingKeepsTheNumberRunning",
-               {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
-                {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, nullptr, 0, 2},
-                {Step::Add, 3, 3, AddBookmarkStatus::Added, 2, L"Mark 3", kBlue, 3},
-                {Step::Delete, 0, 0, AddBookmarkStatus::Added, 1, L"Mark 3", kBlue, 2},
-                {Step::Add, 4, 4, AddBookmarkStatus::Added, 2, L"Mark 4", kViolet, 3},
-                {Step::Delete, 0, 0, AddBookmarkStatus::Added, 0, nullptr, 0, 2},
-                {Step::Add, 5, 5, AddBookmarkStatus::Added, 2, L"Mark 5", kAmber, 3}}},
-        Script{"ClearRestartsAtOne",
-               {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
-                {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2},
-                {Step::Clear, 0, 0, AddBookmarkStatus::Added, 0, nullptr, 0, 0},
-                {Step::Add, 2, 2, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
-        Script{"RangesPastTheEndAndHugeOffsets",
-               {{Step::Add, ~0ull, 0, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1},
-                {Step::Add, ~0ull, ~0ull, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2}}}),
+    testing::Values(Script{"CaretByte", {{Step::Add, 5, 5, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
+                    Script{"BackwardSelectionIsOrdered",
+                           {{Step::Add, 20, 10, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
+                    Script{"SameRangeSelectsExisting",
+                           {{Step::Add, 10, 20, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1},
+                            {Step::Add, 0, 0, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2},
+                            {Step::Add, 20, 10, AddBookmarkStatus::Exists, 0, L"Mark 1", kAmber, 2},
+                            {Step::Add, 10, 21, AddBookmarkStatus::Added, 2, L"Mark 3", kBlue, 3},
+                            // the limit does not hide an existing range
+                            {Step::Add, 0, 0, AddBookmarkStatus::Exists, 1, L"Mark 2", kGreen, 3}}},
+                    Script{"FourthIsRefused",
+                           {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
+                            {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, nullptr, 0, 2},
+                            {Step::Add, 3, 3, AddBookmarkStatus::Added, 2, nullptr, 0, 3},
+                            {Step::Add, 4, 4, AddBookmarkStatus::LimitReached, 0, nullptr, 0, 3}}},
+                    Script{"DeletingKeepsTheNumberRunning",
+                           {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
+                            {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, nullptr, 0, 2},
+                            {Step::Add, 3, 3, AddBookmarkStatus::Added, 2, L"Mark 3", kBlue, 3},
+                            {Step::Delete, 0, 0, AddBookmarkStatus::Added, 1, L"Mark 3", kBlue, 2},
+                            {Step::Add, 4, 4, AddBookmarkStatus::Added, 2, L"Mark 4", kViolet, 3},
+                            {Step::Delete, 0, 0, AddBookmarkStatus::Added, 0, nullptr, 0, 2},
+                            {Step::Add, 5, 5, AddBookmarkStatus::Added, 2, L"Mark 5", kAmber, 3}}},
+                    Script{"ClearRestartsAtOne",
+                           {{Step::Add, 1, 1, AddBookmarkStatus::Added, 0, nullptr, 0, 1},
+                            {Step::Add, 2, 2, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2},
+                            {Step::Clear, 0, 0, AddBookmarkStatus::Added, 0, nullptr, 0, 0},
+                            {Step::Add, 2, 2, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1}}},
+                    Script{"RangesPastTheEndAndHugeOffsets",
+                           {{Step::Add, ~0ull, 0, AddBookmarkStatus::Added, 0, L"Mark 1", kAmber, 1},
+                            {Step::Add, ~0ull, ~0ull, AddBookmarkStatus::Added, 1, L"Mark 2", kGreen, 2}}}),
     [](const testing::TestParamInfo<Script>& info) { return std::string(info.param.title); });
 
-TEST(BookmarkList, EditsOfOneBookmarkAndTheirRefusals)
-{
+TEST(BookmarkList, EditsOfOneBookmarkAndTheirRefusals) {
     BookmarkList list;
     list.AddBookmark(1, 2, L"Mark");
     list.AddBookmark(3, 4, L"Mark");
@@ -142,8 +138,7 @@ TEST(BookmarkList, EditsOfOneBookmarkAndTheirRefusals)
     EXPECT_EQ(list.At(0).start, 3u); // the gap closes
 }
 
-TEST(BookmarkColors, RepeatEveryFourNumbers)
-{
+TEST(BookmarkColors, RepeatEveryFourNumbers) {
     const std::uint32_t expected[] = {kAmber, kGreen, kBlue, kViolet, kAmber, kGreen, kBlue, kViolet};
     for (std::uint64_t number = 1; number <= 8; ++number)
         EXPECT_EQ(DefaultBookmarkColor(number), expected[number - 1]) << number;
@@ -154,12 +149,14 @@ struct StateCase {
     BookmarkRangeState state;
 };
 
-TEST(BookmarkState, AgainstTheDocumentSize)
-{
+TEST(BookmarkState, AgainstTheDocumentSize) {
     const StateCase cases[] = {
-        {0, 9, 10, BookmarkRangeState::InRange},  {0, 10, 10, BookmarkRangeState::Partial},
-        {9, 9, 10, BookmarkRangeState::InRange},  {10, 10, 10, BookmarkRangeState::Outside},
-        {5, 20, 10, BookmarkRangeState::Partial}, {0, 0, 0, BookmarkRangeState::Outside},
+        {0, 9, 10, BookmarkRangeState::InRange},
+        {0, 10, 10, BookmarkRangeState::Partial},
+        {9, 9, 10, BookmarkRangeState::InRange},
+        {10, 10, 10, BookmarkRangeState::Outside},
+        {5, 20, 10, BookmarkRangeState::Partial},
+        {0, 0, 0, BookmarkRangeState::Outside},
         {~0ull, ~0ull, ~0ull, BookmarkRangeState::Outside},
     };
     for (const StateCase& c : cases) {
@@ -175,8 +172,7 @@ protected:
     void SetUp() override { SetStringTableLanguage(L"en-US"); }
 };
 
-TEST_F(BookmarkCellTexts, EveryColumn)
-{
+TEST_F(BookmarkCellTexts, EveryColumn) {
     Bookmark b;
     b.start = 500;
     b.end = 500 + 1234566;
@@ -201,8 +197,7 @@ TEST_F(BookmarkCellTexts, EveryColumn)
     EXPECT_EQ(BookmarkCellText(b, 0, 0, grouping), L"\u25CB " + LookupText("bookmark.hidden"));
 }
 
-TEST_F(BookmarkCellTexts, OffsetsAndColoursFormat)
-{
+TEST_F(BookmarkCellTexts, OffsetsAndColoursFormat) {
     EXPECT_EQ(FormatBookmarkOffset(0), L"0x0");
     EXPECT_EQ(FormatBookmarkOffset(0xABCDEF0123456789ull), L"0xABCDEF0123456789");
     EXPECT_EQ(FormatBookmarkColor(0x003CBEFF), L"#FFBE3C");
@@ -210,8 +205,7 @@ TEST_F(BookmarkCellTexts, OffsetsAndColoursFormat)
 }
 
 // Bookmarks are plain offsets: edits that change the size never move them, only their state changes.
-TEST(BookmarkEdits, SizeChangesLeaveRangesAndChangeTheirState)
-{
+TEST(BookmarkEdits, SizeChangesLeaveRangesAndChangeTheirState) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"data.bin");
     ASSERT_TRUE(test::WriteFileBytes(path, test::RandomBytes(100, 7)));
@@ -253,8 +247,7 @@ struct DockCase {
     RECT expectedList;
 };
 
-TEST(BookmarkDocking, BelowTheMainWindowInsideTheWorkArea)
-{
+TEST(BookmarkDocking, BelowTheMainWindowInsideTheWorkArea) {
     const RECT work{0, 0, 1920, 1040};
     const DockCase cases[] = {
         // 200 high list, 4 px gap: fits below as it is
@@ -272,7 +265,11 @@ TEST(BookmarkDocking, BelowTheMainWindowInsideTheWorkArea)
         // a short work area: the list takes a third
         {"short work area", {0, 0, 800, 600}, {0, 0, 1024, 300}, 96, {0, 0, 800, 196}, {0, 200, 800, 300}},
         // a work area that does not start at the origin
-        {"offset work area", {1900, 50, 2500, 450}, {1920, 40, 3840, 1080}, 96, {1920, 50, 2520, 450},
+        {"offset work area",
+         {1900, 50, 2500, 450},
+         {1920, 40, 3840, 1080},
+         96,
+         {1920, 50, 2520, 450},
          {1920, 454, 2520, 654}},
     };
     auto same = [](const RECT& a, const RECT& b) {

@@ -15,8 +15,7 @@ namespace {
 using test::CaptureScreen;
 using test::Image;
 
-TEST(BookmarkScreenshot, BookmarksPaintedInTheViewWithTheListOpen)
-{
+TEST(BookmarkScreenshot, BookmarksPaintedInTheViewWithTheListOpen) {
     SetStringTableBaseDirectory(L"");
     SetStringTableLanguage(L"en-US");
     test::BookmarkHarness h;
@@ -50,7 +49,8 @@ TEST(BookmarkScreenshot, BookmarksPaintedInTheViewWithTheListOpen)
     const auto& m = model.metrics;
     const int y = viewRect.top - both.top + model.ToPixels(m.margin + 0.5f * m.rowHeight);
     auto gapPixel = [&](int column) {
-        return shot.At(viewRect.left - both.left + model.ToPixels(model.HexStart() + (column * 3 + 2.5f) * m.hexCharWidth), y);
+        return shot.At(
+            viewRect.left - both.left + model.ToPixels(model.HexStart() + (column * 3 + 2.5f) * m.hexCharWidth), y);
     };
     EXPECT_NE(gapPixel(0), gapPixel(13));
     EXPECT_EQ(gapPixel(13), gapPixel(14));

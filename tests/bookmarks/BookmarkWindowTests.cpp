@@ -23,28 +23,24 @@ using test::TimerScript;
 
 class BookmarkWindowTest : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         SetStringTableBaseDirectory(L"");
         SetStringTableLanguage(L"en-US");
     }
     void SetUp() override { ASSERT_TRUE(h.Ok()); }
 
-    void AddThree()
-    {
+    void AddThree() {
         h.AddAtCaret(5);
         h.AddFromSelection(0x20, 0x10);
         h.AddFromSelection(4000, 4095);
         ASSERT_EQ(h.bookmarks.Count(), 3u);
     }
-    void WithHost(const std::function<void(BookmarkHost&)>& change)
-    {
+    void WithHost(const std::function<void(BookmarkHost&)>& change) {
         BookmarkHost host = h.bookmarks.Host();
         change(host);
         h.bookmarks.SetHost(std::move(host));
     }
-    static RECT WindowRect(HWND window)
-    {
+    static RECT WindowRect(HWND window) {
         RECT r{};
         GetWindowRect(window, &r);
         return r;
@@ -53,8 +49,7 @@ protected:
     BookmarkHarness h;
 };
 
-TEST_F(BookmarkWindowTest, ThreeBookmarksAreListedWithTheirRangesAndColours)
-{
+TEST_F(BookmarkWindowTest, ThreeBookmarksAreListedWithTheirRangesAndColours) {
     // the shell passes its locale-aware number format
     WithHost([](BookmarkHost& host) { host.formatCount = [](std::uint64_t n) { return L"n=" + std::to_wstring(n); }; });
     h.AddAtCaret(5);
@@ -124,8 +119,7 @@ struct RenameCase {
     const wchar_t* expected;
 };
 
-TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
-{
+TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog) {
     AddThree();
     HINSTANCE instance = GetModuleHandleW(nullptr);
     BookmarkPromptRequest asked;
@@ -138,8 +132,8 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
 
     const RenameCase cases[] = {
         {L" Header block ", true, L" Header block "}, // as typed, not trimmed
-        {L"", true, L" Header block "},              // empty keeps the old name
-        {L"Discarded", false, L" Header block "},    // cancelled
+        {L"", true, L" Header block "},               // empty keeps the old name
+        {L"Discarded", false, L" Header block "},     // cancelled
         {L"Tail", true, L"Tail"},
     };
     for (const RenameCase& c : cases) {
@@ -150,8 +144,7 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
         h.bookmarks.SelectRow(1);
         TimerScript script({[&] {
             HWND dialog = test::FindDialog(kPromptDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             listEnabledDuringDialog = IsWindowEnabled(h.bookmarks.Window()) != FALSE;
             prompt = TextOf(GetDlgItem(dialog, kPromptLabelId));
             initialText = TextOf(GetDlgItem(dialog, kPromptEditId));
@@ -181,14 +174,10 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
 }
 
 #else
-TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog)
-{
-    GTEST_SKIP() << "this build has no prompt dialog";
-}
+TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog) { GTEST_SKIP() << "this build has no prompt dialog"; }
 #endif
 
-TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarning)
-{
+TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarning) {
     AddThree();
     h.bookmarks.SelectRow(2);
     h.AddFromSelection(0x10, 0x20);
@@ -200,8 +189,7 @@ TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarnin
     std::wstring limitBoxCaption;
     TimerScript script({[&] {
         HWND box = test::FindMessageBox();
-        if (box == nullptr || GetWindow(box, GW_OWNER) != h.Main())
-            return false;
+        if (box == nullptr || GetWindow(box, GW_OWNER) != h.Main()) return false;
         limitBoxCaption = TextOf(box);
         PostMessageW(box, WM_COMMAND, IDOK, 0);
         return true;
@@ -210,13 +198,11 @@ TEST_F(BookmarkWindowTest, ExistingRangeIsSelectedAndAFourthIsRefusedWithAWarnin
     EXPECT_TRUE(script.Finished()) << "no warning box";
     EXPECT_EQ(limitBoxCaption, L"Bookmarks");
     ASSERT_EQ(h.bookmarks.Count(), 3u);
-    for (std::size_t i = 0; i < before.size(); ++i)
-        EXPECT_EQ(h.bookmarks.Model().At(i).start, before[i].start);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(h.bookmarks.Model().At(i).start, before[i].start);
     EXPECT_EQ(h.RowCount(), 3);
 }
 
-TEST_F(BookmarkWindowTest, DelDeletesAndSpaceTogglesTheSelectedBookmark)
-{
+TEST_F(BookmarkWindowTest, DelDeletesAndSpaceTogglesTheSelectedBookmark) {
     AddThree();
     h.bookmarks.SelectRow(1);
     h.KeyInList(VK_DELETE);
@@ -244,8 +230,7 @@ TEST_F(BookmarkWindowTest, DelDeletesAndSpaceTogglesTheSelectedBookmark)
     EXPECT_EQ(h.bookmarks.Count(), 2u);
 }
 
-TEST_F(BookmarkWindowTest, EveryActionIsRefusedWhileBusy)
-{
+TEST_F(BookmarkWindowTest, EveryActionIsRefusedWhileBusy) {
     AddThree();
     int prompts = 0;
     int colourDialogs = 0;
@@ -296,8 +281,7 @@ TEST_F(BookmarkWindowTest, EveryActionIsRefusedWhileBusy)
     EXPECT_EQ(colourDialogs, 1);
 }
 
-TEST_F(BookmarkWindowTest, JumpMovesTheCaretToTheStartOfTheBookmark)
-{
+TEST_F(BookmarkWindowTest, JumpMovesTheCaretToTheStartOfTheBookmark) {
     h.AddFromSelection(0x100, 0x1FF);
     h.AddAtCaret(0x300);
     h.bookmarks.AddBookmark(5000, 5010, L"Beyond");
@@ -343,27 +327,23 @@ struct MenuState {
     std::wstring deleteText;
 };
 
-MenuState ReadMenu(HMENU menu)
-{
+MenuState ReadMenu(HMENU menu) {
     MenuState state;
-    for (UINT i = 0; i < 5; ++i)
-        state.flags[i] = GetMenuState(menu, kBookmarkActionFirstId + i, MF_BYCOMMAND);
+    for (UINT i = 0; i < 5; ++i) state.flags[i] = GetMenuState(menu, kBookmarkActionFirstId + i, MF_BYCOMMAND);
     wchar_t text[128]{};
     GetMenuStringW(menu, kBookmarkActionFirstId + 4, text, 128, MF_BYCOMMAND);
     state.deleteText = text;
     return state;
 }
 
-TEST_F(BookmarkWindowTest, ContextMenuFollowsSelectionAndState)
-{
+TEST_F(BookmarkWindowTest, ContextMenuFollowsSelectionAndState) {
     AddThree();
     h.bookmarks.AddBookmark(0, 0, L"x"); // refused: limit
     h.bookmarks.SelectRow(0);
     h.bookmarks.RunBookmarkAction(BookmarkAction::Toggle);
     auto menuFor = [&](std::optional<std::size_t> row) {
         ListView_SetItemState(h.bookmarks.ListView(), -1, 0, LVIS_SELECTED);
-        if (row)
-            h.bookmarks.SelectRow(*row);
+        if (row) h.bookmarks.SelectRow(*row);
         HMENU menu = h.bookmarks.CreateContextMenu();
         MenuState state = ReadMenu(menu);
         DestroyMenu(menu);
@@ -373,12 +353,10 @@ TEST_F(BookmarkWindowTest, ContextMenuFollowsSelectionAndState)
     auto checked = [](UINT flags) { return (flags & MF_CHECKED) != 0; };
 
     MenuState none = menuFor(std::nullopt);
-    for (UINT flags : none.flags)
-        EXPECT_TRUE(grayed(flags));
+    for (UINT flags : none.flags) EXPECT_TRUE(grayed(flags));
 
     MenuState visibleRow = menuFor(1);
-    for (UINT flags : visibleRow.flags)
-        EXPECT_FALSE(grayed(flags));
+    for (UINT flags : visibleRow.flags) EXPECT_FALSE(grayed(flags));
     EXPECT_TRUE(checked(visibleRow.flags[3]));
     EXPECT_EQ(visibleRow.deleteText, L"Delete\tDel");
 
@@ -387,8 +365,7 @@ TEST_F(BookmarkWindowTest, ContextMenuFollowsSelectionAndState)
 
     h.busy = true;
     MenuState busy = menuFor(1);
-    for (UINT flags : busy.flags)
-        EXPECT_TRUE(grayed(flags));
+    for (UINT flags : busy.flags) EXPECT_TRUE(grayed(flags));
     h.busy = false;
 }
 
@@ -397,8 +374,7 @@ MenuState openMenuState;
 bool openMenuSeen = false;
 int openMenuTicks = 0;
 
-void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD)
-{
+void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD) {
     HWND popup = FindWindowW(L"#32768", nullptr);
     HMENU menu = popup != nullptr ? reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)) : nullptr;
     if (menu == nullptr) {
@@ -414,8 +390,7 @@ void CALLBACK ReadOpenMenu(HWND, UINT, UINT_PTR id, DWORD)
     EndMenu();
 }
 
-TEST_F(BookmarkWindowTest, RightClickOnEmptySpaceDeselectsAndGreysTheMenu)
-{
+TEST_F(BookmarkWindowTest, RightClickOnEmptySpaceDeselectsAndGreysTheMenu) {
     h.AddAtCaret(5);
     ASSERT_TRUE(h.bookmarks.SelectedIndex().has_value());
     RECT client{};
@@ -431,14 +406,11 @@ TEST_F(BookmarkWindowTest, RightClickOnEmptySpaceDeselectsAndGreysTheMenu)
     BookmarkHarness::Pump();
 
     EXPECT_FALSE(h.bookmarks.SelectedIndex().has_value());
-    if (!openMenuSeen)
-        GTEST_SKIP() << "the open popup menu could not be read on this system";
-    for (UINT flags : openMenuState.flags)
-        EXPECT_TRUE((flags & MF_GRAYED) != 0);
+    if (!openMenuSeen) GTEST_SKIP() << "the open popup menu could not be read on this system";
+    for (UINT flags : openMenuState.flags) EXPECT_TRUE((flags & MF_GRAYED) != 0);
 }
 
-TEST_F(BookmarkWindowTest, ClosedListStaysHiddenUntilTheListCommand)
-{
+TEST_F(BookmarkWindowTest, ClosedListStaysHiddenUntilTheListCommand) {
     h.AddAtCaret(5);
     HWND window = h.bookmarks.Window();
     ASSERT_TRUE(IsWindowVisible(window));
@@ -477,8 +449,7 @@ TEST_F(BookmarkWindowTest, ClosedListStaysHiddenUntilTheListCommand)
     EXPECT_EQ(h.bookmarks.Model().At(0).name, L"Bookmark 1");
 }
 
-TEST_F(BookmarkWindowTest, DocksBelowThenFollowsTheMainWindowAtTheUsersOffset)
-{
+TEST_F(BookmarkWindowTest, DocksBelowThenFollowsTheMainWindowAtTheUsersOffset) {
     RECT work{};
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -520,8 +491,7 @@ TEST_F(BookmarkWindowTest, DocksBelowThenFollowsTheMainWindowAtTheUsersOffset)
     EXPECT_TRUE(IsWindowVisible(window));
 }
 
-TEST_F(BookmarkWindowTest, FollowsADpiChangeWithNewFontAndColumnWidths)
-{
+TEST_F(BookmarkWindowTest, FollowsADpiChangeWithNewFontAndColumnWidths) {
     h.AddAtCaret(5);
     HWND listView = h.bookmarks.ListView();
     EXPECT_EQ(ListView_GetColumnWidth(listView, 1), 150);
@@ -532,8 +502,7 @@ TEST_F(BookmarkWindowTest, FollowsADpiChangeWithNewFontAndColumnWidths)
 
     EXPECT_EQ(h.bookmarks.FontDpi(), 144u);
     const int widths[7] = {128, 225, 143, 135, 135, 128, 225};
-    for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(ListView_GetColumnWidth(listView, i), widths[i]) << i;
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(ListView_GetColumnWidth(listView, i), widths[i]) << i;
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(listView, WM_GETFONT, 0, 0)), sizeof(font), &font), 0);
     EXPECT_EQ(font.lfHeight, -18);

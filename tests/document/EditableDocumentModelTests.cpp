@@ -122,7 +122,8 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
             ASSERT_EQ(block.offset, at);
             const std::uint64_t expected = at < model.size() ? std::min<std::uint64_t>(count, model.size() - at) : 0;
             ASSERT_EQ(block.bytes.size(), expected) << "step " << step << " read " << at << "+" << count;
-            ASSERT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(), model.begin() + std::min(at, (std::uint64_t)model.size())))
+            ASSERT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(),
+                                   model.begin() + std::min(at, (std::uint64_t)model.size())))
                 << "step " << step << " read " << at << "+" << count;
         }
         if (step % c.fullCompareEvery == 0 || step == c.steps - 1) {
@@ -140,7 +141,8 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
 std::vector<ModelCase> Cases() {
     std::vector<ModelCase> cases;
     for (std::size_t size : {0u, 1u, 15u, 16u, 17u})
-        for (std::uint32_t seed = 1; seed <= 4; ++seed) cases.push_back({size, seed * 131 + static_cast<std::uint32_t>(size), 4600, 1});
+        for (std::uint32_t seed = 1; seed <= 4; ++seed)
+            cases.push_back({size, seed * 131 + static_cast<std::uint32_t>(size), 4600, 1});
     for (std::uint32_t seed = 1; seed <= 3; ++seed) cases.push_back({(1u << 20) + 7, seed, 3000, 97});
     return cases;
 }

@@ -90,9 +90,12 @@ std::vector<RoundTripCase> RoundTripCases() {
 
 const char* ModeName(SaveMode mode) {
     switch (mode) {
-    case SaveMode::Save: return "Save";
-    case SaveMode::SaveAsNewPath: return "SaveAsNew";
-    default: return "SaveAsExisting";
+    case SaveMode::Save:
+        return "Save";
+    case SaveMode::SaveAsNewPath:
+        return "SaveAsNew";
+    default:
+        return "SaveAsExisting";
     }
 }
 
@@ -126,11 +129,11 @@ protected:
 
 TEST_F(SaveEngineTest, RunsInsideDeletionsAndAtTheEndAreWrittenInContentOrder) {
     OpenCounting(10);
-    ASSERT_TRUE(doc.InsertBytes(10, {0xE0, 0xE1}));  // run after the last file byte
-    ASSERT_TRUE(doc.InsertByte(6, 0xA6));            // run before file byte 6 ...
-    ASSERT_TRUE(doc.DeleteByte(5));                  // ... which ends up inside the deleted range [5, 7)
+    ASSERT_TRUE(doc.InsertBytes(10, {0xE0, 0xE1})); // run after the last file byte
+    ASSERT_TRUE(doc.InsertByte(6, 0xA6));           // run before file byte 6 ...
+    ASSERT_TRUE(doc.DeleteByte(5));                 // ... which ends up inside the deleted range [5, 7)
     ASSERT_TRUE(doc.DeleteByte(6));
-    ASSERT_TRUE(doc.InsertByte(2, 0xB2));            // run before file byte 2, overwritten right after
+    ASSERT_TRUE(doc.InsertByte(2, 0xB2)); // run before file byte 2, overwritten right after
     ASSERT_TRUE(doc.OverwriteByte(3, 0xC2));
     const Bytes expected{0, 1, 0xB2, 0xC2, 3, 4, 0xA6, 7, 8, 9, 0xE0, 0xE1};
     ASSERT_EQ(test::ReadAll(doc), expected);

@@ -28,8 +28,10 @@ protected:
         Bytes out;
         for (std::uint64_t i = 0; i < doc.Size(); ++i) {
             const ByteBlock b = doc.Read(i, 1);
-            if (b.bytes.size() != 1) ADD_FAILURE() << "no byte at " << i;
-            else out.push_back(b.bytes[0]);
+            if (b.bytes.size() != 1)
+                ADD_FAILURE() << "no byte at " << i;
+            else
+                out.push_back(b.bytes[0]);
         }
         return out;
     }

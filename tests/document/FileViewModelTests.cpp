@@ -32,9 +32,11 @@ TEST(FileViewModel, ReadsStopAtTheEndAndKeepTheAskedOffset) {
     FileViewModel file;
     ASSERT_TRUE(file.Open(path));
 
-    struct Case { std::uint64_t offset, count, expected; };
-    for (const Case c : {Case{9, 10, 1}, Case{10, 1, 0}, Case{3, 0, 0}, Case{0, 10, 10}, Case{0, ~0ull, 10},
-                         Case{~0ull, 1, 0}}) {
+    struct Case {
+        std::uint64_t offset, count, expected;
+    };
+    for (const Case c :
+         {Case{9, 10, 1}, Case{10, 1, 0}, Case{3, 0, 0}, Case{0, 10, 10}, Case{0, ~0ull, 10}, Case{~0ull, 1, 0}}) {
         const ByteBlock block = file.Read(c.offset, c.count);
         EXPECT_EQ(block.offset, c.offset);
         ASSERT_EQ(block.bytes.size(), c.expected) << c.offset << "+" << c.count;
@@ -75,16 +77,16 @@ TEST(FileViewModel, SharingWithOtherWriters) {
     const std::wstring path = dir.File(L"shared.bin");
     ASSERT_TRUE(test::WriteFileBytes(path, {1, 2, 3, 4}));
 
-    {   // Another program writing, but sharing reads: still opens.
+    { // Another program writing, but sharing reads: still opens.
         UniqueHandle writer(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                         OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(writer);
         FileViewModel file;
         EXPECT_TRUE(file.Open(path));
     }
-    {   // Another program denying reads: refused.
-        UniqueHandle exclusive(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
-                                           nullptr));
+    { // Another program denying reads: refused.
+        UniqueHandle exclusive(
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(exclusive);
         FileViewModel file;
         EXPECT_FALSE(file.Open(path));
@@ -124,8 +126,8 @@ TEST(FileViewModel, IdentityMatchesAnotherHandleOfTheSameFileOnly) {
     ASSERT_TRUE(file.Open(a));
     UniqueHandle sameFile(CreateFileW(a.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
-    UniqueHandle otherFile(CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, 0, nullptr));
+    UniqueHandle otherFile(
+        CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     EXPECT_TRUE(file.MatchesIdentity(sameFile.Get()));
     EXPECT_FALSE(file.MatchesIdentity(otherFile.Get()));
     EXPECT_FALSE(file.MatchesIdentity(INVALID_HANDLE_VALUE));

@@ -74,8 +74,7 @@ ChildRun RunChild(const std::wstring& child, const std::wstring& file, std::uint
         L"Local\\ZantorSaveCrash-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(trial);
     UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
     if (!ready) return run;
-    std::wstring commandLine =
-        L"\"" + child + L"\" \"" + file + L"\" " + std::to_wstring(seed) + L" " + eventName;
+    std::wstring commandLine = L"\"" + child + L"\" \"" + file + L"\" " + std::to_wstring(seed) + L" " + eventName;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
@@ -89,8 +88,7 @@ ChildRun RunChild(const std::wstring& child, const std::wstring& file, std::uint
     const double start = Seconds();
     if (killAfterMs >= 0) {
         // Busy-wait: Sleep's granularity would bunch the kills together.
-        while ((Seconds() - start) * 1000.0 < killAfterMs && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
-        }
+        while ((Seconds() - start) * 1000.0 < killAfterMs && WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {}
         if (WaitForSingleObject(process.Get(), 0) == WAIT_TIMEOUT) {
             run.killed = TerminateProcess(process.Get(), 99) != FALSE;
         }
@@ -134,7 +132,8 @@ TEST(SaveCrashSafety, AKilledSaveLeavesTheOldOrTheNewContent) {
         const double killAfter = std::uniform_real_distribution<double>(0.0, windowMs)(rng);
         const ChildRun run = RunChild(child, file, seed, static_cast<int>(trial), killAfter);
         ASSERT_TRUE(run.started);
-        if (run.killed) ++killed;
+        if (run.killed)
+            ++killed;
         else {
             ++finished;
             EXPECT_EQ(run.exitCode, 0u) << "trial " << trial;
@@ -143,9 +142,12 @@ TEST(SaveCrashSafety, AKilledSaveLeavesTheOldOrTheNewContent) {
         bool newInTemp = false;
         const auto temps = test::TempFilesIn(dir.Path());
         for (const std::wstring& name : temps) newInTemp = newInTemp || FileEquals(dir.File(name), newContent);
-        if (FileEquals(file, oldContent)) ++sawOld;
-        else if (FileEquals(file, newContent)) ++sawNew;
-        else if (!std::filesystem::exists(file) && newInTemp) ++sawMissing;
+        if (FileEquals(file, oldContent))
+            ++sawOld;
+        else if (FileEquals(file, newContent))
+            ++sawNew;
+        else if (!std::filesystem::exists(file) && newInTemp)
+            ++sawMissing;
         else {
             ++sawOther;
             ADD_FAILURE() << "trial " << trial << ": killed after " << killAfter << " ms, the file "
@@ -162,8 +164,8 @@ TEST(SaveCrashSafety, AKilledSaveLeavesTheOldOrTheNewContent) {
     std::printf("crash safety: %lu trials (seed %u, save %.0f ms), %lu killed while saving, %lu finished; "
                 "old content %lu, new content %lu, name missing with the new content in the temporary file %lu, "
                 "anything else %lu; temporary files left by kills %lu\n",
-                trials, seed, calibration.saveSeconds * 1000.0, killed, finished, sawOld, sawNew, sawMissing,
-                sawOther, tempsLeft);
+                trials, seed, calibration.saveSeconds * 1000.0, killed, finished, sawOld, sawNew, sawMissing, sawOther,
+                tempsLeft);
 }
 
 } // namespace

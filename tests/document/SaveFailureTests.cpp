@@ -237,7 +237,7 @@ struct HalfwayReplaceCase {
     DWORD replaceError;
     bool destinationGone; // the failed replace left nothing under the destination's name
     bool moveWorks;
-    bool overOtherFile;   // Save As over an existing file rather than Save
+    bool overOtherFile; // Save As over an existing file rather than Save
 };
 
 class HalfwayReplace : public SaveFailure, public ::testing::WithParamInterface<HalfwayReplaceCase> {};
@@ -315,8 +315,8 @@ class DenyFileCreation {
 public:
     explicit DenyFileCreation(const std::wstring& directory) : path(directory) {
         PACL current = nullptr;
-        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                  &current, nullptr, &descriptor) != ERROR_SUCCESS)
+        if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &current,
+                                  nullptr, &descriptor) != ERROR_SUCCESS)
             return;
         oldDacl = current;
         BYTE sid[SECURITY_MAX_SID_SIZE];
@@ -337,8 +337,8 @@ public:
     ~DenyFileCreation() {
         SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
         if (applied)
-            SetNamedSecurityInfoW(const_cast<LPWSTR>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                  nullptr, nullptr, oldDacl, nullptr);
+            SetNamedSecurityInfoW(const_cast<LPWSTR>(path.c_str()), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, oldDacl, nullptr);
         if (newDacl) LocalFree(newDacl);
         if (descriptor) LocalFree(descriptor);
     }

@@ -20,7 +20,7 @@ using Bytes = std::vector<std::uint8_t>;
 struct DecodeCase {
     EncodingId encoding;
     Bytes bytes;
-    std::optional<std::wstring> text;  // no value: invalid
+    std::optional<std::wstring> text; // no value: invalid
     std::uint64_t length = 0;
 };
 
@@ -115,7 +115,7 @@ TEST(CharacterDecoding, DevanagariClusters) {
     EXPECT_EQ(DevanagariClusterLength(L"\u0915\u094D\u200D\u0915"), 4u);
     EXPECT_EQ(DevanagariClusterLength(L"\u093E\u0915"), 0u);
     EXPECT_EQ(DevanagariClusterLength(L"\u0915\u093E\u0915"), 2u);
-    EXPECT_EQ(DevanagariClusterLength(L"\u0915\u094D\u0937\u093F"), 4u);  // conjunct with a vowel sign
+    EXPECT_EQ(DevanagariClusterLength(L"\u0915\u094D\u0937\u093F"), 4u); // conjunct with a vowel sign
     EXPECT_EQ(DevanagariClusterLength(L"\u0915\u094D"), 2u);
     EXPECT_EQ(DevanagariClusterLength(L"ab"), 1u);
 }
@@ -131,13 +131,13 @@ TEST(CharacterDecoding, Classification) {
     EXPECT_FALSE(IsNonSpacing(L"^"));
     EXPECT_FALSE(IsNonSpacing(L"`"));
     EXPECT_FALSE(IsNonSpacing(L"\u00B4"));
-    EXPECT_FALSE(IsNonSpacing(L"\u00E9"));  // accented letters are letters
+    EXPECT_FALSE(IsNonSpacing(L"\u00E9")); // accented letters are letters
     EXPECT_FALSE(IsNonSpacing(L"\u1EBF"));
     EXPECT_TRUE(IsCombiningCodePoint(0x0300));
     EXPECT_TRUE(IsCombiningCodePoint(0x200D));
     EXPECT_TRUE(IsCombiningCodePoint(0xE0100));
     EXPECT_FALSE(IsCombiningCodePoint(0x0370));
-    EXPECT_FALSE(IsCombiningCodePoint(0x0E49));  // Thai marks are found by their character type
+    EXPECT_FALSE(IsCombiningCodePoint(0x0E49)); // Thai marks are found by their character type
 }
 
 TEST(TextEncoding, EncodeTextTable) {
@@ -150,21 +150,21 @@ TEST(TextEncoding, EncodeTextTable) {
         {L"\u00C4", EncodingId::Ascii, std::nullopt},
         {L"\u00C4", EncodingId::Utf16Be, Bytes{0x00, 0xC4}},
         {L"\u00C4", EncodingId::Utf16Le, Bytes{0xC4, 0x00}},
-        {L"\u00C4", EncodingId::ShiftJis, std::nullopt},  // no best-fit replacement
+        {L"\u00C4", EncodingId::ShiftJis, std::nullopt}, // no best-fit replacement
         {L"Az~", EncodingId::Ascii, Bytes{0x41, 0x7A, 0x7E}},
         {L"\u00E9", EncodingId::Utf8, Bytes{0xC3, 0xA9}},
         {L"\U0001F600", EncodingId::Utf8, Bytes{0xF0, 0x9F, 0x98, 0x80}},
-        {L"\xD800", EncodingId::Utf8, std::nullopt},         // a lone surrogate would become U+FFFD
+        {L"\xD800", EncodingId::Utf8, std::nullopt}, // a lone surrogate would become U+FFFD
         {L"a\xDC00", EncodingId::Utf8, std::nullopt},
         {L"\xD800", EncodingId::Utf16Le, Bytes{0x00, 0xD8}},
         {L"\u3042", EncodingId::ShiftJis, Bytes{0x82, 0xA0}},
         {L"\uAC00", EncodingId::EucKr, Bytes{0xB0, 0xA1}},
-        {L"\uB620", EncodingId::EucKr, std::nullopt},        // only Windows-949 holds it
+        {L"\uB620", EncodingId::EucKr, std::nullopt}, // only Windows-949 holds it
         {L"\uB620", EncodingId::Windows949, Bytes{0x8C, 0x63}},
         {L"\u4E00", EncodingId::Big5, Bytes{0xA4, 0x40}},
         {L"\u554A", EncodingId::Gbk, Bytes{0xB0, 0xA1}},
         {L"\u0E01", EncodingId::Tis620, Bytes{0xA1}},
-        {L"\u20AC", EncodingId::Tis620, std::nullopt},       // code page 874 puts it at 0x80
+        {L"\u20AC", EncodingId::Tis620, std::nullopt}, // code page 874 puts it at 0x80
         {L"a\u0300", EncodingId::Windows1258, Bytes{0x61, 0xCC}},
         {L"\u0915\u093E", EncodingId::IsciiDevanagari, Bytes{0xB3, 0xDA}},
         {L"\u20AC", EncodingId::IsciiDevanagari, std::nullopt},
@@ -184,8 +184,8 @@ TEST(TextEncoding, EncodeTextTable) {
 
 // ISCII sequences whose bytes decode to something else than the text are refused.
 TEST(TextEncoding, IsciiRefusesTextItCannotReproduce) {
-    EXPECT_EQ(EncodeText(L"\u093F\u093C", EncodingId::IsciiDevanagari), std::nullopt);  // would read back as U+0962
-    EXPECT_EQ(EncodeText(L"\u0964\u0964", EncodingId::IsciiDevanagari), std::nullopt);  // would read back as U+0965
+    EXPECT_EQ(EncodeText(L"\u093F\u093C", EncodingId::IsciiDevanagari), std::nullopt); // would read back as U+0962
+    EXPECT_EQ(EncodeText(L"\u0964\u0964", EncodingId::IsciiDevanagari), std::nullopt); // would read back as U+0965
     EXPECT_EQ(EncodeText(L"\u200D", EncodingId::IsciiDevanagari), std::nullopt);
     // Both spellings of a nukta letter find the same bytes.
     const auto precomposed = EncodeText(L"\u0958", EncodingId::IsciiDevanagari);
@@ -197,7 +197,7 @@ TEST(TextEncoding, IsciiRefusesTextItCannotReproduce) {
 TEST(IsciiDevanagari, ConverterTable) {
     struct Case {
         Bytes bytes;
-        const wchar_t* text;  // null: the bytes are refused
+        const wchar_t* text; // null: the bytes are refused
     };
     const Case cases[] = {
         {{0x41, 0xA4, 0xB3, 0xD8, 0xFA}, L"A\u0905\u0915\u0939\u096F"},
@@ -264,8 +264,8 @@ TEST(CodePages, StandInsAgreeWithThePlatform) {
             std::wstring ours;
             if (!IsciiDevanagariToWide(one, ours)) continue;
             wchar_t theirs[8] = {};
-            const int count = MultiByteToWideChar(kIsciiDevanagariCodePage, 0, reinterpret_cast<const char*>(one.data()),
-                                                  1, theirs, 8);
+            const int count = MultiByteToWideChar(kIsciiDevanagariCodePage, 0,
+                                                  reinterpret_cast<const char*>(one.data()), 1, theirs, 8);
             EXPECT_EQ(ours, std::wstring(theirs, count > 0 ? count : 0)) << b;
         }
     }
@@ -276,7 +276,8 @@ TEST(CodePages, StandInsAgreeWithThePlatform) {
                 wchar_t viaEucKr[4] = {}, via949[4] = {};
                 const int a = MultiByteToWideChar(kEucKrCodePage, MB_ERR_INVALID_CHARS, pair, 2, viaEucKr, 4);
                 const int b = MultiByteToWideChar(kWindows949CodePage, MB_ERR_INVALID_CHARS, pair, 2, via949, 4);
-                EXPECT_EQ(std::wstring(viaEucKr, a > 0 ? a : 0), std::wstring(via949, b > 0 ? b : 0)) << lead << " " << trail;
+                EXPECT_EQ(std::wstring(viaEucKr, a > 0 ? a : 0), std::wstring(via949, b > 0 ? b : 0))
+                    << lead << " " << trail;
             }
         }
     }

@@ -42,10 +42,12 @@ TEST(EncodingCatalog, NamesOfEveryEntry) {
         {EncodingId::Big5, L"Big5", "big5", "chinese", "menu.view.encoding.big5", 950},
         {EncodingId::Gbk, L"GBK", "gbk", "chinese", "menu.view.encoding.gbk", 936},
         {EncodingId::Tis620, L"TIS-620", "tis-620", "thai", "menu.view.encoding.tis620", 874},
-        {EncodingId::Windows1258, L"Windows-1258", "windows-1258", "vietnamese", "menu.view.encoding.windows1258", 1258},
+        {EncodingId::Windows1258, L"Windows-1258", "windows-1258", "vietnamese", "menu.view.encoding.windows1258",
+         1258},
         {EncodingId::IsciiDevanagari, L"ISCII (Devanagari)", "iscii-devanagari", "indic",
          "menu.view.encoding.iscii_devanagari", 57002},
-        {EncodingId::Windows1250, L"Windows-1250", "windows-1250", "eastern-european", "menu.view.encoding.windows1250", 0},
+        {EncodingId::Windows1250, L"Windows-1250", "windows-1250", "eastern-european", "menu.view.encoding.windows1250",
+         0},
         {EncodingId::Windows1251, L"Windows-1251", "windows-1251", "cyrillic", "menu.view.encoding.windows1251", 0},
         {EncodingId::Windows1253, L"Windows-1253", "windows-1253", "greek", "menu.view.encoding.windows1253", 0},
     };
@@ -78,17 +80,25 @@ TEST(EncodingCatalog, NormalizeAndParseNames) {
     EXPECT_EQ(NormalizeEncodingToken("Shift_JIS"), "shiftjis");
     EXPECT_EQ(NormalizeEncodingToken("ISO-8859-11"), "iso885911");
     EXPECT_EQ(NormalizeEncodingToken("Eastern-European"), "easterneuropean");
-    EXPECT_EQ(NormalizeEncodingToken("\xC3\xA9u c-k r"), "uckr");  // non-ASCII bytes are dropped
+    EXPECT_EQ(NormalizeEncodingToken("\xC3\xA9u c-k r"), "uckr"); // non-ASCII bytes are dropped
 
     const std::pair<const char*, EncodingId> cases[] = {
-        {"UTF-8", EncodingId::Utf8},          {"utf-16 LE", EncodingId::Utf16Le},
-        {"Windows-31J", EncodingId::ShiftJis}, {"SJIS", EncodingId::ShiftJis},
-        {"windows-31k", EncodingId::Windows949}, {"EUC_KR", EncodingId::EucKr},
-        {"CP936", EncodingId::Gbk},           {"ISO-8859-11", EncodingId::Tis620},
-        {"windows-874", EncodingId::Tis620},  {"CP1258", EncodingId::Windows1258},
-        {"ISCII-91 Devanagari", EncodingId::IsciiDevanagari}, {"cp1250", EncodingId::Windows1250},
-        {"latin1", EncodingId::Ascii},        {"", EncodingId::Ascii},
-        {"ascii", EncodingId::Ascii},         {"utf-32", EncodingId::Ascii},
+        {"UTF-8", EncodingId::Utf8},
+        {"utf-16 LE", EncodingId::Utf16Le},
+        {"Windows-31J", EncodingId::ShiftJis},
+        {"SJIS", EncodingId::ShiftJis},
+        {"windows-31k", EncodingId::Windows949},
+        {"EUC_KR", EncodingId::EucKr},
+        {"CP936", EncodingId::Gbk},
+        {"ISO-8859-11", EncodingId::Tis620},
+        {"windows-874", EncodingId::Tis620},
+        {"CP1258", EncodingId::Windows1258},
+        {"ISCII-91 Devanagari", EncodingId::IsciiDevanagari},
+        {"cp1250", EncodingId::Windows1250},
+        {"latin1", EncodingId::Ascii},
+        {"", EncodingId::Ascii},
+        {"ascii", EncodingId::Ascii},
+        {"utf-32", EncodingId::Ascii},
     };
     for (const auto& [name, id] : cases) EXPECT_EQ(ParseEncodingName(name), id) << name;
 }
@@ -100,20 +110,20 @@ TEST(EncodingCatalog, ReadsEncodingSetting) {
     } cases[] = {
         {Common("Shift_JIS"), EncodingId::ShiftJis},
         {Common("latin1"), EncodingId::Ascii},
-        {Common("iscii"), EncodingId::IsciiDevanagari},  // common accepts charset aliases too
+        {Common("iscii"), EncodingId::IsciiDevanagari}, // common accepts charset aliases too
         {Charset("Char-Set", "Japanese", "Windows-31J"), EncodingId::ShiftJis},
         {Charset("charset", "chinese", "cp932"), std::nullopt},
         {Charset("charset", "korean", "windows-31k"), EncodingId::Windows949},
         {Charset("charset", "korean", "EUC-KR"), EncodingId::EucKr},
         {Charset("charset", "Eastern-European", "cp1250"), EncodingId::Windows1250},
-        {Charset("charset", "", "utf8"), std::nullopt},   // no charset form for 0-3
+        {Charset("charset", "", "utf8"), std::nullopt}, // no charset form for 0-3
         {Charset("charset", "japanese", ""), std::nullopt},
         {Charset("other", "japanese", "sjis"), std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseEncodingSetting(c.object), c.expected)
-            << c.object.kind.value_or("") << " " << c.object.common.value_or("") << " "
-            << c.object.charsetLanguage << "/" << c.object.charsetCode;
+            << c.object.kind.value_or("") << " " << c.object.common.value_or("") << " " << c.object.charsetLanguage
+            << "/" << c.object.charsetCode;
     }
 
     EncodingSettingObject noKind = Common("utf8");
@@ -154,10 +164,10 @@ TEST(EncodingCatalog, Favorites) {
     EXPECT_FALSE(CanClearEncodingFavorites(list));
     EXPECT_FALSE(RemoveEncodingFavorite(list, EncodingId::Gbk));
     EXPECT_TRUE(AddEncodingFavorite(list, EncodingId::Gbk));
-    EXPECT_FALSE(AddEncodingFavorite(list, EncodingId::Gbk));  // already there
+    EXPECT_FALSE(AddEncodingFavorite(list, EncodingId::Gbk)); // already there
     EXPECT_TRUE(AddEncodingFavorite(list, EncodingId::Utf8));
     EXPECT_TRUE(AddEncodingFavorite(list, EncodingId::Big5));
-    EXPECT_FALSE(CanAddEncodingFavorite(list, EncodingId::Tis620));  // full, even for a new entry
+    EXPECT_FALSE(CanAddEncodingFavorite(list, EncodingId::Tis620)); // full, even for a new entry
     EXPECT_FALSE(AddEncodingFavorite(list, EncodingId::Tis620));
     EXPECT_EQ(list, (std::vector{EncodingId::Gbk, EncodingId::Utf8, EncodingId::Big5}));
     EXPECT_TRUE(CanRemoveEncodingFavorite(list, EncodingId::Utf8));

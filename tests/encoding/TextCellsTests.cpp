@@ -48,65 +48,188 @@ const Bytes k15a = Repeat('a', 15);
 
 TEST(TextCells, CellsTable) {
     const CellCase cases[] = {
-        {"ascii controls", EncodingId::Ascii, {0x1F, 0x7F, 0x20, 0x41, 0x80}, 0, 5, true, {L".", L".", L" ", L"A", L"."}},
+        {"ascii controls",
+         EncodingId::Ascii,
+         {0x1F, 0x7F, 0x20, 0x41, 0x80},
+         0,
+         5,
+         true,
+         {L".", L".", L" ", L"A", L"."}},
         {"reserved entry shows ascii", EncodingId::Windows1251, {0xC0, 0x41}, 0, 2, true, {L".", L"A"}},
-        {"utf16le surrogates", EncodingId::Utf16Le, {0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00}, 0, 8, true,
+        {"utf16le surrogates",
+         EncodingId::Utf16Le,
+         {0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x00},
+         0,
+         8,
+         true,
          {L"A", L"", L".", L"", L".", L"", L"B", L""}},
-        {"utf16le marks and odd end", EncodingId::Utf16Le, {0x01, 0x03, 0x0D, 0x20, 0xFF, 0xFF, 0x41}, 0, 7, true,
+        {"utf16le marks and odd end",
+         EncodingId::Utf16Le,
+         {0x01, 0x03, 0x0D, 0x20, 0xFF, 0xFF, 0x41},
+         0,
+         7,
+         true,
          {L".", L"", L".", L"", L".", L"", L"."}},
         {"utf16be", EncodingId::Utf16Be, {0x30, 0x42, 0x00, 0x7F}, 0, 4, true, {L"\u3042", L"", L".", L""}},
-        {"utf8 character from previous row", EncodingId::Utf8, Concat({k15a, {0xE3, 0x81, 0x82, 0x62}}), 16, 3, true,
+        {"utf8 character from previous row",
+         EncodingId::Utf8,
+         Concat({k15a, {0xE3, 0x81, 0x82, 0x62}}),
+         16,
+         3,
+         true,
          {L"", L"", L"b"}},
-        {"utf8 character into next row", EncodingId::Utf8, Concat({k15a, {0xE3, 0x81, 0x82, 0x62}}), 0, 16, true,
+        {"utf8 character into next row",
+         EncodingId::Utf8,
+         Concat({k15a, {0xE3, 0x81, 0x82, 0x62}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"\u3042"}},
         {"utf8 combining mark", EncodingId::Utf8, {0x65, 0xCC, 0x81, 0x78}, 0, 4, true, {L"e\u0301", L"", L"", L"x"}},
-        {"utf8 mark in next row joins", EncodingId::Utf8, Concat({k15a, {0x65, 0xCC, 0x81}}), 0, 16, true,
+        {"utf8 mark in next row joins",
+         EncodingId::Utf8,
+         Concat({k15a, {0x65, 0xCC, 0x81}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"e\u0301"}},
-        {"utf8 mark after base of previous row", EncodingId::Utf8, Concat({k15a, {0x65, 0xCC, 0x81}}), 16, 2, true,
+        {"utf8 mark after base of previous row",
+         EncodingId::Utf8,
+         Concat({k15a, {0x65, 0xCC, 0x81}}),
+         16,
+         2,
+         true,
          {L"\u0301", L""}},
         {"utf8 overlong and control", EncodingId::Utf8, {0xC0, 0x80, 0x0D, 0x41}, 0, 4, true, {L".", L".", L".", L"A"}},
-        {"utf8 surrogate and truncated", EncodingId::Utf8, {0xED, 0xA0, 0x80, 0xE3, 0x81}, 0, 5, true,
+        {"utf8 surrogate and truncated",
+         EncodingId::Utf8,
+         {0xED, 0xA0, 0x80, 0xE3, 0x81},
+         0,
+         5,
+         true,
          {L".", L".", L".", L".", L"."}},
         {"utf8 four bytes", EncodingId::Utf8, {0xF0, 0x9F, 0x98, 0x80}, 0, 4, true, {L"\U0001F600", L"", L"", L""}},
-        {"utf8 accented letters stay apart", EncodingId::Utf8, {0x66, 0xC3, 0xA9, 0xC3, 0xB1}, 0, 5, true,
+        {"utf8 accented letters stay apart",
+         EncodingId::Utf8,
+         {0x66, 0xC3, 0xA9, 0xC3, 0xB1},
+         0,
+         5,
+         true,
          {L"f", L"\u00E9", L"", L"\u00F1", L""}},
-        {"utf8 spacing accents stay apart", EncodingId::Utf8, {0x61, 0x5E, 0x60, 0xC2, 0xB4}, 0, 5, true,
+        {"utf8 spacing accents stay apart",
+         EncodingId::Utf8,
+         {0x61, 0x5E, 0x60, 0xC2, 0xB4},
+         0,
+         5,
+         true,
          {L"a", L"^", L"`", L"\u00B4", L""}},
         {"utf8 without document", EncodingId::Utf8, {0xE3, 0x81, 0x82, 0x41}, 0, 4, false, {L".", L".", L".", L"A"}},
-        {"shiftjis pair and non-trail", EncodingId::ShiftJis, {0x82, 0xA0, 0x83, 0x20, 0xB1}, 0, 5, true,
+        {"shiftjis pair and non-trail",
+         EncodingId::ShiftJis,
+         {0x82, 0xA0, 0x83, 0x20, 0xB1},
+         0,
+         5,
+         true,
          {L"\u3042", L"", L".", L" ", L"\uFF71"}},
-        {"shiftjis trail from previous row", EncodingId::ShiftJis, Concat({k15a, {0x82, 0xA0, 0x41}}), 16, 2, true,
+        {"shiftjis trail from previous row",
+         EncodingId::ShiftJis,
+         Concat({k15a, {0x82, 0xA0, 0x41}}),
+         16,
+         2,
+         true,
          {L"", L"A"}},
-        {"shiftjis pair into next row", EncodingId::ShiftJis, Concat({k15a, {0x82, 0xA0, 0x41}}), 0, 16, true,
+        {"shiftjis pair into next row",
+         EncodingId::ShiftJis,
+         Concat({k15a, {0x82, 0xA0, 0x41}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"\u3042"}},
-        {"shiftjis even lead run", EncodingId::ShiftJis, {0x41, 0x82, 0x82, 0x82, 0xA0, 0x41}, 3, 3, true,
+        {"shiftjis even lead run",
+         EncodingId::ShiftJis,
+         {0x41, 0x82, 0x82, 0x82, 0xA0, 0x41},
+         3,
+         3,
+         true,
          {L"\u3042", L"", L"A"}},
         {"shiftjis odd lead run", EncodingId::ShiftJis, {0x41, 0x82, 0x82, 0x82, 0xA0, 0x41}, 4, 2, true, {L"", L"A"}},
         {"shiftjis without document", EncodingId::ShiftJis, {0x82, 0xA0}, 0, 2, false, {L".", L"."}},
         {"gbk pair from previous row", EncodingId::Gbk, Concat({k15a, {0xB0, 0xA1, 0x41}}), 16, 2, true, {L"", L"A"}},
-        {"gbk pair into next row", EncodingId::Gbk, Concat({k15a, {0xB0, 0xA1}}), 0, 16, true,
+        {"gbk pair into next row",
+         EncodingId::Gbk,
+         Concat({k15a, {0xB0, 0xA1}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"\u554A"}},
-        {"gbk ambiguous run", EncodingId::Gbk, Concat({{0x61}, Repeat(0xB0, 17), {0xA1, 0x41}}), 16, 4, true,
+        {"gbk ambiguous run",
+         EncodingId::Gbk,
+         Concat({{0x61}, Repeat(0xB0, 17), {0xA1, 0x41}}),
+         16,
+         4,
+         true,
          {L"", L"\u554A", L"", L"A"}},
-        {"euckr non-lead high byte", EncodingId::EucKr, {0x81, 0x41, 0xB0, 0xA1}, 0, 4, true, {L".", L"A", L"\uAC00", L""}},
+        {"euckr non-lead high byte",
+         EncodingId::EucKr,
+         {0x81, 0x41, 0xB0, 0xA1},
+         0,
+         4,
+         true,
+         {L".", L"A", L"\uAC00", L""}},
         {"windows949 extension pair", EncodingId::Windows949, {0x81, 0x41, 0x0A}, 0, 3, true, {L"\uAC02", L"", L"."}},
         {"big5 without document", EncodingId::Big5, {0xA4, 0x40}, 0, 2, false, {L".", L"@"}},
-        {"tis620 tone mark joins consonant", EncodingId::Tis620, {0xA1, 0xE9, 0x41}, 0, 3, true, {L"\u0E01\u0E49", L"", L"A"}},
+        {"tis620 tone mark joins consonant",
+         EncodingId::Tis620,
+         {0xA1, 0xE9, 0x41},
+         0,
+         3,
+         true,
+         {L"\u0E01\u0E49", L"", L"A"}},
         {"tis620 mark at document start", EncodingId::Tis620, {0xE9, 0x80, 0xA0}, 0, 3, true, {L".", L".", L"."}},
-        {"tis620 mark of previous row's base", EncodingId::Tis620, Concat({k15a, {0xA1, 0xE9, 0x41}}), 16, 2, true,
+        {"tis620 mark of previous row's base",
+         EncodingId::Tis620,
+         Concat({k15a, {0xA1, 0xE9, 0x41}}),
+         16,
+         2,
+         true,
          {L"", L"A"}},
-        {"tis620 previous row takes the mark", EncodingId::Tis620, Concat({k15a, {0xA1, 0xE9, 0x41}}), 0, 16, true,
+        {"tis620 previous row takes the mark",
+         EncodingId::Tis620,
+         Concat({k15a, {0xA1, 0xE9, 0x41}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"\u0E01\u0E49"}},
         {"tis620 without document", EncodingId::Tis620, Concat({k15a, {0xA1, 0xE9, 0x41}}), 16, 2, false, {L".", L"A"}},
         {"tis620 invalid clears base", EncodingId::Tis620, {0xA1, 0xFC, 0xE9}, 0, 3, false, {L"\u0E01", L".", L"."}},
-        {"windows1258 grave and tilde", EncodingId::Windows1258, {0x61, 0xCC, 0x6F, 0xDE}, 0, 4, true,
+        {"windows1258 grave and tilde",
+         EncodingId::Windows1258,
+         {0x61, 0xCC, 0x6F, 0xDE},
+         0,
+         4,
+         true,
          {L"a\u0300", L"", L"o\u0303", L""}},
-        {"iscii conjunct cluster", EncodingId::IsciiDevanagari, {0xB3, 0xE8, 0xB3, 0xDA, 0x20, 0xE8}, 0, 6, true,
+        {"iscii conjunct cluster",
+         EncodingId::IsciiDevanagari,
+         {0xB3, 0xE8, 0xB3, 0xDA, 0x20, 0xE8},
+         0,
+         6,
+         true,
          {L"\u0915\u094D\u0915\u093E", L"", L"", L"", L" \u094D", L""}},
         {"iscii signs alone", EncodingId::IsciiDevanagari, {0xE8, 0xDA, 0xEB}, 0, 3, true, {L".", L".", L"."}},
-        {"iscii om after space", EncodingId::IsciiDevanagari, {0x20, 0xA1, 0xE9, 0x20}, 0, 4, true,
+        {"iscii om after space",
+         EncodingId::IsciiDevanagari,
+         {0x20, 0xA1, 0xE9, 0x20},
+         0,
+         4,
+         true,
          {L" ", L"\u0950", L"", L" "}},
-        {"iscii cluster into next row", EncodingId::IsciiDevanagari, Concat({k15a, {0xB3, 0xDA}}), 0, 16, true,
+        {"iscii cluster into next row",
+         EncodingId::IsciiDevanagari,
+         Concat({k15a, {0xB3, 0xDA}}),
+         0,
+         16,
+         true,
          {L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"a", L"\u0915\u093E"}},
         {"iscii without document", EncodingId::IsciiDevanagari, Concat({k15a, {0xB3, 0xDA}}), 16, 1, false, {L"."}},
     };
@@ -204,7 +327,7 @@ TEST(TextCells, NoBoundaryWithoutDocumentOrPastItsEnd) {
 struct Unit {
     std::uint64_t offset;
     std::uint64_t length;
-    std::wstring text;  // "." for an invalid byte
+    std::wstring text; // "." for an invalid byte
     bool mark = false;
     bool control = false;
 };
@@ -217,7 +340,11 @@ std::vector<Unit> ReferenceWalk(EncodingId encoding, const Bytes& content) {
         const std::span<const std::uint8_t> rest(content.data() + p, content.size() - p);
         if (encoding == EncodingId::Utf8) {
             const std::uint8_t b = content[p];
-            const std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+            const std::size_t length = b < 0x80             ? 1
+                                       : (b & 0xE0) == 0xC0 ? 2
+                                       : (b & 0xF0) == 0xE0 ? 3
+                                       : (b & 0xF8) == 0xF0 ? 4
+                                                            : 0;
             wchar_t buffer[4] = {};
             int count = 0;
             if (length != 0 && length <= rest.size())
@@ -274,7 +401,7 @@ TextCells ReferenceRow(EncodingId encoding, const std::vector<Unit>& units, std:
             continue;
         }
         if (unit.offset + unit.length <= rowStart || unit.offset >= windowEnd) continue;
-        if (unit.offset + unit.length > windowEnd) continue;  // cut by the window: not seen whole
+        if (unit.offset + unit.length > windowEnd) continue; // cut by the window: not seen whole
         if (unit.text == L"." || unit.control) {
             if (inRow) cells[unit.offset - rowStart] = L".";
             continue;
@@ -315,16 +442,23 @@ TEST(TextCells, RowsBuiltInOrderMatchFreshCacheAndReferenceWalk) {
         std::vector<std::wstring> pool;
         Bytes invalid;
     };
-    const std::vector<std::wstring> cjk = {L"a", L"Z", L" ", L"\r", L"1", L"\u3042", L"\u65E5", L"\u672C", L"\u8A9E",
-                                           L"\u4E2D", L"\u6587", L"\uFF71", L"\u30AB"};
+    const std::vector<std::wstring> cjk = {L"a",      L"Z",      L" ",      L"\r",     L"1",      L"\u3042", L"\u65E5",
+                                           L"\u672C", L"\u8A9E", L"\u4E2D", L"\u6587", L"\uFF71", L"\u30AB"};
     const Script scripts[] = {
-        {EncodingId::Utf8, {L"a", L" ", L"\n", L"\u00E9", L"\u0301", L"\u3042", L"\U0001F600", L"\u0416", L"^"},
+        {EncodingId::Utf8,
+         {L"a", L" ", L"\n", L"\u00E9", L"\u0301", L"\u3042", L"\U0001F600", L"\u0416", L"^"},
          {0x80, 0xBF, 0xC0, 0xE3, 0xF0, 0xF8, 0xFF}},
         {EncodingId::ShiftJis, cjk, {0x81, 0x82, 0x9F, 0xE0, 0xFC, 0x80, 0xFD, 0xA0}},
-        {EncodingId::Windows949, {L"a", L" ", L"\uAC00", L"\uD55C", L"\uAD6D", L"\uB620", L"\uC5B4"}, {0x81, 0xC8, 0xFE, 0x80, 0xFF}},
+        {EncodingId::Windows949,
+         {L"a", L" ", L"\uAC00", L"\uD55C", L"\uAD6D", L"\uB620", L"\uC5B4"},
+         {0x81, 0xC8, 0xFE, 0x80, 0xFF}},
         {EncodingId::EucKr, {L"a", L" ", L"\uAC00", L"\uD55C", L"\uAD6D", L"\uC5B4"}, {0x81, 0xA1, 0xFE, 0x80, 0xFF}},
-        {EncodingId::Big5, {L"a", L"@", L" ", L"\u4E2D", L"\u6587", L"\u7E41", L"\u9AD4"}, {0x81, 0xA1, 0xA3, 0xC8, 0xFE, 0x80, 0xFF}},
-        {EncodingId::Gbk, {L"a", L"@", L" ", L"\u4E2D", L"\u6587", L"\u7B80", L"\u4F53"}, {0x81, 0xB0, 0xFE, 0x80, 0xFF}},
+        {EncodingId::Big5,
+         {L"a", L"@", L" ", L"\u4E2D", L"\u6587", L"\u7E41", L"\u9AD4"},
+         {0x81, 0xA1, 0xA3, 0xC8, 0xFE, 0x80, 0xFF}},
+        {EncodingId::Gbk,
+         {L"a", L"@", L" ", L"\u4E2D", L"\u6587", L"\u7B80", L"\u4F53"},
+         {0x81, 0xB0, 0xFE, 0x80, 0xFF}},
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(static_cast<int>(script.encoding));
@@ -334,7 +468,8 @@ TEST(TextCells, RowsBuiltInOrderMatchFreshCacheAndReferenceWalk) {
             const std::vector<Unit> units = ReferenceWalk(script.encoding, content);
             SyncCache shared;
             for (std::uint64_t rowStart = 0; rowStart < content.size(); rowStart += 16) {
-                const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(16, content.size() - rowStart));
+                const std::size_t length =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(16, content.size() - rowStart));
                 const std::span<const std::uint8_t> row(content.data() + rowStart, length);
                 const TextCells inOrder = BuildTextCells(&document, rowStart, row, script.encoding, shared);
                 SyncCache fresh;
@@ -366,9 +501,11 @@ TEST(TextCells, EncodedSamplesReadBack) {
         {EncodingId::EucKr, L"\uD55C\uAD6D\uC5B4 \uD14D\uC2A4\uD2B8 ABC"},
         {EncodingId::Big5, L"\u4E2D\u6587\u7E41\u9AD4\u5B57 ABC"},
         {EncodingId::Gbk, L"\u4E2D\u6587\u7B80\u4F53\u5B57 ABC"},
-        {EncodingId::Tis620, L"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E01\u0E49"},
+        {EncodingId::Tis620,
+         L"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22 \u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E01\u0E49"},
         {EncodingId::Windows1258, L"Ti\u00EA\u0301ng Vi\u00EA\u0323t \u0111\u01A1\u01B0 a\u0300"},
-        {EncodingId::IsciiDevanagari, L"\u0939\u093F\u0928\u094D\u0926\u0940 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0950"},
+        {EncodingId::IsciiDevanagari,
+         L"\u0939\u093F\u0928\u094D\u0926\u0940 \u0915\u094D\u0937\u0924\u094D\u0930\u093F\u092F \u0950"},
     };
     for (const auto& [encoding, text] : samples) {
         SCOPED_TRACE(static_cast<int>(encoding));

@@ -16,8 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // The copy's text: three units per byte with the last space turned into the terminator.
-std::wstring Copied(const Bytes& bytes)
-{
+std::wstring Copied(const Bytes& bytes) {
     std::wstring text(bytes.size() * kHexTextUnitsPerByte, L'?');
     FormatHexBytes(bytes.data(), bytes.size(), text.data());
     text.back() = L'\0';
@@ -26,52 +25,42 @@ std::wstring Copied(const Bytes& bytes)
 
 // Both passes of a paste over `text` (which must carry its own terminator, if any), in stretches of
 // `stretch` units so that state carried between stretches is exercised too.
-std::optional<Bytes> Pasted(const std::wstring& text, std::size_t stretch = 3)
-{
+std::optional<Bytes> Pasted(const std::wstring& text, std::size_t stretch = 3) {
     HexScanState counting;
     HexScanResult result = HexScanResult::NeedMore;
     for (std::size_t i = 0; i < text.size() && result == HexScanResult::NeedMore; i += stretch)
         result = ScanHexText(text.data() + i, std::min(stretch, text.size() - i), counting);
-    if (result != HexScanResult::Complete)
-        return std::nullopt;
+    if (result != HexScanResult::Complete) return std::nullopt;
     Bytes bytes(static_cast<std::size_t>(counting.count));
     HexScanState converting;
     result = HexScanResult::NeedMore;
     for (std::size_t i = 0; i < text.size() && result == HexScanResult::NeedMore; i += stretch)
-        result = ScanHexText(text.data() + i, std::min(stretch, text.size() - i), converting, bytes.data(),
-                             bytes.size());
+        result =
+            ScanHexText(text.data() + i, std::min(stretch, text.size() - i), converting, bytes.data(), bytes.size());
     EXPECT_EQ(result, HexScanResult::Complete);
     EXPECT_EQ(converting.count, counting.count);
     return bytes;
 }
 
-std::wstring WithNul(const wchar_t* text)
-{
-    return std::wstring(text) + L'\0';
-}
+std::wstring WithNul(const wchar_t* text) { return std::wstring(text) + L'\0'; }
 
-TEST(HexText, CopyWritesUpperCasePairsSeparatedBySingleSpaces)
-{
+TEST(HexText, CopyWritesUpperCasePairsSeparatedBySingleSpaces) {
     const std::wstring text = Copied({0x00, 0xAB, 0xFF});
     ASSERT_EQ(text.size(), 9u); // 3n units including the terminator
     EXPECT_EQ(text, WithNul(L"00 AB FF"));
     EXPECT_EQ(Copied({0x5C}), WithNul(L"5C"));
 }
 
-TEST(HexText, EveryByteValueRoundTrips)
-{
+TEST(HexText, EveryByteValueRoundTrips) {
     Bytes all(256);
-    for (int i = 0; i < 256; ++i)
-        all[i] = static_cast<std::uint8_t>(255 - i);
+    for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(255 - i);
     const std::wstring text = Copied(all);
     for (wchar_t c : text)
         EXPECT_TRUE(c == L' ' || c == L'\0' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F')) << int(c);
-    for (std::size_t stretch : {1u, 2u, 7u, 1000u})
-        EXPECT_EQ(Pasted(text, stretch), all) << stretch;
+    for (std::size_t stretch : {1u, 2u, 7u, 1000u}) EXPECT_EQ(Pasted(text, stretch), all) << stretch;
 }
 
-TEST(HexText, PasteAcceptsEitherCaseAndSeparatorsBetweenBytes)
-{
+TEST(HexText, PasteAcceptsEitherCaseAndSeparatorsBetweenBytes) {
     struct Case {
         const wchar_t* text;
         Bytes bytes;
@@ -84,39 +73,35 @@ TEST(HexText, PasteAcceptsEitherCaseAndSeparatorsBetweenBytes)
         {L" \r\n00 ff\r\n", {0x00, 0xFF}}, // separators before the first and after the last byte
         {L"7f", {0x7F}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Pasted(WithNul(c.text)), c.bytes) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(Pasted(WithNul(c.text)), c.bytes) << c.text;
 }
 
-TEST(HexText, PasteStopsAtTheFirstTerminator)
-{
+TEST(HexText, PasteStopsAtTheFirstTerminator) {
     std::wstring text = WithNul(L"01 02");
     text += L"zz";
     text += L'\0';
     EXPECT_EQ(Pasted(text), (Bytes{0x01, 0x02}));
 }
 
-TEST(HexText, PasteRefusesInvalidTexts)
-{
+TEST(HexText, PasteRefusesInvalidTexts) {
     const std::wstring cases[] = {
-        WithNul(L"0 A"),       // a separator inside a byte
-        WithNul(L"ABC"),       // odd number of digits
-        WithNul(L"AB C"),      // a dangling digit after a separator
-        WithNul(L""),          // no digit at all
-        WithNul(L" \t\r\n"),   // separators only
-        WithNul(L"0x41"),      // any other character
+        WithNul(L"0 A"),     // a separator inside a byte
+        WithNul(L"ABC"),     // odd number of digits
+        WithNul(L"AB C"),    // a dangling digit after a separator
+        WithNul(L""),        // no digit at all
+        WithNul(L" \t\r\n"), // separators only
+        WithNul(L"0x41"),    // any other character
         WithNul(L"AB,CD"),
         WithNul(L"G0"),
         WithNul(L"\xFF10\xFF11"), // full-width digits
-        WithNul(L"A\x00A0" L"B"), // no-break space is not a separator
-        L"AB CD",               // no terminator inside the block
+        WithNul(L"A\x00A0"
+                L"B"), // no-break space is not a separator
+        L"AB CD",      // no terminator inside the block
     };
-    for (const std::wstring& text : cases)
-        EXPECT_EQ(Pasted(text), std::nullopt) << "case " << (&text - cases);
+    for (const std::wstring& text : cases) EXPECT_EQ(Pasted(text), std::nullopt) << "case " << (&text - cases);
 }
 
-TEST(HexText, ConversionRefusesMoreBytesThanCounted)
-{
+TEST(HexText, ConversionRefusesMoreBytesThanCounted) {
     for (const wchar_t* raw : {L"01 02 03", L"01 02 03 "}) {
         const std::wstring text = WithNul(raw);
         HexScanState state;
@@ -127,8 +112,7 @@ TEST(HexText, ConversionRefusesMoreBytesThanCounted)
     }
 }
 
-TEST(PasteTarget, ChoosesTheRangeOrRefusesTheOverwrite)
-{
+TEST(PasteTarget, ChoosesTheRangeOrRefusesTheOverwrite) {
     struct Case {
         const char* name;
         bool hasSelection;

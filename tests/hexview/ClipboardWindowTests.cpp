@@ -22,8 +22,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 class ClipboardTransfer : public testing::Test {
 protected:
-    void Open(const Bytes& bytes, bool editable = true)
-    {
+    void Open(const Bytes& bytes, bool editable = true) {
         const std::wstring path = dir.File(L"data" + std::to_wstring(++files) + L".bin");
         ASSERT_TRUE(test::WriteFileBytes(path, bytes));
         ASSERT_TRUE(document.Open(path));
@@ -39,8 +38,7 @@ protected:
         harness->ClearMessages();
     }
 
-    Bytes Content(const EditableDocument& doc) const
-    {
+    Bytes Content(const EditableDocument& doc) const {
         Bytes all;
         for (std::uint64_t at = 0; at < doc.Size(); at += 1 << 20) {
             const ByteBlock block = doc.Read(at, 1 << 20);
@@ -51,14 +49,12 @@ protected:
     Bytes Content() const { return Content(document); }
 
     bool Put(const std::wstring& text) { return test::PutClipboardText(harness->Parent(), text); }
-    std::wstring ClipboardText()
-    {
+    std::wstring ClipboardText() {
         const auto content = test::ReadClipboardText(harness->Parent());
         return content ? content->text : L"<none>";
     }
 
-    const ClipboardProgress* Finished() const
-    {
+    const ClipboardProgress* Finished() const {
         return !reports.empty() && reports.back().phase == 2 ? &reports.back() : nullptr;
     }
 
@@ -72,8 +68,7 @@ protected:
     std::function<bool(const ClipboardProgress&)> onReport;
 };
 
-TEST_F(ClipboardTransfer, CopyPutsHexTextWithItsTerminator)
-{
+TEST_F(ClipboardTransfer, CopyPutsHexTextWithItsTerminator) {
     Open({0x00, 0xAB, 0xFF, 0x11}, false); // copying needs no editing
     View().SelectRange(0, 2);
     harness->Key('C', false, true);
@@ -101,8 +96,7 @@ TEST_F(ClipboardTransfer, CopyPutsHexTextWithItsTerminator)
     EXPECT_TRUE(View().HasSelection()); // a copy keeps the selection
 }
 
-TEST_F(ClipboardTransfer, CopyWithoutSelectionDoesNothing)
-{
+TEST_F(ClipboardTransfer, CopyWithoutSelectionDoesNothing) {
     Open({1, 2, 3});
     ASSERT_TRUE(Put(L"11 22"));
     harness->Key('C', false, true);
@@ -111,8 +105,7 @@ TEST_F(ClipboardTransfer, CopyWithoutSelectionDoesNothing)
     EXPECT_EQ(ClipboardText(), L"11 22");
 }
 
-TEST_F(ClipboardTransfer, CutCopiesThenDeletesTheSelection)
-{
+TEST_F(ClipboardTransfer, CutCopiesThenDeletesTheSelection) {
     struct Key {
         UINT key;
         bool shift, ctrl;
@@ -132,8 +125,7 @@ TEST_F(ClipboardTransfer, CutCopiesThenDeletesTheSelection)
     }
 }
 
-TEST_F(ClipboardTransfer, ReadOnlyRefusesCutAndPasteBeforeTouchingTheClipboard)
-{
+TEST_F(ClipboardTransfer, ReadOnlyRefusesCutAndPasteBeforeTouchingTheClipboard) {
     Open({0x00, 0xAB, 0xFF, 0x11}, false);
     ASSERT_TRUE(Put(L"11 22"));
     View().SelectRange(0, 3);
@@ -151,8 +143,7 @@ TEST_F(ClipboardTransfer, ReadOnlyRefusesCutAndPasteBeforeTouchingTheClipboard)
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST_F(ClipboardTransfer, PasteGoesToTheSelectionOrTheCaret)
-{
+TEST_F(ClipboardTransfer, PasteGoesToTheSelectionOrTheCaret) {
     struct Case {
         const char* name;
         bool insert;
@@ -179,11 +170,9 @@ TEST_F(ClipboardTransfer, PasteGoesToTheSelectionOrTheCaret)
         SCOPED_TRACE(c.name);
         Open(initial);
         reports.clear();
-        if (c.insert)
-            harness->Key(VK_INSERT);
+        if (c.insert) harness->Key(VK_INSERT);
         View().SetCaret(c.caret, false);
-        if (c.selFirst >= 0)
-            View().SelectRange(c.selFirst, c.selLast);
+        if (c.selFirst >= 0) View().SelectRange(c.selFirst, c.selLast);
         const std::uint64_t caretBefore = View().Caret();
         ASSERT_TRUE(Put(c.text));
         harness->ClearMessages();
@@ -210,8 +199,7 @@ TEST_F(ClipboardTransfer, PasteGoesToTheSelectionOrTheCaret)
     }
 }
 
-TEST_F(ClipboardTransfer, InvalidTextIsRefusedWithNothingChanged)
-{
+TEST_F(ClipboardTransfer, InvalidTextIsRefusedWithNothingChanged) {
     Open({0x10, 0x20, 0x30});
     harness->Key(VK_INSERT);
     View().SelectRange(0, 1);
@@ -230,8 +218,7 @@ TEST_F(ClipboardTransfer, InvalidTextIsRefusedWithNothingChanged)
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceForPaste)
-{
+TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceForPaste) {
     const std::uint64_t n = (5u << 20) / 2; // two and a half chunks
     Open(Bytes(n, 0x5A));
     View().SelectRange(0, n - 1);
@@ -260,11 +247,9 @@ TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceFo
     EXPECT_EQ(reports[0].total, 1u);
     std::vector<std::uint64_t> expected;
     const std::uint64_t textUnits = 3 * n; // where the terminator stops the scan
-    for (std::uint64_t i = 0; i < textUnits; i += 262144)
-        expected.push_back(i);
+    for (std::uint64_t i = 0; i < textUnits; i += 262144) expected.push_back(i);
     expected.push_back(units);
-    for (std::uint64_t i = 0; i < textUnits; i += 262144)
-        expected.push_back(units + i);
+    for (std::uint64_t i = 0; i < textUnits; i += 262144) expected.push_back(units + i);
     done.clear();
     for (std::size_t i = 1; i < reports.size(); ++i)
         if (reports[i].phase == 0) {
@@ -282,11 +267,9 @@ enum class CancelBy { CallbackFalse, EscapeKey, Request };
 class ClipboardCancel : public ClipboardTransfer, public testing::WithParamInterface<CancelBy> {
 protected:
     // Cancels at the report `when` picks, the way the user or the application would.
-    void CancelWhen(std::function<bool(const ClipboardProgress&)> when)
-    {
+    void CancelWhen(std::function<bool(const ClipboardProgress&)> when) {
         onReport = [this, when](const ClipboardProgress& p) {
-            if (p.phase == 2 || !when(p))
-                return true;
+            if (p.phase == 2 || !when(p)) return true;
             switch (GetParam()) {
             case CancelBy::CallbackFalse:
                 return false;
@@ -304,8 +287,7 @@ protected:
     }
 };
 
-TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText)
-{
+TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
     const std::uint64_t n = 3u << 20;
     Open(test::RandomBytes(n, 3));
     ASSERT_TRUE(Put(L"11 22"));
@@ -330,13 +312,11 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText)
     EXPECT_FALSE(document.IsModified());
 }
 
-TEST_P(ClipboardCancel, CancelledPasteLeavesTheDocument)
-{
+TEST_P(ClipboardCancel, CancelledPasteLeavesTheDocument) {
     Open({0x01, 0x02, 0x03});
     harness->Key(VK_INSERT);
     std::wstring text;
-    for (int i = 0; i < 200000; ++i)
-        text += L"C3 ";
+    for (int i = 0; i < 200000; ++i) text += L"C3 ";
     ASSERT_TRUE(Put(text));
     struct Moment {
         const char* name;
@@ -366,21 +346,22 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClipboardCancel,
                          testing::Values(CancelBy::CallbackFalse, CancelBy::EscapeKey, CancelBy::Request),
                          [](const testing::TestParamInfo<CancelBy>& info) {
                              switch (info.param) {
-                             case CancelBy::CallbackFalse: return std::string("CallbackFalse");
-                             case CancelBy::EscapeKey: return std::string("EscapeKey");
-                             default: return std::string("Request");
+                             case CancelBy::CallbackFalse:
+                                 return std::string("CallbackFalse");
+                             case CancelBy::EscapeKey:
+                                 return std::string("EscapeKey");
+                             default:
+                                 return std::string("Request");
                              }
                          });
 
-TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges)
-{
+TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges) {
     Open(Bytes(3u << 20, 0x42));
     View().SelectRange(0, 9);
     EditableDocument other;
     bool checked = false;
     onReport = [&](const ClipboardProgress& p) {
-        if (checked || p.phase != 0)
-            return true;
+        if (checked || p.phase != 0) return true;
         checked = true;
         EXPECT_TRUE(View().ClipboardBusy());
         EXPECT_FALSE(View().CanCopy());
@@ -413,8 +394,7 @@ TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges)
     EXPECT_FALSE(View().RequestClipboardCancel()); // nothing runs any more
 }
 
-TEST_F(ClipboardTransfer, SixtyFourMebibytesRoundTripThroughTheClipboard)
-{
+TEST_F(ClipboardTransfer, SixtyFourMebibytesRoundTripThroughTheClipboard) {
     const std::uint64_t n = 64u << 20;
     const Bytes source = test::RandomBytes(n, 64);
     Open(source, false);

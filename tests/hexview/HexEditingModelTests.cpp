@@ -11,8 +11,7 @@ using test::MemoryDocument;
 
 class HexEditing : public testing::Test {
 protected:
-    void Open(std::vector<std::uint8_t> bytes, std::uint32_t mode = 0)
-    {
+    void Open(std::vector<std::uint8_t> bytes, std::uint32_t mode = 0) {
         document.bytes = std::move(bytes);
         model.editMode = mode;
         LayOut(model, &document, &document);
@@ -23,8 +22,7 @@ protected:
     HexViewModel model;
 };
 
-TEST_F(HexEditing, OverwriteWritesEachDigitAtOnce)
-{
+TEST_F(HexEditing, OverwriteWritesEachDigitAtOnce) {
     Open({0x00, 0x0F, 0x00});
     EditOutcome out = model.TypeHexDigit(L'4');
     EXPECT_TRUE(out.handled && out.changed);
@@ -48,8 +46,7 @@ TEST_F(HexEditing, OverwriteWritesEachDigitAtOnce)
     EXPECT_EQ(document.bytes.size(), 3u);
 }
 
-TEST_F(HexEditing, InsertHoldsTheFirstDigitUntilTheSecond)
-{
+TEST_F(HexEditing, InsertHoldsTheFirstDigitUntilTheSecond) {
     Open(std::vector<std::uint8_t>(16, 0x11), 1);
     model.caret = 16;
     EXPECT_EQ(model.TotalRows(), 2u);
@@ -69,8 +66,7 @@ TEST_F(HexEditing, InsertHoldsTheFirstDigitUntilTheSecond)
     EXPECT_EQ(model.caret, 1u);
 }
 
-TEST_F(HexEditing, DigitsThatCannotApply)
-{
+TEST_F(HexEditing, DigitsThatCannotApply) {
     Open({});
     EditOutcome out = model.TypeHexDigit(L'5');
     EXPECT_TRUE(out.handled);
@@ -87,8 +83,7 @@ TEST_F(HexEditing, DigitsThatCannotApply)
     EXPECT_FALSE(model.hasPendingNibble);
 }
 
-TEST_F(HexEditing, BackspaceAndDelete)
-{
+TEST_F(HexEditing, BackspaceAndDelete) {
     Open({0, 1, 2, 3, 4, 5, 6, 7});
     EXPECT_TRUE(model.DeleteAtCaret(true).handled); // at offset 0: nothing to delete, still handled
     EXPECT_EQ(document.bytes.size(), 8u);
@@ -127,8 +122,7 @@ TEST_F(HexEditing, BackspaceAndDelete)
     EXPECT_FALSE(model.DeleteAtCaret(true).handled);
 }
 
-TEST_F(HexEditing, LeavingInsertModePullsTheCaretOntoTheLastByte)
-{
+TEST_F(HexEditing, LeavingInsertModePullsTheCaretOntoTheLastByte) {
     Open({1, 2, 3}, 1);
     model.SetCaret(3, false);
     EXPECT_EQ(model.caret, 3u);
@@ -139,8 +133,7 @@ TEST_F(HexEditing, LeavingInsertModePullsTheCaretOntoTheLastByte)
     EXPECT_FALSE(model.hasPendingNibble);
 }
 
-TEST_F(HexEditing, CanDelete)
-{
+TEST_F(HexEditing, CanDelete) {
     Open({1, 2, 3}, 1);
     EXPECT_TRUE(model.CanDelete(false));
     EXPECT_FALSE(model.CanDelete(true));

@@ -20,30 +20,23 @@ using test::MemoryDocument;
 using test::ViewHarness;
 
 // 0xFFRRGGBB, as FrameBuffer::At reads; the image helpers ignore the alpha byte.
-std::uint32_t Packed(const RgbaColor& c)
-{
+std::uint32_t Packed(const RgbaColor& c) {
     return PixelColor{ChannelByte(c.r), ChannelByte(c.g), ChannelByte(c.b)}.Packed();
 }
 
-RECT ToRect(const PixelRect& r)
-{
-    return {r.left, r.top, r.right, r.bottom};
-}
+RECT ToRect(const PixelRect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
-std::size_t CountNear(const FrameBuffer& frame, const PixelRect& r, std::uint32_t colour, int tolerance)
-{
+std::size_t CountNear(const FrameBuffer& frame, const PixelRect& r, std::uint32_t colour, int tolerance) {
     return test::CountNear(ImageOfFrame(frame), ToRect(r), colour, tolerance);
 }
 
-std::size_t Colours(const FrameBuffer& frame, const PixelRect& r)
-{
+std::size_t Colours(const FrameBuffer& frame, const PixelRect& r) {
     return test::DistinctColours(ImageOfFrame(frame), ToRect(r));
 }
 
 class HexFrameTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         harness = std::make_unique<ViewHarness>(760, 420);
         ASSERT_TRUE(harness->Ok());
     }
@@ -52,8 +45,7 @@ protected:
     const HexViewModel& Model() { return harness->view.Model(); }
 
     // A cell's rectangle in device pixels: hex cell (3 characters wide) or text cell.
-    PixelRect Cell(std::uint64_t screenRow, int column, bool text)
-    {
+    PixelRect Cell(std::uint64_t screenRow, int column, bool text) {
         const HexViewModel& m = Model();
         const float y = m.metrics.margin + static_cast<float>(screenRow) * m.metrics.rowHeight;
         const float x = text ? m.TextStart() + static_cast<float>(column) * m.metrics.textCharWidth
@@ -64,8 +56,7 @@ protected:
     }
 
     // A pixel of the cell right of its two digits: fill only, no glyph.
-    std::uint32_t GapPixel(std::uint64_t screenRow, int column)
-    {
+    std::uint32_t GapPixel(std::uint64_t screenRow, int column) {
         const PixelRect r = Cell(screenRow, column, false);
         return View().ComposeFrame().At(r.right - 2, (r.top + r.bottom) / 2);
     }
@@ -75,11 +66,9 @@ protected:
     std::unique_ptr<ViewHarness> harness;
 };
 
-TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
-{
+TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange) {
     std::vector<std::uint8_t> bytes(16 * 200);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(0x20 + i % 90);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x20 + i % 90);
     // Multi-byte characters across row boundaries, so that a row's text depends on its neighbours.
     const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";
     std::copy(japanese.begin(), japanese.end(), bytes.begin() + 14);
@@ -104,12 +93,29 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
         {"scroll back", [&] { view.ScrollToRow(0); }},
         {"page down", [&] { harness->Key(VK_NEXT); }},
         {"scroll by many rows", [&] { view.ScrollToRow(3); }},
-        {"typed digits", [&] { view.SetCaret(64, false); harness->Char(L'a'); harness->Char(L'b'); }},
+        {"typed digits",
+         [&] {
+             view.SetCaret(64, false);
+             harness->Char(L'a');
+             harness->Char(L'b');
+         }},
         {"insert mode", [&] { view.ToggleEditMode(); }},
-        {"inserted byte", [&] { harness->Char(L'4'); harness->Char(L'1'); }},
+        {"inserted byte",
+         [&] {
+             harness->Char(L'4');
+             harness->Char(L'1');
+         }},
         {"deleted byte", [&] { harness->Key(VK_BACK); }},
-        {"bookmark", [&] { marks.push_back({40, 90, L"b", 0x003CBEFF, true}); view.RedrawAll(); }},
-        {"focus lost", [&] { SetFocus(nullptr); harness->Pump(); }},
+        {"bookmark",
+         [&] {
+             marks.push_back({40, 90, L"b", 0x003CBEFF, true});
+             view.RedrawAll();
+         }},
+        {"focus lost",
+         [&] {
+             SetFocus(nullptr);
+             harness->Pump();
+         }},
         {"theme", [&] { view.SetTheme(ThemeFromIndex(2)); }},
         {"encoding", [&] { view.SetEncoding(EncodingId::ShiftJis); }},
         {"horizontal scroll", [&] { view.ScrollToX(24); }},
@@ -122,17 +128,14 @@ TEST_F(HexFrameTest, AKeptFrameEqualsAFreshlyDrawnOneAfterEveryChange)
         const std::vector<std::uint32_t> fresh = ImageOfFrame(view.ComposeFrame()).pixels;
         ASSERT_EQ(kept.size(), fresh.size()) << step.name;
         std::size_t differing = 0;
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            differing += kept[i] != fresh[i] ? 1 : 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) differing += kept[i] != fresh[i] ? 1 : 0;
         EXPECT_EQ(differing, 0u) << "after " << step.name;
     }
 }
 
-TEST_F(HexFrameTest, EachChangeRedrawsOnlyTheRowsItTouches)
-{
+TEST_F(HexFrameTest, EachChangeRedrawsOnlyTheRowsItTouches) {
     std::vector<std::uint8_t> bytes(16 * 100);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(0x30 + i % 61);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x30 + i % 61);
     MemoryDocument document(bytes);
     HexView& view = View();
     view.SetDocument(&document);
@@ -165,11 +168,9 @@ TEST_F(HexFrameTest, EachChangeRedrawsOnlyTheRowsItTouches)
 
 class HexFrameThemes : public HexFrameTest, public testing::WithParamInterface<std::uint32_t> {};
 
-TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours)
-{
+TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours) {
     std::vector<std::uint8_t> bytes(16 * 4);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(0x30 + i % 40);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x30 + i % 40);
     MemoryDocument document(bytes);
     HexView& view = View();
     view.SetDocument(&document);
@@ -178,8 +179,7 @@ TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours)
     const HexPalette palette = ThemePalette(ThemeFromIndex(GetParam()));
     EXPECT_EQ(frame.At(1, 1), Packed(palette.background));
     EXPECT_EQ(frame.At(frame.Width() - 2, frame.Height() - 2), Packed(palette.background));
-    if (!FontDraws())
-        GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
+    if (!FontDraws()) GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
     const HexViewModel& m = Model();
     auto px = [&](float v) { return static_cast<int>(std::lround(v * static_cast<float>(m.dpi) / 96.0f)); };
     const int top = px(m.metrics.margin);
@@ -194,8 +194,7 @@ TEST_P(HexFrameThemes, BackgroundTextAndOffsetsInTheThemeColours)
 
 INSTANTIATE_TEST_SUITE_P(FourThemes, HexFrameThemes, testing::Values(0u, 1u, 2u, 3u));
 
-TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
-{
+TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets) {
     MemoryDocument document(std::vector<std::uint8_t>(16 * 6, 0x00));
     HexView& view = View();
     view.SetDocument(&document);
@@ -241,8 +240,7 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets)
 }
 
 // Characters the chosen font lacks come from fallback fonts, which tools/setup.sh installs.
-TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
-{
+TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts) {
     TextRasterizer text;
     ASSERT_TRUE(text.SetStyle(TextStyle{L"Consolas", 16.0f, false, false}, 96));
     for (const wchar_t* sample : {L"\u3042", L"\u4E2D", L"\uD55C", L"\u0E01"})
@@ -253,7 +251,7 @@ TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
         std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        {EncodingId::ShiftJis, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}},         // Shift_JIS: three kanji
+        {EncodingId::ShiftJis, {0x93, 0xFA, 0x96, 0x7B, 0x8C, 0xEA}},           // Shift_JIS: three kanji
         {EncodingId::Tis620, {0xA1, 0xA2, 0xA3, 0xC3, 0xD2, 0xE0, 0xCA, 0xB9}}, // TIS-620: Thai letters
     };
     for (const Case& c : cases) {
@@ -270,8 +268,7 @@ TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts)
     }
 }
 
-TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell)
-{
+TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell) {
     MemoryDocument document(std::vector<std::uint8_t>(64, 0x5A));
     HexView& view = View();
     view.SetDocument(&document);
@@ -283,8 +280,7 @@ TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell)
         const int y = (cell.top + cell.bottom) / 2;
         const std::uint32_t fill = frame.At(cell.right - 2, y);
         int left = cell.right - 2;
-        while (left > 0 && frame.At(left - 1, y) == fill)
-            --left;
+        while (left > 0 && frame.At(left - 1, y) == fill) --left;
         return std::pair<int, int>(cell.right - left, cell.bottom - cell.top);
     };
     const auto at96 = selectedRun();

@@ -25,14 +25,13 @@ struct RowsCase {
     bool wideOffsets;
 };
 
-TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB)
-{
+TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB) {
     const RowsCase cases[] = {
         {0, 1, true, 0, false},
         {1, 0, false, 1, false},
         {16, 0, false, 1, false},
         {16, 1, false, 1, false},
-        {16, 1, true, 2, false},          // the insert caret behind a full last row needs a row of its own
+        {16, 1, true, 2, false}, // the insert caret behind a full last row needs a row of its own
         {17, 1, true, 2, false},
         {k4G - 1, 0, false, k4G / 16, false},
         {k4G - 1, 1, true, k4G / 16, false},
@@ -57,8 +56,7 @@ TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB)
     }
 }
 
-TEST(HexGeometry, ExtraInsertRowCanBeScrolledTo)
-{
+TEST(HexGeometry, ExtraInsertRowCanBeScrolledTo) {
     SizedDocument document(64 * 16);
     HexViewModel model;
     model.editMode = 1;
@@ -73,8 +71,7 @@ TEST(HexGeometry, ExtraInsertRowCanBeScrolledTo)
     EXPECT_EQ(model.topRow + model.VisibleRows(), 65u);
 }
 
-TEST(HexGeometry, MeasurementGivesRowHeightAndAreaWidths)
-{
+TEST(HexGeometry, MeasurementGivesRowHeightAndAreaWidths) {
     HexMetrics metrics;
     LayoutMeasurement m = test::MonospaceMeasurement();
     ApplyMeasurement(metrics, m, 100);
@@ -101,8 +98,7 @@ TEST(HexGeometry, MeasurementGivesRowHeightAndAreaWidths)
     EXPECT_FLOAT_EQ(FontPointsToDip(12.0f), 16.0f);
 }
 
-TEST(ScrollMapping, NoTravelMapsEveryThumbToRowZero)
-{
+TEST(ScrollMapping, NoTravelMapsEveryThumbToRowZero) {
     // Everything fits on one screen, or there is nothing at all: the bar has no travel.
     for (std::uint64_t total : {0ull, 1ull, 10ull, 18ull}) {
         const std::uint64_t maxTop = total > 18 ? total - 18 : 0;
@@ -112,8 +108,7 @@ TEST(ScrollMapping, NoTravelMapsEveryThumbToRowZero)
     }
 }
 
-TEST(ScrollMapping, SmallDocumentsMapOneToOne)
-{
+TEST(ScrollMapping, SmallDocumentsMapOneToOne) {
     const std::uint64_t total = 1000, visible = 30, maxTop = total - visible;
     for (std::uint64_t top : {0ull, 1ull, 500ull, maxTop}) {
         const VerticalScrollBar bar = ComputeVerticalScroll(total, visible, top, maxTop);
@@ -125,8 +120,7 @@ TEST(ScrollMapping, SmallDocumentsMapOneToOne)
     }
 }
 
-TEST(ScrollMapping, HugeRowCountsReachFirstAndLastRowExactly)
-{
+TEST(ScrollMapping, HugeRowCountsReachFirstAndLastRowExactly) {
     const std::uint64_t visible = 40;
     for (std::uint64_t total : {0x80000001ull, 0x1000000000ull, 0x0FFFFFFFFFFFFFFFull + 1}) {
         SCOPED_TRACE(total);
@@ -155,8 +149,7 @@ TEST(ScrollMapping, HugeRowCountsReachFirstAndLastRowExactly)
     }
 }
 
-TEST(ScrollMapping, ThumbAtTheEndShowsTheLastPageOfAHugeDocument)
-{
+TEST(ScrollMapping, ThumbAtTheEndShowsTheLastPageOfAHugeDocument) {
     SizedDocument document(0x1000000000ull * 16 + 5); // more than 2^31 rows, last one partial
     HexViewModel model;
     LayOut(model, &document, nullptr);
@@ -176,8 +169,7 @@ struct HitCase {
     std::uint64_t offset;
 };
 
-TEST(HexGeometry, HitTestCellsMarginsAndTheGap)
-{
+TEST(HexGeometry, HitTestCellsMarginsAndTheGap) {
     SizedDocument document(16 * 3 + 4); // three full rows and four bytes
     HexViewModel model;
     LayOut(model, &document, nullptr);
@@ -192,7 +184,8 @@ TEST(HexGeometry, HitTestCellsMarginsAndTheGap)
     const int row4Y = CellCenter(model, 4, 0, false).y;
     const HitCase cases[] = {
         {"first hex cell", hex0.x, hex0.y, true, 0},
-        {"space after the digits still belongs to the cell", static_cast<int>(model.HexStart() + 2.5f * m.hexCharWidth), rowY, true, 0},
+        {"space after the digits still belongs to the cell", static_cast<int>(model.HexStart() + 2.5f * m.hexCharWidth),
+         rowY, true, 0},
         {"last hex cell of row 2", hex15row2.x, hex15row2.y, true, 47},
         {"text cell", text3row1.x, text3row1.y, true, 19},
         {"last text cell", text15row0.x, text15row0.y, true, 15},
@@ -214,8 +207,7 @@ TEST(HexGeometry, HitTestCellsMarginsAndTheGap)
     }
 }
 
-TEST(HexGeometry, HitTestFollowsScrollingAndDpi)
-{
+TEST(HexGeometry, HitTestFollowsScrollingAndDpi) {
     SizedDocument document(16 * 1000);
     HexViewModel model;
     LayOut(model, &document, nullptr, 1280, 848, 192); // the same area in DIPs at 200 %
@@ -243,8 +235,7 @@ TEST(HexGeometry, HitTestFollowsScrollingAndDpi)
     EXPECT_EQ(model.HorizontalBar().nMax, model.ContentWidth() - 1);
 }
 
-TEST(HexGeometry, ZoomStaysWithinItsRange)
-{
+TEST(HexGeometry, ZoomStaysWithinItsRange) {
     HexViewModel model;
     EXPECT_TRUE(model.SetZoom(2.5f));
     EXPECT_FALSE(model.SetZoom(2.6f)); // already at the top

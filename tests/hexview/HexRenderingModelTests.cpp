@@ -6,8 +6,7 @@
 namespace ztr {
 namespace {
 
-TEST(ThemePalette, ThemesAndFallback)
-{
+TEST(ThemePalette, ThemesAndFallback) {
     const HexPalette light = ThemePalette(ThemeFromIndex(0));
     EXPECT_FLOAT_EQ(light.background.r, 0xF6 / 255.0f);
     EXPECT_FLOAT_EQ(light.background.b, 0xEF / 255.0f);
@@ -27,10 +26,9 @@ TEST(ThemePalette, ThemesAndFallback)
     EXPECT_FLOAT_EQ(amber.a, 0.32f);
 }
 
-TEST(RowDecoration, SelectionAndOverwriteCaretHideBookmarks)
-{
-    std::vector<Bookmark> marks{{10, 40, L"a", 0x0000FF, true}, {20, 21, L"b", 0x00FF00, true},
-                                {16, 31, L"hidden", 0xFF0000, false}};
+TEST(RowDecoration, SelectionAndOverwriteCaretHideBookmarks) {
+    std::vector<Bookmark> marks{
+        {10, 40, L"a", 0x0000FF, true}, {20, 21, L"b", 0x00FF00, true}, {16, 31, L"hidden", 0xFF0000, false}};
     RowDecorationInput in;
     in.rowStart = 16;
     in.bytesRead = 16;
@@ -51,7 +49,7 @@ TEST(RowDecoration, SelectionAndOverwriteCaretHideBookmarks)
 
     in.overwriteCaretInRow = false; // the insert caret is a bar and leaves the colour
     in.hasSelection = false;
-    in.bytesRead = 5;               // short last row: nothing behind the bytes read
+    in.bytesRead = 5; // short last row: nothing behind the bytes read
     const RowDecoration shortRow = DecorateRow(in);
     EXPECT_EQ(shortRow.bookmark[2], 0);
     EXPECT_EQ(shortRow.bookmark[5], RowDecoration::kNoBookmark);
@@ -61,8 +59,7 @@ TEST(RowDecoration, SelectionAndOverwriteCaretHideBookmarks)
     EXPECT_EQ(DecorateRow(in).bookmark[0], RowDecoration::kNoBookmark);
 }
 
-TEST(RowDecoration, OffsetsAndDigits)
-{
+TEST(RowDecoration, OffsetsAndDigits) {
     EXPECT_EQ(FormatRowOffset(0x1A0, false), L"000001A0");
     EXPECT_EQ(FormatRowOffset(0xFFFFFFF0ull, false), L"FFFFFFF0");
     EXPECT_EQ(FormatRowOffset(0x100000000ull, true), L"0000000100000000");

@@ -14,8 +14,7 @@ class HexSelection : public testing::Test {
 protected:
     void SetUp() override { LayOut(model, &document, nullptr); }
 
-    void ExpectSelection(std::uint64_t lo, std::uint64_t hi, std::uint64_t caret)
-    {
+    void ExpectSelection(std::uint64_t lo, std::uint64_t hi, std::uint64_t caret) {
         ASSERT_TRUE(model.hasSelection);
         EXPECT_EQ(model.SelectionMin(), lo);
         EXPECT_EQ(model.SelectionMax(), hi);
@@ -23,9 +22,9 @@ protected:
     }
 
     // A mouse press and release on a byte in the first rows, as the window does it.
-    void Click(std::uint64_t offset, bool shift)
-    {
-        const POINT p = CellCenter(model, static_cast<int>(offset / 16 - model.topRow), static_cast<int>(offset % 16), false);
+    void Click(std::uint64_t offset, bool shift) {
+        const POINT p =
+            CellCenter(model, static_cast<int>(offset / 16 - model.topRow), static_cast<int>(offset % 16), false);
         const HexHit hit = model.HitTest(p.x, p.y);
         ASSERT_TRUE(hit.hit);
         model.BeginDrag(hit.offset, shift, p.x);
@@ -37,8 +36,7 @@ protected:
     HexViewModel model;
 };
 
-TEST_F(HexSelection, ShiftRightFromACaretSelectsTheCaretByteThenTheNext)
-{
+TEST_F(HexSelection, ShiftRightFromACaretSelectsTheCaretByteThenTheNext) {
     model.SetCaret(5, false);
     EXPECT_TRUE(model.ExtendSelectionBy(1));
     ExpectSelection(5, 5, 5);
@@ -53,8 +51,7 @@ TEST_F(HexSelection, ShiftRightFromACaretSelectsTheCaretByteThenTheNext)
     ExpectSelection(4, 4, 4);
 }
 
-TEST_F(HexSelection, SelectRangeKeepsTheLastEndFixed)
-{
+TEST_F(HexSelection, SelectRangeKeepsTheLastEndFixed) {
     model.SelectRange(10, 20);
     ExpectSelection(10, 20, 10);
     EXPECT_TRUE(model.ExtendSelectionBy(1)); // Shift+Right
@@ -69,8 +66,7 @@ TEST_F(HexSelection, SelectRangeKeepsTheLastEndFixed)
     ExpectSelection(3, 20, 3);
 }
 
-TEST_F(HexSelection, ReversedSelectRangeKeepsTheSmallerEndFixed)
-{
+TEST_F(HexSelection, ReversedSelectRangeKeepsTheSmallerEndFixed) {
     model.SelectRange(20, 10);
     ExpectSelection(10, 20, 20);
     EXPECT_TRUE(model.ExtendSelectionBy(1));
@@ -80,8 +76,7 @@ TEST_F(HexSelection, ReversedSelectRangeKeepsTheSmallerEndFixed)
     ExpectSelection(10, 30, 30);
 }
 
-TEST_F(HexSelection, EdgesStopAtTheDocumentEnds)
-{
+TEST_F(HexSelection, EdgesStopAtTheDocumentEnds) {
     model.SetCaret(0, false);
     EXPECT_FALSE(model.ExtendSelectionBy(-1)); // nothing before the first byte
     EXPECT_FALSE(model.hasSelection);
@@ -90,7 +85,7 @@ TEST_F(HexSelection, EdgesStopAtTheDocumentEnds)
     EXPECT_TRUE(model.ExtendSelectionBy(1000));
     ExpectSelection(190, 199, 199);
     EXPECT_FALSE(model.ExtendSelectionBy(1)); // the edge is already at the end
-    EXPECT_TRUE(model.ExtendSelectionTo(0));   // Ctrl+Shift+Home over the anchor
+    EXPECT_TRUE(model.ExtendSelectionTo(0));  // Ctrl+Shift+Home over the anchor
     ExpectSelection(0, 189, 0);
 
     model.SelectRange(500, 600); // wholly behind the end
@@ -100,8 +95,7 @@ TEST_F(HexSelection, EdgesStopAtTheDocumentEnds)
     ExpectSelection(150, 199, 150);
 }
 
-TEST_F(HexSelection, ClicksAndDrags)
-{
+TEST_F(HexSelection, ClicksAndDrags) {
     Click(17, false); // a plain click selects the clicked byte
     ExpectSelection(17, 17, 17);
     Click(40, true);
@@ -132,8 +126,7 @@ TEST_F(HexSelection, ClicksAndDrags)
     ExpectSelection(0, 199, 199); // 13 rows of 200 bytes all fit on screen
 }
 
-TEST_F(HexSelection, PlainCaretMovesDropTheSelection)
-{
+TEST_F(HexSelection, PlainCaretMovesDropTheSelection) {
     model.SelectRange(10, 20);
     model.MoveCaretBy(16, false);
     EXPECT_FALSE(model.hasSelection);
@@ -151,8 +144,7 @@ TEST_F(HexSelection, PlainCaretMovesDropTheSelection)
     EXPECT_FALSE(model.hasPendingNibble);
 }
 
-TEST(HexSelectionEmpty, EmptyDocumentsNeverSelect)
-{
+TEST(HexSelectionEmpty, EmptyDocumentsNeverSelect) {
     SizedDocument empty(0);
     HexViewModel model;
     LayOut(model, &empty, nullptr);

@@ -18,18 +18,15 @@ using test::ViewHarness;
 // The view's composed frame, as the window shows it.
 class OffscreenFrame {
 public:
-    bool Render(HexView& view, int width, int height)
-    {
+    bool Render(HexView& view, int width, int height) {
         const FrameBuffer& buffer = view.ComposeFrame();
-        if (!buffer.Valid() || buffer.Width() < width || buffer.Height() < height)
-            return false;
+        if (!buffer.Valid() || buffer.Width() < width || buffer.Height() < height) return false;
         image = test::ImageOfFrame(buffer);
         return true;
     }
 
     std::uint32_t At(int x, int y) const { return image.At(x, y); }
-    std::size_t Colours(int left, int top, int right, int bottom) const
-    {
+    std::size_t Colours(int left, int top, int right, int bottom) const {
         return test::DistinctColours(image, RECT{left, top, right, bottom});
     }
 
@@ -38,16 +35,14 @@ private:
 };
 
 // 0x00RRGGBB, as the frame reads.
-std::uint32_t Opaque(const RgbaColor& c)
-{
+std::uint32_t Opaque(const RgbaColor& c) {
     auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(v * 255.0f)); };
     return channel(c.r) << 16 | channel(c.g) << 8 | channel(c.b);
 }
 
 class HexViewPaint : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         harness = std::make_unique<ViewHarness>(kWidth, kHeight);
         ASSERT_TRUE(harness->Ok());
         RECT rc{};
@@ -66,11 +61,9 @@ protected:
     OffscreenFrame frame;
 };
 
-TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn)
-{
+TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn) {
     std::vector<std::uint8_t> bytes(16 * 8);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
     MemoryDocument document(bytes);
     std::vector<Bookmark> marks{{32, 47, L"b", 0x003CBEFF, true}};
     HexView& view = harness->view;
@@ -91,37 +84,40 @@ TEST_F(HexViewPaint, RowsSelectionAndBookmarksAreDrawn)
     const int row1Y = model.ToPixels(m.margin + 1.5f * m.rowHeight);
     const RgbaColor& s = palette.selection;
     const RgbaColor& bg = palette.background;
-    const RgbaColor blended{s.r * s.a + bg.r * (1 - s.a), s.g * s.a + bg.g * (1 - s.a), s.b * s.a + bg.b * (1 - s.a), 1};
+    const RgbaColor blended{s.r * s.a + bg.r * (1 - s.a), s.g * s.a + bg.g * (1 - s.a), s.b * s.a + bg.b * (1 - s.a),
+                            1};
     EXPECT_TRUE(ColourNear(frame.At(selectedX, row1Y), Opaque(blended), 3));
 
     // A bookmarked cell shows the bookmark's colour at 32 %.
     const int row2Y = model.ToPixels(m.margin + 2.5f * m.rowHeight);
     const RgbaColor amber = ColorRefToRgba(0x003CBEFF, kBookmarkAlpha);
-    const RgbaColor tinted{amber.r * 0.32f + bg.r * 0.68f, amber.g * 0.32f + bg.g * 0.68f, amber.b * 0.32f + bg.b * 0.68f, 1};
+    const RgbaColor tinted{amber.r * 0.32f + bg.r * 0.68f, amber.g * 0.32f + bg.g * 0.68f,
+                           amber.b * 0.32f + bg.b * 0.68f, 1};
     EXPECT_TRUE(ColourNear(frame.At(selectedX, row2Y), Opaque(tinted), 3));
     // The row behind the bookmark is plain background there.
     const int row3Y = model.ToPixels(m.margin + 3.5f * m.rowHeight);
     EXPECT_EQ(frame.At(selectedX, row3Y), Opaque(bg));
 
-    if (!FontDraws())
-        GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
+    if (!FontDraws()) GTEST_SKIP() << "no usable monospace font: the text cannot be checked";
     const int rowTop = model.ToPixels(m.margin + 4 * m.rowHeight);
     const int rowBottom = model.ToPixels(m.margin + 5 * m.rowHeight);
-    EXPECT_GT(frame.Colours(model.ToPixels(m.margin), rowTop, model.ToPixels(m.margin + m.offsetColumnWidth), rowBottom), 2u)
+    EXPECT_GT(
+        frame.Colours(model.ToPixels(m.margin), rowTop, model.ToPixels(m.margin + m.offsetColumnWidth), rowBottom), 2u)
         << "offset digits";
     EXPECT_GT(frame.Colours(model.ToPixels(model.HexStart()), rowTop, model.ToPixels(model.HexStart() + m.hexAreaWidth),
-                            rowBottom), 2u)
+                            rowBottom),
+              2u)
         << "hex digits";
     EXPECT_GT(frame.Colours(model.ToPixels(model.TextStart()), rowTop,
-                            model.ToPixels(model.TextStart() + m.textAreaWidth), rowBottom), 2u)
+                            model.ToPixels(model.TextStart() + m.textAreaWidth), rowBottom),
+              2u)
         << "text column";
     // Nothing is drawn below the last row.
     const int belowTop = model.ToPixels(m.margin + 9 * m.rowHeight);
     EXPECT_EQ(frame.Colours(0, belowTop, width, height), 1u);
 }
 
-TEST_F(HexViewPaint, EmptyDocumentPaintsOnlyTheBackground)
-{
+TEST_F(HexViewPaint, EmptyDocumentPaintsOnlyTheBackground) {
     MemoryDocument empty;
     HexView& view = harness->view;
     view.SetDocument(&empty);
@@ -132,8 +128,7 @@ TEST_F(HexViewPaint, EmptyDocumentPaintsOnlyTheBackground)
     EXPECT_EQ(frame.At(0, 0), Opaque(ThemePalette(ThemeFromIndex(0)).background));
 }
 
-TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
-{
+TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow) {
     MemoryDocument document(std::vector<std::uint8_t>(32, 0x41));
     HexView& view = harness->view;
     view.SetDocument(&document);
@@ -153,16 +148,17 @@ TEST_F(HexViewPaint, InsertCaretBehindAFullLastRowGetsItsOwnRow)
     // No digits in that row.
     const int top = model.ToPixels(m.margin + 2 * m.rowHeight) + 1;
     const int bottom = model.ToPixels(m.margin + 3 * m.rowHeight) - 1;
-    EXPECT_EQ(frame.Colours(model.ToPixels(model.HexStart() + 3.0f), top, model.ToPixels(model.HexStart() + m.hexAreaWidth),
-                            bottom), 1u);
+    EXPECT_EQ(frame.Colours(model.ToPixels(model.HexStart() + 3.0f), top,
+                            model.ToPixels(model.HexStart() + m.hexAreaWidth), bottom),
+              1u);
     if (FontDraws()) {
-        EXPECT_GT(frame.Colours(model.ToPixels(m.margin), top, model.ToPixels(m.margin + m.offsetColumnWidth), bottom), 1u)
+        EXPECT_GT(frame.Colours(model.ToPixels(m.margin), top, model.ToPixels(m.margin + m.offsetColumnWidth), bottom),
+                  1u)
             << "the extra row shows its offset";
     }
 }
 
-TEST_F(HexViewPaint, TheWindowItselfPaints)
-{
+TEST_F(HexViewPaint, TheWindowItselfPaints) {
     MemoryDocument document(std::vector<std::uint8_t>(1000, 0x5A));
     harness->view.SetDocument(&document);
     RedrawWindow(harness->ViewWindow(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);

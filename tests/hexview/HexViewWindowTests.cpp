@@ -14,8 +14,7 @@ using test::ViewHarness;
 
 class HexViewWindow : public testing::Test {
 protected:
-    void Open(const std::vector<std::uint8_t>& bytes, int width = 700, int height = 480)
-    {
+    void Open(const std::vector<std::uint8_t>& bytes, int width = 700, int height = 480) {
         const std::wstring path = dir.File(L"data.bin");
         ASSERT_TRUE(test::WriteFileBytes(path, bytes));
         ASSERT_TRUE(document.Open(path));
@@ -26,8 +25,7 @@ protected:
         harness->ClearMessages();
     }
 
-    std::uint8_t ByteAt(std::uint64_t offset) const
-    {
+    std::uint8_t ByteAt(std::uint64_t offset) const {
         const ByteBlock block = document.Read(offset, 1);
         return block.bytes.empty() ? 0xEE : block.bytes[0];
     }
@@ -39,8 +37,7 @@ protected:
     std::unique_ptr<ViewHarness> harness;
 };
 
-TEST_F(HexViewWindow, ReadOnlyRefusesEveryEdit)
-{
+TEST_F(HexViewWindow, ReadOnlyRefusesEveryEdit) {
     Open(std::vector<std::uint8_t>(64, 0));
     ASSERT_FALSE(View().Editable()); // every attached document starts read-only
     harness->Char(L'4');
@@ -59,8 +56,7 @@ TEST_F(HexViewWindow, ReadOnlyRefusesEveryEdit)
     EXPECT_EQ(document.Size(), 64u);
 }
 
-TEST_F(HexViewWindow, OverwriteTypesTheHighThenTheLowDigit)
-{
+TEST_F(HexViewWindow, OverwriteTypesTheHighThenTheLowDigit) {
     Open({0x00, 0x00, 0x7F});
     View().SetEditable(true);
     harness->Pump();
@@ -82,8 +78,7 @@ TEST_F(HexViewWindow, OverwriteTypesTheHighThenTheLowDigit)
     EXPECT_EQ(View().Caret(), 2u); // the last byte keeps the caret
 }
 
-TEST_F(HexViewWindow, InsertModeHoldsAPendingNibble)
-{
+TEST_F(HexViewWindow, InsertModeHoldsAPendingNibble) {
     Open({0xAA, 0xBB});
     View().SetEditable(true);
     harness->Key(VK_INSERT);
@@ -114,8 +109,7 @@ TEST_F(HexViewWindow, InsertModeHoldsAPendingNibble)
     EXPECT_EQ(View().Caret(), 1u);
 }
 
-TEST_F(HexViewWindow, OverwriteInAnEmptyFileIsRefused)
-{
+TEST_F(HexViewWindow, OverwriteInAnEmptyFileIsRefused) {
     Open({});
     View().SetEditable(true);
     harness->Pump();
@@ -127,8 +121,7 @@ TEST_F(HexViewWindow, OverwriteInAnEmptyFileIsRefused)
     EXPECT_EQ(document.Size(), 0u);
 }
 
-TEST_F(HexViewWindow, KeyboardNavigationAndSelection)
-{
+TEST_F(HexViewWindow, KeyboardNavigationAndSelection) {
     std::vector<std::uint8_t> bytes(16 * 100 + 5);
     Open(bytes);
     View().SetCaret(5, false);
@@ -168,8 +161,7 @@ TEST_F(HexViewWindow, KeyboardNavigationAndSelection)
     EXPECT_GT(harness->Count(WM_APP_VIEW_CHANGED), 10);
 }
 
-TEST_F(HexViewWindow, ClickDragAndTheGap)
-{
+TEST_F(HexViewWindow, ClickDragAndTheGap) {
     Open(std::vector<std::uint8_t>(16 * 10));
     harness->Send(WM_LBUTTONDOWN, MK_LBUTTON, PointLParam(harness->Cell(1, 2)));
     EXPECT_EQ(GetCapture(), harness->ViewWindow());
@@ -198,8 +190,7 @@ TEST_F(HexViewWindow, ClickDragAndTheGap)
     EXPECT_EQ(harness->Count(WM_APP_VIEW_CHANGED), 0);
 }
 
-TEST_F(HexViewWindow, DraggingBelowTheViewScrollsWithTheSelection)
-{
+TEST_F(HexViewWindow, DraggingBelowTheViewScrollsWithTheSelection) {
     Open(std::vector<std::uint8_t>(16 * 500), 700, 300);
     RECT rc{};
     GetClientRect(harness->ViewWindow(), &rc);
@@ -209,7 +200,7 @@ TEST_F(HexViewWindow, DraggingBelowTheViewScrollsWithTheSelection)
         GTEST_SKIP() << "the mouse capture is not held by the view on this display";
     harness->PumpFor(600);
     const std::uint64_t top = View().TopRow();
-    EXPECT_GE(top, 4u);  // one row per 50 ms tick
+    EXPECT_GE(top, 4u); // one row per 50 ms tick
     EXPECT_LE(top, 14u);
     EXPECT_EQ(View().Caret() / 16, top + View().Model().VisibleRows() - 1);
     EXPECT_EQ(View().SelectionFirst(), 0u);
@@ -218,8 +209,7 @@ TEST_F(HexViewWindow, DraggingBelowTheViewScrollsWithTheSelection)
     EXPECT_EQ(View().TopRow(), top); // released: no more scrolling
 }
 
-TEST_F(HexViewWindow, WheelScrollsAndCtrlWheelZooms)
-{
+TEST_F(HexViewWindow, WheelScrollsAndCtrlWheelZooms) {
     Open(std::vector<std::uint8_t>(16 * 500));
     harness->Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
     EXPECT_EQ(View().TopRow(), 3u);
@@ -234,8 +224,7 @@ TEST_F(HexViewWindow, WheelScrollsAndCtrlWheelZooms)
     EXPECT_GT(View().Model().metrics.rowHeight, rowHeight);
     ASSERT_EQ(harness->Count(WM_APP_REFRESH_STATUS), 1);
     EXPECT_TRUE(harness->Last(WM_APP_REFRESH_STATUS)->sent);
-    for (int i = 0; i < 30; ++i)
-        harness->Send(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
+    for (int i = 0; i < 30; ++i) harness->Send(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
     EXPECT_NEAR(View().Zoom(), 2.5f, 1e-5);
     harness->ClearMessages();
     harness->Send(WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, 120), 0);
@@ -246,8 +235,7 @@ TEST_F(HexViewWindow, WheelScrollsAndCtrlWheelZooms)
     EXPECT_NEAR(View().Zoom(), 0.9f, 1e-5);
 }
 
-TEST_F(HexViewWindow, ScrollBarCommands)
-{
+TEST_F(HexViewWindow, ScrollBarCommands) {
     Open(std::vector<std::uint8_t>(16 * 500));
     const HexViewModel& model = View().Model();
     harness->Send(WM_VSCROLL, SB_BOTTOM);
@@ -267,8 +255,7 @@ TEST_F(HexViewWindow, ScrollBarCommands)
     EXPECT_EQ(View().TopRow(), 0u);
 }
 
-TEST_F(HexViewWindow, ContextMenuRequests)
-{
+TEST_F(HexViewWindow, ContextMenuRequests) {
     Open(std::vector<std::uint8_t>(16 * 40), 320, 300); // narrow: the hex area scrolls
     View().SetCaret(16 * 3 + 15, false);
     const HexViewModel& model = View().Model();
@@ -296,8 +283,7 @@ TEST_F(HexViewWindow, ContextMenuRequests)
     EXPECT_EQ(harness->Last(WM_APP_EDIT_CONTEXT_MENU)->point.x, screen.x);
 }
 
-TEST_F(HexViewWindow, FontChangesLayOutAgainAndNotify)
-{
+TEST_F(HexViewWindow, FontChangesLayOutAgainAndNotify) {
     Open(std::vector<std::uint8_t>(16 * 10));
     const float hexWidth = View().Model().metrics.hexCharWidth;
     harness->ClearMessages();
@@ -318,8 +304,7 @@ TEST_F(HexViewWindow, FontChangesLayOutAgainAndNotify)
     EXPECT_GE(View().Model().metrics.rowHeight, 17.0f);
 }
 
-TEST_F(HexViewWindow, AttachingADocumentStartsReadOnlyAtTheTop)
-{
+TEST_F(HexViewWindow, AttachingADocumentStartsReadOnlyAtTheTop) {
     Open(std::vector<std::uint8_t>(16 * 300));
     View().SetEditable(true);
     View().SelectRange(100, 200);

@@ -7,8 +7,7 @@
 
 namespace ztr::test {
 
-inline LayoutMeasurement MonospaceMeasurement()
-{
+inline LayoutMeasurement MonospaceMeasurement() {
     LayoutMeasurement m;
     m.valid = true;
     m.hasLineHeight = true;
@@ -19,8 +18,7 @@ inline LayoutMeasurement MonospaceMeasurement()
 }
 
 inline void LayOut(HexViewModel& model, const IReadOnlyDocument* document, IEditableDocument* editable,
-                   int widthPx = 640, int heightPx = 424, unsigned dpi = 96)
-{
+                   int widthPx = 640, int heightPx = 424, unsigned dpi = 96) {
     model.Attach(document, editable);
     model.dpi = dpi;
     model.clientWidthPx = widthPx;
@@ -30,8 +28,7 @@ inline void LayOut(HexViewModel& model, const IReadOnlyDocument* document, IEdit
 }
 
 // Client pixel at the middle of a hex or text cell of a row on screen.
-inline POINT CellCenter(const HexViewModel& model, int rowOnScreen, int column, bool textColumn)
-{
+inline POINT CellCenter(const HexViewModel& model, int rowOnScreen, int column, bool textColumn) {
     const auto& m = model.metrics;
     const float x = textColumn ? model.TextStart() + (column + 0.5f) * m.textCharWidth
                                : model.HexStart() + (column * 3 + 1.0f) * m.hexCharWidth;

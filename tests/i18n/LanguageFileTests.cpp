@@ -8,20 +8,19 @@ namespace ztr {
 namespace {
 
 TEST(LanguageFileTest, LineRules) {
-    const TextMap map = ParseLanguageText(
-        L"# comment = not a key\r\n"
-        L"   # spaced = is a key\r\n"
-        L"\r\n"
-        L"no equals sign here\r\n"
-        L"key = value = x\r\n"
-        L"\t padded.key \t=\t  padded text \t\r\n"
-        L"multi = Line one\\nLine two\n"
-        L"other.escape = C:\\temp\\x \\t\n"
-        L"first = one\n"
-        L"first = two\n"
-        L"empty.text =\n"
-        L"caf\u00E9.key = accent\n"
-        L"last = no newline");
+    const TextMap map = ParseLanguageText(L"# comment = not a key\r\n"
+                                          L"   # spaced = is a key\r\n"
+                                          L"\r\n"
+                                          L"no equals sign here\r\n"
+                                          L"key = value = x\r\n"
+                                          L"\t padded.key \t=\t  padded text \t\r\n"
+                                          L"multi = Line one\\nLine two\n"
+                                          L"other.escape = C:\\temp\\x \\t\n"
+                                          L"first = one\n"
+                                          L"first = two\n"
+                                          L"empty.text =\n"
+                                          L"caf\u00E9.key = accent\n"
+                                          L"last = no newline");
     EXPECT_EQ(map.count("# comment"), 0u);
     ASSERT_EQ(map.count("# spaced"), 1u);
     EXPECT_EQ(map.at("# spaced"), L"is a key");

@@ -17,15 +17,14 @@ namespace {
 using test::FindDialog;
 using test::TimerScript;
 
-TEST(SearchHistory, NewestFirstWithoutDuplicatesPerKindAndAtMostSixteen)
-{
+TEST(SearchHistory, NewestFirstWithoutDuplicatesPerKindAndAtMostSixteen) {
     std::vector<SearchHistoryEntry> history;
     EXPECT_FALSE(AddSearchHistory(history, L"text", L""));
     EXPECT_FALSE(AddSearchHistory(history, L"", L"abc"));
     EXPECT_TRUE(history.empty());
 
     AddSearchHistory(history, L"text", L"abc");
-    AddSearchHistory(history, L"hex", L"abc"); // same characters, other kind: a separate entry
+    AddSearchHistory(history, L"hex", L"abc");  // same characters, other kind: a separate entry
     AddSearchHistory(history, L"text", L"ABC"); // case counts
     AddSearchHistory(history, L"text", L"abc"); // moves to the front, once
     const std::vector<SearchHistoryEntry> expected{{L"text", L"abc"}, {L"text", L"ABC"}, {L"hex", L"abc"}};
@@ -34,15 +33,13 @@ TEST(SearchHistory, NewestFirstWithoutDuplicatesPerKindAndAtMostSixteen)
     EXPECT_EQ(HistoryQueries(history, L"hex"), (std::vector<std::wstring>{L"abc"}));
 
     history.clear();
-    for (int i = 0; i < 17; ++i)
-        AddSearchHistory(history, L"hex", std::to_wstring(i));
+    for (int i = 0; i < 17; ++i) AddSearchHistory(history, L"hex", std::to_wstring(i));
     ASSERT_EQ(history.size(), 16u);
     EXPECT_EQ(history.front().query, L"16");
     EXPECT_EQ(history.back().query, L"1"); // the oldest, 0, is gone
 }
 
-TEST(SearchQueryLengthLimit, HalvedForWideAndDoubleByteEncodings)
-{
+TEST(SearchQueryLengthLimit, HalvedForWideAndDoubleByteEncodings) {
     for (EncodingId id : {EncodingId::Utf16Le, EncodingId::Utf16Be, EncodingId::ShiftJis, EncodingId::Windows949,
                           EncodingId::EucKr, EncodingId::Big5, EncodingId::Gbk})
         EXPECT_EQ(SearchQueryLengthLimit(id), 2048u);
@@ -54,8 +51,7 @@ TEST(SearchQueryLengthLimit, HalvedForWideAndDoubleByteEncodings)
 // search tells the main window.
 class SearchRunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
         host.document = &document;
         host.view = &view;
@@ -72,23 +68,19 @@ protected:
         host.pumpMessages = [] { test::PumpPending(); };
     }
 
-    void Load(std::vector<std::uint8_t> bytes)
-    {
+    void Load(std::vector<std::uint8_t> bytes) {
         document.bytes = std::move(bytes);
         view.SetDocument(&document);
     }
 
-    SearchOutcome Run(SearchKind kind, const std::wstring& query, SearchDirection direction)
-    {
+    SearchOutcome Run(SearchKind kind, const std::wstring& query, SearchDirection direction) {
         messages.clear();
         return RunSearch(host, SearchDialogResult{static_cast<std::uint32_t>(kind), query}, direction, nullptr);
     }
 
     // The selection as [first, last], or none.
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> Selection() const
-    {
-        if (!view.HasSelection())
-            return std::nullopt;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> Selection() const {
+        if (!view.HasSelection()) return std::nullopt;
         return std::make_pair(std::min(view.SelectionFirst(), view.SelectionLast()),
                               std::max(view.SelectionFirst(), view.SelectionLast()));
     }
@@ -106,8 +98,7 @@ protected:
 
 using Range = std::pair<std::uint64_t, std::uint64_t>;
 
-TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte)
-{
+TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte) {
     std::vector<std::uint8_t> bytes(64, 0);
     bytes[0] = bytes[40] = bytes[63] = 0xAB;
     Load(bytes);
@@ -127,12 +118,10 @@ TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte)
     EXPECT_TRUE(stateChanges.empty());
 }
 
-TEST_F(SearchRunTest, PreviousFindsTheHitAtTheCaretThenMovesBackAndStopsAtZero)
-{
+TEST_F(SearchRunTest, PreviousFindsTheHitAtTheCaretThenMovesBackAndStopsAtZero) {
     std::vector<std::uint8_t> bytes(200, 0);
     const std::uint8_t word[] = {'a', 'b', 'c'};
-    for (std::size_t at : {0u, 100u})
-        std::copy(std::begin(word), std::end(word), bytes.begin() + at);
+    for (std::size_t at : {0u, 100u}) std::copy(std::begin(word), std::end(word), bytes.begin() + at);
     Load(bytes);
     view.SetCaret(100, false);
     EXPECT_TRUE(Run(SearchKind::Text, L"abc", SearchDirection::Previous).found);
@@ -147,8 +136,7 @@ TEST_F(SearchRunTest, PreviousFindsTheHitAtTheCaretThenMovesBackAndStopsAtZero)
     EXPECT_EQ(Selection(), (Range{100, 102}));
 }
 
-TEST_F(SearchRunTest, QueriesAreTrimmedConvertedAndRecordedOnlyWhenValid)
-{
+TEST_F(SearchRunTest, QueriesAreTrimmedConvertedAndRecordedOnlyWhenValid) {
     std::vector<std::uint8_t> bytes(32, 0);
     bytes[10] = 'a';
     bytes[11] = 'b';
@@ -163,12 +151,9 @@ TEST_F(SearchRunTest, QueriesAreTrimmedConvertedAndRecordedOnlyWhenValid)
         const char* errorKey; // null: found
     };
     const Case invalid[] = {
-        {SearchKind::Text, L"   ", "error.search_invalid_text"},
-        {SearchKind::Text, L"", "error.search_invalid_text"},
-        {SearchKind::Hex, L"0x41", "error.search_invalid_hex"},
-        {SearchKind::Hex, L"486", "error.search_invalid_hex"},
-        {SearchKind::Hex, L"-1", "error.search_invalid_hex"},
-        {SearchKind::Hex, L" \t", "error.search_invalid_hex"},
+        {SearchKind::Text, L"   ", "error.search_invalid_text"}, {SearchKind::Text, L"", "error.search_invalid_text"},
+        {SearchKind::Hex, L"0x41", "error.search_invalid_hex"},  {SearchKind::Hex, L"486", "error.search_invalid_hex"},
+        {SearchKind::Hex, L"-1", "error.search_invalid_hex"},    {SearchKind::Hex, L" \t", "error.search_invalid_hex"},
     };
     for (const auto& c : invalid) {
         view.SetCaret(0, false);
@@ -196,13 +181,11 @@ TEST_F(SearchRunTest, QueriesAreTrimmedConvertedAndRecordedOnlyWhenValid)
     EXPECT_EQ(Selection(), (Range{20, 21}));
 }
 
-TEST_F(SearchRunTest, PatternsUpTo4096BytesAreAccepted)
-{
+TEST_F(SearchRunTest, PatternsUpTo4096BytesAreAccepted) {
     std::vector<std::uint8_t> bytes(8192, 0x11);
     Load(bytes);
     std::wstring hex4096;
-    for (int i = 0; i < 4096; ++i)
-        hex4096 += L"11 ";
+    for (int i = 0; i < 4096; ++i) hex4096 += L"11 ";
     view.SetCaret(5, false);
     EXPECT_TRUE(Run(SearchKind::Hex, hex4096, SearchDirection::Next).found);
     EXPECT_EQ(Selection(), (Range{5, 5 + 4095}));
@@ -221,8 +204,7 @@ TEST_F(SearchRunTest, PatternsUpTo4096BytesAreAccepted)
 }
 
 // The real dialog over the view: typing, Enter, the history list, the type switch and cancellation.
-TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
-{
+TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType) {
     std::vector<std::uint8_t> bytes(4096, 0);
     bytes[300] = 0x48;
     bytes[301] = 0x65;
@@ -251,8 +233,7 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
     TimerScript script({
         [&] {
             dialog = FindDialog(kSearchDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             const SearchDialogState* state = SearchDialogStateOf(dialog);
             typeShown = static_cast<int>(SendMessageW(GetDlgItem(dialog, kSearchTypeBoxId), CB_GETCURSEL, 0, 0));
             hexLimit = SendMessageW(state->queryEdit, EM_GETLIMITTEXT, 0, 0);
@@ -261,13 +242,13 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
             return true;
         },
         [&] {
-            if (!view.HasSelection())
-                return false;
+            if (!view.HasSelection()) return false;
             const SearchDialogState* state = SearchDialogStateOf(dialog);
             hexItems = items(state->queryBox);
             HWND typeBox = GetDlgItem(dialog, kSearchTypeBoxId);
             SendMessageW(typeBox, CB_SETCURSEL, 1, 0);
-            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchTypeBoxId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(typeBox));
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchTypeBoxId, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(typeBox));
             textItems = items(state->queryBox);
             textKept = test::TextOf(state->queryBox);
             textLimit = SendMessageW(state->queryEdit, EM_GETLIMITTEXT, 0, 0);
@@ -290,8 +271,7 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType)
     EXPECT_TRUE(IsWindowEnabled(owner.Window()));
 }
 
-TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
-{
+TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
     // Long enough for several blocks, with no hit.
     test::SizedDocument zeros(16 * kSearchBlock);
     host.document = &zeros;
@@ -300,8 +280,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
     bool closedDuringSearch = false;
     host.pumpMessages = [&] {
         if (++pumps == 2)
-            if (HWND dialog = FindDialog(kSearchDialogClassName))
-                PostMessageW(dialog, WM_CLOSE, 0, 0);
+            if (HWND dialog = FindDialog(kSearchDialogClassName)) PostMessageW(dialog, WM_CLOSE, 0, 0);
         test::PumpPending();
     };
     std::vector<std::uint32_t> outcomes;
@@ -309,15 +288,13 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen)
     TimerScript script({
         [&] {
             HWND dialog = FindDialog(kSearchDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             SendMessageW(SearchDialogStateOf(dialog)->queryEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"01"));
             PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             return true;
         },
         [&] {
-            if (outcomes.empty())
-                return false;
+            if (outcomes.empty()) return false;
             openAfterCancel = FindDialog(kSearchDialogClassName) != nullptr;
             PostMessageW(FindDialog(kSearchDialogClassName), WM_CLOSE, 0, 0);
             return true;

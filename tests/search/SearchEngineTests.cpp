@@ -80,8 +80,8 @@ std::vector<std::uint64_t> InterestingStarts(std::mt19937_64& rng, const IReadOn
 
 TEST(SearchEngine, MatchesAReferenceOnRandomDocuments) {
     std::mt19937_64 rng(2024);
-    const std::size_t sizes[] = {0, 1, 5, 4095, 4097, kSearchBlock - 3, kSearchBlock + 2, 2 * kSearchBlock + 777,
-                                 3 * kSearchBlock + 5};
+    const std::size_t sizes[] = {
+        0, 1, 5, 4095, 4097, kSearchBlock - 3, kSearchBlock + 2, 2 * kSearchBlock + 777, 3 * kSearchBlock + 5};
     for (std::size_t size : sizes) {
         const int alphabet = size > 100000 ? 4 : 2;
         MemoryDocument doc(RandomContent(rng, size, alphabet));
@@ -122,9 +122,15 @@ TEST(SearchEngine, SearchesThroughTheEditedDocument) {
     for (int i = 0; i < 300; ++i) {
         const std::uint64_t at = rng() % doc.Size();
         switch (i % 3) {
-        case 0: ASSERT_TRUE(doc.InsertBytes(at, RandomContent(rng, 1 + rng() % 300, 3))); break;
-        case 1: ASSERT_TRUE(doc.DeleteRange(at, std::min<std::uint64_t>(1 + rng() % 200, doc.Size() - at))); break;
-        default: ASSERT_TRUE(doc.OverwriteByte(at, static_cast<std::uint8_t>(rng() % 3))); break;
+        case 0:
+            ASSERT_TRUE(doc.InsertBytes(at, RandomContent(rng, 1 + rng() % 300, 3)));
+            break;
+        case 1:
+            ASSERT_TRUE(doc.DeleteRange(at, std::min<std::uint64_t>(1 + rng() % 200, doc.Size() - at)));
+            break;
+        default:
+            ASSERT_TRUE(doc.OverwriteByte(at, static_cast<std::uint8_t>(rng() % 3)));
+            break;
         }
     }
     const Bytes content = doc.Read(0, doc.Size()).bytes;
@@ -140,14 +146,17 @@ TEST(SearchEngine, CancellationAndProgress) {
     MemoryDocument doc(Bytes(3 * kSearchBlock + 10, 0));
     const Bytes pattern = {1};
     int calls = 0;
-    const SearchOutcome cancelled = SearchForward(&doc, pattern, 0, [&] { return ++calls < 3; }, nullptr);
+    const SearchOutcome cancelled = SearchForward(
+        &doc, pattern, 0, [&] { return ++calls < 3; }, nullptr);
     EXPECT_EQ(cancelled.status, static_cast<std::uint32_t>(SearchStatus::Cancelled));
     EXPECT_FALSE(cancelled.found);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(doc.reads, 2u);
 
     calls = 0;
-    EXPECT_EQ(SearchBackward(&doc, pattern, doc.Size(), [&] { return ++calls < 2; }, nullptr).status,
+    EXPECT_EQ(SearchBackward(
+                  &doc, pattern, doc.Size(), [&] { return ++calls < 2; }, nullptr)
+                  .status,
               static_cast<std::uint32_t>(SearchStatus::Cancelled));
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
@@ -178,7 +187,10 @@ TEST(SearchEngine, NothingToFind) {
 }
 
 TEST(SearchQuery, ParseHex) {
-    struct Case { const wchar_t* text; std::optional<Bytes> bytes; };
+    struct Case {
+        const wchar_t* text;
+        std::optional<Bytes> bytes;
+    };
     const Case cases[] = {
         {L"48 65 6C", Bytes{0x48, 0x65, 0x6C}},
         {L"48656c", Bytes{0x48, 0x65, 0x6C}},
@@ -194,7 +206,8 @@ TEST(SearchQuery, ParseHex) {
         {L"   ", std::nullopt},
         {L"\xFF11\xFF11", std::nullopt}, // full-width digits are not hexadecimal digits here
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseHexQuery(c.text), c.bytes) << std::string(c.text, c.text + wcslen(c.text));
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseHexQuery(c.text), c.bytes) << std::string(c.text, c.text + wcslen(c.text));
 }
 
 TEST(SearchQuery, TrimOnlySpaceTabCrLf) {
@@ -216,11 +229,11 @@ TEST(SearchStart, RepeatedNextAndPreviousMoveOn) {
         std::optional<std::uint64_t> start;
     };
     const Case cases[] = {
-        {SearchDirection::Next, 3, {}, 3},                     // no selection: the caret
-        {SearchDirection::Next, 0, sel(0, 0), 1},              // selected hit: move on
-        {SearchDirection::Next, 4, sel(4, 4), std::nullopt},   // selected hit at the last byte
-        {SearchDirection::Next, 1, sel(1, 1), 1},              // selection is not the pattern
-        {SearchDirection::Next, 3, sel(3, 1), 1},              // longer selection: its low end
+        {SearchDirection::Next, 3, {}, 3},                   // no selection: the caret
+        {SearchDirection::Next, 0, sel(0, 0), 1},            // selected hit: move on
+        {SearchDirection::Next, 4, sel(4, 4), std::nullopt}, // selected hit at the last byte
+        {SearchDirection::Next, 1, sel(1, 1), 1},            // selection is not the pattern
+        {SearchDirection::Next, 3, sel(3, 1), 1},            // longer selection: its low end
         {SearchDirection::Previous, 2, sel(2, 2), 1},
         {SearchDirection::Previous, 0, sel(0, 0), std::nullopt},
         {SearchDirection::Previous, 100, {}, 100},

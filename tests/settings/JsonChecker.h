@@ -33,13 +33,20 @@ private:
     bool Value(int depth) {
         if (depth > 64) return false;
         switch (Peek()) {
-        case '{': return Object(depth);
-        case '[': return Array(depth);
-        case '"': return String();
-        case 't': return Literal("true");
-        case 'f': return Literal("false");
-        case 'n': return Literal("null");
-        default: return Number();
+        case '{':
+            return Object(depth);
+        case '[':
+            return Array(depth);
+        case '"':
+            return String();
+        case 't':
+            return Literal("true");
+        case 'f':
+            return Literal("false");
+        case 'n':
+            return Literal("null");
+        default:
+            return Number();
         }
     }
 
@@ -56,7 +63,10 @@ private:
             SkipSpace();
             if (!Value(depth + 1)) return false;
             SkipSpace();
-            if (Peek() == ',') { ++pos; continue; }
+            if (Peek() == ',') {
+                ++pos;
+                continue;
+            }
             if (Peek() == '}') return ++pos, true;
             return false;
         }
@@ -70,7 +80,10 @@ private:
             SkipSpace();
             if (!Value(depth + 1)) return false;
             SkipSpace();
-            if (Peek() == ',') { ++pos; continue; }
+            if (Peek() == ',') {
+                ++pos;
+                continue;
+            }
             if (Peek() == ']') return ++pos, true;
             return false;
         }
@@ -83,10 +96,20 @@ private:
         int length = 0;
         unsigned min = 0;
         unsigned codePoint = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) { length = 2; min = 0x80; codePoint = lead & 0x1F; }
-        else if (lead >= 0xE0 && lead <= 0xEF) { length = 3; min = 0x800; codePoint = lead & 0x0F; }
-        else if (lead >= 0xF0 && lead <= 0xF4) { length = 4; min = 0x10000; codePoint = lead & 0x07; }
-        else return false;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            min = 0x80;
+            codePoint = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            min = 0x800;
+            codePoint = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            min = 0x10000;
+            codePoint = lead & 0x07;
+        } else
+            return false;
         if (pos + length > text.size()) return false;
         for (int i = 1; i < length; ++i) {
             const auto c = static_cast<unsigned char>(text[pos + i]);
@@ -109,9 +132,11 @@ private:
                 const char e = Peek();
                 if (e == 'u') {
                     if (pos + 5 > text.size()) return false;
-                    for (int i = 1; i <= 4; ++i) if (!IsHex(text[pos + i])) return false;
+                    for (int i = 1; i <= 4; ++i)
+                        if (!IsHex(text[pos + i])) return false;
                     pos += 5;
-                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+                } else if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' ||
+                           e == 't') {
                     ++pos;
                 } else {
                     return false;
@@ -133,9 +158,14 @@ private:
 
     bool Number() {
         if (Peek() == '-') ++pos;
-        if (Peek() == '0') ++pos;
-        else if (!Digits()) return false;
-        if (Peek() == '.') { ++pos; if (!Digits()) return false; }
+        if (Peek() == '0')
+            ++pos;
+        else if (!Digits())
+            return false;
+        if (Peek() == '.') {
+            ++pos;
+            if (!Digits()) return false;
+        }
         if (Peek() == 'e' || Peek() == 'E') {
             ++pos;
             if (Peek() == '+' || Peek() == '-') ++pos;

@@ -11,7 +11,8 @@ namespace ztr::test {
 
 inline std::wstring RandomSettingsString(std::mt19937& random, bool allowEmpty) {
     // Characters that stress escaping and the tolerant reader, plus BMP and non-BMP text.
-    static const std::wstring kPool = L"abcXYZ019 \"\\/[]{}:,.#=\t\r\n\b\f\x01\x1F\x7F\u00E9\u00FF\u0416\u65E5\u200B\uFFFD";
+    static const std::wstring kPool =
+        L"abcXYZ019 \"\\/[]{}:,.#=\t\r\n\b\f\x01\x1F\x7F\u00E9\u00FF\u0416\u65E5\u200B\uFFFD";
     std::uniform_int_distribution<int> length(allowEmpty ? 0 : 1, 24);
     std::uniform_int_distribution<std::size_t> pick(0, kPool.size() + 3);
     std::wstring text;
@@ -51,7 +52,7 @@ inline AppSettings RandomAppSettings(std::mt19937& random) {
     s.theme = static_cast<std::uint32_t>(below(4));
     const int language = below(static_cast<int>(kLanguageCount) + 1);
     s.language = language == static_cast<int>(kLanguageCount) ? std::wstring(kSystemLanguage)
-                                                               : std::wstring(LanguageCatalog()[language].tag);
+                                                              : std::wstring(LanguageCatalog()[language].tag);
     s.fontFamily = RandomSettingsString(random, false);
     s.fontSize = static_cast<float>(1 + below(400)) * 0.25f;
     s.fontBold = chance();
@@ -59,7 +60,9 @@ inline AppSettings RandomAppSettings(std::mt19937& random) {
     for (int i = below(17); i > 0; --i) s.recentFiles.push_back(RandomSettingsString(random, true));
     for (int i = below(17); i > 0; --i) {
         const int kind = below(3);
-        s.searchHistory.push_back({kind == 0 ? L"text" : kind == 1 ? L"hex" : RandomSettingsString(random, true),
+        s.searchHistory.push_back({kind == 0   ? L"text"
+                                   : kind == 1 ? L"hex"
+                                               : RandomSettingsString(random, true),
                                    RandomSettingsString(random, true)});
     }
     return s;

@@ -137,7 +137,8 @@ TEST_F(SettingsStartupTest, FileOfAnotherVersionIsReadAndRewritten) {
 }
 
 TEST_F(SettingsStartupTest, FileOfThisVersionIsNotRewritten) {
-    const std::string text = "{\"appVersion\": \"v2.05\", \"theme\": \"Light\", \"font\": {\"family\": \"\", \"size\": 0}}";
+    const std::string text =
+        "{\"appVersion\": \"v2.05\", \"theme\": \"Light\", \"font\": {\"family\": \"\", \"size\": 0}}";
     ASSERT_TRUE(WriteText(path, text));
     const AppSettings s = LoadSettingsAtStartup(path);
     EXPECT_EQ(s.theme, 0u);
@@ -149,7 +150,8 @@ TEST_F(SettingsStartupTest, FileOfThisVersionIsNotRewritten) {
 TEST_F(SettingsStartupTest, UnreadableFileIsKeptAndDefaultsAreUsed) {
     const std::string text = "{\"theme\": \"Black\", \"language\": \"fr-FR\"}";
     ASSERT_TRUE(WriteText(path, text));
-    UniqueHandle exclusive(CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle exclusive(
+        CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(exclusive);
     const AppSettings s = LoadSettingsAtStartup(path);
     exclusive.Reset();

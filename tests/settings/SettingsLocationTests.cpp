@@ -55,14 +55,16 @@ TEST_F(SettingsLocationTest, WithoutMarkerThePerUserFolderIsCreated) {
 
 TEST_F(SettingsLocationTest, MissingParentsOfThePerUserFolderAreCreated) {
     candidates.localAppData = (dir.Path() / L"not" / L"yet").wstring();
-    EXPECT_EQ(ResolveSettingsPath(candidates), (dir.Path() / L"not" / L"yet" / L"Zantor" / L"zantor.settings.json").wstring());
+    EXPECT_EQ(ResolveSettingsPath(candidates),
+              (dir.Path() / L"not" / L"yet" / L"Zantor" / L"zantor.settings.json").wstring());
 }
 
 TEST_F(SettingsLocationTest, UnusablePerUserFolderFallsBackBesideTheExecutable) {
     ASSERT_TRUE(test::WriteFileBytes((AppData() / L"Zantor").wstring(), {'x'}));
     EXPECT_EQ(ResolveSettingsPath(candidates, &diagnostics), (ExeDir() / L"zantor.settings.json").wstring());
     ASSERT_EQ(diagnostics.size(), 1u);
-    EXPECT_EQ(diagnostics[0], L"Failed to create local app data settings directory: " + (AppData() / L"Zantor").wstring());
+    EXPECT_EQ(diagnostics[0],
+              L"Failed to create local app data settings directory: " + (AppData() / L"Zantor").wstring());
 }
 
 TEST_F(SettingsLocationTest, PackageIdentityWinsOverThePortableMarker) {

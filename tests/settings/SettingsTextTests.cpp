@@ -30,36 +30,36 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.numericBase = 1;
     s.recentFiles = {L"C:\\data\\a.bin", L"D:\\x[1]\\caf\u00E9.bin"};
     s.searchHistory = {{L"text", L"a\tb"}, {L"hex", L"4D 5A"}};
-    const std::string expected =
-        "{\r\n"
-        "  \"appVersion\": \"v2.05\",\r\n"
-        "  \"encoding\": {\r\n"
-        "    \"kind\": \"common\",\r\n"
-        "    \"common\": \"utf8\"\r\n"
-        "  },\r\n"
-        "  \"encodingFavorites\": [\"utf8\", \"cp932\"],\r\n"
-        "  \"theme\": \"DarkBlue\",\r\n"
-        "  \"language\": \"ja-JP\",\r\n"
-        "  \"font\": {\r\n"
-        "    \"family\": \"Lucida \\\"Console\\\"\",\r\n"
-        "    \"size\": 10.5,\r\n"
-        "    \"bold\": true,\r\n"
-        "    \"italic\": false\r\n"
-        "  },\r\n"
-        "  \"analysis\": {\r\n"
-        "    \"dataInspector\": {\r\n"
-        "      \"visible\": true\r\n"
-        "    },\r\n"
-        "    \"structView\": {\r\n"
-        "      \"visible\": true,\r\n"
-        "      \"byteArrayFormat\": \"ascii\",\r\n"
-        "      \"endian\": \"big\",\r\n"
-        "      \"numericBase\": \"dec\"\r\n"
-        "    }\r\n"
-        "  },\r\n"
-        "  \"recentFiles\": [\"C:\\\\data\\\\a.bin\", \"D:\\\\x[1]\\\\caf\xC3\xA9.bin\"],\r\n"
-        "  \"searchHistory\": [{\"kind\": \"text\", \"query\": \"a\\tb\"}, {\"kind\": \"hex\", \"query\": \"4D 5A\"}]\r\n"
-        "}\r\n";
+    const std::string expected = "{\r\n"
+                                 "  \"appVersion\": \"v2.05\",\r\n"
+                                 "  \"encoding\": {\r\n"
+                                 "    \"kind\": \"common\",\r\n"
+                                 "    \"common\": \"utf8\"\r\n"
+                                 "  },\r\n"
+                                 "  \"encodingFavorites\": [\"utf8\", \"cp932\"],\r\n"
+                                 "  \"theme\": \"DarkBlue\",\r\n"
+                                 "  \"language\": \"ja-JP\",\r\n"
+                                 "  \"font\": {\r\n"
+                                 "    \"family\": \"Lucida \\\"Console\\\"\",\r\n"
+                                 "    \"size\": 10.5,\r\n"
+                                 "    \"bold\": true,\r\n"
+                                 "    \"italic\": false\r\n"
+                                 "  },\r\n"
+                                 "  \"analysis\": {\r\n"
+                                 "    \"dataInspector\": {\r\n"
+                                 "      \"visible\": true\r\n"
+                                 "    },\r\n"
+                                 "    \"structView\": {\r\n"
+                                 "      \"visible\": true,\r\n"
+                                 "      \"byteArrayFormat\": \"ascii\",\r\n"
+                                 "      \"endian\": \"big\",\r\n"
+                                 "      \"numericBase\": \"dec\"\r\n"
+                                 "    }\r\n"
+                                 "  },\r\n"
+                                 "  \"recentFiles\": [\"C:\\\\data\\\\a.bin\", \"D:\\\\x[1]\\\\caf\xC3\xA9.bin\"],\r\n"
+                                 "  \"searchHistory\": [{\"kind\": \"text\", \"query\": \"a\\tb\"}, {\"kind\": "
+                                 "\"hex\", \"query\": \"4D 5A\"}]\r\n"
+                                 "}\r\n";
     EXPECT_EQ(FormatSettingsText(s), expected);
 }
 
@@ -67,39 +67,38 @@ TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
     AppSettings s;
     s.encoding = EncodingId::Windows1251;
     s.theme = 7; // out of range
-    const std::string expected =
-        "{\r\n"
-        "  \"appVersion\": \"\",\r\n"
-        "  \"encoding\": {\r\n"
-        "    \"kind\": \"charset\",\r\n"
-        "    \"charset\": {\r\n"
-        "      \"language\": \"cyrillic\",\r\n"
-        "      \"code\": \"windows-1251\"\r\n"
-        "    }\r\n"
-        "  },\r\n"
-        "  \"encodingFavorites\": [],\r\n"
-        "  \"theme\": \"CoolSlate\",\r\n"
-        "  \"language\": \"system\",\r\n"
-        "  \"font\": {\r\n"
-        "    \"family\": \"Consolas\",\r\n"
-        "    \"size\": 12,\r\n"
-        "    \"bold\": false,\r\n"
-        "    \"italic\": false\r\n"
-        "  },\r\n"
-        "  \"analysis\": {\r\n"
-        "    \"dataInspector\": {\r\n"
-        "      \"visible\": true\r\n"
-        "    },\r\n"
-        "    \"structView\": {\r\n"
-        "      \"visible\": false,\r\n"
-        "      \"byteArrayFormat\": \"hex\",\r\n"
-        "      \"endian\": \"little\",\r\n"
-        "      \"numericBase\": \"hex\"\r\n"
-        "    }\r\n"
-        "  },\r\n"
-        "  \"recentFiles\": [],\r\n"
-        "  \"searchHistory\": []\r\n"
-        "}\r\n";
+    const std::string expected = "{\r\n"
+                                 "  \"appVersion\": \"\",\r\n"
+                                 "  \"encoding\": {\r\n"
+                                 "    \"kind\": \"charset\",\r\n"
+                                 "    \"charset\": {\r\n"
+                                 "      \"language\": \"cyrillic\",\r\n"
+                                 "      \"code\": \"windows-1251\"\r\n"
+                                 "    }\r\n"
+                                 "  },\r\n"
+                                 "  \"encodingFavorites\": [],\r\n"
+                                 "  \"theme\": \"CoolSlate\",\r\n"
+                                 "  \"language\": \"system\",\r\n"
+                                 "  \"font\": {\r\n"
+                                 "    \"family\": \"Consolas\",\r\n"
+                                 "    \"size\": 12,\r\n"
+                                 "    \"bold\": false,\r\n"
+                                 "    \"italic\": false\r\n"
+                                 "  },\r\n"
+                                 "  \"analysis\": {\r\n"
+                                 "    \"dataInspector\": {\r\n"
+                                 "      \"visible\": true\r\n"
+                                 "    },\r\n"
+                                 "    \"structView\": {\r\n"
+                                 "      \"visible\": false,\r\n"
+                                 "      \"byteArrayFormat\": \"hex\",\r\n"
+                                 "      \"endian\": \"little\",\r\n"
+                                 "      \"numericBase\": \"hex\"\r\n"
+                                 "    }\r\n"
+                                 "  },\r\n"
+                                 "  \"recentFiles\": [],\r\n"
+                                 "  \"searchHistory\": []\r\n"
+                                 "}\r\n";
     EXPECT_EQ(FormatSettingsText(s), expected);
     EXPECT_EQ(Read(expected).encoding, EncodingId::Windows1251);
 }
@@ -156,8 +155,8 @@ TEST(SettingsTextTest, ThemeNames) {
 
 TEST(SettingsTextTest, FontSizeReading) {
     const std::pair<std::string, float> cases[] = {
-        {"10.5", 10.5f}, {"0", 12.0f}, {"\"11\"", 12.0f}, {"-3", 12.0f}, {"+14", 14.0f},
-        {"  9", 9.0f},   {"8.5.1", 8.5f}, {"1e3", 1.0f}, {"abc", 12.0f}, {"1" + std::string(60, '0'), 12.0f},
+        {"10.5", 10.5f}, {"0", 12.0f},    {"\"11\"", 12.0f}, {"-3", 12.0f},  {"+14", 14.0f},
+        {"  9", 9.0f},   {"8.5.1", 8.5f}, {"1e3", 1.0f},     {"abc", 12.0f}, {"1" + std::string(60, '0'), 12.0f},
     };
     for (const auto& [value, size] : cases) {
         const std::string text = std::string("{\"font\": {\"size\": ") + value + "}}";
@@ -184,7 +183,8 @@ TEST(SettingsTextTest, LanguageComesFromTheTopLevelMemberOnly) {
     read = Read(charset + "}");
     EXPECT_EQ(read.encoding, EncodingId::ShiftJis);
     EXPECT_EQ(read.language, L"system");
-    EXPECT_EQ(Read("{\"x\": [\"language\", {\"language\": \"fr-FR\"}], \"language\": \"Japanese\"}").language, L"ja-JP");
+    EXPECT_EQ(Read("{\"x\": [\"language\", {\"language\": \"fr-FR\"}], \"language\": \"Japanese\"}").language,
+              L"ja-JP");
     EXPECT_EQ(Read("{\"language\": \"xx-YY\"}").language, L"system");
     EXPECT_EQ(Read("{\"language\": 5}").language, L"system");
 }
@@ -238,8 +238,8 @@ TEST(SettingsTextTest, ListsAreCappedWhenRead) {
 }
 
 TEST(SettingsTextTest, HistoryEntriesNeedKindAndQuery) {
-    const AppSettings read = Read(
-        "{\"searchHistory\": [{\"kind\": \"hex\"}, {\"query\": \"q\"}, \"stray\", {\"kind\": \"hex\", \"query\": \"}]\"}]}");
+    const AppSettings read = Read("{\"searchHistory\": [{\"kind\": \"hex\"}, {\"query\": \"q\"}, \"stray\", {\"kind\": "
+                                  "\"hex\", \"query\": \"}]\"}]}");
     ASSERT_EQ(read.searchHistory.size(), 1u);
     EXPECT_EQ(read.searchHistory[0].query, L"}]");
 }
@@ -258,7 +258,8 @@ TEST(SettingsTextTest, MissingKeysKeepHeldValuesButListsAreReplaced) {
     start.appVersion = L"v1";
     start.recentFiles = {L"old"};
     start.dataInspectorVisible = false;
-    const AppSettings read = Read("{\"analysis\": {\"structView\": {\"endian\": \"big\", \"numericBase\": \"DEC\"}}}", start);
+    const AppSettings read =
+        Read("{\"analysis\": {\"structView\": {\"endian\": \"big\", \"numericBase\": \"DEC\"}}}", start);
     EXPECT_EQ(read.theme, 0u);
     EXPECT_EQ(read.fontSize, 20.0f);
     EXPECT_EQ(read.appVersion, L"v1");
@@ -274,7 +275,8 @@ TEST(SettingsTextTest, ByteOrderMarkAndLineEndsDoNotMatter) {
     s.recentFiles = {L"C:\\f.bin"};
     std::string text = FormatSettingsText(s);
     std::string lf;
-    for (char c : text) if (c != '\r') lf.push_back(c);
+    for (char c : text)
+        if (c != '\r') lf.push_back(c);
     EXPECT_TRUE(Read("\xEF\xBB\xBF" + text) == s);
     EXPECT_TRUE(Read(lf) == s);
     EXPECT_EQ(text.substr(0, 3), "{\r\n");

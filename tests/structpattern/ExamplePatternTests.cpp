@@ -38,9 +38,14 @@ std::map<std::wstring, std::wstring> Values(const std::shared_ptr<const StructPa
 }
 
 TEST(ExamplePatterns, EveryShippedFileLoadsWithTheExpectedEntry) {
-    struct Case { const wchar_t* file; const wchar_t* entry; std::uint64_t size; };
-    for (const Case c : {Case{L"bmp.zsp", L"BitmapFile", 54}, Case{L"pe64.zsp", L"IMAGE_NT_HEADERS64", 264},
-                         Case{L"zip_local_header.zsp", L"ZipLocalFileHeader", 30}, Case{L"wav.zsp", L"WavHeader", 44}}) {
+    struct Case {
+        const wchar_t* file;
+        const wchar_t* entry;
+        std::uint64_t size;
+    };
+    for (const Case c :
+         {Case{L"bmp.zsp", L"BitmapFile", 54}, Case{L"pe64.zsp", L"IMAGE_NT_HEADERS64", 264},
+          Case{L"zip_local_header.zsp", L"ZipLocalFileHeader", 30}, Case{L"wav.zsp", L"WavHeader", 44}}) {
         StructPatternFile file;
         std::wstring error;
         ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(c.file), file, error))
@@ -71,8 +76,14 @@ TEST(ExamplePatterns, HeadersOfRealFormatsReadAsExpected) {
 
     ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(L"bmp.zsp"), loaded, error));
     std::vector<std::uint8_t> bmp = {'B', 'M'};
-    Put(bmp, 2, 70, 4); Put(bmp, 10, 54, 4); Put(bmp, 14, 40, 4); Put(bmp, 18, 2, 4); Put(bmp, 22, -2, 4);
-    Put(bmp, 26, 1, 2); Put(bmp, 28, 24, 2); Put(bmp, 54, 0, 16);
+    Put(bmp, 2, 70, 4);
+    Put(bmp, 10, 54, 4);
+    Put(bmp, 14, 40, 4);
+    Put(bmp, 18, 2, 4);
+    Put(bmp, 22, -2, 4);
+    Put(bmp, 26, 1, 2);
+    Put(bmp, 28, 24, 2);
+    Put(bmp, 54, 0, 16);
     auto v = Values(std::make_shared<StructPatternFile>(loaded), bmp, 0, NumericBase::Decimal);
     EXPECT_EQ(v[L"  bfType"], L"\"BM\"");
     EXPECT_EQ(v[L"  bfOffBits"], L"54");
@@ -81,8 +92,12 @@ TEST(ExamplePatterns, HeadersOfRealFormatsReadAsExpected) {
 
     ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(L"pe64.zsp"), loaded, error));
     std::vector<std::uint8_t> pe(0x80 + 264, 0);
-    Put(pe, 0x80, 0x4550, 4); Put(pe, 0x84, 0x8664, 2); Put(pe, 0x86, 6, 2); Put(pe, 0x94, 240, 2);
-    Put(pe, 0x98, 0x20B, 2); Put(pe, 0x98 + 24, 0x140000000ull, 8);
+    Put(pe, 0x80, 0x4550, 4);
+    Put(pe, 0x84, 0x8664, 2);
+    Put(pe, 0x86, 6, 2);
+    Put(pe, 0x94, 240, 2);
+    Put(pe, 0x98, 0x20B, 2);
+    Put(pe, 0x98 + 24, 0x140000000ull, 8);
     v = Values(std::make_shared<StructPatternFile>(loaded), pe, 0x80, NumericBase::Hex);
     EXPECT_EQ(v[L"Signature"], L"0x00004550");
     EXPECT_EQ(v[L"  Machine"], L"0x8664");
@@ -92,7 +107,10 @@ TEST(ExamplePatterns, HeadersOfRealFormatsReadAsExpected) {
 
     ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(L"zip_local_header.zsp"), loaded, error));
     std::vector<std::uint8_t> zip;
-    Put(zip, 0, 0x04034B50, 4); Put(zip, 8, 8, 2); Put(zip, 26, 9, 2); Put(zip, 28, 0, 2);
+    Put(zip, 0, 0x04034B50, 4);
+    Put(zip, 8, 8, 2);
+    Put(zip, 26, 9, 2);
+    Put(zip, 28, 0, 2);
     for (const char c : std::string("hello.txt")) zip.push_back(static_cast<std::uint8_t>(c));
     zip.push_back(0x78);
     zip.push_back(0x9C);
@@ -103,9 +121,16 @@ TEST(ExamplePatterns, HeadersOfRealFormatsReadAsExpected) {
 
     ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(L"wav.zsp"), loaded, error));
     std::vector<std::uint8_t> wav;
-    for (const char c : std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20)) wav.push_back(static_cast<std::uint8_t>(c));
-    Put(wav, 20, 1, 2); Put(wav, 22, 2, 2); Put(wav, 24, 44100, 4); Put(wav, 28, 176400, 4); Put(wav, 32, 4, 2);
-    Put(wav, 34, 16, 2); wav.insert(wav.end(), {'d', 'a', 't', 'a'}); Put(wav, 40, 0x800, 4);
+    for (const char c : std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20))
+        wav.push_back(static_cast<std::uint8_t>(c));
+    Put(wav, 20, 1, 2);
+    Put(wav, 22, 2, 2);
+    Put(wav, 24, 44100, 4);
+    Put(wav, 28, 176400, 4);
+    Put(wav, 32, 4, 2);
+    Put(wav, 34, 16, 2);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    Put(wav, 40, 0x800, 4);
     v = Values(std::make_shared<StructPatternFile>(loaded), wav, 0, NumericBase::Decimal);
     EXPECT_EQ(v[L"riffId"], L"\"RIFF\"");
     EXPECT_EQ(v[L"fmtId"], L"\"fmt \"");

@@ -28,24 +28,28 @@ std::wstring Decode(const std::vector<std::uint8_t>& bytes, bool& ok) {
 }
 
 TEST(PatternText, DecodesStrictUtf8AndDropsTheByteOrderMark) {
-    struct Case { std::vector<std::uint8_t> bytes; bool ok; std::wstring text; };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        bool ok;
+        std::wstring text;
+    };
     const Case cases[] = {
         {{}, true, L""},
         {{0xEF, 0xBB, 0xBF}, true, L""},
         {{0xEF, 0xBB, 0xBF, 'i', 'n', 't'}, true, L"int"},
-        {{0xEF, 0xBB}, false, L""},                          // a truncated mark is not a mark
+        {{0xEF, 0xBB}, false, L""}, // a truncated mark is not a mark
         {{'a', 0xC3, 0xA9}, true, L"a\u00E9"},
         {{0xE2, 0x82, 0xAC}, true, L"\u20AC"},
         {{0xF0, 0x9F, 0x98, 0x80}, true, L"\U0001F600"},
-        {{'a', 0xE9, 'b'}, false, L""},                      // Latin-1
-        {{0xC0, 0xAF}, false, L""},                          // overlong
-        {{0xE0, 0x80, 0xAF}, false, L""},                    // overlong
-        {{0xF0, 0x80, 0x80, 0xAF}, false, L""},              // overlong
-        {{0xED, 0xA0, 0x80}, false, L""},                    // encoded surrogate
-        {{0xF4, 0x90, 0x80, 0x80}, false, L""},              // above U+10FFFF
+        {{'a', 0xE9, 'b'}, false, L""},         // Latin-1
+        {{0xC0, 0xAF}, false, L""},             // overlong
+        {{0xE0, 0x80, 0xAF}, false, L""},       // overlong
+        {{0xF0, 0x80, 0x80, 0xAF}, false, L""}, // overlong
+        {{0xED, 0xA0, 0x80}, false, L""},       // encoded surrogate
+        {{0xF4, 0x90, 0x80, 0x80}, false, L""}, // above U+10FFFF
         {{0xF5, 0x80, 0x80, 0x80}, false, L""},
-        {{'x', 0xE2, 0x82}, false, L""},                     // truncated at the end
-        {{0xE2, 0x28, 0xA1}, false, L""},                    // bad continuation
+        {{'x', 0xE2, 0x82}, false, L""},  // truncated at the end
+        {{0xE2, 0x28, 0xA1}, false, L""}, // bad continuation
         {{0x80}, false, L""},
     };
     for (const Case& c : cases) {
@@ -112,11 +116,13 @@ std::vector<Tok> Lex(const std::wstring& text) {
     return out;
 }
 
-constexpr TokenKind I = TokenKind::Identifier, N = TokenKind::Number, P = TokenKind::Punctuation,
-                    E = TokenKind::End;
+constexpr TokenKind I = TokenKind::Identifier, N = TokenKind::Number, P = TokenKind::Punctuation, E = TokenKind::End;
 
 TEST(PatternLexer, TokensCarryTheirTextAndPosition) {
-    struct Case { std::wstring text; std::vector<Tok> tokens; };
+    struct Case {
+        std::wstring text;
+        std::vector<Tok> tokens;
+    };
     const Case cases[] = {
         {L"", {{E, L"", 1, 1}}},
         {L" \t// only a comment\n/* and\r\n another */", {{E, L"", 3, 12}}},
@@ -124,8 +130,16 @@ TEST(PatternLexer, TokensCarryTheirTextAndPosition) {
         {L"/* a\nb */ int", {{I, L"int", 2, 6}, {E, L"", 2, 9}}},
         {L"0x1F", {{N, L"0", 1, 1}, {I, L"x1F", 1, 2}, {E, L"", 1, 5}}},
         {L"4u _a9 b_", {{N, L"4", 1, 1}, {I, L"u", 1, 2}, {I, L"_a9", 1, 4}, {I, L"b_", 1, 8}, {E, L"", 1, 10}}},
-        {L"@{}[];,*", {{P, L"@", 1, 1}, {P, L"{", 1, 2}, {P, L"}", 1, 3}, {P, L"[", 1, 4}, {P, L"]", 1, 5},
-                       {P, L";", 1, 6}, {P, L",", 1, 7}, {P, L"*", 1, 8}, {E, L"", 1, 9}}},
+        {L"@{}[];,*",
+         {{P, L"@", 1, 1},
+          {P, L"{", 1, 2},
+          {P, L"}", 1, 3},
+          {P, L"[", 1, 4},
+          {P, L"]", 1, 5},
+          {P, L";", 1, 6},
+          {P, L",", 1, 7},
+          {P, L"*", 1, 8},
+          {E, L"", 1, 9}}},
         // A carriage return inside a comment counts as a column; a line comment ends at the line feed.
         {L"/*\r*/a //x\r\nb", {{I, L"a", 1, 6}, {I, L"b", 2, 1}, {E, L"", 2, 2}}},
         {L"Caf\u00E9 x", {{I, L"Caf\u00E9", 1, 1}, {I, L"x", 1, 6}, {E, L"", 1, 7}}},
@@ -135,7 +149,10 @@ TEST(PatternLexer, TokensCarryTheirTextAndPosition) {
 }
 
 TEST(PatternLexer, FailuresReturnNoTokensAndTheExactMessage) {
-    struct Case { std::wstring text; std::wstring message; };
+    struct Case {
+        std::wstring text;
+        std::wstring message;
+    };
     const Case cases[] = {
         {L"abc/*", L"Unterminated block comment."},
         {L"/*", L"Unterminated block comment."},
@@ -156,7 +173,9 @@ TEST(PatternLexer, FailuresReturnNoTokensAndTheExactMessage) {
 }
 
 TEST(PatternNames, NormalisationTrimsCollapsesAndLowers) {
-    struct Case { std::wstring in, out; };
+    struct Case {
+        std::wstring in, out;
+    };
     const Case cases[] = {
         {L"  Unsigned \t Long  ", L"unsigned long"},
         {L"STRUCT Header", L"struct header"},
@@ -169,15 +188,18 @@ TEST(PatternNames, NormalisationTrimsCollapsesAndLowers) {
 
 TEST(PatternMessages, SourceLinesAndPositionedMessages) {
     const std::wstring text = L"first\r\nsecond\n\nlast";
-    struct LineCase { std::int64_t line; std::wstring expected; };
+    struct LineCase {
+        std::int64_t line;
+        std::wstring expected;
+    };
     for (const LineCase& c : {LineCase{0, L""}, LineCase{-1, L""}, LineCase{1, L"first"}, LineCase{2, L"second"},
-                             LineCase{3, L""}, LineCase{4, L"last"}, LineCase{5, L""}}) {
+                              LineCase{3, L""}, LineCase{4, L"last"}, LineCase{5, L""}}) {
         EXPECT_EQ(GetPatternSourceLine(text, c.line), c.expected) << c.line;
     }
     EXPECT_EQ(GetPatternSourceLine(L"a\n", 2), L"");
 
     EXPECT_EQ(FormatPatternError(text, 2, 3, L"Bad."), L"Line 2, Col 3: Bad.\r\nsecond\r\n  ^");
-    EXPECT_EQ(FormatPatternError(text, 3, 1, L"Bad."), L"Line 3, Col 1: Bad.");   // empty line: no quote
+    EXPECT_EQ(FormatPatternError(text, 3, 1, L"Bad."), L"Line 3, Col 1: Bad."); // empty line: no quote
     EXPECT_EQ(FormatPatternError(text, 9, 1, L"Bad."), L"Line 9, Col 1: Bad.");
     EXPECT_EQ(FormatPatternError(text, 1, 0, L"Bad."), L"Line 1, Col 0: Bad.\r\nfirst\r\n^");
 }

@@ -93,8 +93,7 @@ TEST(PatternParser, RejectsWithTheExactMessageAndPosition) {
         bool ok = true;
         const ParseState state = Parse(c.text, ok);
         EXPECT_FALSE(ok) << testing::PrintToString(c.text);
-        const std::wstring expected =
-            c.line == 0 ? c.message : FormatPatternError(c.text, c.line, c.column, c.message);
+        const std::wstring expected = c.line == 0 ? c.message : FormatPatternError(c.text, c.line, c.column, c.message);
         EXPECT_EQ(state.error, expected) << testing::PrintToString(c.text);
     }
 }
@@ -128,8 +127,14 @@ TEST(PatternParser, MembersKeepTheirWrittenTypesCountsAndPositions) {
     EXPECT_EQ(s.structs[0].tag, L"Foo");
     const auto& m = s.structs[0].members;
     ASSERT_EQ(m.size(), 5u);
-    struct Expect { std::wstring name, typeText, normalized; std::uint32_t depth; bool isSigned;
-                    std::uint64_t count; bool flexible; std::uint32_t line, column; };
+    struct Expect {
+        std::wstring name, typeText, normalized;
+        std::uint32_t depth;
+        bool isSigned;
+        std::uint64_t count;
+        bool flexible;
+        std::uint32_t line, column;
+    };
     const Expect expected[] = {
         {L"x", L"INT", L"int", 0, true, 1, false, 2, 3},
         {L"p", L"unsigned int", L"unsigned int", 2, false, 1, false, 3, 3},
@@ -164,7 +169,7 @@ TEST(PatternParser, NameTablesRegisterTagsAliasesAndTypedefs) {
                                  L"struct Foo2 { Foo f; } FOO2;\n");
     ASSERT_EQ(s.structs.size(), 6u);
     const std::pair<std::wstring, std::size_t> names[] = {
-        {L"hdr", 0}, {L"struct hdr", 0}, {L"h", 0}, {L"struct h", 0}, {L"anon", 1}, {L"struct anon", 1},
+        {L"hdr", 0}, {L"struct hdr", 0}, {L"h", 0},   {L"struct h", 0},   {L"anon", 1}, {L"struct anon", 1},
         {L"foo", 3}, {L"struct foo", 3}, {L"bar", 4}, {L"struct bar", 4}, {L"foo2", 5}, {L"struct foo2", 5}};
     EXPECT_EQ(s.structNames.size(), std::size(names));
     for (const auto& [name, index] : names) {
@@ -187,12 +192,15 @@ TEST(PatternParser, NameTablesRegisterTagsAliasesAndTypedefs) {
 }
 
 TEST(PatternParser, SignednessFollowsTheTypeName) {
-    struct Case { const wchar_t* name; bool isSigned; };
-    for (const Case c : {Case{L"char", true}, Case{L"int", true}, Case{L"int8_t", true}, Case{L"dword", true},
-                         Case{L"struct header", true}, Case{L"unsigned char", false}, Case{L"uint8_t", false},
-                         Case{L"uintptr", false}, Case{L"unsignedness", false}, Case{L"float", false},
-                         Case{L"double", false}, Case{L"void", false}, Case{L"signed int", true},
-                         Case{L"long double", true}}) {
+    struct Case {
+        const wchar_t* name;
+        bool isSigned;
+    };
+    for (const Case c :
+         {Case{L"char", true}, Case{L"int", true}, Case{L"int8_t", true}, Case{L"dword", true},
+          Case{L"struct header", true}, Case{L"unsigned char", false}, Case{L"uint8_t", false}, Case{L"uintptr", false},
+          Case{L"unsignedness", false}, Case{L"float", false}, Case{L"double", false}, Case{L"void", false},
+          Case{L"signed int", true}, Case{L"long double", true}}) {
         EXPECT_EQ(IsSignedTypeName(c.name), c.isSigned) << testing::PrintToString(std::wstring(c.name));
     }
 }

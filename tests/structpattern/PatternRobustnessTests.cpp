@@ -51,10 +51,33 @@ bool LoadAndEvaluate(const std::vector<std::uint8_t>& bytes, std::mt19937& rng, 
 }
 
 std::vector<std::uint8_t> Mutate(std::vector<std::uint8_t> b, std::mt19937& rng) {
-    static const std::string pieces[] = {"struct ", "typedef ", "{", "}", ";", "[", "]", "[]", "*", ",", "@",
-                                         "@entry ", "@member_align 0 ", "@sizeof_int 2 ", "/*", "*/", "//", "\n",
-                                         "\r\n", "int ", "char ", "x", "0", "18446744073709551615", "\xC3\xA9",
-                                         "\xFF", "\0"};
+    static const std::string pieces[] = {"struct ",
+                                         "typedef ",
+                                         "{",
+                                         "}",
+                                         ";",
+                                         "[",
+                                         "]",
+                                         "[]",
+                                         "*",
+                                         ",",
+                                         "@",
+                                         "@entry ",
+                                         "@member_align 0 ",
+                                         "@sizeof_int 2 ",
+                                         "/*",
+                                         "*/",
+                                         "//",
+                                         "\n",
+                                         "\r\n",
+                                         "int ",
+                                         "char ",
+                                         "x",
+                                         "0",
+                                         "18446744073709551615",
+                                         "\xC3\xA9",
+                                         "\xFF",
+                                         "\0"};
     const int edits = 1 + static_cast<int>(rng() % 6);
     for (int e = 0; e < edits; ++e) {
         const std::size_t at = b.empty() ? 0 : rng() % (b.size() + 1);
@@ -110,7 +133,8 @@ TEST(PatternRobustness, SeededMutationsOfRealFilesNeverCrash) {
     }
     // Enough mutants must survive loading for layout and evaluation to be exercised too.
     EXPECT_GT(loaded, 200);
-    for (int i = 0; i < 500; ++i) LoadAndEvaluate(test::RandomBytes(rng() % 300, static_cast<std::uint32_t>(i)), rng, doc);
+    for (int i = 0; i < 500; ++i)
+        LoadAndEvaluate(test::RandomBytes(rng() % 300, static_cast<std::uint32_t>(i)), rng, doc);
 }
 
 std::wstring LoadError(const std::wstring& text) {
@@ -143,7 +167,8 @@ TEST(PatternRobustness, DeepAndLongInputsEndWithAMessage) {
         typedefs += L"typedef T" + std::to_wstring(i - 1) + L" T" + std::to_wstring(i) + L";\n";
     StructPatternFile file;
     std::wstring error;
-    ASSERT_TRUE(LoadStructPatternText(typedefs + L"struct S { T99999 x; char c; };", file, error)) << testing::PrintToString(error);
+    ASSERT_TRUE(LoadStructPatternText(typedefs + L"struct S { T99999 x; char c; };", file, error))
+        << testing::PrintToString(error);
     EXPECT_EQ(file.layouts[0].size, 8u);
     std::wstring loop = typedefs;
     loop.replace(loop.find(L"int T0"), 6, L"T99999 T0");
@@ -163,8 +188,8 @@ TEST(PatternRobustness, DeepAndLongInputsEndWithAMessage) {
     for (int i = 0; i < kCount; ++i) wide += L" char c" + std::to_wstring(i) + L";";
     ASSERT_TRUE(LoadStructPatternText(wide + L" };", file, error));
     EXPECT_EQ(file.layouts[0].size, static_cast<std::uint64_t>(kCount));
-    EXPECT_EQ(LoadError(std::wstring(kCount, L'{')), L"Line 1, Col 1: Unsupported top-level declaration.\r\n" +
-                                                         std::wstring(kCount, L'{') + L"\r\n^");
+    EXPECT_EQ(LoadError(std::wstring(kCount, L'{')),
+              L"Line 1, Col 1: Unsupported top-level declaration.\r\n" + std::wstring(kCount, L'{') + L"\r\n^");
 }
 
 TEST(PatternRobustness, OversizedFilesAreRefusedBeforeParsing) {

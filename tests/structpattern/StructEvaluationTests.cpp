@@ -41,8 +41,8 @@ constexpr auto kDec = NumericBase::Decimal;
 
 // Evaluates over the document both ways the program builds requests: chunked from the document, and
 // contiguous with the same bytes copied whole. Both must agree.
-Rows Evaluate(const std::shared_ptr<const StructPatternFile>& pattern, const MemoryDocument& doc,
-              std::uint64_t base, const StructValueOptions& options, const std::wstring& unavailable = L"n/a") {
+Rows Evaluate(const std::shared_ptr<const StructPatternFile>& pattern, const MemoryDocument& doc, std::uint64_t base,
+              const StructValueOptions& options, const std::wstring& unavailable = L"n/a") {
     const StructEvalRequest chunked = BuildStructEvalRequest(doc, base, pattern, unavailable, options);
     const Rows rows = ToRows(EvaluateStruct(chunked));
     if (doc.readableEnd == ~0ull && chunked.availableLength == (base < doc.Size() ? doc.Size() - base : 0)) {
@@ -59,11 +59,17 @@ TEST(StructEvaluation, ScalarsInEachByteOrderAndBase) {
     for (const std::uint8_t b : {0x34, 0x12, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12}) bytes.push_back(b);
     const MemoryDocument doc(bytes);
 
-    struct Case { ByteOrder order; NumericBase base; const wchar_t* a; const wchar_t* b; };
-    for (const Case c : {Case{kLittle, kBaseHex, L"0x1234", L"0x12345678"}, Case{kBig, kBaseHex, L"0x3412", L"0x78563412"},
-                         Case{kLittle, kDec, L"4660", L"305419896"}, Case{kBig, kDec, L"13330", L"2018915346"}}) {
-        const Rows expected = {{L"0x100", c.a, L"2", L"a"}, {L"0x102", L"00 00", L"2", L"<padding>"},
-                               {L"0x104", c.b, L"4", L"b"}};
+    struct Case {
+        ByteOrder order;
+        NumericBase base;
+        const wchar_t* a;
+        const wchar_t* b;
+    };
+    for (const Case c :
+         {Case{kLittle, kBaseHex, L"0x1234", L"0x12345678"}, Case{kBig, kBaseHex, L"0x3412", L"0x78563412"},
+          Case{kLittle, kDec, L"4660", L"305419896"}, Case{kBig, kDec, L"13330", L"2018915346"}}) {
+        const Rows expected = {
+            {L"0x100", c.a, L"2", L"a"}, {L"0x102", L"00 00", L"2", L"<padding>"}, {L"0x104", c.b, L"4", L"b"}};
         EXPECT_EQ(Evaluate(pattern, doc, 0x100, Options(kHex, c.order, c.base)), expected)
             << static_cast<int>(c.order) << static_cast<int>(c.base);
     }
@@ -72,28 +78,41 @@ TEST(StructEvaluation, ScalarsInEachByteOrderAndBase) {
 TEST(StructEvaluation, SignedPointerAndFloatingValues) {
     const auto pattern = Pattern(L"struct S { int8_t s8; uint8_t u8; int16_t s16; int32_t s32; int64_t s64;\n"
                                  L"  char* p; float f; double d; };");
-    const std::vector<std::uint8_t> le = {
-        0xFF, 0xFF, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F,                  // s8 u8 s16 s32
-        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,                  // s64
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,                  // p
-        0x00, 0x00, 0xC0, 0x3F, 0xEE, 0xEE, 0xEE, 0xEE,                  // f, padding
-        0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40};                 // d
+    const std::vector<std::uint8_t> le = {0xFF, 0xFF, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x7F,  // s8 u8 s16 s32
+                                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80,  // s64
+                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,  // p
+                                          0x00, 0x00, 0xC0, 0x3F, 0xEE, 0xEE, 0xEE, 0xEE,  // f, padding
+                                          0x18, 0x2D, 0x44, 0x54, 0xFB, 0x21, 0x09, 0x40}; // d
     std::vector<std::uint8_t> be = le;
     auto flip = [&be](std::size_t at, std::size_t n) { std::reverse(be.begin() + at, be.begin() + at + n); };
-    flip(2, 2); flip(4, 4); flip(8, 8); flip(24, 4); flip(32, 8);
+    flip(2, 2);
+    flip(4, 4);
+    flip(8, 8);
+    flip(24, 4);
+    flip(32, 8);
 
-    struct Case { const std::vector<std::uint8_t>* bytes; ByteOrder order; NumericBase base;
-                  std::vector<std::wstring> values; };
+    struct Case {
+        const std::vector<std::uint8_t>* bytes;
+        ByteOrder order;
+        NumericBase base;
+        std::vector<std::wstring> values;
+    };
     const Case cases[] = {
-        {&le, kLittle, kDec, {L"-1", L"255", L"-32768", L"2147483647", L"-9223372036854775808",
-                              L"18446744073709551615", L"1.5 (0x3FC00000)", L"EE EE EE EE",
-                              L"3.14159 (0x400921FB54442D18)"}},
-        {&le, kLittle, kBaseHex, {L"0xFF", L"0xFF", L"0x8000", L"0x7FFFFFFF", L"0x8000000000000000",
-                                  L"0xFFFFFFFFFFFFFFFF", L"1.5 (0x3FC00000)", L"EE EE EE EE",
-                                  L"3.14159 (0x400921FB54442D18)"}},
-        {&be, kBig, kDec, {L"-1", L"255", L"-32768", L"2147483647", L"-9223372036854775808",
-                           L"18446744073709551615", L"1.5 (0x3FC00000)", L"EE EE EE EE",
-                           L"3.14159 (0x400921FB54442D18)"}},
+        {&le,
+         kLittle,
+         kDec,
+         {L"-1", L"255", L"-32768", L"2147483647", L"-9223372036854775808", L"18446744073709551615",
+          L"1.5 (0x3FC00000)", L"EE EE EE EE", L"3.14159 (0x400921FB54442D18)"}},
+        {&le,
+         kLittle,
+         kBaseHex,
+         {L"0xFF", L"0xFF", L"0x8000", L"0x7FFFFFFF", L"0x8000000000000000", L"0xFFFFFFFFFFFFFFFF", L"1.5 (0x3FC00000)",
+          L"EE EE EE EE", L"3.14159 (0x400921FB54442D18)"}},
+        {&be,
+         kBig,
+         kDec,
+         {L"-1", L"255", L"-32768", L"2147483647", L"-9223372036854775808", L"18446744073709551615",
+          L"1.5 (0x3FC00000)", L"EE EE EE EE", L"3.14159 (0x400921FB54442D18)"}},
     };
     for (const Case& c : cases) {
         const Rows rows = Evaluate(pattern, MemoryDocument(*c.bytes), 0, Options(kHex, c.order, c.base));
@@ -144,7 +163,10 @@ TEST(StructEvaluation, ArraysAsBytesOrText) {
 }
 
 TEST(StructEvaluation, AsciiTextStopsAtNulControlOrSixtyFourCharacters) {
-    struct Case { std::vector<std::uint8_t> bytes; std::wstring text; };
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::wstring text;
+    };
     const std::vector<std::uint8_t> a64(64, 'A'), a65(65, 'A');
     const Case cases[] = {
         {{0x41, 0x42, 0x00}, L"\"AB\""},
@@ -195,8 +217,9 @@ TEST(StructEvaluation, MissingBytesShowTheUnavailableText) {
     const auto pattern = Pattern(L"struct S { uint32_t a; uint32_t b; char tail[]; };");
     const std::vector<std::uint8_t> bytes = {1, 0, 0, 0, 2, 0, 0};
     // b runs past the end of the document; the flexible array starts beyond it.
-    EXPECT_EQ(Evaluate(pattern, MemoryDocument(bytes), 0, Options(kHex, kLittle, kBaseHex)),
-              (Rows{{L"0x0", L"0x00000001", L"4", L"a"}, {L"0x4", L"n/a", L"4", L"b"}, {L"0x8", L"n/a", L"1+", L"tail"}}));
+    EXPECT_EQ(
+        Evaluate(pattern, MemoryDocument(bytes), 0, Options(kHex, kLittle, kBaseHex)),
+        (Rows{{L"0x0", L"0x00000001", L"4", L"a"}, {L"0x4", L"n/a", L"4", L"b"}, {L"0x8", L"n/a", L"1+", L"tail"}}));
 
     // At exactly the end of the document the flexible array is empty.
     const std::vector<std::uint8_t> exact = {1, 0, 0, 0, 2, 0, 0, 0};
@@ -210,8 +233,8 @@ TEST(StructEvaluation, MissingBytesShowTheUnavailableText) {
     EXPECT_EQ(shortRead[0][1], L"0x00000001");
     EXPECT_EQ(shortRead[1][1], L"n/a");
 
-    const Rows none = ToRows(EvaluateStruct(
-        BuildStructEvalRequestWithoutData(0x10, pattern, L"?", Options(kHex, kLittle, kBaseHex))));
+    const Rows none = ToRows(
+        EvaluateStruct(BuildStructEvalRequestWithoutData(0x10, pattern, L"?", Options(kHex, kLittle, kBaseHex))));
     EXPECT_EQ(none, (Rows{{L"0x10", L"?", L"4", L"a"}, {L"0x14", L"?", L"4", L"b"}, {L"0x18", L"?", L"1+", L"tail"}}));
     const MemoryDocument closed(exact, false);
     const StructEvalRequest closedRequest =
@@ -258,7 +281,8 @@ TEST(StructEvaluation, TrailingFlexibleArraysAreCappedAt256Bytes) {
     EXPECT_EQ(viaNested.availableLength, 8u + 256u);
     const Rows rows = ToRows(EvaluateStruct(viaNested));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[3], (std::vector<std::wstring>{L"0x8", L"\"" + std::wstring(64, L'a') + L"...\"", L"1+", L"  data"}));
+    EXPECT_EQ(rows[3],
+              (std::vector<std::wstring>{L"0x8", L"\"" + std::wstring(64, L'a') + L"...\"", L"1+", L"  data"}));
 
     const auto fixed = Pattern(L"struct S { int a; };");
     EXPECT_EQ(BuildStructEvalRequest(doc, 0, fixed, L"", {}).availableLength, 100000u);
@@ -287,7 +311,8 @@ TEST(StructEvaluation, NumberFormattingRoutines) {
               L"0x4D 5A 90 00 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 ...");
     for (const wchar_t* name : {L"char", L"signed char", L"unsigned char", L"int8_t", L"uint8_t"})
         EXPECT_TRUE(IsCharTypeName(name));
-    for (const wchar_t* name : {L"byte", L"char16_t", L"wchar_t", L"int16_t", L"Char"}) EXPECT_FALSE(IsCharTypeName(name));
+    for (const wchar_t* name : {L"byte", L"char16_t", L"wchar_t", L"int16_t", L"Char"})
+        EXPECT_FALSE(IsCharTypeName(name));
 }
 
 TEST(StructEvaluation, InfoTextListsTheEntryAndEveryDirective) {

@@ -9,8 +9,17 @@
 namespace ztr {
 namespace {
 
-struct GccMemberOffset { int memberAlign; const wchar_t* structName; const wchar_t* member; std::uint64_t offset; };
-struct GccStructSize { int memberAlign; const wchar_t* structName; std::uint64_t size, alignment; };
+struct GccMemberOffset {
+    int memberAlign;
+    const wchar_t* structName;
+    const wchar_t* member;
+    std::uint64_t offset;
+};
+struct GccStructSize {
+    int memberAlign;
+    const wchar_t* structName;
+    std::uint64_t size, alignment;
+};
 #include "GccLayouts.inc"
 
 StructPatternFile LoadOk(const std::wstring& text) {
@@ -87,7 +96,10 @@ TEST(StructLayout, MatchesTheCCompilerInEveryAlignmentMode) {
 }
 
 TEST(StructLayout, RowsOfTypicalStructs) {
-    struct Case { std::wstring text; std::vector<std::wstring> rows; };
+    struct Case {
+        std::wstring text;
+        std::vector<std::wstring> rows;
+    };
     const Case cases[] = {
         {L"struct S { char c; int i; };",
          {L"size 8 align 4", L"c:0:1*1=1:I:s", L"<padding>:1:1*3=3:S:g", L"i:4:4*1=4:I:s"}},
@@ -99,14 +111,13 @@ TEST(StructLayout, RowsOfTypicalStructs) {
         {L"@member_align 4 struct S { char c; double d; };",
          {L"size 12 align 4", L"c:0:1*1=1:I:s", L"<padding>:1:1*3=3:S:g", L"d:4:8*1=8:D:"}},
         {L"@sizeof_long 4 struct S { long a; long long b; unsigned long c; };",
-         {L"size 24 align 8", L"a:0:4*1=4:I:s", L"<padding>:4:1*4=4:S:g", L"b:8:8*1=8:I:s",
-          L"c:16:4*1=4:I:", L"<padding>:20:1*4=4:S:g"}},
+         {L"size 24 align 8", L"a:0:4*1=4:I:s", L"<padding>:4:1*4=4:S:g", L"b:8:8*1=8:I:s", L"c:16:4*1=4:I:",
+          L"<padding>:20:1*4=4:S:g"}},
         {L"@sizeof_long 4 struct S { long a; long b; };", {L"size 8 align 4", L"a:0:4*1=4:I:s", L"b:4:4*1=4:I:s"}},
         // A 16-byte long long is capped at 8-byte alignment.
         {L"@sizeof_long_long 16 struct S { char c; long long v; };",
          {L"size 24 align 8", L"c:0:1*1=1:I:s", L"<padding>:1:1*7=7:S:g", L"v:8:16*1=16:I:s"}},
-        {L"struct S { unsigned short n; char data[]; };",
-         {L"size 2 align 2", L"n:0:2*1=2:I:", L"data:2:1*0=0:I:fs"}},
+        {L"struct S { unsigned short n; char data[]; };", {L"size 2 align 2", L"n:0:2*1=2:I:", L"data:2:1*0=0:I:fs"}},
         {L"struct S { int* p[0]; char c; };",
          {L"size 8 align 8", L"p:0:8*0=0:I:p", L"c:0:1*1=1:I:s", L"<padding>:1:1*7=7:S:g"}},
         {L"struct N { struct N* next; unsigned char * * name; };",
@@ -121,8 +132,8 @@ TEST(StructLayout, RowsOfTypicalStructs) {
          {L"size 24 align 8", L"a:0:4*1=4:I:", L"<padding>:4:1*4=4:S:g", L"p:8:8*1=8:I:", L"arr:16:4*2=8:I:"}},
         // Typedefs are consulted before struct names.
         {L"typedef int I; struct I { I v; };", {L"size 4 align 4", L"v:0:4*1=4:I:s"}},
-        {L"Struct Foo { INT x; Unsigned  Char y; };", {L"size 8 align 4", L"x:0:4*1=4:I:s", L"y:4:1*1=1:I:",
-                                                         L"<padding>:5:1*3=3:S:g"}},
+        {L"Struct Foo { INT x; Unsigned  Char y; };",
+         {L"size 8 align 4", L"x:0:4*1=4:I:s", L"y:4:1*1=1:I:", L"<padding>:5:1*3=3:S:g"}},
     };
     for (const Case& c : cases) {
         const StructPatternFile file = LoadOk(c.text);
@@ -139,7 +150,7 @@ TEST(StructLayout, NestedStructsCarryTheirNameSizeAndAlignment) {
     ASSERT_EQ(file.layouts.size(), 2u);
     EXPECT_EQ(file.layouts[0].name, L"H");
     const std::vector<std::wstring> rows = {L"size 24 align 8", L"c:0:1*1=1:I:s", L"<padding>:1:1*1=1:S:g",
-                                            L"h:2:4*1=4:S:", L"hs:6:4*2=8:S:", L"<padding>:14:1*2=2:S:g",
+                                            L"h:2:4*1=4:S:",    L"hs:6:4*2=8:S:", L"<padding>:14:1*2=2:S:g",
                                             L"ph:16:8*1=8:I:p"};
     EXPECT_EQ(Describe(file.layouts[1]), rows);
     EXPECT_EQ(file.layouts[1].rows[2].structName, L"H");
@@ -149,7 +160,11 @@ TEST(StructLayout, NestedStructsCarryTheirNameSizeAndAlignment) {
 }
 
 TEST(StructLayout, TheEntryIsChosenByDirectiveOrByBeingAlone) {
-    struct Case { std::wstring text; std::wstring entry; bool implicit; };
+    struct Case {
+        std::wstring text;
+        std::wstring entry;
+        bool implicit;
+    };
     const Case cases[] = {
         {L"struct { int x; };", L"<anonymous>", true},
         {L"struct Hdr { int x; } H;", L"H", true},
@@ -177,8 +192,7 @@ void ExpectLoadErrors(const std::vector<ErrorCase>& cases) {
         StructPatternFile file;
         std::wstring error;
         EXPECT_FALSE(LoadStructPatternText(c.text, file, error)) << testing::PrintToString(c.text);
-        const std::wstring expected =
-            c.line == 0 ? c.message : FormatPatternError(c.text, c.line, c.column, c.message);
+        const std::wstring expected = c.line == 0 ? c.message : FormatPatternError(c.text, c.line, c.column, c.message);
         EXPECT_EQ(error, expected) << testing::PrintToString(c.text);
     }
 }
@@ -206,8 +220,7 @@ TEST(StructLayout, LoadErrorsHaveTheExactMessage) {
         {L"struct S {\n  char data[];\n  int n;\n};", 2, 3, L"Flexible array member must be the last member."},
         {L"struct S { int x[0]; };", 1, 12, L"Unsupported zero-sized member type: x"},
         {L"struct S { void v; };", 1, 12, L"Unsupported zero-sized member type: v"},
-        {L"struct E { }; struct S { int a; struct E e; }; @entry S", 1, 33,
-         L"Unsupported zero-sized member type: e"},
+        {L"struct E { }; struct S { int a; struct E e; }; @entry S", 1, 33, L"Unsupported zero-sized member type: e"},
         {L"struct S { int a[9223372036854775807]; };", 1, 12, L"Array size exceeds the supported size: a"},
         {L"struct S { char a[18446744073709551615]; char b; };", 1, 42,
          L"Struct size exceeds the supported size at member: b"},

@@ -7,8 +7,7 @@ namespace {
 
 TimerScript* activeScript = nullptr;
 
-BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM)
-{
+BOOL CALLBACK CloseThreadWindow(HWND window, LPARAM) {
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
     if (std::wstring(name).rfind(L"Zantor.", 0) == 0 || std::wstring(name) == L"#32770")
@@ -21,8 +20,7 @@ struct Finder {
     HWND found;
 };
 
-BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter)
-{
+BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter) {
     auto* finder = reinterpret_cast<Finder*>(parameter);
     wchar_t name[64] = {};
     GetClassNameW(window, name, 64);
@@ -35,63 +33,49 @@ BOOL CALLBACK FindThreadWindow(HWND window, LPARAM parameter)
 
 } // namespace
 
-TimerScript::TimerScript(std::vector<Step> list, DWORD timeoutMs) : steps(std::move(list))
-{
+TimerScript::TimerScript(std::vector<Step> list, DWORD timeoutMs) : steps(std::move(list)) {
     deadline = GetTickCount64() + timeoutMs;
     activeScript = this;
     timer = SetTimer(nullptr, 0, 30, &TimerScript::Tick);
 }
 
-TimerScript::~TimerScript()
-{
+TimerScript::~TimerScript() {
     KillTimer(nullptr, timer);
-    if (activeScript == this)
-        activeScript = nullptr;
+    if (activeScript == this) activeScript = nullptr;
 }
 
-void CALLBACK TimerScript::Tick(HWND, UINT, UINT_PTR, DWORD)
-{
+void CALLBACK TimerScript::Tick(HWND, UINT, UINT_PTR, DWORD) {
     TimerScript* script = activeScript;
-    if (script == nullptr)
-        return;
+    if (script == nullptr) return;
     if (GetTickCount64() > script->deadline) {
         // Never leave a test hanging in a dialog loop.
         script->timedOut = true;
         EnumThreadWindows(GetCurrentThreadId(), &CloseThreadWindow, 0);
         return;
     }
-    while (!script->Finished() && script->steps[script->next]())
-        ++script->next;
+    while (!script->Finished() && script->steps[script->next]()) ++script->next;
 }
 
-HWND FindDialog(const wchar_t* className)
-{
+HWND FindDialog(const wchar_t* className) {
     Finder finder{className, nullptr};
     EnumThreadWindows(GetCurrentThreadId(), &FindThreadWindow, reinterpret_cast<LPARAM>(&finder));
     return finder.found;
 }
 
-HWND FindMessageBox()
-{
-    return FindDialog(L"#32770");
-}
+HWND FindMessageBox() { return FindDialog(L"#32770"); }
 
-std::wstring TextOf(HWND window)
-{
+std::wstring TextOf(HWND window) {
     wchar_t buffer[1024] = {};
     GetWindowTextW(window, buffer, 1024);
     return buffer;
 }
 
-std::wstring MessageBoxText(HWND box)
-{
+std::wstring MessageBoxText(HWND box) {
     // The message is the static control with id 0xFFFF; boxes built otherwise show it in their first
     // static control with text.
-    if (HWND label = GetDlgItem(box, 0xFFFF))
-        return TextOf(label);
+    if (HWND label = GetDlgItem(box, 0xFFFF)) return TextOf(label);
     HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
-    while (label != nullptr && GetWindowTextLengthW(label) == 0)
-        label = FindWindowExW(box, label, L"Static", nullptr);
+    while (label != nullptr && GetWindowTextLengthW(label) == 0) label = FindWindowExW(box, label, L"Static", nullptr);
     return label != nullptr ? TextOf(label) : std::wstring();
 }
 

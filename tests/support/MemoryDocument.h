@@ -17,59 +17,47 @@ namespace ztr::test {
 class MemoryDocument : public IEditableDocument {
 public:
     explicit MemoryDocument(std::vector<std::uint8_t> content = {}, bool open = true)
-        : bytes(std::move(content)), open(open)
-    {
-    }
+        : bytes(std::move(content)), open(open) {}
 
     bool IsOpen() const override { return open; }
     std::uint64_t Size() const override { return bytes.size(); }
     std::wstring Path() const override { return L"memory"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override
-    {
+    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
         ++reads;
         bytesAsked += count;
         ByteBlock block;
         block.offset = offset;
         const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), readableEnd);
-        if (offset >= end || offset < failReadsBefore)
-            return block;
+        if (offset >= end || offset < failReadsBefore) return block;
         const std::uint64_t n = std::min<std::uint64_t>(count, end - offset);
         block.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                            bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
         return block;
     }
 
-    bool OverwriteByte(std::uint64_t offset, std::uint8_t value) override
-    {
-        if (!CanEdit() || offset >= bytes.size())
-            return false;
+    bool OverwriteByte(std::uint64_t offset, std::uint8_t value) override {
+        if (!CanEdit() || offset >= bytes.size()) return false;
         bytes[static_cast<std::size_t>(offset)] = value;
         modified = true;
         return true;
     }
     bool InsertByte(std::uint64_t offset, std::uint8_t value) override { return InsertBytes(offset, {value}); }
-    bool InsertBytes(std::uint64_t offset, const std::vector<std::uint8_t>& more) override
-    {
-        if (!CanEdit() || offset > bytes.size())
-            return false;
+    bool InsertBytes(std::uint64_t offset, const std::vector<std::uint8_t>& more) override {
+        if (!CanEdit() || offset > bytes.size()) return false;
         bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(offset), more.begin(), more.end());
         modified = modified || !more.empty();
         return true;
     }
     bool DeleteByte(std::uint64_t offset) override { return offset < bytes.size() && DeleteRange(offset, 1); }
-    bool DeleteRange(std::uint64_t offset, std::uint64_t count) override
-    {
-        if (!CanEdit() || offset > bytes.size() || count > bytes.size() - offset)
-            return false;
+    bool DeleteRange(std::uint64_t offset, std::uint64_t count) override {
+        if (!CanEdit() || offset > bytes.size() || count > bytes.size() - offset) return false;
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                     bytes.begin() + static_cast<std::ptrdiff_t>(offset + count));
         modified = modified || count != 0;
         return true;
     }
-    bool ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& with) override
-    {
-        if (!CanEdit() || offset > bytes.size() || count > bytes.size() - offset)
-            return false;
+    bool ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& with) override {
+        if (!CanEdit() || offset > bytes.size() || count > bytes.size() - offset) return false;
         const auto first = bytes.begin() + static_cast<std::ptrdiff_t>(offset);
         bytes.insert(bytes.erase(first, first + static_cast<std::ptrdiff_t>(count)), with.begin(), with.end());
         modified = modified || count != 0 || !with.empty();
@@ -103,12 +91,10 @@ public:
     bool IsOpen() const override { return true; }
     std::uint64_t Size() const override { return size; }
     std::wstring Path() const override { return L"sized"; }
-    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override
-    {
+    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override {
         ByteBlock block;
         block.offset = offset;
-        if (offset < size)
-            block.bytes.assign(static_cast<std::size_t>(std::min(count, size - offset)), 0);
+        if (offset < size) block.bytes.assign(static_cast<std::size_t>(std::min(count, size - offset)), 0);
         return block;
     }
 

@@ -22,8 +22,7 @@ struct Image {
 };
 
 // 0x00RRGGBB of a COLORREF (0x00BBGGRR).
-constexpr std::uint32_t Rgb(COLORREF c)
-{
+constexpr std::uint32_t Rgb(COLORREF c) {
     return std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
 }
 
@@ -34,8 +33,7 @@ Image CaptureScreen(const RECT& screenRect);
 Image CaptureWindow(HWND window);
 
 // A frame composed in memory, alpha dropped so that it compares with a capture of the screen.
-inline Image ImageOfFrame(const FrameBuffer& frame)
-{
+inline Image ImageOfFrame(const FrameBuffer& frame) {
     Image image;
     image.width = frame.Width();
     image.height = frame.Height();

@@ -42,9 +42,7 @@ struct AboutState {
     bool done = false;
 };
 
-
-void CreateControls(HWND window, AboutState& state)
-{
+void CreateControls(HWND window, AboutState& state) {
     HINSTANCE instance = state.instance != nullptr ? state.instance : GetModuleHandleW(nullptr);
     if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP), IMAGE_ICON, 64, 64, LR_SHARED)) {
         HWND iconControl = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, 12, 12, 64, 64, -1);
@@ -52,24 +50,26 @@ void CreateControls(HWND window, AboutState& state)
         MoveWindow(iconControl, 12, 12, 64, 64, FALSE);
     }
     CreateDialogChild(window, 0, L"STATIC", L"Binary Editor Zantor", 0, 88, 12, 420, 22, 3201);
-    CreateDialogChild(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22, 3202);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22,
+                      3202);
     CreateDialogChild(window, 0, L"STATIC", L"A hex editor for files of any size", 0, 88, 64, 420, 22, 3203);
     CreateDialogChild(window, 0, L"STATIC", LookupText("about.homepage_label"), 0, 12, 94, 496, 22, 3204);
-    state.link = CreateDialogChild(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24, kAboutLinkId);
+    state.link = CreateDialogChild(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24,
+                                   kAboutLinkId);
     CreateDialogChild(window, 0, L"STATIC", LookupText("about.license_heading"), 0, 12, 152, 496, 22, 3206);
-    HWND license = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
-                         WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 176, 496, 220, kAboutLicenseId);
+    HWND license =
+        CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", kLicenseText,
+                          WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY, 12, 176, 496, 220, kAboutLicenseId);
     const std::wstring closeText = LookupText("dialog.common.close");
     const int closeWidth = std::max(DialogTextWidth(window, closeText) + 36, 96);
-    HWND close = CreateDialogChild(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth, 406, closeWidth,
-                       28, IDOK);
+    HWND close = CreateDialogChild(window, 0, L"BUTTON", closeText, WS_TABSTOP | BS_DEFPUSHBUTTON, 508 - closeWidth,
+                                   406, closeWidth, 28, IDOK);
     ApplyDialogFont(window);
     SendMessageW(license, EM_SETSEL, 0, 0);
     SetFocus(close);
 }
 
-LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
         // The default handling sets the caption from the creation parameters.
@@ -78,8 +78,7 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     auto* state = DialogState<AboutState>(window);
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr)
-            return -1;
+        if (state == nullptr) return -1;
         CreateControls(window, *state);
         return 0;
     case WM_COMMAND:
@@ -89,8 +88,7 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         // Only Close ends the box: Escape (the Cancel id) leaves it open.
         if (LOWORD(wParam) == IDOK) {
-            if (state != nullptr)
-                state->done = true;
+            if (state != nullptr) state->done = true;
             DestroyWindow(window);
             return 0;
         }
@@ -110,13 +108,11 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
         }
         break;
     case WM_CLOSE:
-        if (state != nullptr)
-            state->done = true;
+        if (state != nullptr) state->done = true;
         DestroyWindow(window);
         return 0;
     case WM_DESTROY:
-        if (state != nullptr)
-            state->done = true;
+        if (state != nullptr) state->done = true;
         return 0;
     default:
         break;
@@ -128,10 +124,8 @@ bool classRegistered = false;
 
 } // namespace
 
-void ShowAboutDialog(HWND owner, HINSTANCE instance)
-{
-    if (!EnsureDialogClass(kAboutDialogClassName, &AboutProcedure, instance, classRegistered))
-        return;
+void ShowAboutDialog(HWND owner, HINSTANCE instance) {
+    if (!EnsureDialogClass(kAboutDialogClassName, &AboutProcedure, instance, classRegistered)) return;
     AboutState state;
     state.instance = instance;
     const std::wstring title = LookupText("dialog.about.title");

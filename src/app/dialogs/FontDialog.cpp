@@ -32,42 +32,38 @@ struct FontState {
     bool accepted = false;
 };
 
-int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM parameter)
-{
+int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM parameter) {
     auto* names = reinterpret_cast<std::vector<std::wstring>*>(parameter);
     const wchar_t* face = font->lfFaceName;
     // The bit is set for variable-pitch fonts, despite its name.
-    if (face[0] == L'\0' || face[0] == L'@' || (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0)
-        return 1;
+    if (face[0] == L'\0' || face[0] == L'@' || (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0) return 1;
     const bool known = std::any_of(names->begin(), names->end(),
                                    [face](const std::wstring& name) { return _wcsicmp(name.c_str(), face) == 0; });
-    if (!known)
-        names->emplace_back(face);
+    if (!known) names->emplace_back(face);
     return 1;
 }
 
-void Layout(const FontState& state, int width, int height)
-{
+void Layout(const FontState& state, int width, int height) {
     MoveWindow(state.familyList, 102, 12, std::max(width - 114, 260), 240, TRUE);
     MoveWindow(state.ok, width - 240, height - 38, 108, 26, TRUE);
     MoveWindow(state.cancel, width - 120, height - 38, 108, 26, TRUE);
 }
 
-void CreateControls(HWND window, FontState& state)
-{
+void CreateControls(HWND window, FontState& state) {
     CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.family"), 0, 12, 16, 90, 24, 3301);
-    state.familyList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 12, 360, 240,
-                             kFontFamilyListId);
+    state.familyList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102,
+                                         12, 360, 240, kFontFamilyListId);
     CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.size"), 0, 12, 50, 90, 24, 3303);
-    state.sizeList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46, 72, 220,
-                           kFontSizeListId);
-    state.bold = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX, 102, 84, 90, 24,
-                       kFontBoldId);
-    state.italic = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.italic"), WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90,
-                         24, kFontItalicId);
-    state.ok = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON, 380, 282, 108, 26,
-                     IDOK);
-    state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282, 108, 26, IDCANCEL);
+    state.sizeList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46,
+                                       72, 220, kFontSizeListId);
+    state.bold = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX,
+                                   102, 84, 90, 24, kFontBoldId);
+    state.italic = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.italic"),
+                                     WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90, 24, kFontItalicId);
+    state.ok = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                 380, 282, 108, 26, IDOK);
+    state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282,
+                                     108, 26, IDCANCEL);
 
     int familyIndex = 0;
     for (std::size_t i = 0; i < state.families->size(); ++i) {
@@ -82,8 +78,7 @@ void CreateControls(HWND window, FontState& state)
     int sizeIndex = 0;
     for (std::size_t i = 0; i < std::size(kSizes); ++i) {
         SendMessageW(state.sizeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(kSizes[i]).c_str()));
-        if (kSizes[i] == roundedSize)
-            sizeIndex = static_cast<int>(i);
+        if (kSizes[i] == roundedSize) sizeIndex = static_cast<int>(i);
     }
     SendMessageW(state.sizeList, CB_SETCURSEL, static_cast<WPARAM>(sizeIndex), 0);
     SendMessageW(state.bold, BM_SETCHECK, state.initial.bold ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -96,25 +91,20 @@ void CreateControls(HWND window, FontState& state)
     SetFocus(state.familyList);
 }
 
-std::wstring SelectedText(HWND list)
-{
+std::wstring SelectedText(HWND list) {
     const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (index == CB_ERR)
-        return {};
+    if (index == CB_ERR) return {};
     const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == CB_ERR)
-        return {};
+    if (length == CB_ERR) return {};
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(wcslen(text.c_str()));
     return text;
 }
 
-void Accept(HWND window, FontState& state)
-{
+void Accept(HWND window, FontState& state) {
     const LRESULT family = SendMessageW(state.familyList, CB_GETCURSEL, 0, 0);
-    if (family == CB_ERR || family < 0 || static_cast<std::size_t>(family) >= state.families->size())
-        return;
+    if (family == CB_ERR || family < 0 || static_cast<std::size_t>(family) >= state.families->size()) return;
     state.result.family = SelectedText(state.familyList);
     state.result.sizePoints = static_cast<float>(_wtoi(SelectedText(state.sizeList).c_str()));
     state.result.bold = SendMessageW(state.bold, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -124,8 +114,7 @@ void Accept(HWND window, FontState& state)
     DestroyWindow(window);
 }
 
-LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         StoreDialogState(window, lParam);
         // The default handling sets the caption from the creation parameters.
@@ -140,17 +129,14 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_CREATE:
-        if (state == nullptr)
-            return -1;
+        if (state == nullptr) return -1;
         CreateControls(window, *state);
         return 0;
     case WM_SIZE:
-        if (state != nullptr && state->ok != nullptr)
-            Layout(*state, LOWORD(lParam), HIWORD(lParam));
+        if (state != nullptr && state->ok != nullptr) Layout(*state, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_COMMAND:
-        if (state == nullptr)
-            break;
+        if (state == nullptr) break;
         if (LOWORD(wParam) == IDOK) {
             Accept(window, *state);
             return 0;
@@ -172,8 +158,7 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CTLCOLORSTATIC:
         return DialogControlColour(wParam);
     case WM_DESTROY:
-        if (state != nullptr)
-            state->done = true;
+        if (state != nullptr) state->done = true;
         return 0;
     default:
         break;
@@ -185,12 +170,10 @@ bool classRegistered = false;
 
 } // namespace
 
-std::vector<std::wstring> ListFixedPitchFonts()
-{
+std::vector<std::wstring> ListFixedPitchFonts() {
     std::vector<std::wstring> names;
     HDC screen = GetDC(nullptr);
-    if (screen == nullptr)
-        return names;
+    if (screen == nullptr) return names;
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
     EnumFontFamiliesExW(screen, &query, &CollectFont, reinterpret_cast<LPARAM>(&names), 0);
@@ -201,10 +184,8 @@ std::vector<std::wstring> ListFixedPitchFonts()
 }
 
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
-                                        const FontChoice& initial)
-{
-    if (!EnsureDialogClass(kFontDialogClassName, &FontProcedure, instance, classRegistered))
-        return std::nullopt;
+                                        const FontChoice& initial) {
+    if (!EnsureDialogClass(kFontDialogClassName, &FontProcedure, instance, classRegistered)) return std::nullopt;
     FontState state;
     state.families = &families;
     state.initial = initial;
@@ -218,15 +199,12 @@ std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const st
     setup.exStyle = kExStyle;
     setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
     setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted)
-        return std::nullopt;
+    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
     return state.result;
 }
 
-void ShowFontDialog(const FontDialogContext& context)
-{
-    if (context.view == nullptr || context.settings == nullptr)
-        return;
+void ShowFontDialog(const FontDialogContext& context) {
+    if (context.view == nullptr || context.settings == nullptr) return;
     const std::vector<std::wstring> families = ListFixedPitchFonts();
     if (families.empty()) {
         MessageBoxW(context.owner, LookupText("error.font_not_monospace").c_str(), LookupText("app.title").c_str(),
@@ -241,18 +219,15 @@ void ShowFontDialog(const FontDialogContext& context)
     initial.italic = context.settings->fontItalic;
 
     const auto choice = RunFontDialog(context.owner, context.instance, families, initial);
-    if (!choice)
-        return;
+    if (!choice) return;
     context.view->SetFont(choice->family, choice->sizePoints, choice->bold, choice->italic);
     context.settings->fontFamily = choice->family;
     context.settings->fontSize = choice->sizePoints;
     context.settings->fontBold = choice->bold;
     context.settings->fontItalic = choice->italic;
     context.settings->appVersion = kAppVersion;
-    if (context.saveSettings)
-        context.saveSettings();
-    if (context.updateStatus)
-        context.updateStatus();
+    if (context.saveSettings) context.saveSettings();
+    if (context.updateStatus) context.updateStatus();
 }
 
 } // namespace ztr

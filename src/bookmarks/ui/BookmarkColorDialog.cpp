@@ -4,8 +4,7 @@
 
 namespace ztr {
 
-std::optional<std::uint32_t> ChooseBookmarkColor(HWND owner, std::uint32_t initial)
-{
+std::optional<std::uint32_t> ChooseBookmarkColor(HWND owner, std::uint32_t initial) {
     COLORREF customColors[16]{}; // fresh for every call: custom colours are not remembered
     CHOOSECOLORW choose{};
     choose.lStructSize = sizeof(choose);
@@ -13,8 +12,7 @@ std::optional<std::uint32_t> ChooseBookmarkColor(HWND owner, std::uint32_t initi
     choose.rgbResult = initial;
     choose.lpCustColors = customColors;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&choose))
-        return std::nullopt;
+    if (!ChooseColorW(&choose)) return std::nullopt;
     return static_cast<std::uint32_t>(choose.rgbResult);
 }
 

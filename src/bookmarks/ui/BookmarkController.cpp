@@ -9,40 +9,29 @@
 
 namespace ztr {
 
-BookmarkController::~BookmarkController()
-{
-    DestroyBookmarkWindow();
-}
+BookmarkController::~BookmarkController() { DestroyBookmarkWindow(); }
 
-bool BookmarkController::Busy() const
-{
-    return host.busy && host.busy();
-}
+bool BookmarkController::Busy() const { return host.busy && host.busy(); }
 
-std::uint64_t BookmarkController::DocumentSize() const
-{
+std::uint64_t BookmarkController::DocumentSize() const {
     return host.document != nullptr && host.document->IsOpen() ? host.document->Size() : 0;
 }
 
-bool BookmarkController::CanJumpTo(const Bookmark& bookmark) const
-{
+bool BookmarkController::CanJumpTo(const Bookmark& bookmark) const {
     return host.document != nullptr && host.document->IsOpen() && bookmark.start < host.document->Size();
 }
 
-AddBookmarkResult BookmarkController::AddBookmark(std::uint64_t start, std::uint64_t end, const std::wstring& baseName)
-{
+AddBookmarkResult BookmarkController::AddBookmark(std::uint64_t start, std::uint64_t end,
+                                                  const std::wstring& baseName) {
     return list.AddBookmark(start, end, baseName);
 }
 
-void BookmarkController::AddBookmarkFromView()
-{
-    if (host.view == nullptr || Busy())
-        return;
+void BookmarkController::AddBookmarkFromView() {
+    if (host.view == nullptr || Busy()) return;
     const HexView& view = *host.view;
     const std::uint64_t size = DocumentSize();
     // The command is disabled in these cases; a direct call must not mark the end of the document.
-    if (size == 0 || (!view.HasSelection() && view.Caret() >= size))
-        return;
+    if (size == 0 || (!view.HasSelection() && view.Caret() >= size)) return;
 
     std::uint64_t start = view.Caret();
     std::uint64_t end = start;
@@ -52,15 +41,13 @@ void BookmarkController::AddBookmarkFromView()
     }
     try {
         const AddBookmarkResult result = list.AddBookmark(start, end, LookupText("bookmark.name"));
-        if (result.status == AddBookmarkStatus::OutOfMemory)
-            throw std::bad_alloc();
+        if (result.status == AddBookmarkStatus::OutOfMemory) throw std::bad_alloc();
         if (result.status == AddBookmarkStatus::LimitReached) {
             MessageBoxW(host.mainWindow, LookupText("bookmark.limit").c_str(), LookupText("bookmark.menu").c_str(),
                         MB_ICONWARNING);
             return;
         }
-        if (!userHidden)
-            ShowBookmarkWindow(false, false);
+        if (!userHidden) ShowBookmarkWindow(false, false);
         if (listView != nullptr) {
             RefreshBookmarkList(); // the row must exist before it can be selected
             DeselectAll();
@@ -73,24 +60,18 @@ void BookmarkController::AddBookmarkFromView()
     }
 }
 
-void BookmarkController::RunBookmarkAction(BookmarkAction action)
-{
-    if (Busy() || window == nullptr || listView == nullptr)
-        return;
+void BookmarkController::RunBookmarkAction(BookmarkAction action) {
+    if (Busy() || window == nullptr || listView == nullptr) return;
     const std::optional<std::size_t> selected = SelectedIndex();
-    if (!selected)
-        return;
+    if (!selected) return;
     const std::size_t index = *selected;
 
     switch (action) {
     case BookmarkAction::Jump: {
         const Bookmark& bookmark = list.At(index);
-        if (!CanJumpTo(bookmark))
-            break;
-        if (host.view != nullptr && !host.view->ClipboardBusy())
-            host.view->SetCaret(bookmark.start, false);
-        if (host.mainWindow != nullptr)
-            SetForegroundWindow(host.mainWindow);
+        if (!CanJumpTo(bookmark)) break;
+        if (host.view != nullptr && !host.view->ClipboardBusy()) host.view->SetCaret(bookmark.start, false);
+        if (host.mainWindow != nullptr) SetForegroundWindow(host.mainWindow);
         FocusView();
         break;
     }
@@ -103,22 +84,18 @@ void BookmarkController::RunBookmarkAction(BookmarkAction action)
         request.cancelLabel = LookupText("dialog.common.cancel");
         EnableWindow(window, FALSE);
         const std::optional<std::wstring> answer = host.promptText ? host.promptText(request) : std::nullopt;
-        if (window != nullptr)
-            EnableWindow(window, TRUE);
+        if (window != nullptr) EnableWindow(window, TRUE);
         // The dialog pumps messages: check the row again before writing to it.
-        if (answer && !answer->empty())
-            list.Rename(index, *answer);
+        if (answer && !answer->empty()) list.Rename(index, *answer);
         break;
     }
     case BookmarkAction::ChangeColor: {
         const std::uint32_t initial = list.At(index).color;
         EnableWindow(window, FALSE);
-        const std::optional<std::uint32_t> chosen =
-            host.chooseColor ? host.chooseColor(host.mainWindow, initial) : ChooseBookmarkColor(host.mainWindow, initial);
-        if (window != nullptr)
-            EnableWindow(window, TRUE);
-        if (chosen)
-            list.SetColor(index, *chosen);
+        const std::optional<std::uint32_t> chosen = host.chooseColor ? host.chooseColor(host.mainWindow, initial)
+                                                                     : ChooseBookmarkColor(host.mainWindow, initial);
+        if (window != nullptr) EnableWindow(window, TRUE);
+        if (chosen) list.SetColor(index, *chosen);
         break;
     }
     case BookmarkAction::Toggle:
@@ -131,53 +108,42 @@ void BookmarkController::RunBookmarkAction(BookmarkAction action)
     AfterChange();
 }
 
-void BookmarkController::ClearBookmarks()
-{
+void BookmarkController::ClearBookmarks() {
     list.ClearBookmarks();
     AfterChange();
 }
 
-void BookmarkController::OnDocumentOpened()
-{
+void BookmarkController::OnDocumentOpened() {
     list.ClearBookmarks();
     shown = false;
     userHidden = false;
-    if (window != nullptr)
-        ShowWindow(window, SW_HIDE);
+    if (window != nullptr) ShowWindow(window, SW_HIDE);
     SetMenuCheck(false);
     AfterChange();
 }
 
-void BookmarkController::AfterChange()
-{
+void BookmarkController::AfterChange() {
     RepaintView();
     RefreshBookmarkList();
 }
 
-void BookmarkController::RepaintView()
-{
-    if (host.view != nullptr && host.view->Window() != nullptr)
-        InvalidateRect(host.view->Window(), nullptr, FALSE);
+void BookmarkController::RepaintView() {
+    if (host.view != nullptr && host.view->Window() != nullptr) InvalidateRect(host.view->Window(), nullptr, FALSE);
 }
 
-void BookmarkController::FocusView()
-{
-    if (host.view != nullptr && host.view->Window() != nullptr)
-        SetFocus(host.view->Window());
+void BookmarkController::FocusView() {
+    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 
-void BookmarkController::SetMenuCheck(bool checked)
-{
-    if (host.mainWindow == nullptr)
-        return;
+void BookmarkController::SetMenuCheck(bool checked) {
+    if (host.mainWindow == nullptr) return;
     // The bookmark menu is the fourth of the menu bar.
     HMENU submenu = GetSubMenu(GetMenu(host.mainWindow), 3);
     if (submenu != nullptr)
         CheckMenuItem(submenu, kBookmarkListCommandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void BookmarkController::LayoutMainWindow()
-{
+void BookmarkController::LayoutMainWindow() {
     if (host.layoutMainWindow)
         host.layoutMainWindow();
     else

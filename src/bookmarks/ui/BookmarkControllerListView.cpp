@@ -14,42 +14,32 @@
 
 namespace ztr {
 
-std::optional<std::size_t> BookmarkController::SelectedIndex() const
-{
-    if (listView == nullptr)
-        return std::nullopt;
+std::optional<std::size_t> BookmarkController::SelectedIndex() const {
+    if (listView == nullptr) return std::nullopt;
     const int item = ListView_GetNextItem(listView, -1, LVNI_SELECTED);
-    if (item < 0 || !list.IsValidIndex(static_cast<std::size_t>(item)))
-        return std::nullopt;
+    if (item < 0 || !list.IsValidIndex(static_cast<std::size_t>(item))) return std::nullopt;
     return static_cast<std::size_t>(item);
 }
 
-void BookmarkController::SelectRow(std::size_t index)
-{
-    if (listView == nullptr || !list.IsValidIndex(index))
-        return;
+void BookmarkController::SelectRow(std::size_t index) {
+    if (listView == nullptr || !list.IsValidIndex(index)) return;
     const int item = static_cast<int>(index);
     ListView_SetItemState(listView, item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(listView, item, FALSE);
 }
 
-void BookmarkController::DeselectAll()
-{
-    if (listView != nullptr)
-        ListView_SetItemState(listView, -1, 0, LVIS_SELECTED);
+void BookmarkController::DeselectAll() {
+    if (listView != nullptr) ListView_SetItemState(listView, -1, 0, LVIS_SELECTED);
 }
 
-LRESULT BookmarkController::OnNotify(const NMHDR& header)
-{
+LRESULT BookmarkController::OnNotify(const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW: {
         auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
         LVITEMW& item = info.item;
-        if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0)
-            return 0;
+        if ((item.mask & LVIF_TEXT) == 0 || item.pszText == nullptr || item.cchTextMax <= 0) return 0;
         item.pszText[0] = L'\0';
-        if (item.iItem < 0 || !list.IsValidIndex(static_cast<std::size_t>(item.iItem)))
-            return 0;
+        if (item.iItem < 0 || !list.IsValidIndex(static_cast<std::size_t>(item.iItem))) return 0;
         try {
             const std::wstring text = BookmarkCellText(list.At(static_cast<std::size_t>(item.iItem)), item.iSubItem,
                                                        DocumentSize(), host.formatCount);
@@ -64,8 +54,7 @@ LRESULT BookmarkController::OnNotify(const NMHDR& header)
     case NM_CLICK:
     case NM_DBLCLK: {
         const auto& activate = reinterpret_cast<const NMITEMACTIVATE&>(header);
-        if (activate.iItem < 0 || !list.IsValidIndex(static_cast<std::size_t>(activate.iItem)))
-            return 0;
+        if (activate.iItem < 0 || !list.IsValidIndex(static_cast<std::size_t>(activate.iItem))) return 0;
         DeselectAll();
         SelectRow(static_cast<std::size_t>(activate.iItem));
         if (header.code == NM_CLICK && activate.iSubItem == kBookmarkVisibleColumn) {
@@ -103,8 +92,7 @@ LRESULT BookmarkController::OnNotify(const NMHDR& header)
     return DefWindowProcW(window, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
 }
 
-LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
-{
+LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
     case CDDS_ITEMPREPAINT:
@@ -115,8 +103,7 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
         return CDRF_DODEFAULT;
     }
     const std::size_t index = static_cast<std::size_t>(draw.nmcd.dwItemSpec);
-    if (draw.iSubItem != kBookmarkColorColumn || !list.IsValidIndex(index))
-        return CDRF_DODEFAULT;
+    if (draw.iSubItem != kBookmarkColorColumn || !list.IsValidIndex(index)) return CDRF_DODEFAULT;
     RECT cell{};
     cell.top = kBookmarkColorColumn;
     cell.left = LVIR_BOUNDS;
@@ -125,7 +112,8 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
 
     HDC dc = draw.nmcd.hdc;
     const Bookmark& bookmark = list.At(index);
-    const bool selected = (ListView_GetItemState(listView, static_cast<int>(index), LVIS_SELECTED) & LVIS_SELECTED) != 0;
+    const bool selected =
+        (ListView_GetItemState(listView, static_cast<int>(index), LVIS_SELECTED) & LVIS_SELECTED) != 0;
     const bool focused = GetFocus() == listView;
     FillRect(dc, &cell, GetSysColorBrush(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW));
     SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
@@ -139,21 +127,19 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw)
     const std::wstring text = FormatBookmarkColor(bookmark.color);
     DrawTextW(dc, text.c_str(), -1, &textRect, DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
 
-    RECT swatch{cell.right - ScaleForDpi(18, static_cast<UINT>(scale)) + pad, cell.top + pad, cell.right - pad, cell.bottom - pad};
+    RECT swatch{cell.right - ScaleForDpi(18, static_cast<UINT>(scale)) + pad, cell.top + pad, cell.right - pad,
+                cell.bottom - pad};
     if (swatch.right > swatch.left && swatch.bottom > swatch.top) {
         UniqueBrush brush(CreateSolidBrush(bookmark.color));
-        if (brush)
-            FillRect(dc, &swatch, brush.Get());
+        if (brush) FillRect(dc, &swatch, brush.Get());
         FrameRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     }
     return CDRF_SKIPDEFAULT;
 }
 
-HMENU BookmarkController::CreateContextMenu() const
-{
+HMENU BookmarkController::CreateContextMenu() const {
     HMENU menu = CreatePopupMenu();
-    if (menu == nullptr)
-        return nullptr;
+    if (menu == nullptr) return nullptr;
     const std::optional<std::size_t> index = SelectedIndex();
     const bool usable = index.has_value() && !Busy();
     const bool canJump = usable && CanJumpTo(list.At(*index));
@@ -168,19 +154,15 @@ HMENU BookmarkController::CreateContextMenu() const
     for (UINT i = 0; i < 5; ++i) {
         UINT flags = MF_STRING;
         const bool enabled = i == static_cast<UINT>(BookmarkAction::Jump) ? canJump : usable;
-        if (!enabled)
-            flags |= MF_GRAYED;
-        if (i == static_cast<UINT>(BookmarkAction::Toggle) && usable && visible)
-            flags |= MF_CHECKED;
+        if (!enabled) flags |= MF_GRAYED;
+        if (i == static_cast<UINT>(BookmarkAction::Toggle) && usable && visible) flags |= MF_CHECKED;
         AppendMenuW(menu, flags, kBookmarkActionFirstId + i, texts[i].c_str());
     }
     return menu;
 }
 
-void BookmarkController::OnContextMenu(LPARAM lParam)
-{
-    if (listView == nullptr)
-        return;
+void BookmarkController::OnContextMenu(LPARAM lParam) {
+    if (listView == nullptr) return;
     POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (screen.x == -1 && screen.y == -1) {
         POINT client{0, 0};
@@ -197,12 +179,10 @@ void BookmarkController::OnContextMenu(LPARAM lParam)
         ScreenToClient(listView, &hit.pt);
         const int item = ListView_HitTest(listView, &hit);
         DeselectAll();
-        if (item >= 0 && list.IsValidIndex(static_cast<std::size_t>(item)))
-            SelectRow(static_cast<std::size_t>(item));
+        if (item >= 0 && list.IsValidIndex(static_cast<std::size_t>(item))) SelectRow(static_cast<std::size_t>(item));
     }
     const UniqueMenu menu(CreateContextMenu());
-    if (!menu)
-        return;
+    if (!menu) return;
     const UINT id = static_cast<UINT>(TrackPopupMenuEx(menu.Get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON,
                                                        screen.x, screen.y, window, nullptr));
     if (id >= kBookmarkActionFirstId && id <= kBookmarkActionFirstId + 4)

@@ -19,21 +19,16 @@ namespace {
 constexpr int kProgramIconId = 101;
 constexpr int kListViewId = 1;
 
-UINT DpiOf(HWND hwnd)
-{
+UINT DpiOf(HWND hwnd) {
     const UINT dpi = hwnd != nullptr ? GetDpiForWindow(hwnd) : 0;
     return dpi == 0 ? 96 : dpi;
 }
 
 } // namespace
 
-UINT BookmarkController::WindowDpi() const
-{
-    return dpi;
-}
+UINT BookmarkController::WindowDpi() const { return dpi; }
 
-bool BookmarkController::CreateBookmarkWindow()
-{
+bool BookmarkController::CreateBookmarkWindow() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
 
@@ -45,26 +40,22 @@ bool BookmarkController::CreateBookmarkWindow()
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.lpszClassName = kBookmarkWindowClassName;
-    if (!RegisterWindowClassOnce(wc))
-        return false;
+    if (!RegisterWindowClassOnce(wc)) return false;
 
     RECT mainRect{0, 0, 800, 600};
-    if (host.mainWindow != nullptr)
-        GetWindowRect(host.mainWindow, &mainRect);
+    if (host.mainWindow != nullptr) GetWindowRect(host.mainWindow, &mainRect);
     const UINT mainDpi = DpiOf(host.mainWindow);
     HWND created = CreateWindowExW(0, kBookmarkWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                    mainRect.left, mainRect.top, mainRect.right - mainRect.left,
                                    ScaleForDpi(200, mainDpi), nullptr, nullptr, host.instance, this);
-    if (created == nullptr)
-        return false;
+    if (created == nullptr) return false;
     window = created;
     dpi = DpiOf(window);
 
-    listView = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
-                                   LVS_OWNERDATA,
-                               0, 0, 0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewId)),
-                               host.instance, nullptr);
+    listView = CreateWindowExW(
+        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 0, 0,
+        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewId)), host.instance, nullptr);
     if (listView == nullptr) {
         DestroyWindow(window);
         window = nullptr;
@@ -85,20 +76,17 @@ bool BookmarkController::CreateBookmarkWindow()
     return true;
 }
 
-void BookmarkController::SetColumnWidths(UINT forDpi)
-{
+void BookmarkController::SetColumnWidths(UINT forDpi) {
     for (int i = 0; i < kBookmarkColumnCount; ++i)
         ListView_SetColumnWidth(listView, i, ScaleForDpi(kBookmarkColumns[i].width, forDpi));
 }
 
-void BookmarkController::Layout()
-{
-    if (window == nullptr || listView == nullptr)
-        return;
+void BookmarkController::Layout() {
+    if (window == nullptr || listView == nullptr) return;
     const int current = static_cast<int>(WindowDpi());
     if (static_cast<UINT>(current) != fontDpi) {
-        HFONT created = CreateFontW(FontHeightForDpi(9, static_cast<UINT>(current)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+        HFONT created = CreateFontW(FontHeightForDpi(9, static_cast<UINT>(current)), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                                     DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
         // Without a new font the list keeps the old one, which therefore must live on.
         if (created != nullptr) {
@@ -115,17 +103,14 @@ void BookmarkController::Layout()
                std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
 }
 
-void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus)
-{
-    if (window == nullptr && !CreateBookmarkWindow())
-        return;
+void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus) {
+    if (window == nullptr && !CreateBookmarkWindow()) return;
     if (toggle && shown) {
         shown = false;
         userHidden = true;
     } else {
         shown = true;
-        if (toggle)
-            userHidden = false;
+        if (toggle) userHidden = false;
     }
     RefreshBookmarkList();
     ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -139,10 +124,8 @@ void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus)
     }
 }
 
-void BookmarkController::RefreshBookmarkList()
-{
-    if (window == nullptr || listView == nullptr)
-        return;
+void BookmarkController::RefreshBookmarkList() {
+    if (window == nullptr || listView == nullptr) return;
     SetWindowTextW(window, LookupText("bookmark.menu").c_str());
     for (int i = 0; i < kBookmarkColumnCount; ++i) {
         std::wstring header = LookupText(kBookmarkColumns[i].headerKey);
@@ -152,15 +135,12 @@ void BookmarkController::RefreshBookmarkList()
         ListView_SetColumn(listView, i, &column);
     }
     const int count = static_cast<int>(list.Count());
-    if (ListView_GetItemCount(listView) != count)
-        ListView_SetItemCountEx(listView, count, LVSICF_NOSCROLL);
+    if (ListView_GetItemCount(listView) != count) ListView_SetItemCountEx(listView, count, LVSICF_NOSCROLL);
     InvalidateRect(listView, nullptr, FALSE);
 }
 
-void BookmarkController::PlaceBookmarkWindow()
-{
-    if (window == nullptr || !shown || placing || host.mainWindow == nullptr)
-        return;
+void BookmarkController::PlaceBookmarkWindow() {
+    if (window == nullptr || !shown || placing || host.mainWindow == nullptr) return;
     placing = true; // moving the main window below brings its layout, and with it this call, back
     HWND main = host.mainWindow;
     if (IsIconic(main)) {
@@ -182,8 +162,7 @@ void BookmarkController::PlaceBookmarkWindow()
             work = monitor.rcWork;
         else
             SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-        if (IsZoomed(main))
-            ShowWindow(main, SW_RESTORE);
+        if (IsZoomed(main)) ShowWindow(main, SW_RESTORE);
         RECT mainRect{};
         GetWindowRect(main, &mainRect);
         const DockedPlacement placement = ComputeDockedPlacement(mainRect, work, DpiOf(main));
@@ -192,26 +171,21 @@ void BookmarkController::PlaceBookmarkWindow()
             SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
         const RECT& l = placement.listWindow;
-        SetWindowPos(window, nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, l.left, l.top, l.right - l.left, l.bottom - l.top, SWP_NOZORDER | SWP_NOACTIVATE);
         offset = placement.offset;
     }
     ShowWindow(window, SW_SHOWNOACTIVATE);
     placing = false;
 }
 
-void BookmarkController::DestroyBookmarkWindow()
-{
-    if (window != nullptr)
-        DestroyWindow(window);
+void BookmarkController::DestroyBookmarkWindow() {
+    if (window != nullptr) DestroyWindow(window);
     window = nullptr;
     listView = nullptr;
 }
 
-LRESULT BookmarkController::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        window = hwnd; // messages sent during CreateWindowExW need it
+LRESULT BookmarkController::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) window = hwnd; // messages sent during CreateWindowExW need it
     switch (message) {
     case WM_EXITSIZEMOVE:
         if (host.mainWindow != nullptr) {
@@ -263,8 +237,7 @@ LRESULT BookmarkController::WindowMessage(HWND hwnd, UINT message, WPARAM wParam
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header != nullptr && listView != nullptr && header->hwndFrom == listView)
-            return OnNotify(*header);
+        if (header != nullptr && listView != nullptr && header->hwndFrom == listView) return OnNotify(*header);
         break;
     }
     default:

@@ -11,19 +11,15 @@
 
 namespace ztr {
 
-std::wstring ExamplePatternDirectory(const std::wstring& programDirectory)
-{
-    if (programDirectory.empty())
-        return {};
+std::wstring ExamplePatternDirectory(const std::wstring& programDirectory) {
+    if (programDirectory.empty()) return {};
     const std::filesystem::path directory = std::filesystem::path(programDirectory) / L"examples" / L"patterns";
     std::error_code error;
-    if (!std::filesystem::is_directory(directory, error) || error)
-        return {};
+    if (!std::filesystem::is_directory(directory, error) || error) return {};
     return directory.wstring();
 }
 
-bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path)
-{
+bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path) {
     static constexpr wchar_t kFilter[] = L"Zantor Struct Pattern (*.zsp)\0*.zsp\0All Files (*.*)\0*.*\0";
     std::vector<wchar_t> buffer(32768, L'\0');
     const std::wstring title = LookupText("dialog.struct_definition.title");
@@ -39,8 +35,7 @@ bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path)
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrInitialDir = examples.empty() ? nullptr : examples.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn))
-        return false;
+    if (!GetOpenFileNameW(&ofn)) return false;
     path.assign(buffer.data());
     return !path.empty();
 }

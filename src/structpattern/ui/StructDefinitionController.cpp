@@ -9,37 +9,43 @@
 
 namespace ztr {
 
-std::wstring DefinitionFileName(const std::wstring& path)
-{
+std::wstring DefinitionFileName(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool ApplyStructOption(StructValueOptions& o, unsigned n)
-{
+bool ApplyStructOption(StructValueOptions& o, unsigned n) {
     switch (n) {
-    case 1: o.byteArrayFormat = ByteArrayFormat::Hex; return true;
-    case 2: o.byteArrayFormat = ByteArrayFormat::Ascii; return true;
-    case 3: o.byteOrder = ByteOrder::Little; return true;
-    case 4: o.byteOrder = ByteOrder::Big; return true;
-    case 5: o.numericBase = NumericBase::Hex; return true;
-    case 6: o.numericBase = NumericBase::Decimal; return true;
-    default: return false;
+    case 1:
+        o.byteArrayFormat = ByteArrayFormat::Hex;
+        return true;
+    case 2:
+        o.byteArrayFormat = ByteArrayFormat::Ascii;
+        return true;
+    case 3:
+        o.byteOrder = ByteOrder::Little;
+        return true;
+    case 4:
+        o.byteOrder = ByteOrder::Big;
+        return true;
+    case 5:
+        o.numericBase = NumericBase::Hex;
+        return true;
+    case 6:
+        o.numericBase = NumericBase::Decimal;
+        return true;
+    default:
+        return false;
     }
 }
 
-StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h))
-{
+StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h)) {
     view.SetBusyQuery([this] { return IsBusy(); });
 }
 
-StructDefinitionController::~StructDefinitionController()
-{
-    Shutdown();
-}
+StructDefinitionController::~StructDefinitionController() { Shutdown(); }
 
-void StructDefinitionController::Initialize(bool on, const StructValueOptions& stored)
-{
+void StructDefinitionController::Initialize(bool on, const StructValueOptions& stored) {
     options = stored;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
     visible = on;
@@ -50,21 +56,17 @@ void StructDefinitionController::Initialize(bool on, const StructValueOptions& s
     }
 }
 
-bool StructDefinitionController::EnsureWindow()
-{
-    if (view.Window())
-        return true;
+bool StructDefinitionController::EnsureWindow() {
+    if (view.Window()) return true;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
     const Theme theme = host.theme ? host.theme() : view.CurrentTheme();
     return view.Create(host.mainWindow, host.instance, LoadStructViewLabels(), theme);
 }
 
-void StructDefinitionController::SetStructViewVisible(bool on)
-{
+void StructDefinitionController::SetStructViewVisible(bool on) {
     if (on != visible) {
         visible = on;
-        if (host.visibilityChanged)
-            host.visibilityChanged(visible);
+        if (host.visibilityChanged) host.visibilityChanged(visible);
     }
     if (on) {
         if (EnsureWindow()) {
@@ -76,54 +78,40 @@ void StructDefinitionController::SetStructViewVisible(bool on)
     } else {
         view.Destroy();
     }
-    if (host.refreshMenuChecks)
-        host.refreshMenuChecks();
+    if (host.refreshMenuChecks) host.refreshMenuChecks();
 }
 
-void StructDefinitionController::OnStructViewClosed()
-{
-    SetStructViewVisible(false);
-}
+void StructDefinitionController::OnStructViewClosed() { SetStructViewVisible(false); }
 
-bool StructDefinitionController::ViewHasFocus() const
-{
+bool StructDefinitionController::ViewHasFocus() const {
     HWND w = view.Window();
-    if (!w)
-        return false;
+    if (!w) return false;
     HWND focus = GetFocus();
     return GetForegroundWindow() == w || focus == w || (focus && IsChild(w, focus));
 }
 
-void StructDefinitionController::RestoreFocus()
-{
+void StructDefinitionController::RestoreFocus() {
     HWND w = view.Window();
-    if (!w)
-        return;
+    if (!w) return;
     SetActiveWindow(w);
     SetForegroundWindow(w);
     SetFocus(w);
 }
 
-void StructDefinitionController::ChooseDefinitionFile()
-{
+void StructDefinitionController::ChooseDefinitionFile() {
     // A request posted before a save or search began may be dispatched by its message pump.
-    if (IsBusy())
-        return;
+    if (IsBusy()) return;
     const bool hadFocus = ViewHasFocus();
     HWND owner = hadFocus ? view.Window() : host.mainWindow;
     std::wstring path;
     const bool chosen = host.chooseFile ? host.chooseFile(owner, path) : ShowDefinitionOpenDialog(owner, path);
-    if (!chosen)
-        return;
+    if (!chosen) return;
     LoadDefinition(path);
-    if (hadFocus)
-        RestoreFocus();
+    if (hadFocus) RestoreFocus();
 }
 
-bool StructDefinitionController::LoadDefinition(const std::wstring& path)
-{
-    if (path.empty())
-        return false;
+bool StructDefinitionController::LoadDefinition(const std::wstring& path) {
+    if (path.empty()) return false;
     std::wstring error;
     bool loaded = false;
     std::shared_ptr<StructPatternFile> fresh;
@@ -135,8 +123,7 @@ bool StructDefinitionController::LoadDefinition(const std::wstring& path)
         pattern.reset();
         definitionPath = path;
         definitionName = DefinitionFileName(path);
-        if (visible && EnsureWindow())
-            ShowStructMemoryError();
+        if (visible && EnsureWindow()) ShowStructMemoryError();
         return false;
     }
     definitionPath = path;
@@ -148,73 +135,53 @@ bool StructDefinitionController::LoadDefinition(const std::wstring& path)
         return true;
     }
     pattern.reset();
-    if (host.invalidateEvaluation)
-        host.invalidateEvaluation(); // rows of the discarded definition must not come back
-    if (visible && EnsureWindow())
-        view.ShowError(definitionName, error, std::wstring());
+    if (host.invalidateEvaluation) host.invalidateEvaluation(); // rows of the discarded definition must not come back
+    if (visible && EnsureWindow()) view.ShowError(definitionName, error, std::wstring());
     return false;
 }
 
-void StructDefinitionController::ReloadDefinition()
-{
-    if (IsBusy() || definitionPath.empty())
-        return;
+void StructDefinitionController::ReloadDefinition() {
+    if (IsBusy() || definitionPath.empty()) return;
     const bool hadFocus = ViewHasFocus();
     const std::wstring path = definitionPath;
     LoadDefinition(path);
-    if (hadFocus)
-        RestoreFocus();
+    if (hadFocus) RestoreFocus();
 }
 
-void StructDefinitionController::UnloadDefinition()
-{
-    if (IsBusy())
-        return;
+void StructDefinitionController::UnloadDefinition() {
+    if (IsBusy()) return;
     pattern.reset();
     definitionPath.clear();
     definitionName.clear();
-    if (host.invalidateEvaluation)
-        host.invalidateEvaluation();
-    if (visible && EnsureWindow())
-        view.ShowEmpty(view.Labels().emptyMessage);
+    if (host.invalidateEvaluation) host.invalidateEvaluation();
+    if (visible && EnsureWindow()) view.ShowEmpty(view.Labels().emptyMessage);
 }
 
-void StructDefinitionController::SetStructOption(unsigned n)
-{
-    if (IsBusy())
-        return;
+void StructDefinitionController::SetStructOption(unsigned n) {
+    if (IsBusy()) return;
     StructValueOptions changed = options;
-    if (!ApplyStructOption(changed, n))
-        return;
+    if (!ApplyStructOption(changed, n)) return;
     if (changed.byteArrayFormat == options.byteArrayFormat && changed.byteOrder == options.byteOrder &&
         changed.numericBase == options.numericBase)
         return;
     options = changed;
-    if (host.optionsChanged)
-        host.optionsChanged(options);
+    if (host.optionsChanged) host.optionsChanged(options);
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
-    if (view.Window())
-        InvalidateRect(view.Window(), nullptr, FALSE);
+    if (view.Window()) InvalidateRect(view.Window(), nullptr, FALSE);
     ShowStructPlaceholder();
     RequestStructEvaluation();
 }
 
-std::wstring StructDefinitionController::UnavailableText() const
-{
+std::wstring StructDefinitionController::UnavailableText() const {
     std::wstring text = LookupText("inspector.data.value.unavailable");
     return text.empty() ? std::wstring(L"-") : text;
 }
 
-std::wstring StructDefinitionController::Info() const
-{
-    return pattern ? FormatStructInfo(*pattern) : std::wstring();
-}
+std::wstring StructDefinitionController::Info() const { return pattern ? FormatStructInfo(*pattern) : std::wstring(); }
 
 // False when there is nothing to evaluate: the view is hidden, or shows that no definition is loaded.
-bool StructDefinitionController::ReadyToEvaluate()
-{
-    if (!visible || !view.Window())
-        return false;
+bool StructDefinitionController::ReadyToEvaluate() {
+    if (!visible || !view.Window()) return false;
     if (!pattern) {
         view.ShowEmpty(view.Labels().emptyMessage);
         return false;
@@ -222,18 +189,15 @@ bool StructDefinitionController::ReadyToEvaluate()
     return true;
 }
 
-void StructDefinitionController::ShowStructPlaceholder()
-{
-    if (!ReadyToEvaluate())
-        return;
+void StructDefinitionController::ShowStructPlaceholder() {
+    if (!ReadyToEvaluate()) return;
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
         if (document && document->IsOpen()) {
             view.ShowRows(definitionName, {}, Info());
         } else {
             const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
-            StructEvalRequest request =
-                BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
+            StructEvalRequest request = BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
             view.ShowRows(definitionName, EvaluateStruct(request), Info());
         }
     } catch (const std::bad_alloc&) {
@@ -241,45 +205,34 @@ void StructDefinitionController::ShowStructPlaceholder()
     }
 }
 
-void StructDefinitionController::RequestStructEvaluation()
-{
-    if (!ReadyToEvaluate())
-        return;
+void StructDefinitionController::RequestStructEvaluation() {
+    if (!ReadyToEvaluate()) return;
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
         const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
         StructEvalRequest request = document && document->IsOpen()
                                         ? BuildStructEvalRequest(*document, caret, pattern, UnavailableText(), options)
                                         : BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
-        if (host.enqueueEvaluation)
-            host.enqueueEvaluation(std::move(request));
+        if (host.enqueueEvaluation) host.enqueueEvaluation(std::move(request));
     } catch (const std::bad_alloc&) {
-        if (host.invalidateEvaluation)
-            host.invalidateEvaluation();
+        if (host.invalidateEvaluation) host.invalidateEvaluation();
         ShowStructMemoryError();
     }
 }
 
-void StructDefinitionController::ShowStructMemoryError()
-{
-    if (view.Window())
-        view.ShowError(definitionName, LookupText("structview.memory_error"), std::wstring());
+void StructDefinitionController::ShowStructMemoryError() {
+    if (view.Window()) view.ShowError(definitionName, LookupText("structview.memory_error"), std::wstring());
 }
 
-void StructDefinitionController::PositionStructView()
-{
-    if (!host.mainWindow || !view.Window())
-        return;
+void StructDefinitionController::PositionStructView() {
+    if (!host.mainWindow || !view.Window()) return;
     RECT mainRect{};
-    if (!GetWindowRect(host.mainWindow, &mainRect))
-        return;
+    if (!GetWindowRect(host.mainWindow, &mainRect)) return;
     PlacePanel(host.mainWindow, view.Window(), PanelRectLeftOf(mainRect, view.WindowWidth()));
 }
 
-void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
-{
-    if (!visible || !EnsureWindow())
-        return;
+void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows) {
+    if (!visible || !EnsureWindow()) return;
     if (!pattern) {
         view.ShowEmpty(view.Labels().emptyMessage);
         return;
@@ -288,24 +241,18 @@ void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
     PositionStructView();
 }
 
-void StructDefinitionController::SetTheme(Theme theme)
-{
+void StructDefinitionController::SetTheme(Theme theme) {
     view.SetTheme(theme);
     RequestStructEvaluation();
 }
 
-void StructDefinitionController::RefreshLabels()
-{
-    if (!view.Window())
-        return;
+void StructDefinitionController::RefreshLabels() {
+    if (!view.Window()) return;
     view.SetLabels(LoadStructViewLabels());
     ShowStructPlaceholder();
     RequestStructEvaluation();
 }
 
-void StructDefinitionController::Shutdown()
-{
-    view.Destroy();
-}
+void StructDefinitionController::Shutdown() { view.Destroy(); }
 
 } // namespace ztr

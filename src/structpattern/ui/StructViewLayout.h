@@ -20,8 +20,8 @@ inline constexpr StructColumnWidths kStructColumnDefaults{72, 220, 72, 280};
 inline constexpr StructColumnWidths kStructColumnMinimums{56, 80, 56, 120};
 inline constexpr int kStructRowHeight = 32;
 inline constexpr int kStructTitleBandHeight = 62;
-inline constexpr int kStructHeaderTop = 62;    // plus the info panel height
-inline constexpr int kStructTableTop = 96;     // plus the info panel height
+inline constexpr int kStructHeaderTop = 62; // plus the info panel height
+inline constexpr int kStructTableTop = 96;  // plus the info panel height
 inline constexpr int kStructDividerSlop = 6;
 inline constexpr int kStructMinTrackWidth = 520;
 inline constexpr int kStructMinTrackHeight = 260;

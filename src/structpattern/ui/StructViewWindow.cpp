@@ -19,20 +19,17 @@ namespace {
 constexpr UINT_PTR kEditSubclassId = 1;
 
 // Edit controls want CRLF line ends.
-std::wstring WithCrLf(const std::wstring& text)
-{
+std::wstring WithCrLf(const std::wstring& text) {
     std::wstring out;
     out.reserve(text.size() + 16);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r'))
-            out += L'\r';
+        if (text[i] == L'\n' && (i == 0 || text[i - 1] != L'\r')) out += L'\r';
         out += text[i];
     }
     return out;
 }
 
-UniqueFont MessageFont(int points, UINT dpi)
-{
+UniqueFont MessageFont(int points, UINT dpi) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     LOGFONTW font{};
@@ -50,8 +47,7 @@ UniqueFont MessageFont(int points, UINT dpi)
 
 } // namespace
 
-StructViewLabels LoadStructViewLabels()
-{
+StructViewLabels LoadStructViewLabels() {
     StructViewLabels l;
     l.title = LookupText("structview.title");
     l.definitionCaption = LookupText("structview.header.definition");
@@ -77,17 +73,12 @@ StructViewLabels LoadStructViewLabels()
     return l;
 }
 
-StructViewWindow::~StructViewWindow()
-{
-    Destroy();
-}
+StructViewWindow::~StructViewWindow() { Destroy(); }
 
-bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels& newLabels, Theme newTheme)
-{
+bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels& newLabels, Theme newTheme) {
     labels = newLabels;
     theme = newTheme;
-    if (window)
-        return true;
+    if (window) return true;
     ownerWindow = owner;
     instance = inst;
 
@@ -99,8 +90,7 @@ bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kStructViewClassName;
-    if (!RegisterWindowClassOnce(wc))
-        return false;
+    if (!RegisterWindowClassOnce(wc)) return false;
 
     CreateWindowExW(0, kStructViewClassName, labels.title.c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL |
@@ -109,8 +99,7 @@ bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels
     return window != nullptr;
 }
 
-void StructViewWindow::Destroy()
-{
+void StructViewWindow::Destroy() {
     if (window) {
         HWND old = window;
         DestroyWindow(old); // WM_NCDESTROY clears the handles
@@ -121,10 +110,8 @@ void StructViewWindow::Destroy()
     dragging = false;
 }
 
-LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_NCCREATE)
-        window = hwnd;
+LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) window = hwnd;
     if (msg == WM_NCDESTROY) {
         LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
         ForgetWindowOwner(hwnd);
@@ -137,8 +124,7 @@ LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPAR
 }
 
 LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                                 DWORD_PTR data)
-{
+                                                 DWORD_PTR data) {
     auto* self = reinterpret_cast<StructViewWindow*>(data);
     if (msg == WM_KEYDOWN) {
         if (wParam == 'A' && (GetKeyState(VK_CONTROL) & 0x8000)) {
@@ -150,23 +136,18 @@ LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wPa
             return 0;
         }
     }
-    if (msg == WM_NCDESTROY)
-        RemoveWindowSubclass(hwnd, &StructViewWindow::EditProcedure, kEditSubclassId);
+    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &StructViewWindow::EditProcedure, kEditSubclassId);
     return DefSubclassProc(hwnd, msg, wParam, lParam);
 }
 
-void StructViewWindow::PostToOwner(UINT msg, WPARAM wParam) const
-{
-    if (ownerWindow)
-        PostMessageW(ownerWindow, msg, wParam, 0);
+void StructViewWindow::PostToOwner(UINT msg, WPARAM wParam) const {
+    if (ownerWindow) PostMessageW(ownerWindow, msg, wParam, 0);
 }
 
-void StructViewWindow::CreateChildren()
-{
+void StructViewWindow::CreateChildren() {
     auto button = [&](const std::wstring& text, int id) {
-        return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                               0, 10, 10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                               nullptr);
+        return CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 10,
+                               10, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     };
     openButton = button(labels.openButton, kStructOpenButtonId);
     reloadButton = button(labels.reloadButton, kStructReloadButtonId);
@@ -184,41 +165,29 @@ void StructViewWindow::CreateChildren()
     messageEdit = edit();
 }
 
-void StructViewWindow::CreateFonts()
-{
+void StructViewWindow::CreateFonts() {
     titleFont = MessageFont(14, dpi);
     headerFont = MessageFont(13, dpi);
 }
 
-void StructViewWindow::ApplyFonts()
-{
+void StructViewWindow::ApplyFonts() {
     for (HWND child : {openButton, reloadButton, closeButton, infoButton, infoEdit, messageEdit}) {
-        if (child)
-            SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont.Get()), TRUE);
+        if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont.Get()), TRUE);
     }
 }
 
-void StructViewWindow::UpdateButtons()
-{
-    if (!window)
-        return;
-    if (reloadButton)
-        EnableWindow(reloadButton, !definitionName.empty());
-    if (closeButton)
-        EnableWindow(closeButton, !definitionName.empty());
-    if (infoButton)
-        EnableWindow(infoButton, !infoText.empty());
-    if (openButton)
-        EnableWindow(openButton, TRUE);
+void StructViewWindow::UpdateButtons() {
+    if (!window) return;
+    if (reloadButton) EnableWindow(reloadButton, !definitionName.empty());
+    if (closeButton) EnableWindow(closeButton, !definitionName.empty());
+    if (infoButton) EnableWindow(infoButton, !infoText.empty());
+    if (openButton) EnableWindow(openButton, TRUE);
 }
 
-int StructViewWindow::MeasureInfoHeight(int clientWidth) const
-{
-    if (!infoVisible || infoText.empty() || !window)
-        return 0;
+int StructViewWindow::MeasureInfoHeight(int clientWidth) const {
+    if (!infoVisible || infoText.empty() || !window) return 0;
     HDC dc = GetDC(window);
-    if (!dc)
-        return 0;
+    if (!dc) return 0;
     RECT r{0, 0, StructInfoTextWidth(clientWidth), 0};
     {
         ScopedSelection font(dc, titleFont.Get());
@@ -229,10 +198,8 @@ int StructViewWindow::MeasureInfoHeight(int clientWidth) const
     return (r.bottom - r.top) + 20;
 }
 
-void StructViewWindow::Layout()
-{
-    if (!window || inLayout)
-        return;
+void StructViewWindow::Layout() {
+    if (!window || inLayout) return;
     inLayout = true;
     RECT client{};
     GetClientRect(window, &client);
@@ -241,8 +208,7 @@ void StructViewWindow::Layout()
 
     const StructButtonRects b = StructButtonLayout(w);
     auto place = [](HWND child, const RECT& r) {
-        if (child)
-            MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        if (child) MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };
     place(openButton, b.open);
     place(reloadButton, b.reload);
@@ -276,26 +242,20 @@ void StructViewWindow::Layout()
     inLayout = false;
 }
 
-int StructViewWindow::VisibleTableHeight() const
-{
+int StructViewWindow::VisibleTableHeight() const {
     RECT client{};
-    if (window)
-        GetClientRect(window, &client);
+    if (window) GetClientRect(window, &client);
     return std::max<int>(client.bottom - (kStructTableTop + infoHeight), 0);
 }
 
-void StructViewWindow::EnsureColumnMinimums()
-{
-    for (int i = 0; i < 4; ++i)
-        columnWidths[i] = std::max(columnWidths[i], kStructColumnMinimums[i]);
+void StructViewWindow::EnsureColumnMinimums() {
+    for (int i = 0; i < 4; ++i) columnWidths[i] = std::max(columnWidths[i], kStructColumnMinimums[i]);
     contentWidth = StructContentWidth(columnWidths);
     contentHeight = StructContentHeight(rows.size());
 }
 
-void StructViewWindow::UpdateScrollBars()
-{
-    if (!window)
-        return;
+void StructViewWindow::UpdateScrollBars() {
+    if (!window) return;
     // Showing or hiding one bar changes the client size and so the other bar's page.
     RECT client{};
     GetClientRect(window, &client);
@@ -323,21 +283,17 @@ void StructViewWindow::UpdateScrollBars()
 
         RECT after{};
         GetClientRect(window, &after);
-        if (EqualRect(&after, &client))
-            break;
+        if (EqualRect(&after, &client)) break;
         client = after;
     }
 }
 
-void StructViewWindow::ScrollTo(int x, int y)
-{
+void StructViewWindow::ScrollTo(int x, int y) {
     RECT client{};
-    if (window)
-        GetClientRect(window, &client);
+    if (window) GetClientRect(window, &client);
     const int nx = ClampStructScroll(x, contentWidth, client.right);
     const int ny = ClampStructScroll(y, contentHeight, VisibleTableHeight());
-    if (nx == scrollX && ny == scrollY)
-        return;
+    if (nx == scrollX && ny == scrollY) return;
     scrollX = nx;
     scrollY = ny;
     if (window) {
@@ -347,28 +303,22 @@ void StructViewWindow::ScrollTo(int x, int y)
     }
 }
 
-void StructViewWindow::InvalidateTable()
-{
-    if (!window)
-        return;
+void StructViewWindow::InvalidateTable() {
+    if (!window) return;
     RECT client{};
     GetClientRect(window, &client);
     RECT table{0, kStructHeaderTop + infoHeight, client.right, client.bottom};
     InvalidateRect(window, &table, FALSE);
 }
 
-void StructViewWindow::SetSelection(int row)
-{
-    if (row == selectedRow)
-        return;
+void StructViewWindow::SetSelection(int row) {
+    if (row == selectedRow) return;
     selectedRow = row;
-    if (row >= 0)
-        ScrollRowIntoView(row);
+    if (row >= 0) ScrollRowIntoView(row);
     InvalidateTable();
 }
 
-void StructViewWindow::ScrollRowIntoView(int row)
-{
+void StructViewWindow::ScrollRowIntoView(int row) {
     const int top = row * kStructRowHeight;
     const int bottom = top + kStructRowHeight;
     const int visible = VisibleTableHeight();
@@ -378,27 +328,19 @@ void StructViewWindow::ScrollRowIntoView(int row)
         ScrollTo(scrollX, bottom - visible);
 }
 
-void StructViewWindow::SetLabels(const StructViewLabels& newLabels)
-{
+void StructViewWindow::SetLabels(const StructViewLabels& newLabels) {
     labels = newLabels;
-    if (!window)
-        return;
+    if (!window) return;
     SetWindowTextW(window, labels.title.c_str());
-    if (openButton)
-        SetWindowTextW(openButton, labels.openButton.c_str());
-    if (reloadButton)
-        SetWindowTextW(reloadButton, labels.reloadButton.c_str());
-    if (closeButton)
-        SetWindowTextW(closeButton, labels.closeButton.c_str());
-    if (infoButton)
-        SetWindowTextW(infoButton, labels.infoButton.c_str());
+    if (openButton) SetWindowTextW(openButton, labels.openButton.c_str());
+    if (reloadButton) SetWindowTextW(reloadButton, labels.reloadButton.c_str());
+    if (closeButton) SetWindowTextW(closeButton, labels.closeButton.c_str());
+    if (infoButton) SetWindowTextW(infoButton, labels.infoButton.c_str());
     Layout();
 }
 
-void StructViewWindow::ShowEmpty(const std::wstring& emptyMessage)
-{
-    if (state == StructViewState::Empty && message == emptyMessage)
-        return;
+void StructViewWindow::ShowEmpty(const std::wstring& emptyMessage) {
+    if (state == StructViewState::Empty && message == emptyMessage) return;
     state = StructViewState::Empty;
     message = emptyMessage;
     definitionName.clear();
@@ -409,8 +351,7 @@ void StructViewWindow::ShowEmpty(const std::wstring& emptyMessage)
     Layout();
 }
 
-void StructViewWindow::ShowError(const std::wstring& name, const std::wstring& errorMessage, const std::wstring& info)
-{
+void StructViewWindow::ShowError(const std::wstring& name, const std::wstring& errorMessage, const std::wstring& info) {
     if (state == StructViewState::Error && definitionName == name && message == errorMessage && infoText == info)
         return;
     state = StructViewState::Error;
@@ -424,8 +365,7 @@ void StructViewWindow::ShowError(const std::wstring& name, const std::wstring& e
 }
 
 void StructViewWindow::ShowRows(const std::wstring& name, std::vector<StructDisplayRow> newRows,
-                                const std::wstring& info)
-{
+                                const std::wstring& info) {
     const bool stateChanged = state != StructViewState::Rows;
     const bool infoChanged = infoText != info;
     const bool nameChanged = definitionName != name;
@@ -443,41 +383,34 @@ void StructViewWindow::ShowRows(const std::wstring& name, std::vector<StructDisp
         Layout();
         return;
     }
-    if (nameChanged)
-        UpdateButtons();
+    if (nameChanged) UpdateButtons();
     if (countChanged) {
         EnsureColumnMinimums();
         UpdateScrollBars();
     }
-    if (!window)
-        return;
+    if (!window) return;
     if (nameChanged)
         InvalidateRect(window, nullptr, FALSE);
     else
         InvalidateTable();
 }
 
-void StructViewWindow::SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase)
-{
+void StructViewWindow::SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase) {
     options.byteArrayFormat = byteArrayFormat;
     options.byteOrder = byteOrder;
     options.numericBase = numericBase;
 }
 
-void StructViewWindow::SetTheme(Theme newTheme)
-{
+void StructViewWindow::SetTheme(Theme newTheme) {
     theme = newTheme;
-    if (window)
-        InvalidateRect(window, nullptr, FALSE);
+    if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
-LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
         dpi = GetDpiForWindow(window);
-        if (dpi == 0)
-            dpi = 96;
+        if (dpi == 0) dpi = 96;
         CreateFonts();
         CreateChildren();
         ApplyFonts();
@@ -489,8 +422,7 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(window, &ps);
-        if (dc)
-            Paint(dc);
+        if (dc) Paint(dc);
         EndPaint(window, &ps);
         return 0;
     }
@@ -500,8 +432,7 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
             GetWindowRect(window, &outer);
             windowWidth = std::max<int>(outer.right - outer.left, kStructMinTrackWidth);
         }
-        if (wParam != SIZE_MINIMIZED)
-            Layout();
+        if (wParam != SIZE_MINIMIZED) Layout();
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -528,8 +459,7 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
     }
     case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && OnButton(LOWORD(wParam)))
-            return 0;
+        if (HIWORD(wParam) == BN_CLICKED && OnButton(LOWORD(wParam))) return 0;
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -545,8 +475,7 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam)
         dragging = false;
         return 0;
     case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && OnSetCursor())
-            return TRUE;
+        if (LOWORD(lParam) == HTCLIENT && OnSetCursor()) return TRUE;
         break;
     case WM_KEYDOWN:
         OnKey(static_cast<UINT>(wParam));

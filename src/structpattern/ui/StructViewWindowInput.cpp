@@ -11,16 +11,13 @@
 
 namespace ztr {
 
-HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options)
-{
+HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options) {
     HMENU popup = CreatePopupMenu();
-    if (!popup)
-        return nullptr;
+    if (!popup) return nullptr;
     auto addSubmenu = [&](const std::wstring& caption, UINT first, const std::wstring& a, const std::wstring& b,
                           bool secondChosen) {
         UniqueMenu sub(CreatePopupMenu());
-        if (!sub)
-            return;
+        if (!sub) return;
         AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
         AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
         if (AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub.Get()), caption.c_str()))
@@ -34,8 +31,7 @@ HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructVa
     return popup;
 }
 
-std::wstring StructViewWindow::CopyAsText() const
-{
+std::wstring StructViewWindow::CopyAsText() const {
     StructCopyTexts texts;
     texts.title = labels.title;
     texts.definitionLine = StructDefinitionLine(labels.definitionCaption, definitionName);
@@ -47,43 +43,31 @@ std::wstring StructViewWindow::CopyAsText() const
     return BuildStructCopyText(texts, state, message, rows);
 }
 
-bool StructViewWindow::CopyToClipboard() const
-{
-    return PutClipboardText(window, CopyAsText());
-}
+bool StructViewWindow::CopyToClipboard() const { return PutClipboardText(window, CopyAsText()); }
 
-void StructViewWindow::OpenValueFormatMenu()
-{
-    if (IsBusy())
-        return;
+void StructViewWindow::OpenValueFormatMenu() {
+    if (IsBusy()) return;
     const UniqueMenu menu(CreateStructValueFormatMenu(labels, options));
-    if (!menu)
-        return;
+    if (!menu) return;
     const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
     POINT at{button.left, button.bottom};
     ClientToScreen(window, &at);
-    const int chosen = static_cast<int>(
-        TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window,
-                       nullptr));
+    const int chosen = static_cast<int>(TrackPopupMenu(
+        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
     // The menu loop pumps messages: a busy operation may have started meanwhile.
-    if (chosen >= 1 && chosen <= 6 && !IsBusy())
-        PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));
+    if (chosen >= 1 && chosen <= 6 && !IsBusy()) PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));
 }
 
-bool StructViewWindow::OnButton(int id)
-{
+bool StructViewWindow::OnButton(int id) {
     switch (id) {
     case kStructOpenButtonId:
-        if (!IsBusy())
-            PostToOwner(WM_APP_STRUCT_CHOOSE_DEFINITION);
+        if (!IsBusy()) PostToOwner(WM_APP_STRUCT_CHOOSE_DEFINITION);
         return true;
     case kStructReloadButtonId:
-        if (!IsBusy())
-            PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
+        if (!IsBusy()) PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
         return true;
     case kStructCloseButtonId:
-        if (!IsBusy())
-            PostToOwner(WM_APP_STRUCT_UNLOAD_DEFINITION);
+        if (!IsBusy()) PostToOwner(WM_APP_STRUCT_UNLOAD_DEFINITION);
         return true;
     case kStructInfoButtonId:
         if (!infoText.empty()) {
@@ -96,8 +80,7 @@ bool StructViewWindow::OnButton(int id)
     }
 }
 
-void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick)
-{
+void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
     SetFocus(window);
     if (state == StructViewState::Rows) {
         const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
@@ -128,8 +111,7 @@ void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick)
     SetSelection(-1);
 }
 
-void StructViewWindow::OnMouseMove(int x)
-{
+void StructViewWindow::OnMouseMove(int x) {
     if (dragging && dragColumn >= 0) {
         const int width = std::max(kStructColumnMinimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
         if (width != columnWidths[dragColumn]) {
@@ -141,16 +123,14 @@ void StructViewWindow::OnMouseMove(int x)
     }
 }
 
-void StructViewWindow::OnLeftUp()
-{
+void StructViewWindow::OnLeftUp() {
     if (dragging) {
         dragging = false;
         ReleaseCapture();
     }
 }
 
-bool StructViewWindow::OnSetCursor()
-{
+bool StructViewWindow::OnSetCursor() {
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(window, &p);
@@ -162,27 +142,23 @@ bool StructViewWindow::OnSetCursor()
     return false;
 }
 
-void StructViewWindow::OnMouseWheel(int delta)
-{
+void StructViewWindow::OnMouseWheel(int delta) {
     if (delta != 0) {
         const int notches = std::max((std::abs(delta) + WHEEL_DELTA - 1) / WHEEL_DELTA, 1);
         ScrollTo(scrollX, scrollY + (delta > 0 ? -48 : 48) * notches);
     }
 }
 
-void StructViewWindow::OnKey(UINT key)
-{
+void StructViewWindow::OnKey(UINT key) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const int count = static_cast<int>(rows.size());
     switch (key) {
     case VK_UP:
-        if (selectedRow > 0)
-            SetSelection(selectedRow - 1);
+        if (selectedRow > 0) SetSelection(selectedRow - 1);
         break;
     case VK_DOWN: {
         const int next = selectedRow < 0 ? 0 : selectedRow + 1;
-        if (next < count)
-            SetSelection(next);
+        if (next < count) SetSelection(next);
         break;
     }
     case VK_PRIOR:
@@ -199,20 +175,17 @@ void StructViewWindow::OnKey(UINT key)
         break;
     case 'C':
     case VK_INSERT:
-        if (ctrl)
-            CopyToClipboard();
+        if (ctrl) CopyToClipboard();
         break;
     case VK_F5:
-        if (!IsBusy())
-            PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
+        if (!IsBusy()) PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
         break;
     default:
         break;
     }
 }
 
-void StructViewWindow::OnScroll(int bar, WORD request)
-{
+void StructViewWindow::OnScroll(int bar, WORD request) {
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
@@ -220,15 +193,30 @@ void StructViewWindow::OnScroll(int bar, WORD request)
     const int step = bar == SB_VERT ? kStructRowHeight : 24;
     int pos = bar == SB_VERT ? scrollY : scrollX;
     switch (request) {
-    case SB_LINEUP: pos -= step; break;
-    case SB_LINEDOWN: pos += step; break;
-    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+        pos -= step;
+        break;
+    case SB_LINEDOWN:
+        pos += step;
+        break;
+    case SB_PAGEUP:
+        pos -= static_cast<int>(si.nPage);
+        break;
+    case SB_PAGEDOWN:
+        pos += static_cast<int>(si.nPage);
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        pos = si.nTrackPos;
+        break;
+    case SB_TOP:
+        pos = 0;
+        break;
+    case SB_BOTTOM:
+        pos = si.nMax;
+        break;
+    default:
+        return;
     }
     if (bar == SB_VERT)
         ScrollTo(scrollX, pos);

@@ -12,42 +12,34 @@ namespace {
 
 constexpr UINT kTextFlags = DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_VCENTER | DT_NOPREFIX;
 
-void FillRect(HDC dc, const RECT& r, COLORREF colour)
-{
+void FillRect(HDC dc, const RECT& r, COLORREF colour) {
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
 }
 
-void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour)
-{
+void HorizontalLine(HDC dc, int left, int right, int y, COLORREF colour) {
     FillRect(dc, RECT{left, y, right, y + 1}, colour);
 }
 
-void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour)
-{
+void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour) {
     FillRect(dc, RECT{x, top, x + 1, bottom}, colour);
 }
 
-void DrawCell(HDC dc, const std::wstring& text, RECT r)
-{
-    if (r.right > r.left)
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kTextFlags);
+void DrawCell(HDC dc, const std::wstring& text, RECT r) {
+    if (r.right > r.left) DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, kTextFlags);
 }
 
 } // namespace
 
-void StructViewWindow::Paint(HDC target)
-{
+void StructViewWindow::Paint(HDC target) {
     RECT client{};
     GetClientRect(window, &client);
     const int w = client.right;
     const int h = client.bottom;
-    if (w <= 0 || h <= 0)
-        return;
+    if (w <= 0 || h <= 0) return;
     UniqueMemoryDc memory(CreateCompatibleDC(target));
     UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
-    if (!memory || !bitmap)
-        return;
+    if (!memory || !bitmap) return;
     ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
     HDC dc = memory.Get();
     const PanelPalette palette = PanelPaletteFor(theme);

@@ -27,33 +27,30 @@ namespace {
 using test::ClientPoint;
 using test::OwnerWindow;
 
-void HoldControl(bool down)
-{
+void HoldControl(bool down) {
     BYTE keys[256]{};
     GetKeyboardState(keys);
     keys[VK_CONTROL] = down ? 0x80 : 0;
     SetKeyboardState(keys);
 }
 
-std::uint32_t Argb(COLORREF c)
-{
+std::uint32_t Argb(COLORREF c) {
     return 0xFF000000u | std::uint32_t{GetRValue(c)} << 16 | std::uint32_t{GetGValue(c)} << 8 | GetBValue(c);
 }
 
-std::vector<std::wstring> DrawnValues(const DataInspectorWindow& window)
-{
+std::vector<std::wstring> DrawnValues(const DataInspectorWindow& window) {
     std::vector<std::wstring> out;
     for (const InspectorDrawnText& t : window.DrawnTexts())
-        if (t.role == InspectorTextRole::Value)
-            out.push_back(t.text);
+        if (t.role == InspectorTextRole::Value) out.push_back(t.text);
     return out;
 }
 
-TEST(DataInspectorLayout, LabelColumnRowsAndTextRectangles)
-{
-    struct Case { float wanted, width, expected; };
-    for (const Case c : {Case{112, 500, 112}, Case{50, 500, 112}, Case{300, 500, 300}, Case{400, 500, 340},
-                         Case{200, 250, 112}}) {
+TEST(DataInspectorLayout, LabelColumnRowsAndTextRectangles) {
+    struct Case {
+        float wanted, width, expected;
+    };
+    for (const Case c :
+         {Case{112, 500, 112}, Case{50, 500, 112}, Case{300, 500, 300}, Case{400, 500, 340}, Case{200, 250, 112}}) {
         EXPECT_FLOAT_EQ(InspectorLabelColumn(c.wanted, c.width), c.expected) << c.wanted << " in " << c.width;
     }
     EXPECT_TRUE(InspectorOnDivider(118.5f, 112));
@@ -77,15 +74,13 @@ TEST(DataInspectorLayout, LabelColumnRowsAndTextRectangles)
 
 class DataInspectorWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(owner.Window(), nullptr);
         ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), LoadInspectorLabels(), Theme::Light));
         inspector.PositionBeside(owner.Window());
         owner.Pump();
     }
-    void Click(int xDip, int yDip)
-    {
+    void Click(int xDip, int yDip) {
         SendMessageW(inspector.Window(), WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(xDip, yDip));
         SendMessageW(inspector.Window(), WM_LBUTTONUP, 0, ClientPoint(xDip, yDip));
         owner.Pump();
@@ -95,8 +90,7 @@ protected:
     DataInspectorWindow inspector;
 };
 
-TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret)
-{
+TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret) {
     wchar_t name[64]{};
     GetClassNameW(inspector.Window(), name, 64);
     EXPECT_STREQ(name, kDataInspectorClassName);
@@ -133,13 +127,11 @@ TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret)
     EXPECT_EQ(few[11], L"");
 }
 
-TEST_F(DataInspectorWindowTest, ClickingSelectsValuesAndCopyTakesExactlyTheShownText)
-{
+TEST_F(DataInspectorWindowTest, ClickingSelectsValuesAndCopyTakesExactlyTheShownText) {
     InspectorRequest noDocument;
     const std::wstring unavailable = LookupText(kInspectorUnavailableKey);
     inspector.SetValues(ComputeInspectorValues(noDocument, unavailable));
-    for (const std::wstring& v : DrawnValues(inspector))
-        EXPECT_EQ(v, unavailable);
+    for (const std::wstring& v : DrawnValues(inspector)) EXPECT_EQ(v, unavailable);
 
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
     Click(l + 40, 38 + 36 * 4 + 10);
@@ -179,8 +171,7 @@ TEST_F(DataInspectorWindowTest, ClickingSelectsValuesAndCopyTakesExactlyTheShown
     EXPECT_EQ(test::ClipboardText(), L"");
 }
 
-TEST_F(DataInspectorWindowTest, HitTestingFollowsTheWindowDpi)
-{
+TEST_F(DataInspectorWindowTest, HitTestingFollowsTheWindowDpi) {
     RECT rect{};
     GetWindowRect(inspector.Window(), &rect);
     SendMessageW(inspector.Window(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&rect));
@@ -195,8 +186,7 @@ TEST_F(DataInspectorWindowTest, HitTestingFollowsTheWindowDpi)
     EXPECT_GT(inspector.CompletedPaints(), 0);
 }
 
-TEST_F(DataInspectorWindowTest, LabelColumnDragKeepsBothColumnsUsable)
-{
+TEST_F(DataInspectorWindowTest, LabelColumnDragKeepsBothColumnsUsable) {
     const float w = inspector.ClientWidthDips();
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
     SendMessageW(inspector.Window(), WM_LBUTTONDOWN, MK_LBUTTON, ClientPoint(l + 3, 200));
@@ -212,8 +202,7 @@ TEST_F(DataInspectorWindowTest, LabelColumnDragKeepsBothColumnsUsable)
     EXPECT_EQ(inspector.SelectedRow(), -1); // the drag did not select anything
 }
 
-TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
-{
+TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose) {
     RECT mainRect{}, rect{};
     GetWindowRect(owner.Window(), &mainRect);
     GetWindowRect(inspector.Window(), &rect);
@@ -242,8 +231,7 @@ TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
 
     ShowWindow(owner.Window(), SW_MINIMIZE);
     owner.Pump();
-    if (!IsIconic(owner.Window()))
-        GTEST_SKIP() << "this display cannot minimize windows";
+    if (!IsIconic(owner.Window())) GTEST_SKIP() << "this display cannot minimize windows";
     inspector.PositionBeside(owner.Window());
     EXPECT_FALSE(IsWindowVisible(inspector.Window()));
     ShowWindow(owner.Window(), SW_RESTORE);
@@ -257,8 +245,7 @@ TEST_F(DataInspectorWindowTest, SitsRightOfTheMainWindowAndAsksTheOwnerToClose)
 }
 
 // Every theme: the header band, the grid rules, the selected value cell and text centred in its cell.
-TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
-{
+TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme) {
     ASSERT_EQ(inspector.Dpi(), 96u) << "the coordinates below are in pixels at 96 DPI";
     inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"Value"));
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
@@ -282,14 +269,14 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
         const std::uint32_t grid = Argb(palette.grid);
         EXPECT_EQ(frame.At(3, 3), Argb(palette.header));
         EXPECT_EQ(frame.At(w - 3, 37), Argb(palette.header));
-        EXPECT_EQ(frame.At(3, 38), grid);               // under the header
-        EXPECT_EQ(frame.At(l, 20), grid);               // the divider through the header
-        EXPECT_EQ(frame.At(l, h - 3), grid);            // and below the last row
+        EXPECT_EQ(frame.At(3, 38), grid);    // under the header
+        EXPECT_EQ(frame.At(l, 20), grid);    // the divider through the header
+        EXPECT_EQ(frame.At(l, h - 3), grid); // and below the last row
         EXPECT_EQ(frame.At(l - 1, h - 3), background);
         EXPECT_EQ(frame.At(l + 1, h - 3), background);
-        EXPECT_EQ(frame.At(w - 3, 38 + 36 - 1), grid);  // under the first row
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 - 1), grid); // under the first row
         EXPECT_EQ(frame.At(w - 3, 38 + 36 + 18), Argb(palette.selection));
-        EXPECT_EQ(frame.At(l, 38 + 36 + 18), grid);     // the divider crosses the selection
+        EXPECT_EQ(frame.At(l, 38 + 36 + 18), grid);       // the divider crosses the selection
         EXPECT_EQ(frame.At(3, 38 + 36 + 18), background); // its label stays plain
         EXPECT_EQ(frame.At(w - 3, 38 + 36 * 3 + 18), background);
         EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorRowCount + 18), background);
@@ -300,8 +287,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
         for (int y = top; y < top + 36; ++y)
             for (int x = l + 1; x < w; ++x) {
                 const std::uint32_t p = frame.At(x, y);
-                if (p == background || p == grid)
-                    continue;
+                if (p == background || p == grid) continue;
                 ++inked;
                 first = std::min(first, y - top);
                 last = std::max(last, y - top);
@@ -316,8 +302,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme)
 
 // Labels longer than their column ("UInt16 (little-endian)") are cut at the label cell, never drawn
 // over the margin before the value column.
-TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells)
-{
+TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells) {
     inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
     RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -328,8 +313,7 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells)
     for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
         const int top = 38 + 36 * row;
         for (int y = top + 6; y < top + 30; ++y) {
-            for (int x = l - 11; x < l - 1; ++x)
-                inked += frame.At(x, y) != background ? 1 : 0;
+            for (int x = l - 11; x < l - 1; ++x) inked += frame.At(x, y) != background ? 1 : 0;
             cut += frame.At(l - 13, y) != background ? 1 : 0; // the cell's last column holds text
         }
     }
@@ -338,8 +322,7 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells)
 }
 
 // Values change as the caret moves; the texts kept for drawing do not grow with them.
-TEST_F(DataInspectorWindowTest, KeptTextsStayBoundedWhileValuesChange)
-{
+TEST_F(DataInspectorWindowTest, KeptTextsStayBoundedWhileValuesChange) {
     constexpr int kSteps = 120;
     std::size_t most = 0;
     for (int step = 0; step < kSteps; ++step) {
@@ -355,8 +338,7 @@ TEST_F(DataInspectorWindowTest, KeptTextsStayBoundedWhileValuesChange)
 }
 
 // What a person sees: the screen under the client area holds the header, the background and text.
-TEST_F(DataInspectorWindowTest, ReachesTheScreen)
-{
+TEST_F(DataInspectorWindowTest, ReachesTheScreen) {
     InspectorRequest request;
     request.bytes = {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48};
     inspector.SetValues(ComputeInspectorValues(request, LookupText(kInspectorUnavailableKey)));
@@ -391,13 +373,11 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen)
     ASSERT_GE(frame.height, shot.height);
     int differing = 0;
     for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x)
-            differing += shot.At(x, y) != frame.At(x, y) ? 1 : 0;
+        for (int x = 0; x < shot.width; ++x) differing += shot.At(x, y) != frame.At(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
 }
 
-TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow)
-{
+TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow) {
     OwnerWindow owner{300, 100, 600, 600};
     std::vector<bool> saved;
     int requests = 0;

@@ -23,8 +23,7 @@ struct OffsetCase {
     std::optional<std::uint64_t> expected;
 };
 
-TEST(ParseGoToOffset, AcceptsHexWithOptionalPrefixAndRejectsTheRest)
-{
+TEST(ParseGoToOffset, AcceptsHexWithOptionalPrefixAndRejectsTheRest) {
     const OffsetCase cases[] = {
         {L"1A2B", 6699},
         {L"  0x1a2b\t", 6699},
@@ -48,16 +47,13 @@ TEST(ParseGoToOffset, AcceptsHexWithOptionalPrefixAndRejectsTheRest)
         {L"\v10", std::nullopt}, // only space, tab, CR and LF are trimmed
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseGoToOffset(c.text), c.expected) << "text: \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"";
+        EXPECT_EQ(ParseGoToOffset(c.text), c.expected)
+            << "text: \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"";
 }
 
-HWND PromptEdit()
-{
-    return GetDlgItem(FindDialog(kPromptDialogClassName), kPromptEditId);
-}
+HWND PromptEdit() { return GetDlgItem(FindDialog(kPromptDialogClassName), kPromptEditId); }
 
-TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
-{
+TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter) {
     test::OwnerWindow owner;
     std::wstring initialShown;
     std::wstring titleShown;
@@ -66,8 +62,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
     TimerScript script({
         [&] {
             HWND edit = PromptEdit();
-            if (edit == nullptr)
-                return false;
+            if (edit == nullptr) return false;
             HWND dialog = GetParent(edit);
             initialShown = test::TextOf(edit);
             titleShown = test::TextOf(dialog);
@@ -90,8 +85,7 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter)
     EXPECT_EQ(FindDialog(kPromptDialogClassName), nullptr);
 }
 
-TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult)
-{
+TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult) {
     test::OwnerWindow owner;
     const std::function<void(HWND)> endings[] = {
         [](HWND dialog) { PostMessageW(GetDlgItem(dialog, kPromptEditId), WM_KEYDOWN, VK_ESCAPE, 0); },
@@ -102,8 +96,7 @@ TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult)
         TimerScript script({
             [&] {
                 HWND edit = PromptEdit();
-                if (edit == nullptr)
-                    return false;
+                if (edit == nullptr) return false;
                 SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"ignored"));
                 end(GetParent(edit));
                 return true;
@@ -115,13 +108,11 @@ TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult)
     }
 }
 
-TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop)
-{
+TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop) {
     test::OwnerWindow owner;
     TimerScript script({
         [&] {
-            if (PromptEdit() == nullptr)
-                return false;
+            if (PromptEdit() == nullptr) return false;
             PostQuitMessage(7);
             return true;
         },
@@ -135,8 +126,7 @@ TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop)
 // A hex view over a document inside the owner window, as the main window has it.
 class GoToTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         document.bytes.assign(0x10000, 0x5A);
         ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), 0, 0, 760, 540, 100));
         view.SetDocument(&document);
@@ -144,14 +134,12 @@ protected:
     }
 
     // Types text into the go-to prompt and confirms it; an error box, if any, is read and closed.
-    void GoTo(const std::wstring& text, bool expectBox = false)
-    {
+    void GoTo(const std::wstring& text, bool expectBox = false) {
         boxText.clear();
         std::vector<TimerScript::Step> steps{
             [&] {
                 HWND edit = PromptEdit();
-                if (edit == nullptr)
-                    return false;
+                if (edit == nullptr) return false;
                 SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
                 PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
                 return true;
@@ -160,8 +148,7 @@ protected:
         if (expectBox)
             steps.push_back([&] {
                 HWND box = FindMessageBox();
-                if (box == nullptr)
-                    return false;
+                if (box == nullptr) return false;
                 boxText = test::MessageBoxText(box);
                 boxCaption = test::TextOf(box);
                 PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -186,8 +173,7 @@ protected:
     int statusUpdates = 0;
 };
 
-TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported)
-{
+TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported) {
     view.SetCaret(0x20, false);
     GoTo(L"  0x1a2b\t");
     EXPECT_EQ(view.Caret(), 6699u);
@@ -202,8 +188,7 @@ TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported)
     EXPECT_EQ(statusUpdates, 1);
 }
 
-TEST_F(GoToTest, OffsetBeyondTheEndIsClampedByTheView)
-{
+TEST_F(GoToTest, OffsetBeyondTheEndIsClampedByTheView) {
     GoTo(L"FFFFFFFF");
     EXPECT_LT(view.Caret(), 0x10001u);
     EXPECT_GE(view.Caret(), 0xFFFFu);

@@ -15,16 +15,14 @@ namespace {
 using test::FindDialog;
 using test::TimerScript;
 
-bool Listed(const std::vector<std::wstring>& names, const wchar_t* name)
-{
-    return std::any_of(names.begin(), names.end(), [name](const std::wstring& n) { return _wcsicmp(n.c_str(), name) == 0; });
+bool Listed(const std::vector<std::wstring>& names, const wchar_t* name) {
+    return std::any_of(names.begin(), names.end(),
+                       [name](const std::wstring& n) { return _wcsicmp(n.c_str(), name) == 0; });
 }
 
-TEST(FontDialog, ListsOnlyFixedPitchFacesSortedWithoutVerticalVariants)
-{
+TEST(FontDialog, ListsOnlyFixedPitchFacesSortedWithoutVerticalVariants) {
     const auto names = ListFixedPitchFonts();
-    if (!Listed(names, L"DejaVu Sans Mono"))
-        GTEST_SKIP() << "DejaVu Sans Mono is not installed for this Wine prefix";
+    if (!Listed(names, L"DejaVu Sans Mono")) GTEST_SKIP() << "DejaVu Sans Mono is not installed for this Wine prefix";
     EXPECT_FALSE(Listed(names, L"DejaVu Sans"));
     EXPECT_FALSE(Listed(names, L"DejaVu Serif"));
     for (const auto& name : names) {
@@ -36,17 +34,14 @@ TEST(FontDialog, ListsOnlyFixedPitchFacesSortedWithoutVerticalVariants)
     }));
 }
 
-std::wstring Selected(HWND list)
-{
+std::wstring Selected(HWND list) {
     wchar_t text[128] = {};
     const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
-    if (index >= 0)
-        SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
+    if (index >= 0) SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text));
     return text;
 }
 
-TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
-{
+TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized) {
     test::OwnerWindow owner;
     const std::vector<std::wstring> families{L"Alpha Mono", L"Beta Mono", L"Gamma Mono"};
     FontChoice initial{L"beta mono", 11.5f, true, false};
@@ -58,8 +53,7 @@ TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
     TimerScript script({
         [&] {
             HWND dialog = FindDialog(kFontDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             familyShown = Selected(GetDlgItem(dialog, kFontFamilyListId));
             sizeShown = Selected(GetDlgItem(dialog, kFontSizeListId));
             // Far wider, then far too small: the minimum tracking size holds.
@@ -93,15 +87,13 @@ TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
     EXPECT_TRUE(choice->italic);
 }
 
-TEST(FontDialog, EscapeCancels)
-{
+TEST(FontDialog, EscapeCancels) {
     test::OwnerWindow owner;
     const std::vector<std::wstring> families{L"Alpha Mono"};
     TimerScript script({
         [&] {
             HWND dialog = FindDialog(kFontDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             PostMessageW(GetDlgItem(dialog, kFontFamilyListId), WM_KEYDOWN, VK_ESCAPE, 0);
             return true;
         },
@@ -110,16 +102,14 @@ TEST(FontDialog, EscapeCancels)
     EXPECT_FALSE(script.TimedOut());
 }
 
-TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt)
-{
+TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt) {
     test::OwnerWindow owner;
     bool openAfterEscape = false;
     std::wstring version;
     TimerScript script({
         [&] {
             HWND dialog = FindDialog(kAboutDialogClassName);
-            if (dialog == nullptr)
-                return false;
+            if (dialog == nullptr) return false;
             version = test::TextOf(GetDlgItem(dialog, 3202));
             PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
             return true;
@@ -127,8 +117,7 @@ TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt)
         [&] {
             HWND dialog = FindDialog(kAboutDialogClassName);
             openAfterEscape = dialog != nullptr;
-            if (dialog != nullptr)
-                PostMessageW(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
+            if (dialog != nullptr) PostMessageW(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
             return true;
         },
     });

@@ -29,24 +29,16 @@ namespace {
 
 using test::OwnerWindow;
 
-std::wstring ExamplePattern(const std::wstring& name)
-{
-    return L"patterns\\" + name;
+std::wstring ExamplePattern(const std::wstring& name) { return L"patterns\\" + name; }
+
+void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size) {
+    if (bytes.size() < at + size) bytes.resize(at + size);
+    for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-void Put(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint64_t value, int size)
-{
-    if (bytes.size() < at + size)
-        bytes.resize(at + size);
-    for (int i = 0; i < size; ++i)
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::vector<std::uint8_t> WavHeader()
-{
+std::vector<std::uint8_t> WavHeader() {
     std::vector<std::uint8_t> wav;
-    for (char c : std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20))
-        wav.push_back(static_cast<std::uint8_t>(c));
+    for (char c : std::string("RIFF\x24\x08\0\0WAVEfmt \x10\0\0\0", 20)) wav.push_back(static_cast<std::uint8_t>(c));
     Put(wav, 20, 1, 2);
     Put(wav, 22, 2, 2);
     Put(wav, 24, 44100, 4);
@@ -58,17 +50,14 @@ std::vector<std::uint8_t> WavHeader()
     return wav;
 }
 
-void WriteText(const std::wstring& path, const std::string& text)
-{
+void WriteText(const std::wstring& path, const std::string& text) {
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name)
-{
+std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name) {
     for (const StructDisplayRow& row : view.Rows())
-        if (row.name == name)
-            return row.value;
+        if (row.name == name) return row.value;
     return L"<missing>";
 }
 
@@ -76,23 +65,19 @@ std::wstring ValueOf(const StructViewWindow& view, const std::wstring& name)
 class DialogWatcher {
 public:
     DialogWatcher(std::wstring caption, std::chrono::milliseconds limit)
-        : caption(std::move(caption)), uiThread(GetCurrentThreadId())
-    {
+        : caption(std::move(caption)), uiThread(GetCurrentThreadId()) {
         worker = std::thread([this, limit] { Watch(limit); });
     }
     ~DialogWatcher() { Join(); }
-    void Join()
-    {
-        if (worker.joinable())
-            worker.join();
+    void Join() {
+        if (worker.joinable()) worker.join();
     }
     bool Found() const { return found; }
     // The folder the dialog showed when it was found.
     const std::wstring& Folder() const { return folder; }
 
 private:
-    void Watch(std::chrono::milliseconds limit)
-    {
+    void Watch(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end && !found) {
             EnumThreadWindows(uiThread, &DialogWatcher::Visit, reinterpret_cast<LPARAM>(this));
@@ -101,8 +86,7 @@ private:
         if (!found) // never leave the UI thread stuck in a dialog the caption check missed
             EnumThreadWindows(uiThread, &DialogWatcher::CloseDialogs, 0);
     }
-    static BOOL CALLBACK Visit(HWND hwnd, LPARAM self)
-    {
+    static BOOL CALLBACK Visit(HWND hwnd, LPARAM self) {
         auto* watcher = reinterpret_cast<DialogWatcher*>(self);
         // GetWindowTextW would send a message to the UI thread, which may be waiting for us.
         wchar_t text[256]{};
@@ -111,8 +95,8 @@ private:
             // The dialog pumps messages while it is open, so asking it is safe; the timeout guards the rest.
             wchar_t folder[MAX_PATH]{};
             DWORD_PTR ignored = 0;
-            if (SendMessageTimeoutW(hwnd, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder), SMTO_NORMAL, 5000,
-                                    &ignored) != 0)
+            if (SendMessageTimeoutW(hwnd, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(folder), SMTO_NORMAL,
+                                    5000, &ignored) != 0)
                 watcher->folder = folder;
             watcher->found = true;
             PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
@@ -120,12 +104,10 @@ private:
         }
         return TRUE;
     }
-    static BOOL CALLBACK CloseDialogs(HWND hwnd, LPARAM)
-    {
+    static BOOL CALLBACK CloseDialogs(HWND hwnd, LPARAM) {
         wchar_t name[32]{};
         GetClassNameW(hwnd, name, 32);
-        if (std::wstring(name) == L"#32770")
-            PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+        if (std::wstring(name) == L"#32770") PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
         return TRUE;
     }
 
@@ -140,8 +122,7 @@ class StructDefinitionTest : public ::testing::Test {
 protected:
     StructDefinitionTest() : owner(900, 120, 600, 500), document(WavHeader()), controller(MakeHost()) {}
 
-    StructDefinitionHost MakeHost()
-    {
+    StructDefinitionHost MakeHost() {
         StructDefinitionHost host;
         host.mainWindow = owner.Window();
         host.instance = GetModuleHandleW(nullptr);
@@ -163,8 +144,7 @@ protected:
     }
 
     // What the struct worker would post back.
-    void RunWorker()
-    {
+    void RunWorker() {
         ASSERT_TRUE(pending.has_value());
         controller.ApplyResult(EvaluateStruct(*pending));
         pending.reset();
@@ -183,13 +163,18 @@ protected:
     StructDefinitionController controller;
 };
 
-TEST(StructDefinitionHelpers, FileNamesAndOptions)
-{
+TEST(StructDefinitionHelpers, FileNamesAndOptions) {
     EXPECT_EQ(DefinitionFileName(L"C:\\defs\\bmp.zsp"), L"bmp.zsp");
     EXPECT_EQ(DefinitionFileName(L"defs/sub\\x.zsp"), L"x.zsp");
     EXPECT_EQ(DefinitionFileName(L"plain.zsp"), L"plain.zsp");
 
-    struct Case { unsigned n; bool applies; ByteArrayFormat a; ByteOrder o; NumericBase b; };
+    struct Case {
+        unsigned n;
+        bool applies;
+        ByteArrayFormat a;
+        ByteOrder o;
+        NumericBase b;
+    };
     const Case cases[] = {
         {0, false, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Hex},
         {1, true, ByteArrayFormat::Hex, ByteOrder::Little, NumericBase::Hex},
@@ -207,8 +192,7 @@ TEST(StructDefinitionHelpers, FileNamesAndOptions)
     }
 }
 
-TEST(StructDefinitionHelpers, ExamplePatternsAreOfferedOnlyWhenTheirFolderExists)
-{
+TEST(StructDefinitionHelpers, ExamplePatternsAreOfferedOnlyWhenTheirFolderExists) {
     test::TempDir dir;
     EXPECT_EQ(ExamplePatternDirectory(dir.Path().wstring()), L"");
     EXPECT_EQ(ExamplePatternDirectory(L""), L"");
@@ -220,8 +204,7 @@ TEST(StructDefinitionHelpers, ExamplePatternsAreOfferedOnlyWhenTheirFolderExists
     EXPECT_EQ(ExamplePatternDirectory(dir.Path().wstring()), (dir.Path() / L"examples" / L"patterns").wstring());
 }
 
-TEST_F(StructDefinitionTest, TheChooserOpensInTheExamplePatternsBesideTheProgram)
-{
+TEST_F(StructDefinitionTest, TheChooserOpensInTheExamplePatternsBesideTheProgram) {
     // The build puts examples\patterns beside this test as it does beside Zantor.exe.
     const std::wstring expected = ExamplePatternDirectory(ModuleDirectory().value_or(L""));
     ASSERT_FALSE(expected.empty()) << "examples\\patterns is missing beside the test executable";
@@ -234,8 +217,7 @@ TEST_F(StructDefinitionTest, TheChooserOpensInTheExamplePatternsBesideTheProgram
         << "the dialog showed " << testing::PrintToString(watcher.Folder());
 }
 
-TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable)
-{
+TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable) {
     withDocument = false;
     controller.Initialize(true, {});
     ASSERT_NE(controller.View().Window(), nullptr);
@@ -248,15 +230,13 @@ TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable)
     const StructViewWindow& view = controller.View();
     EXPECT_EQ(view.State(), StructViewState::Rows);
     ASSERT_EQ(view.Rows().size(), 13u);
-    for (const StructDisplayRow& row : view.Rows())
-        EXPECT_EQ(row.value, L"-") << row.name;
+    for (const StructDisplayRow& row : view.Rows()) EXPECT_EQ(row.value, L"-") << row.name;
     EXPECT_EQ(view.Rows()[0].offset, L"0x0");
     EXPECT_FALSE(view.InfoText().empty());
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(view.Window(), kStructReloadButtonId)));
 }
 
-TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions)
-{
+TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions) {
     controller.Initialize(true, {});
     ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
     // With a document the rows come from the worker.
@@ -265,7 +245,11 @@ TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions)
     EXPECT_EQ(ValueOf(controller.View(), L"sampleRate"), L"0x0000AC44");
     EXPECT_EQ(ValueOf(controller.View(), L"riffId"), L"52 49 46 46");
 
-    struct Step { unsigned option; const wchar_t* sampleRate; const wchar_t* riffId; };
+    struct Step {
+        unsigned option;
+        const wchar_t* sampleRate;
+        const wchar_t* riffId;
+    };
     const Step steps[] = {{4, L"0x44AC0000", L"52 49 46 46"},
                           {6, L"1152122880", L"52 49 46 46"},
                           {3, L"44100", L"52 49 46 46"},
@@ -296,8 +280,7 @@ TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions)
     EXPECT_EQ(controller.View().Rows()[0].offset, L"0x4");
 }
 
-TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsTheFix)
-{
+TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsTheFix) {
     test::TempDir dir;
     const std::wstring path = dir.File(L"broken.zsp");
     WriteText(path, "struct A {\n  uint32_t x;\n  uint8_t y\n};\n");
@@ -331,8 +314,7 @@ TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsThe
     EXPECT_EQ(ValueOf(controller.View(), L"x"), L"0x46464952");
 }
 
-TEST_F(StructDefinitionTest, UnloadShowsTheEmptyMessageEvenWhenAResultArrivesLater)
-{
+TEST_F(StructDefinitionTest, UnloadShowsTheEmptyMessageEvenWhenAResultArrivesLater) {
     controller.Initialize(true, {});
     ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"bmp.zsp")));
     const StructEvalRequest inFlight = *pending;
@@ -348,8 +330,7 @@ TEST_F(StructDefinitionTest, UnloadShowsTheEmptyMessageEvenWhenAResultArrivesLat
     EXPECT_EQ(controller.Pattern(), nullptr);
 }
 
-TEST_F(StructDefinitionTest, WhileBusyNoFileDialogOpensAndNothingChanges)
-{
+TEST_F(StructDefinitionTest, WhileBusyNoFileDialogOpensAndNothingChanges) {
     controller.Initialize(true, {});
     ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
     const std::wstring title = LookupText("dialog.struct_definition.title");
@@ -379,8 +360,7 @@ TEST_F(StructDefinitionTest, WhileBusyNoFileDialogOpensAndNothingChanges)
     EXPECT_EQ(controller.DefinitionName(), L"wav.zsp"); // cancelled: the definition stays
 }
 
-TEST_F(StructDefinitionTest, TheViewSitsLeftOfTheMainWindowAndFollowsItsState)
-{
+TEST_F(StructDefinitionTest, TheViewSitsLeftOfTheMainWindowAndFollowsItsState) {
     controller.Initialize(true, {});
     HWND view = controller.View().Window();
     ASSERT_NE(view, nullptr);
@@ -396,8 +376,7 @@ TEST_F(StructDefinitionTest, TheViewSitsLeftOfTheMainWindowAndFollowsItsState)
 
     ShowWindow(owner.Window(), SW_MINIMIZE);
     owner.Pump();
-    if (!IsIconic(owner.Window()))
-        GTEST_SKIP() << "this display cannot minimize windows";
+    if (!IsIconic(owner.Window())) GTEST_SKIP() << "this display cannot minimize windows";
     controller.PositionStructView();
     EXPECT_FALSE(IsWindowVisible(view));
     ShowWindow(owner.Window(), SW_RESTORE);
@@ -409,8 +388,7 @@ TEST_F(StructDefinitionTest, TheViewSitsLeftOfTheMainWindowAndFollowsItsState)
     EXPECT_EQ(viewRect.right, mainRect.left - 1);
 }
 
-TEST_F(StructDefinitionTest, SwitchingThePanelSavesOnlyRealChanges)
-{
+TEST_F(StructDefinitionTest, SwitchingThePanelSavesOnlyRealChanges) {
     controller.SetStructViewVisible(true);
     ASSERT_NE(controller.View().Window(), nullptr);
     controller.SetStructViewVisible(true);

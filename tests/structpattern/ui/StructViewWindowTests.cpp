@@ -22,17 +22,15 @@ namespace {
 using test::ClientPoint;
 using test::OwnerWindow;
 
-std::vector<StructDisplayRow> SampleRows(int count)
-{
+std::vector<StructDisplayRow> SampleRows(int count) {
     std::vector<StructDisplayRow> rows;
     for (int i = 0; i < count; ++i)
-        rows.push_back({L"field" + std::to_wstring(i), L"0x" + std::to_wstring(i * 4), L"0x" + std::to_wstring(i),
-                        L"4"});
+        rows.push_back(
+            {L"field" + std::to_wstring(i), L"0x" + std::to_wstring(i * 4), L"0x" + std::to_wstring(i), L"4"});
     return rows;
 }
 
-void HoldControl(bool down)
-{
+void HoldControl(bool down) {
     BYTE keys[256]{};
     GetKeyboardState(keys);
     keys[VK_CONTROL] = down ? 0x80 : 0;
@@ -41,20 +39,17 @@ void HoldControl(bool down)
 
 class StructViewWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_NE(owner.Window(), nullptr);
         ASSERT_TRUE(view.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), ThemeFromIndex(0)));
         ShowWindow(view.Window(), SW_SHOWNOACTIVATE);
         owner.Pump();
     }
-    void Key(UINT key)
-    {
+    void Key(UINT key) {
         SendMessageW(view.Window(), WM_KEYDOWN, key, 0);
         owner.Pump();
     }
-    void Click(UINT msg, int x, int y)
-    {
+    void Click(UINT msg, int x, int y) {
         SendMessageW(view.Window(), msg, MK_LBUTTON, ClientPoint(x, y));
         owner.Pump();
     }
@@ -63,8 +58,7 @@ protected:
     StructViewWindow view;
 };
 
-TEST(StructViewLayout, ColumnsDividersRowsAndButtons)
-{
+TEST(StructViewLayout, ColumnsDividersRowsAndButtons) {
     const StructColumnWidths w = kStructColumnDefaults;
     EXPECT_EQ(StructColumnStart(w, 0, 0), 12);
     EXPECT_EQ(StructColumnStart(w, 1, 0), 12 + 72 + 16);
@@ -73,7 +67,9 @@ TEST(StructViewLayout, ColumnsDividersRowsAndButtons)
     EXPECT_EQ(StructContentWidth(w), 72 + 220 + 72 + 280 + 72);
 
     // Divider hits only inside the header band and within 6 pixels.
-    struct Case { int x, y, info, expected; };
+    struct Case {
+        int x, y, info, expected;
+    };
     for (const Case c : {Case{328, 70, 0, 1}, Case{333, 70, 0, 1}, Case{334, 70, 0, -1}, Case{328, 60, 0, -1},
                          Case{328, 96, 0, -1}, Case{328, 110, 40, 1}, Case{328, 100, 40, -1}, Case{92, 80, 0, 0}}) {
         EXPECT_EQ(StructDividerAt(w, 0, c.info, c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -99,8 +95,7 @@ TEST(StructViewLayout, ColumnsDividersRowsAndButtons)
     EXPECT_EQ(b.open.bottom, 36);
 }
 
-TEST(StructViewLayout, CopyTextOfEachState)
-{
+TEST(StructViewLayout, CopyTextOfEachState) {
     StructCopyTexts t{L"Struct View", L"Definition: a.zsp", L"Error", L"Offset", L"Value", L"Size", L"Name"};
     EXPECT_EQ(BuildStructCopyText(t, StructViewState::Error, L"line 3: bad", {}),
               L"Struct View\r\nDefinition: a.zsp\r\n\r\nError: line 3: bad");
@@ -111,8 +106,7 @@ TEST(StructViewLayout, CopyTextOfEachState)
     EXPECT_EQ(StructDefinitionLine(L"Definition", L""), L"Definition: -");
 }
 
-TEST_F(StructViewWindowTest, RegistersItsClassAndStartsEmptyWithNoDefinition)
-{
+TEST_F(StructViewWindowTest, RegistersItsClassAndStartsEmptyWithNoDefinition) {
     wchar_t name[64]{};
     GetClassNameW(view.Window(), name, 64);
     EXPECT_STREQ(name, kStructViewClassName);
@@ -132,8 +126,7 @@ TEST_F(StructViewWindowTest, RegistersItsClassAndStartsEmptyWithNoDefinition)
     EXPECT_TRUE(second.Create(owner.Window(), GetModuleHandleW(nullptr), LoadStructViewLabels(), ThemeFromIndex(1)));
 }
 
-TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
-{
+TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard) {
     view.ShowRows(L"demo.zsp", SampleRows(3), L"info text");
     EXPECT_EQ(view.State(), StructViewState::Rows);
     ASSERT_EQ(view.Rows().size(), 3u);
@@ -145,11 +138,10 @@ TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
     HoldControl(true);
     Key('C');
     HoldControl(false);
-    const std::wstring expected = view.Labels().title + L"\r\n" + view.Labels().definitionCaption +
-                                  L": demo.zsp\r\n\r\n" + view.Labels().offsetColumn + L"\t" +
-                                  view.Labels().valueColumn + L"\t" + view.Labels().sizeColumn + L"\t" +
-                                  view.Labels().nameColumn + L"\r\n0x0\t0x0\t4\tfield0\r\n0x4\t0x1\t4\tfield1" +
-                                  L"\r\n0x8\t0x2\t4\tfield2";
+    const std::wstring expected =
+        view.Labels().title + L"\r\n" + view.Labels().definitionCaption + L": demo.zsp\r\n\r\n" +
+        view.Labels().offsetColumn + L"\t" + view.Labels().valueColumn + L"\t" + view.Labels().sizeColumn + L"\t" +
+        view.Labels().nameColumn + L"\r\n0x0\t0x0\t4\tfield0\r\n0x4\t0x1\t4\tfield1" + L"\r\n0x8\t0x2\t4\tfield2";
     EXPECT_EQ(test::ClipboardText(), expected);
 
     test::ClearClipboard();
@@ -165,8 +157,7 @@ TEST_F(StructViewWindowTest, ShowsRowsAndCopiesThemToTheClipboard)
 }
 
 // The text of the visible read-only edit box that shows the empty or error message.
-std::wstring ShownMessage(HWND view)
-{
+std::wstring ShownMessage(HWND view) {
     for (HWND child = GetWindow(view, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         wchar_t name[16]{};
         GetClassNameW(child, name, 16);
@@ -174,23 +165,21 @@ std::wstring ShownMessage(HWND view)
             const RECT none{};
             RECT r{};
             GetWindowRect(child, &r);
-            if (EqualRect(&r, &none))
-                continue;
+            if (EqualRect(&r, &none)) continue;
             std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(child)) + 1, L'\0');
             text.resize(static_cast<std::size_t>(GetWindowTextW(child, text.data(), static_cast<int>(text.size()))));
             POINT topLeft{r.left, r.top};
             ScreenToClient(view, &topLeft);
-            if (topLeft.y >= 74)
-                return text;
+            if (topLeft.y >= 74) return text;
         }
     }
     return L"<none>";
 }
 
-TEST_F(StructViewWindowTest, ErrorStateShowsAndCopiesPrefixAndMessage)
-{
+TEST_F(StructViewWindowTest, ErrorStateShowsAndCopiesPrefixAndMessage) {
     view.ShowError(L"bad.zsp", L"Line 2, Col 5: expected ';'\n  x y\n    ^", L"");
-    EXPECT_EQ(ShownMessage(view.Window()), view.Labels().errorPrefix + L": Line 2, Col 5: expected ';'\r\n  x y\r\n    ^");
+    EXPECT_EQ(ShownMessage(view.Window()),
+              view.Labels().errorPrefix + L": Line 2, Col 5: expected ';'\r\n  x y\r\n    ^");
     view.ShowRows(L"bad.zsp", SampleRows(1), L"");
     EXPECT_EQ(ShownMessage(view.Window()), L"<none>");
     view.ShowEmpty(view.Labels().emptyMessage);
@@ -203,8 +192,7 @@ TEST_F(StructViewWindowTest, ErrorStateShowsAndCopiesPrefixAndMessage)
                                      L": line 2, column 5: expected ';'");
 }
 
-TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds)
-{
+TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds) {
     view.ShowRows(L"demo.zsp", SampleRows(4), L"");
     Click(WM_LBUTTONDOWN, 20, 40); // in the title band: clears the selection
     SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(20, 40));
@@ -215,8 +203,7 @@ TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds)
     EXPECT_EQ(view.SelectedRow(), 0);
     Key(VK_UP);
     EXPECT_EQ(view.SelectedRow(), 0);
-    for (int i = 0; i < 6; ++i)
-        Key(VK_DOWN);
+    for (int i = 0; i < 6; ++i) Key(VK_DOWN);
     EXPECT_EQ(view.SelectedRow(), 3);
 
     Click(WM_LBUTTONDOWN, 200, 96 + 32 + 10);
@@ -225,8 +212,7 @@ TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds)
     EXPECT_EQ(GetFocus(), view.Window());
 }
 
-TEST_F(StructViewWindowTest, ColumnDragStopsAtTheMinimumAndDoubleClickRestores)
-{
+TEST_F(StructViewWindowTest, ColumnDragStopsAtTheMinimumAndDoubleClickRestores) {
     view.ShowRows(L"demo.zsp", SampleRows(2), L"");
     const int divider = StructColumnDivider(view.ColumnWidths(), 1, view.ScrollX());
     Click(WM_LBUTTONDOWN, divider, 75);
@@ -246,11 +232,9 @@ TEST_F(StructViewWindowTest, ColumnDragStopsAtTheMinimumAndDoubleClickRestores)
     EXPECT_EQ(view.ColumnWidths()[1], 220);
 }
 
-TEST_F(StructViewWindowTest, AThreeHundredMemberStructShows257RowsWithAMatchingScrollRange)
-{
+TEST_F(StructViewWindowTest, AThreeHundredMemberStructShows257RowsWithAMatchingScrollRange) {
     std::wstring text = L"struct Big {\n";
-    for (int i = 0; i < 300; ++i)
-        text += L"  uint8_t m" + std::to_wstring(i) + L";\n";
+    for (int i = 0; i < 300; ++i) text += L"  uint8_t m" + std::to_wstring(i) + L";\n";
     text += L"};\n";
     auto pattern = std::make_shared<StructPatternFile>();
     std::wstring error;
@@ -287,10 +271,12 @@ TEST_F(StructViewWindowTest, AThreeHundredMemberStructShows257RowsWithAMatchingS
     EXPECT_EQ(view.ScrollY(), 32);
 }
 
-TEST_F(StructViewWindowTest, ButtonsPostToTheOwnerUnlessBusy)
-{
+TEST_F(StructViewWindowTest, ButtonsPostToTheOwnerUnlessBusy) {
     view.ShowRows(L"demo.zsp", SampleRows(2), L"summary");
-    struct Case { int id; UINT message; };
+    struct Case {
+        int id;
+        UINT message;
+    };
     bool busy = false;
     view.SetBusyQuery([&] { return busy; });
     for (const Case c : {Case{kStructOpenButtonId, WM_APP_STRUCT_CHOOSE_DEFINITION},
@@ -321,8 +307,7 @@ TEST_F(StructViewWindowTest, ButtonsPostToTheOwnerUnlessBusy)
     EXPECT_EQ(owner.Count(WM_APP_STRUCT_VIEW_CLOSED), 1);
 }
 
-TEST_F(StructViewWindowTest, InfoButtonOpensThePanelAboveTheTable)
-{
+TEST_F(StructViewWindowTest, InfoButtonOpensThePanelAboveTheTable) {
     view.ShowRows(L"demo.zsp", SampleRows(2), L"pointer size 8\nmember alignment 8");
     EXPECT_EQ(view.InfoHeight(), 0);
     SendMessageW(GetDlgItem(view.Window(), kStructInfoButtonId), BM_CLICK, 0, 0);
@@ -336,8 +321,7 @@ TEST_F(StructViewWindowTest, InfoButtonOpensThePanelAboveTheTable)
     EXPECT_EQ(view.InfoHeight(), 0);
 }
 
-TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
-{
+TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow) {
     view.ShowRows(L"demo.zsp", SampleRows(3), L"");
     ASSERT_EQ(view.SelectedRow(), 2);
     RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
@@ -347,9 +331,9 @@ TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
         ReleaseDC(view.Window(), dc);
         GTEST_SKIP() << "window pixels cannot be read back on this display";
     }
-    EXPECT_EQ(probe, RGB(0xE0, 0xE8, 0xF2)); // title band
+    EXPECT_EQ(probe, RGB(0xE0, 0xE8, 0xF2));                             // title band
     EXPECT_EQ(GetPixel(dc, 4, 96 + 2 * 32 + 16), RGB(0xD6, 0xE4, 0xF6)); // selected row
-    EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0xFA, 0xFA, 0xFA)); // plain row
+    EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0xFA, 0xFA, 0xFA));          // plain row
     ReleaseDC(view.Window(), dc);
 
     view.SetTheme(ThemeFromIndex(3));
@@ -360,8 +344,7 @@ TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow)
     ReleaseDC(view.Window(), dc);
 }
 
-TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange)
-{
+TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange) {
     SetWindowPos(view.Window(), nullptr, 0, 0, 810, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     owner.Pump();
     EXPECT_EQ(view.WindowWidth(), 810);
@@ -376,15 +359,15 @@ TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange)
     SendMessageW(view.Window(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     owner.Pump();
     EXPECT_EQ(view.Dpi(), 144u);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(view.Window(), kStructOpenButtonId), WM_GETFONT, 0, 0));
+    HFONT font =
+        reinterpret_cast<HFONT>(SendMessageW(GetDlgItem(view.Window(), kStructOpenButtonId), WM_GETFONT, 0, 0));
     LOGFONTW lf{};
     ASSERT_TRUE(GetObjectW(font, sizeof(lf), &lf));
     EXPECT_EQ(lf.lfHeight, -MulDiv(14, 144, 72));
     EXPECT_EQ(view.WindowWidth(), 1000);
 }
 
-TEST(StructValueFormatMenu, ChecksTheCurrentChoices)
-{
+TEST(StructValueFormatMenu, ChecksTheCurrentChoices) {
     const StructViewLabels labels = LoadStructViewLabels();
     StructValueOptions options;
     options.byteOrder = ByteOrder::Big;
