@@ -96,7 +96,7 @@ void RequestClose(HWND window, SearchDialogState* state) {
         state->cancelRequested = true;
         return;
     }
-    if (state != nullptr) state->closed = true;
+    if (state != nullptr) state->done = true;
     DestroyWindow(window);
 }
 
@@ -126,39 +126,24 @@ void OnCommand(HWND window, SearchDialogState& state, int id, int code) {
     }
 }
 
-LRESULT CALLBACK SearchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        if (auto* state = static_cast<SearchDialogState*>(StoreDialogState(window, lParam))) state->dialog = window;
-        // The default handling sets the caption from the creation parameters.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    auto* state = DialogState<SearchDialogState>(window);
+std::optional<LRESULT> HandleSearch(HWND window, SearchDialogState* state, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr) return -1;
+        state->dialog = window;
         CreateControls(window, *state);
         return 0;
     case WM_COMMAND:
         if (state != nullptr) OnCommand(window, *state, LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE) {
-            RequestClose(window, state);
-            return 0;
-        }
-        break;
+        if (wParam != VK_ESCAPE) return std::nullopt;
+        [[fallthrough]];
     case WM_CLOSE:
         RequestClose(window, state);
         return 0;
-    case WM_CTLCOLORSTATIC:
-        return DialogControlColour(wParam);
-    case WM_DESTROY:
-        if (state != nullptr) state->closed = true;
-        return 0;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void EnableSearchControls(const SearchDialogState& state, bool enable) {
@@ -186,7 +171,9 @@ bool classRegistered = false;
 void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
                      const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
                      const SearchCallback& callback) {
-    if (!EnsureDialogClass(kSearchDialogClassName, &SearchProcedure, instance, classRegistered)) return;
+    if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
+                           classRegistered))
+        return;
     SearchDialogState state;
     state.texts = texts;
     state.initialQuery = initialQuery;
@@ -203,7 +190,7 @@ void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& te
     setup.exStyle = kExStyle;
     setup.windowSize = DialogWindowSize(420, 176, kStyle, kExStyle);
     setup.state = &state;
-    RunModalDialog(setup, state.closed, [&state] { RunPendingSearch(state); });
+    RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
 }
 
 SearchDialogState* SearchDialogStateOf(HWND dialog) {

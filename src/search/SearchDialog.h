@@ -41,7 +41,7 @@ struct SearchDialogState {
     std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
     std::wstring query;                  // the query box's text as last read
     std::uint32_t maxQueryLength = 4096; // for text queries
-    bool closed = false;
+    bool done = false;
     bool searching = false;
     bool cancelRequested = false;
     std::uint32_t pendingDirection = 0; // 0 = none, else a SearchDirection

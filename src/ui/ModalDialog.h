@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace ztr {
@@ -50,5 +51,29 @@ LRESULT DialogControlColour(WPARAM deviceContext);
 
 // Stores the creation parameter on WM_NCCREATE; returns it.
 void* StoreDialogState(HWND window, LPARAM createParameter);
+
+// What every dialog procedure of the program does around Handle(window, state, message, wParam, lParam), which
+// returns a result or nothing for the common handling: the state (with a `done` flag) is stored on WM_NCCREATE,
+// whose default handling sets the caption; WM_CREATE fails without a state; labels get the window background;
+// WM_DESTROY marks the state done. state is null only for messages before WM_NCCREATE.
+template <class State, std::optional<LRESULT> (*Handle)(HWND, State*, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        StoreDialogState(window, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    State* state = DialogState<State>(window);
+    if (message == WM_CREATE && state == nullptr) return -1;
+    if (const std::optional<LRESULT> result = Handle(window, state, message, wParam, lParam)) return *result;
+    switch (message) {
+    case WM_CTLCOLORSTATIC:
+        return DialogControlColour(wParam);
+    case WM_DESTROY:
+        if (state != nullptr) state->done = true;
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
 
 } // namespace ztr

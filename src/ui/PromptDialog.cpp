@@ -40,16 +40,9 @@ void Finish(HWND window, PromptState* state, bool accepted) {
     DestroyWindow(window);
 }
 
-LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StoreDialogState(window, lParam);
-        // The default handling sets the caption from the creation parameters.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    auto* state = DialogState<PromptState>(window);
+std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr) return -1;
         CreateDialogChild(window, 0, L"STATIC", state->prompt, 0, 12, 12, 336, 20, kPromptLabelId);
         state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText,
                                         WS_TABSTOP | ES_AUTOHSCROLL, 12, 38, 336, 24, kPromptEditId);
@@ -61,27 +54,17 @@ LRESULT CALLBACK PromptProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         SetFocus(state->edit);
         return 0;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            Finish(window, state, true);
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            Finish(window, state, LOWORD(wParam) == IDOK);
             return 0;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            Finish(window, state, false);
-            return 0;
-        }
-        break;
+        return std::nullopt;
     case WM_CLOSE:
         Finish(window, state, false);
         return 0;
-    case WM_CTLCOLORSTATIC:
-        return DialogControlColour(wParam);
-    case WM_DESTROY:
-        if (state != nullptr) state->done = true;
-        return 0;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool classRegistered = false;
@@ -91,7 +74,9 @@ bool classRegistered = false;
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const std::wstring& title,
                                             const std::wstring& prompt, const std::wstring& initialText,
                                             bool sizeIsClientSize, const std::wstring& cancelLabel) {
-    if (!EnsureDialogClass(kPromptDialogClassName, &PromptProcedure, instance, classRegistered)) return std::nullopt;
+    if (!EnsureDialogClass(kPromptDialogClassName, &DialogProcedure<PromptState, &HandlePrompt>, instance,
+                           classRegistered))
+        return std::nullopt;
 
     PromptState state;
     state.prompt = prompt;

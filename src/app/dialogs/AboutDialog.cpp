@@ -69,16 +69,9 @@ void CreateControls(HWND window, AboutState& state) {
     SetFocus(close);
 }
 
-LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StoreDialogState(window, lParam);
-        // The default handling sets the caption from the creation parameters.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    auto* state = DialogState<AboutState>(window);
+std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE:
-        if (state == nullptr) return -1;
         CreateControls(window, *state);
         return 0;
     case WM_COMMAND:
@@ -87,12 +80,12 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             return 0;
         }
         // Only Close ends the box: Escape (the Cancel id) leaves it open.
-        if (LOWORD(wParam) == IDOK) {
-            if (state != nullptr) state->done = true;
-            DestroyWindow(window);
-            return 0;
-        }
-        break;
+        if (LOWORD(wParam) != IDOK) return std::nullopt;
+        [[fallthrough]];
+    case WM_CLOSE:
+        if (state != nullptr) state->done = true;
+        DestroyWindow(window);
+        return 0;
     case WM_CTLCOLORSTATIC:
         if (state != nullptr && reinterpret_cast<HWND>(lParam) == state->link) {
             HDC dc = reinterpret_cast<HDC>(wParam);
@@ -100,24 +93,16 @@ LRESULT CALLBACK AboutProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
             SetBkMode(dc, TRANSPARENT);
             return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
         }
-        return DialogControlColour(wParam);
+        return std::nullopt;
     case WM_SETCURSOR:
         if (state != nullptr && reinterpret_cast<HWND>(wParam) == state->link) {
             SetCursor(LoadCursorW(nullptr, IDC_HAND));
             return TRUE;
         }
-        break;
-    case WM_CLOSE:
-        if (state != nullptr) state->done = true;
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        if (state != nullptr) state->done = true;
-        return 0;
+        return std::nullopt;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool classRegistered = false;
@@ -125,7 +110,9 @@ bool classRegistered = false;
 } // namespace
 
 void ShowAboutDialog(HWND owner, HINSTANCE instance) {
-    if (!EnsureDialogClass(kAboutDialogClassName, &AboutProcedure, instance, classRegistered)) return;
+    if (!EnsureDialogClass(kAboutDialogClassName, &DialogProcedure<AboutState, &HandleAbout>, instance,
+                           classRegistered))
+        return;
     AboutState state;
     state.instance = instance;
     const std::wstring title = LookupText("dialog.about.title");

@@ -114,13 +114,7 @@ void Accept(HWND window, FontState& state) {
     DestroyWindow(window);
 }
 
-LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StoreDialogState(window, lParam);
-        // The default handling sets the caption from the creation parameters.
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-    auto* state = DialogState<FontState>(window);
+std::optional<LRESULT> HandleFont(HWND window, FontState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_GETMINMAXINFO: {
         // Arrives before WM_NCCREATE too, so it needs no state.
@@ -129,25 +123,19 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         return 0;
     }
     case WM_CREATE:
-        if (state == nullptr) return -1;
         CreateControls(window, *state);
         return 0;
     case WM_SIZE:
         if (state != nullptr && state->ok != nullptr) Layout(*state, LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_COMMAND:
-        if (state == nullptr) break;
+        if (state == nullptr) return std::nullopt;
         if (LOWORD(wParam) == IDOK) {
             Accept(window, *state);
             return 0;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            state->done = true;
-            state->accepted = false;
-            DestroyWindow(window);
-            return 0;
-        }
-        break;
+        if (LOWORD(wParam) != IDCANCEL) return std::nullopt;
+        [[fallthrough]];
     case WM_CLOSE:
         if (state != nullptr) {
             state->done = true;
@@ -155,15 +143,9 @@ LRESULT CALLBACK FontProcedure(HWND window, UINT message, WPARAM wParam, LPARAM 
         }
         DestroyWindow(window);
         return 0;
-    case WM_CTLCOLORSTATIC:
-        return DialogControlColour(wParam);
-    case WM_DESTROY:
-        if (state != nullptr) state->done = true;
-        return 0;
     default:
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 bool classRegistered = false;
@@ -185,7 +167,8 @@ std::vector<std::wstring> ListFixedPitchFonts() {
 
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
                                         const FontChoice& initial) {
-    if (!EnsureDialogClass(kFontDialogClassName, &FontProcedure, instance, classRegistered)) return std::nullopt;
+    if (!EnsureDialogClass(kFontDialogClassName, &DialogProcedure<FontState, &HandleFont>, instance, classRegistered))
+        return std::nullopt;
     FontState state;
     state.families = &families;
     state.initial = initial;
