@@ -174,27 +174,36 @@ void HexView::ScrollToX(std::int64_t x) {
 void HexView::UpdateScrollBars() {
     model.ClampState();
     if (!window) return;
-    // Setting a bar costs milliseconds even when nothing changes, and a caret move rarely changes it.
+    // Setting a bar costs milliseconds even when nothing changes, so each is set only when it changed.
     const VerticalScrollBar vertical = model.VerticalBar();
     const HorizontalScrollBar horizontal = model.HorizontalBar();
-    if (shownBars && shownBars->window == window && shownBars->vertical.nMax == vertical.nMax &&
-        shownBars->vertical.nPage == vertical.nPage && shownBars->vertical.nPos == vertical.nPos &&
-        shownBars->horizontal.nMax == horizontal.nMax && shownBars->horizontal.nPage == horizontal.nPage &&
-        shownBars->horizontal.nPos == horizontal.nPos)
-        return;
+    const bool known = shownBars && shownBars->window == window;
+    const bool verticalChanged = !known || shownBars->vertical.nMax != vertical.nMax ||
+                                 shownBars->vertical.nPage != vertical.nPage ||
+                                 shownBars->vertical.nPos != vertical.nPos;
+    const bool horizontalChanged = !known || shownBars->horizontal.nMax != horizontal.nMax ||
+                                   shownBars->horizontal.nPage != horizontal.nPage ||
+                                   shownBars->horizontal.nPos != horizontal.nPos;
+    if (!verticalChanged && !horizontalChanged) return;
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
-    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMin = 0;
-    si.nMax = vertical.nMax;
-    si.nPage = vertical.nPage;
-    si.nPos = vertical.nPos;
-    SetScrollInfo(window, SB_VERT, &si, TRUE);
-
-    si.nMax = horizontal.nMax;
-    si.nPage = horizontal.nPage;
-    si.nPos = horizontal.nPos;
-    SetScrollInfo(window, SB_HORZ, &si, TRUE);
+    if (verticalChanged) {
+        const bool onlyPosition =
+            known && shownBars->vertical.nMax == vertical.nMax && shownBars->vertical.nPage == vertical.nPage;
+        si.fMask = onlyPosition ? SIF_POS : SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = vertical.nMax;
+        si.nPage = vertical.nPage;
+        si.nPos = vertical.nPos;
+        SetScrollInfo(window, SB_VERT, &si, TRUE);
+    }
+    if (horizontalChanged) {
+        si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+        si.nMax = horizontal.nMax;
+        si.nPage = horizontal.nPage;
+        si.nPos = horizontal.nPos;
+        SetScrollInfo(window, SB_HORZ, &si, TRUE);
+    }
     shownBars = ShownScrollBars{window, vertical, horizontal};
     // Showing or hiding a bar resizes the client area.
     RefreshClientSize();
