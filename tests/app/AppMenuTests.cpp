@@ -162,6 +162,24 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
     EXPECT_TRUE(Checked(app->MenuBar(), Language(0)));
 }
 
+// The menu bar is rebuilt for every check mark: the view keeps its size and draws nothing again.
+TEST_F(AppMenuTest, RebuildingTheMenuBarLeavesTheViewAlone) {
+    Start(MakeFile(L"rebuild.bin", 4096));
+    PumpPending();
+    RECT before{};
+    GetClientRect(app->View().Window(), &before);
+    const std::size_t drawn = app->View().Frame().RowsDrawnInAll();
+    Run(ViewEncodingAscii); // the encoding already chosen
+    Run(SettingsAnalysisDataInspector);
+    Run(SettingsAnalysisDataInspector);
+    PumpPending();
+    RECT after{};
+    GetClientRect(app->View().Window(), &after);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+    EXPECT_EQ(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(app->View().Frame().RowsDrawnInAll(), drawn) << "rows drawn again by menu rebuilds";
+}
+
 TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
     Start(MakeFile(L"marks.bin", 64));
     HMENU bar = app->MenuBar();
