@@ -1,5 +1,6 @@
-// Rasterising the texts of a frame once into coverage sprites: DirectWrite glyph-run analysis (what the frame
-// uses) beside GDI text drawn into a DIB, for the 256 hex pairs, the offset digits and printable ASCII.
+// Rasterising the texts of a frame once into coverage sprites: DirectWrite glyph-run analysis beside GDI text drawn
+// into a DIB, and the text rasteriser as frames use it (GDI for plain ASCII of a monospaced font), for the 256 hex
+// pairs and printable ASCII.
 #include "base/GdiObjects.h"
 #include "ui/TextRasterizer.h"
 
@@ -47,7 +48,7 @@ std::size_t GdiSprite(HDC dc, const std::uint32_t* bits, int size, const std::ws
 int main() {
     const std::vector<std::wstring> texts = FrameTexts();
     const int rounds = 5;
-    std::vector<double> direct, gdi;
+    std::vector<double> direct, gdi, used;
     std::size_t directLit = 0, gdiLit = 0;
     for (int round = 0; round < rounds; ++round) {
         ztr::TextRasterizer text;
@@ -57,10 +58,16 @@ int main() {
             std::printf("no text format\n");
             return 1;
         }
+        // Covers rasterises through DirectWrite whatever the text.
         double t0 = NowMs();
+        std::size_t covered = 0;
+        for (const std::wstring& t : texts) covered += text.Covers(t) ? 1 : 0;
+        direct.push_back(NowMs() - t0);
+        t0 = NowMs();
         directLit = 0;
         for (const std::wstring& t : texts) directLit += text.Sprite(t).coverage.size();
-        direct.push_back(NowMs() - t0);
+        used.push_back(NowMs() - t0);
+        if (covered + 1 < texts.size()) std::printf("only %zu of the texts drawn by the font\n", covered);
 
         const int box = 64;
         BITMAPINFO info{};
@@ -90,6 +97,7 @@ int main() {
         gdi.push_back(NowMs() - t0);
     }
     std::sort(direct.begin(), direct.end());
+    std::sort(used.begin(), used.end());
     std::sort(gdi.begin(), gdi.end());
     const double n = static_cast<double>(texts.size());
     std::printf("%zu texts of a frame (256 hex pairs, printable ASCII), rasterised once, %d sizes\n", texts.size(),
@@ -98,7 +106,10 @@ int main() {
                 direct[rounds / 2], direct[rounds / 2] / n);
     std::printf("GDI text into a DIB             min %8.2f  median %8.2f ms  (%.3f ms a text)\n", gdi.front(),
                 gdi[rounds / 2], gdi[rounds / 2] / n);
-    std::printf("DirectWrite / GDI = %.2f (medians); sprite pixels %zu, lit GDI pixels %zu\n",
-                direct[rounds / 2] / gdi[rounds / 2], directLit, gdiLit);
+    std::printf("text rasteriser as frames use it min %8.2f  median %8.2f ms  (%.3f ms a text)\n", used.front(),
+                used[rounds / 2], used[rounds / 2] / n);
+    std::printf("DirectWrite / GDI = %.1f, DirectWrite / rasteriser = %.1f (medians); sprite pixels %zu, lit GDI "
+                "pixels %zu\n",
+                direct[rounds / 2] / gdi[rounds / 2], direct[rounds / 2] / used[rounds / 2], directLit, gdiLit);
     return 0;
 }

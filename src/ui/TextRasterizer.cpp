@@ -152,6 +152,7 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     dpi = newDpi;
     sprites.clear();
     format.Reset();
+    gdi.Reset();
     if (!EnsureFactory() || style.family.empty()) return false;
     if (FAILED(factory->CreateTextFormat(style.family.c_str(), nullptr,
                                          style.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
@@ -167,7 +168,21 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     ComPtr<IDWriteTextFormat1> format1;
     if (IDWriteFontFallback* fallback = SharedFontFallback(factory.Get()); fallback && format.As(format1))
         format1->SetFontFallback(fallback);
+    PrepareGdi();
     return true;
+}
+
+// GDI draws the plain ASCII texts when the font is monospaced: DirectWrite's advance and baseline place them.
+void TextRasterizer::PrepareGdi() {
+    const float narrow = MeasureWidth(L"i");
+    const float wide = MeasureWidth(L"W");
+    if (narrow <= 0.0f || std::fabs(narrow - wide) > 0.01f) return;
+    ComPtr<IDWriteTextLayout> layout;
+    if (FAILED(factory->CreateTextLayout(L"0", 1, format.Get(), 8192.0f, 8192.0f, layout.Put())) || !layout) return;
+    DWRITE_LINE_METRICS line{};
+    UINT32 lines = 0;
+    if (FAILED(layout->GetLineMetrics(&line, 1, &lines)) || lines == 0) return;
+    gdi.Prepare(style.family, style.sizeDip, style.bold, style.italic, dpi, MeasureWidth(L"0"), line.baseline);
 }
 
 TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph) {
@@ -187,7 +202,9 @@ const TextSprite& TextRasterizer::Sprite(std::wstring_view text) {
     if (text.empty() || !format) return empty;
     auto found = sprites.find(std::wstring(text));
     if (found != sprites.end()) return found->second;
-    return sprites.emplace(std::wstring(text), Rasterize(text, nullptr)).first->second;
+    TextSprite sprite =
+        gdi.Ready() && GdiTextRasterizer::Handles(text) ? gdi.Rasterize(text) : Rasterize(text, nullptr);
+    return sprites.emplace(std::wstring(text), std::move(sprite)).first->second;
 }
 
 void TextRasterizer::TrimCache(std::size_t maxEntries) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ComPtr.h"
+#include "ui/GdiTextRasterizer.h"
 #include "ui/PixelTypes.h"
 
 #include <dwrite.h>
@@ -42,6 +43,10 @@ public:
     void TrimCache(std::size_t maxEntries);
     std::size_t CachedCount() const { return sprites.size(); }
 
+    // The text through DirectWrite even where GDI would draw it, uncached: to compare the two.
+    TextSprite DirectWriteSprite(std::wstring_view text) { return Rasterize(text, nullptr); }
+    bool DrawsAsciiWithGdi() const { return gdi.Ready(); }
+
     // True when every character of text is drawn from a real glyph of the font or a fallback font.
     bool Covers(std::wstring_view text);
 
@@ -53,12 +58,14 @@ public:
 
 private:
     bool EnsureFactory();
+    void PrepareGdi();
     TextSprite Rasterize(std::wstring_view text, bool* missingGlyph);
 
     ComPtr<IDWriteFactory> factory;
     ComPtr<IDWriteTextFormat> format;
     TextStyle style;
     std::uint32_t dpi = 96;
+    GdiTextRasterizer gdi; // the plain ASCII texts of a monospaced font
     std::unordered_map<std::wstring, TextSprite> sprites;
     TextSprite empty;
 };

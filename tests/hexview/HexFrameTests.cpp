@@ -268,6 +268,26 @@ TEST_F(HexFrameTest, CjkAndThaiTextColumnsShowGlyphsFromFallbackFonts) {
     }
 }
 
+// Plain ASCII of a monospaced font is drawn with GDI, the rest with DirectWrite: both must sit in the same place.
+TEST_F(HexFrameTest, GdiAndDirectWriteSpritesLineUp) {
+    for (const std::uint32_t dpi : {96u, 144u, 192u}) {
+        TextRasterizer text;
+        ASSERT_TRUE(text.SetStyle(TextStyle{L"Consolas", 16.0f, false, false}, dpi));
+        if (!text.DrawsAsciiWithGdi()) GTEST_SKIP() << "GDI does not draw the monospaced font here";
+        for (const wchar_t* sample : {L"8", L"4D", L"Ag", L"_", L"|"}) {
+            const TextSprite gdi = text.Sprite(sample);
+            const TextSprite direct = text.DirectWriteSprite(sample);
+            ASSERT_FALSE(gdi.Empty()) << dpi;
+            ASSERT_FALSE(direct.Empty()) << dpi;
+            const int tolerance = static_cast<int>(dpi / 96);
+            EXPECT_NEAR(gdi.left, direct.left, tolerance + 1) << "dpi " << dpi;
+            EXPECT_NEAR(gdi.top, direct.top, tolerance + 1) << "dpi " << dpi;
+            EXPECT_NEAR(gdi.left + gdi.width, direct.left + direct.width, tolerance + 1) << "dpi " << dpi;
+            EXPECT_NEAR(gdi.top + gdi.height, direct.top + direct.height, tolerance + 1) << "dpi " << dpi;
+        }
+    }
+}
+
 TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell) {
     MemoryDocument document(std::vector<std::uint8_t>(64, 0x5A));
     HexView& view = View();
