@@ -68,16 +68,19 @@ bool FallbackFinds(IDWriteFontFallback* fallback, IDWriteFontCollection* fonts, 
 struct Script {
     std::vector<DWRITE_UNICODE_RANGE> ranges;
     std::vector<const wchar_t*> families; // Windows first, then what Linux desktops ship
+    UINT32 sample;                        // a common character of the script
 };
 
 const std::vector<Script>& Scripts() {
     static const std::vector<Script> scripts = {
         {{{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xA960, 0xA97F}, {0xAC00, 0xD7AF}, {0xD7B0, 0xD7FF}},
          {L"Malgun Gothic", L"Gulim", L"WenQuanYi Micro Hei Mono", L"WenQuanYi Micro Hei", L"Noto Sans Mono CJK KR",
-          L"Noto Sans CJK KR", L"NanumGothicCoding", L"UnDotum"}},
+          L"Noto Sans CJK KR", L"NanumGothicCoding", L"UnDotum"},
+         0xAC00},
         {{{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF65, 0xFF9F}},
          {L"MS Gothic", L"Yu Gothic", L"Meiryo", L"WenQuanYi Micro Hei Mono", L"WenQuanYi Micro Hei",
-          L"Noto Sans Mono CJK JP", L"Noto Sans CJK JP", L"IPAGothic", L"TakaoGothic"}},
+          L"Noto Sans Mono CJK JP", L"Noto Sans CJK JP", L"IPAGothic", L"TakaoGothic"},
+         0x3042},
         {{{0x2E80, 0x2FDF},
           {0x3000, 0x303F},
           {0x3100, 0x312F},
@@ -91,21 +94,26 @@ const std::vector<Script>& Scripts() {
           {0xFFA0, 0xFFEF},
           {0x20000, 0x3134F}},
          {L"MS Gothic", L"Microsoft YaHei", L"SimSun", L"MingLiU", L"Malgun Gothic", L"WenQuanYi Micro Hei Mono",
-          L"WenQuanYi Micro Hei", L"Noto Sans Mono CJK SC", L"Noto Sans CJK SC", L"AR PL UMing CN"}},
+          L"WenQuanYi Micro Hei", L"Noto Sans Mono CJK SC", L"Noto Sans CJK SC", L"AR PL UMing CN"},
+         0x4E2D},
         {{{0x0E00, 0x0E7F}},
          {L"Leelawadee UI", L"Leelawadee", L"Tahoma", L"Tlwg Mono", L"Tlwg Typo", L"Loma", L"Garuda", L"Norasi",
-          L"Noto Sans Thai"}},
+          L"Noto Sans Thai"},
+         0x0E01},
         {{{0x0900, 0x097F}, {0xA8E0, 0xA8FF}},
-         {L"Nirmala UI", L"Mangal", L"Lohit Devanagari", L"Noto Sans Devanagari", L"FreeSans", L"Gargi"}},
+         {L"Nirmala UI", L"Mangal", L"Lohit Devanagari", L"Noto Sans Devanagari", L"FreeSans", L"Gargi"},
+         0x0915},
         {{{0x2600, 0x27BF}, {0x1F000, 0x1FAFF}},
-         {L"Segoe UI Emoji", L"Segoe UI Symbol", L"Noto Color Emoji", L"Symbola", L"DejaVu Sans"}},
+         {L"Segoe UI Emoji", L"Segoe UI Symbol", L"Noto Color Emoji", L"Symbola", L"DejaVu Sans"},
+         0x263A},
         {{{0x0080, 0x2FFF}, {0xA000, 0xABFF}, {0xFB00, 0xFFFF}},
-         {L"Segoe UI", L"Segoe UI Symbol", L"Arial Unicode MS", L"DejaVu Sans", L"FreeSerif"}},
+         {L"Segoe UI", L"Segoe UI Symbol", L"Arial Unicode MS", L"DejaVu Sans", L"FreeSerif"},
+         0x2192},
     };
     return scripts;
 }
 
-// A family is listed only when it exists and has the script's first character, so that a replacement
+// A family is listed only when it exists and has the script's sample character, so that a replacement
 // (one family name mapped onto another font) cannot claim a script it does not draw.
 bool FamilyDraws(IDWriteFontCollection* fonts, const wchar_t* family, UINT32 character) {
     UINT32 index = 0;
@@ -120,16 +128,6 @@ bool FamilyDraws(IDWriteFontCollection* fonts, const wchar_t* family, UINT32 cha
         return false;
     BOOL has = FALSE;
     return SUCCEEDED(font->HasCharacter(character, &has)) && has;
-}
-
-UINT32 SampleCharacter(const Script& script) {
-    const DWRITE_UNICODE_RANGE& r = script.ranges.front();
-    if (r.first == 0x0080) return 0x2192; // an arrow: the general range starts with controls
-    if (r.first == 0x2E80) return 0x4E2D; // a common ideograph
-    if (r.first == 0x3040) return 0x3042;
-    if (r.first == 0x1100) return 0xAC00;
-    if (r.first == 0x2600) return 0x263A;
-    return r.first + 1;
 }
 
 ComPtr<IDWriteFontFallback> BuildFallback(IDWriteFactory* factory) {
@@ -150,7 +148,7 @@ ComPtr<IDWriteFontFallback> BuildFallback(IDWriteFactory* factory) {
     if (FAILED(factory2->CreateFontFallbackBuilder(builder.Put())) || !builder) return system;
     for (const Script& script : Scripts()) {
         std::vector<const WCHAR*> present;
-        const UINT32 sample = SampleCharacter(script);
+        const UINT32 sample = script.sample;
         for (const wchar_t* family : script.families)
             if (FamilyDraws(fonts.Get(), family, sample)) present.push_back(family);
         if (!present.empty())
