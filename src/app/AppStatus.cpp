@@ -64,8 +64,8 @@ void AppWindow::UpdateStatus() {
         fileSizeText = FormatByteCount(size, locale);
         const std::uint64_t selected =
             SelectedByteCount(size, hexView.HasSelection(), hexView.SelectionFirst(), hexView.SelectionLast());
-        selectionText =
-            Text("status.selected_bytes") + L" " + FormatNumber(locale, std::to_wstring(selected), 0) + L" byte";
+        // A caret alone is no selection: the field stays empty.
+        if (selected > 0) selectionText = Text("status.selected_bytes") + L" " + FormatBytes(selected, locale);
     }
     statusLine = BuildStatusLine();
     if (clipboardMessageShown) {

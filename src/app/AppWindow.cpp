@@ -161,8 +161,12 @@ bool AppWindow::CreateChildWindows() {
     host.busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
     host.layoutMainWindow = [this] { LayoutChildren(); };
     host.promptText = [this](const BookmarkPromptRequest& request) {
-        return RunPromptDialog(request.owner, instance, request.title, request.prompt, request.initialText, false,
-                               request.cancelLabel);
+        PromptDialogTexts texts;
+        texts.title = request.title;
+        texts.prompt = request.prompt;
+        texts.ok = request.okLabel;
+        texts.cancel = request.cancelLabel;
+        return RunPromptDialog(request.owner, instance, texts, request.initialText);
     };
     host.formatCount = [this](std::uint64_t count) { return FormatNumber(FormatLocale(), std::to_wstring(count), 0); };
     bookmarks.SetHost(std::move(host));

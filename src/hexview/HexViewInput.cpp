@@ -44,6 +44,7 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam) {
         if (model.hasSelection) {
             model.ClearSelectionAndAnchors();
             Invalidate();
+            NotifyChanged();
         }
         return 0;
     case VK_PRIOR:

@@ -192,9 +192,16 @@ bool HexViewModel::DragTo(std::int32_t xPx, std::int32_t yPx) {
     const std::uint64_t offset = (topRow + row) * 16 + column;
     const std::uint64_t anchor = *dragAnchor;
     caret = std::min(offset, n - 1);
-    SetSelection(anchor, caret);
-    anchorEdge = caret < anchor ? anchor + 1 : anchor;
-    activeEdge = caret < anchor ? caret : std::min(offset + 1, n);
+    if (caret == anchor) {
+        // Pressing without leaving the byte places the caret; a selection starts at the next byte.
+        hasSelection = false;
+        anchorEdge.reset();
+        activeEdge.reset();
+    } else {
+        SetSelection(anchor, caret);
+        anchorEdge = caret < anchor ? anchor + 1 : anchor;
+        activeEdge = caret < anchor ? caret : std::min(offset + 1, n);
+    }
     hasPendingNibble = false;
     ClampState();
     return true;

@@ -1,5 +1,7 @@
 #include "i18n/NumberFormat.h"
 
+#include "i18n/StringTable.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -58,8 +60,44 @@ std::wstring FormatNumber(const std::wstring& locale, const std::wstring& digits
     return std::wstring(buffer.data(), static_cast<std::size_t>(written - 1));
 }
 
-std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale) {
-    std::wstring text = FormatNumber(locale, std::to_wstring(count), 0) + L" byte";
+PluralForm PluralFormFor(std::wstring_view language, std::uint64_t count) {
+    const std::wstring_view primary = language.substr(0, language.find(L'-'));
+    const std::uint64_t mod10 = count % 10;
+    const std::uint64_t mod100 = count % 100;
+    const bool fewEnding = mod10 >= 2 && mod10 <= 4 && (mod100 < 12 || mod100 > 14);
+    if (primary == L"ru" || primary == L"uk" || primary == L"be") {
+        if (mod10 == 1 && mod100 != 11) return PluralForm::One;
+        return fewEnding ? PluralForm::Few : PluralForm::Many;
+    }
+    if (primary == L"pl") {
+        if (count == 1) return PluralForm::One;
+        return fewEnding ? PluralForm::Few : PluralForm::Many;
+    }
+    if (primary == L"ja" || primary == L"ko" || primary == L"zh") return PluralForm::Other;
+    // French and Brazilian Portuguese count zero with the singular.
+    if (primary == L"fr" || primary == L"pt") return count <= 1 ? PluralForm::One : PluralForm::Other;
+    return count == 1 ? PluralForm::One : PluralForm::Other;
+}
+
+const char* ByteWordKey(PluralForm form) {
+    switch (form) {
+    case PluralForm::One:
+        return "status.bytes.one";
+    case PluralForm::Few:
+        return "status.bytes.few";
+    case PluralForm::Many:
+        return "status.bytes.many";
+    default:
+        return "status.bytes.other";
+    }
+}
+
+std::wstring FormatBytes(std::uint64_t count, const std::wstring& locale, const std::wstring& byteWord) {
+    return FormatNumber(locale, std::to_wstring(count), 0) + L" " + byteWord;
+}
+
+std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale, const std::wstring& byteWord) {
+    std::wstring text = FormatBytes(count, locale, byteWord);
     if (count < 1024) return text;
     const wchar_t* unit = L"GB";
     std::uint64_t divisor = std::uint64_t{1} << 30;
@@ -79,6 +117,22 @@ std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale) {
     text +=
         L" (" + FormatNumber(locale, std::to_wstring(whole) + L"." + std::to_wstring(tenth), 1) + L" " + unit + L")";
     return text;
+}
+
+namespace {
+
+std::wstring ByteWord(std::uint64_t count) {
+    return LookupText(ByteWordKey(PluralFormFor(EffectiveLanguage(), count)));
+}
+
+} // namespace
+
+std::wstring FormatBytes(std::uint64_t count, const std::wstring& locale) {
+    return FormatBytes(count, locale, ByteWord(count));
+}
+
+std::wstring FormatByteCount(std::uint64_t count, const std::wstring& locale) {
+    return FormatByteCount(count, locale, ByteWord(count));
 }
 
 } // namespace ztr

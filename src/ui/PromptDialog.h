@@ -11,11 +11,20 @@ namespace ztr {
 inline constexpr wchar_t kPromptDialogClassName[] = L"Zantor.PromptDialog";
 inline constexpr int kPromptLabelId = 3001;
 inline constexpr int kPromptEditId = 3002;
+inline constexpr int kPromptNoteId = 3003;
+
+// Every text the prompt shows; the caller looks them up in the current language.
+struct PromptDialogTexts {
+    std::wstring title;
+    std::wstring prompt;
+    std::wstring note; // a wrapped line below the edit box, left out when empty
+    std::wstring ok = L"OK";
+    std::wstring cancel = L"Cancel";
+};
 
 // The text as typed (not trimmed), or no value when cancelled or when the dialog cannot be shown.
-// sizeIsClientSize chooses whether 360 x 132 is the client area or the whole window.
-std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const std::wstring& title,
-                                            const std::wstring& prompt, const std::wstring& initialText,
-                                            bool sizeIsClientSize, const std::wstring& cancelLabel = L"Cancel");
+// The layout fills a client area of 360 x 132 (taller with a note); buttons grow to fit their labels.
+std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
+                                            const std::wstring& initialText);
 
 } // namespace ztr

@@ -272,8 +272,8 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     const std::wstring head =
         LookupText("status.offset") + L": 0x00000003  " + LookupText("status.encoding") + L": ASCII";
     EXPECT_EQ(app->StatusLine(), head + L"  " + LookupText("status.readonly") + zoom);
-    EXPECT_EQ(app->FileSizeText(), L"3,000 byte (2.9 KB)");
-    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 0 byte");
+    EXPECT_EQ(app->FileSizeText(), L"3,000 bytes (2.9 KB)");
+    EXPECT_EQ(app->SelectionText(), L""); // a caret alone counts nothing
     EXPECT_EQ(app->MessageLine(), L"");
 
     Run(EditReadOnly);
@@ -296,7 +296,28 @@ TEST_F(AppMenuTest, StatusTextsForAKnownDocumentAndCaret) {
     EXPECT_NE(app->StatusLine().find(zoom), std::wstring::npos);
 
     Run(EditSelectAll);
-    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 3,000 byte");
+    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 3,000 bytes");
+    // Escape drops the selection and the count with it.
+    SendMessageW(view, WM_KEYDOWN, VK_ESCAPE, 0);
+    PumpPending();
+    EXPECT_FALSE(app->View().HasSelection());
+    EXPECT_EQ(app->SelectionText(), L"");
+    SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessageW(view, WM_KEYDOWN, VK_RIGHT, MAKELPARAM(1, 0));
+    SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+    PumpPending();
+    EXPECT_EQ(app->SelectionText(), L"");
+
+    // Each language's own word, in the form its count takes.
+    Run(EditSelectAll);
+    SetStringTableLanguage(L"ru-RU");
+    SendMessageW(app->MainWindow(), WM_APP_VIEW_CHANGED, 0, 0);
+    EXPECT_NE(app->FileSizeText().find(L"000 \u0431\u0430\u0439\u0442 ("), std::wstring::npos); // "байт" after 3000
+    SetStringTableLanguage(L"de-DE");
+    SendMessageW(app->MainWindow(), WM_APP_VIEW_CHANGED, 0, 0);
+    EXPECT_EQ(app->SelectionText(), LookupText("status.selected_bytes") + L" 3.000 Byte");
+    SetStringTableLanguage(L"en-US");
+    SendMessageW(app->MainWindow(), WM_APP_VIEW_CHANGED, 0, 0);
 
     // The owner draw paints without failing and the bar keeps the two-line height.
     RECT bar{};

@@ -428,7 +428,7 @@ TEST_F(AppWindowTest, ExternalChangeOffersReloadOnceAndAgainAfterTheNextChange) 
     ASSERT_TRUE(yes.Answered());
     EXPECT_EQ(app.Document().Size(), 60u);
     EXPECT_EQ(app.View().Model().Size(), 60u);
-    EXPECT_EQ(app.FileSizeText(), L"60 byte");
+    EXPECT_EQ(app.FileSizeText(), L"60 bytes");
 }
 
 TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {

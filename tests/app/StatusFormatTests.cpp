@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+#include <string>
+
 namespace ztr {
 namespace {
 
@@ -30,17 +33,49 @@ TEST(StatusFormat, ByteCountsInEnglish) {
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {0, L"0 byte"},
-        {512, L"512 byte"},
-        {1023, L"1,023 byte"},
-        {1024, L"1,024 byte (1.0 KB)"},
-        {1536, L"1,536 byte (1.5 KB)"},
-        {1048575, L"1,048,575 byte (1,024.0 KB)"}, // the rounded tenth carries into the whole part
-        {1048576, L"1,048,576 byte (1.0 MB)"},
-        {5ull << 30, L"5,368,709,120 byte (5.0 GB)"},
-        {3ull << 40, L"3,298,534,883,328 byte (3,072.0 GB)"}, // GB is the largest unit
+        {0, L"0 bytes"},
+        {1, L"1 byte"},
+        {2, L"2 bytes"},
+        {512, L"512 bytes"},
+        {1023, L"1,023 bytes"},
+        {1024, L"1,024 bytes (1.0 KB)"},
+        {1536, L"1,536 bytes (1.5 KB)"},
+        {1048575, L"1,048,575 bytes (1,024.0 KB)"}, // the rounded tenth carries into the whole part
+        {1048576, L"1,048,576 bytes (1.0 MB)"},
+        {5ull << 30, L"5,368,709,120 bytes (5.0 GB)"},
+        {3ull << 40, L"3,298,534,883,328 bytes (3,072.0 GB)"}, // GB is the largest unit
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatByteCount(c.count, L"en-US"), c.expected) << c.count;
+    for (const Case& c : cases) {
+        const std::wstring word = c.count == 1 ? L"byte" : L"bytes";
+        EXPECT_EQ(FormatByteCount(c.count, L"en-US", word), c.expected) << c.count;
+        EXPECT_EQ(ByteWordKey(PluralFormFor(L"en-US", c.count)),
+                  std::string(c.count == 1 ? "status.bytes.one" : "status.bytes.other"));
+    }
+    EXPECT_EQ(FormatBytes(4226949, L"de-DE", L"Byte"), L"4.226.949 Byte");
+}
+
+// Which word each language takes for a count: the Slavic three-way split, French and Portuguese zero.
+TEST(StatusFormat, PluralFormsOfEachLanguage) {
+    using enum PluralForm;
+    struct Case {
+        const wchar_t* language;
+        std::uint64_t count;
+        PluralForm form;
+    };
+    const Case cases[] = {
+        {L"en-US", 0, Other},      {L"en-US", 1, One},   {L"en-US", 21, Other}, {L"de-DE", 1, One},
+        {L"de-DE", 2, Other},      {L"hu-HU", 1, One},   {L"fr-FR", 0, One},    {L"fr-FR", 1, One},
+        {L"fr-FR", 2, Other},      {L"pt-BR", 0, One},   {L"es-ES", 0, Other},  {L"ja-JP", 1, Other},
+        {L"ko-KR", 1, Other},      {L"zh-TW", 1, Other}, {L"ru-RU", 1, One},    {L"ru-RU", 2, Few},
+        {L"ru-RU", 4, Few},        {L"ru-RU", 5, Many},  {L"ru-RU", 11, Many},  {L"ru-RU", 12, Many},
+        {L"ru-RU", 14, Many},      {L"ru-RU", 21, One},  {L"ru-RU", 22, Few},   {L"ru-RU", 111, Many},
+        {L"ru-RU", 0, Many},       {L"uk-UA", 3, Few},   {L"be-BY", 101, One},  {L"pl-PL", 1, One},
+        {L"pl-PL", 21, Many},      {L"pl-PL", 22, Few},  {L"pl-PL", 12, Many},  {L"pl-PL", 0, Many},
+        {L"ru-RU", 4226949, Many},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PluralFormFor(c.language, c.count), c.form)
+            << std::string(c.language, c.language + wcslen(c.language)) << " " << c.count;
 }
 
 TEST(StatusFormat, NumbersFollowTheLocale) {

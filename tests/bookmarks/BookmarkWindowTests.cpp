@@ -126,7 +126,8 @@ TEST_F(BookmarkWindowTest, RenameAsksWithThePromptDialog) {
     WithHost([instance, &asked](BookmarkHost& host) {
         host.promptText = [instance, &asked](const BookmarkPromptRequest& r) {
             asked = r;
-            return RunPromptDialog(r.owner, instance, r.title, r.prompt, r.initialText, true, r.cancelLabel);
+            return RunPromptDialog(r.owner, instance,
+                                   PromptDialogTexts{r.title, r.prompt, L"", r.okLabel, r.cancelLabel}, r.initialText);
         };
     });
 

@@ -96,8 +96,9 @@ TEST_F(HexSelection, EdgesStopAtTheDocumentEnds) {
 }
 
 TEST_F(HexSelection, ClicksAndDrags) {
-    Click(17, false); // a plain click selects the clicked byte
-    ExpectSelection(17, 17, 17);
+    Click(17, false); // a plain click places the caret and selects nothing
+    EXPECT_FALSE(model.hasSelection);
+    EXPECT_EQ(model.caret, 17u);
     Click(40, true);
     ExpectSelection(17, 40, 40);
 
@@ -113,6 +114,11 @@ TEST_F(HexSelection, ClicksAndDrags) {
     to = CellCenter(model, 0, 12, false);
     model.DragTo(to.x, to.y);
     ExpectSelection(12, 30, 12);
+    // Back on the byte where the drag began: a caret again.
+    model.DragTo(from.x, from.y);
+    EXPECT_FALSE(model.hasSelection);
+    EXPECT_EQ(model.caret, 30u);
+    model.DragTo(to.x, to.y);
     model.StopDrag();
     EXPECT_TRUE(model.ExtendSelectionBy(1));
     ExpectSelection(13, 30, 13);

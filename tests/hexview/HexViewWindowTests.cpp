@@ -165,7 +165,7 @@ TEST_F(HexViewWindow, ClickDragAndTheGap) {
     Open(std::vector<std::uint8_t>(16 * 10));
     harness->Send(WM_LBUTTONDOWN, MK_LBUTTON, PointLParam(harness->Cell(1, 2)));
     EXPECT_EQ(GetCapture(), harness->ViewWindow());
-    EXPECT_TRUE(View().HasSelection());
+    EXPECT_FALSE(View().HasSelection()); // a press alone places the caret
     EXPECT_EQ(View().Caret(), 18u);
     harness->Send(WM_MOUSEMOVE, MK_LBUTTON, PointLParam(harness->Cell(3, 4)));
     harness->Send(WM_LBUTTONUP, 0, PointLParam(harness->Cell(3, 5)));

@@ -5,9 +5,10 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 192> kTextKeys = {
+inline constexpr std::array<const char*, 200> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
+    "about.tagline",
     "about.version_label",
     "app.title",
     "bookmark.add",
@@ -43,6 +44,7 @@ inline constexpr std::array<const char*, 192> kTextKeys = {
     "dialog.font.italic",
     "dialog.font.size",
     "dialog.font.title",
+    "dialog.goto.note",
     "dialog.goto.prompt",
     "dialog.goto.title",
     "dialog.open.title",
@@ -55,7 +57,9 @@ inline constexpr std::array<const char*, 192> kTextKeys = {
     "dialog.search.type.text",
     "dialog.struct_definition.title",
     "error.font_not_monospace",
+    "error.goto_before_start",
     "error.goto_invalid",
+    "error.goto_past_end",
     "error.open_failed",
     "error.open_new_instance_failed",
     "error.reload_failed",
@@ -148,6 +152,10 @@ inline constexpr std::array<const char*, 192> kTextKeys = {
     "menu.view.zoom.in",
     "menu.view.zoom.out",
     "menu.view.zoom.reset",
+    "status.bytes.few",
+    "status.bytes.many",
+    "status.bytes.one",
+    "status.bytes.other",
     "status.clipboard_cancel_hint",
     "status.clipboard_cancelled",
     "status.clipboard_copying",

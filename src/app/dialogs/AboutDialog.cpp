@@ -52,7 +52,7 @@ void CreateControls(HWND window, AboutState& state) {
     CreateDialogChild(window, 0, L"STATIC", L"Binary Editor Zantor", 0, 88, 12, 420, 22, 3201);
     CreateDialogChild(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, 0, 88, 38, 420, 22,
                       3202);
-    CreateDialogChild(window, 0, L"STATIC", L"A hex editor for files of any size", 0, 88, 64, 420, 22, 3203);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("about.tagline"), 0, 88, 64, 420, 22, 3203);
     CreateDialogChild(window, 0, L"STATIC", LookupText("about.homepage_label"), 0, 12, 94, 496, 22, 3204);
     state.link = CreateDialogChild(window, 0, L"STATIC", kHomePageAddress, WS_TABSTOP | SS_NOTIFY, 12, 120, 496, 24,
                                    kAboutLinkId);

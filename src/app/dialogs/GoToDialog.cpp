@@ -10,17 +10,28 @@ namespace ztr {
 
 void ShowGoToDialog(const GoToContext& context) {
     if (!context.documentOpen || context.view == nullptr) return;
-    const std::wstring title = LookupText("dialog.goto.title");
-    // The whole dialog fits its client area, so the buttons are never cut off by the frame.
-    const auto text = RunPromptDialog(context.owner, context.instance, title, LookupText("dialog.goto.prompt"),
-                                      FormatHexOffset(context.view->Caret(), 0), true, L"Cancel");
+    PromptDialogTexts texts;
+    texts.title = LookupText("dialog.goto.title");
+    texts.prompt = LookupText("dialog.goto.prompt");
+    texts.note = LookupText("dialog.goto.note");
+    texts.ok = LookupText("dialog.common.ok");
+    texts.cancel = LookupText("dialog.common.cancel");
+    const auto text =
+        RunPromptDialog(context.owner, context.instance, texts, FormatHexOffset(context.view->Caret(), 0));
     if (!text) return;
-    const auto offset = ParseGoToOffset(*text);
-    if (!offset) {
-        MessageBoxW(context.owner, LookupText("error.goto_invalid").c_str(), title.c_str(), MB_ICONERROR);
+    const auto request = ParseGoToRequest(*text);
+    const char* errorKey = request ? nullptr : "error.goto_invalid";
+    GoToTarget target;
+    if (request) {
+        target = ResolveGoTo(*request, context.view->Caret(), context.view->Model().CaretLimit());
+        if (target.outcome == GoToOutcome::PastEnd) errorKey = "error.goto_past_end";
+        if (target.outcome == GoToOutcome::BeforeStart) errorKey = "error.goto_before_start";
+    }
+    if (errorKey != nullptr) {
+        MessageBoxW(context.owner, LookupText(errorKey).c_str(), texts.title.c_str(), MB_ICONERROR);
         return;
     }
-    if (!context.view->ClipboardBusy()) context.view->SetCaret(*offset, false);
+    if (!context.view->ClipboardBusy()) context.view->SetCaret(target.offset, false);
     if (context.view->Window() != nullptr) SetFocus(context.view->Window());
     if (context.updateStatus) context.updateStatus();
 }

@@ -81,6 +81,7 @@ void BookmarkController::RunBookmarkAction(BookmarkAction action) {
         request.title = LookupText("bookmark.rename");
         request.prompt = LookupText("bookmark.name");
         request.initialText = list.At(index).name;
+        request.okLabel = LookupText("dialog.common.ok");
         request.cancelLabel = LookupText("dialog.common.cancel");
         EnableWindow(window, FALSE);
         const std::optional<std::wstring> answer = host.promptText ? host.promptText(request) : std::nullopt;

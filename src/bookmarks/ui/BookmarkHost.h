@@ -19,6 +19,7 @@ struct BookmarkPromptRequest {
     std::wstring title;
     std::wstring prompt;
     std::wstring initialText;
+    std::wstring okLabel;
     std::wstring cancelLabel;
 };
 

@@ -20,35 +20,81 @@ using test::TimerScript;
 
 struct OffsetCase {
     const wchar_t* text;
-    std::optional<std::uint64_t> expected;
+    std::optional<GoToRequest> expected;
 };
 
-TEST(ParseGoToOffset, AcceptsHexWithOptionalPrefixAndRejectsTheRest) {
+constexpr GoToRequest At(std::uint64_t amount) { return {GoToOrigin::Start, amount}; }
+constexpr GoToRequest Forward(std::uint64_t amount) { return {GoToOrigin::ForwardFromCaret, amount}; }
+constexpr GoToRequest Back(std::uint64_t amount) { return {GoToOrigin::BackFromCaret, amount}; }
+
+TEST(ParseGoToRequest, HexDecimalAndRelativeOffsets) {
     const OffsetCase cases[] = {
-        {L"1A2B", 6699},
-        {L"  0x1a2b\t", 6699},
-        {L"\t0X1A2B \r\n", 6699},
-        {L"0", 0},
-        {L"0x0", 0},
-        {L"FFFFFFFFFFFFFFFF", UINT64_MAX},
-        {L"0000000000000000001", 1}, // leading zeros are not significant
+        {L"1A2B", At(6699)},
+        {L"  0x1a2b\t", At(6699)},
+        {L"\t0X1A2B \r\n", At(6699)},
+        {L"0", At(0)},
+        {L"0x0", At(0)},
+        {L"FFFFFFFFFFFFFFFF", At(UINT64_MAX)},
+        {L"0000000000000000001", At(1)}, // leading zeros are not significant
+        {L"#6699", At(6699)},
+        {L"6699d", At(6699)},
+        {L" 6699D ", At(6699)},
+        {L"#18446744073709551615", At(UINT64_MAX)},
+        {L"1Ad", At(0x1AD)},   // letters make it hexadecimal, the d included
+        {L"0x10d", At(0x10D)}, // so does the prefix
+        {L"-1", Back(1)},
+        {L"+A", Forward(10)},
+        {L"+#10", Forward(10)},
+        {L"-10d", Back(10)},
+        {L"+0x20", Forward(0x20)},
         {L"", std::nullopt},
         {L"   ", std::nullopt},
         {L"0x", std::nullopt},
         {L" 0X ", std::nullopt},
         {L"12 34", std::nullopt},
         {L"1G", std::nullopt},
-        {L"10000000000000000", std::nullopt}, // 17 significant digits overflow
-        {L"-1", std::nullopt},
-        {L"+A", std::nullopt},
+        {L"10000000000000000", std::nullopt},     // 17 significant digits overflow
+        {L"#18446744073709551616", std::nullopt}, // one past 64 bits
+        {L"#", std::nullopt},
+        {L"d", At(0xD)}, // a hexadecimal digit alone
+        {L"#1A", std::nullopt},
+        {L"#-1", std::nullopt},
+        {L"+", std::nullopt},
+        {L"+-1", std::nullopt},
+        {L"- 1", std::nullopt},
         {L"0x0x10", std::nullopt},
         {L"x10", std::nullopt},
         {L"10h", std::nullopt},
         {L"\v10", std::nullopt}, // only space, tab, CR and LF are trimmed
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseGoToOffset(c.text), c.expected)
+        EXPECT_EQ(ParseGoToRequest(c.text), c.expected)
             << "text: \"" << std::string(c.text, c.text + wcslen(c.text)) << "\"";
+}
+
+TEST(ResolveGoTo, StaysInsideTheFileOrSaysWhy) {
+    struct Case {
+        GoToRequest request;
+        std::uint64_t caret, last;
+        GoToOutcome outcome;
+        std::uint64_t offset;
+    };
+    const Case cases[] = {
+        {At(0x10), 0, 0xFF, GoToOutcome::Inside, 0x10},
+        {At(0xFF), 0, 0xFF, GoToOutcome::Inside, 0xFF},
+        {At(0x100), 0, 0xFF, GoToOutcome::PastEnd, 0},
+        {Forward(0x10), 0x20, 0xFF, GoToOutcome::Inside, 0x30},
+        {Forward(0xE0), 0x20, 0xFF, GoToOutcome::PastEnd, 0},
+        {Forward(UINT64_MAX), 1, UINT64_MAX, GoToOutcome::PastEnd, 0}, // no wrap-around
+        {Back(0x20), 0x20, 0xFF, GoToOutcome::Inside, 0},
+        {Back(0x21), 0x20, 0xFF, GoToOutcome::BeforeStart, 0},
+        {At(0), 0, 0, GoToOutcome::Inside, 0}, // an empty file
+    };
+    for (const Case& c : cases) {
+        const GoToTarget target = ResolveGoTo(c.request, c.caret, c.last);
+        EXPECT_EQ(target.outcome, c.outcome) << c.request.amount;
+        if (c.outcome == GoToOutcome::Inside) EXPECT_EQ(target.offset, c.offset) << c.request.amount;
+    }
 }
 
 HWND PromptEdit() { return GetDlgItem(FindDialog(kPromptDialogClassName), kPromptEditId); }
@@ -73,7 +119,8 @@ TEST(PromptDialog, ReturnsTheTypedTextUntrimmedOnEnter) {
             return true;
         },
     });
-    const auto result = RunPromptDialog(owner.Window(), nullptr, L"Title", L"Prompt:", L"initial", true, L"Abbrechen");
+    const auto result = RunPromptDialog(owner.Window(), nullptr,
+                                        PromptDialogTexts{L"Title", L"Prompt:", L"", L"OK", L"Abbrechen"}, L"initial");
     EXPECT_FALSE(script.TimedOut());
     ASSERT_TRUE(result.has_value());
     EXPECT_EQ(*result, L"  typed text ");
@@ -102,7 +149,7 @@ TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult) {
                 return true;
             },
         });
-        EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, L"T", L"P", L"", false).has_value());
+        EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P"}, L"").has_value());
         EXPECT_FALSE(script.TimedOut());
         EXPECT_TRUE(IsWindowEnabled(owner.Window()));
     }
@@ -117,7 +164,7 @@ TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop) {
             return true;
         },
     });
-    EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, L"T", L"P", L"x", true).has_value());
+    EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P"}, L"x").has_value());
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
@@ -188,10 +235,53 @@ TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported) {
     EXPECT_EQ(statusUpdates, 1);
 }
 
-TEST_F(GoToTest, OffsetBeyondTheEndIsClampedByTheView) {
-    GoTo(L"FFFFFFFF");
-    EXPECT_LT(view.Caret(), 0x10001u);
-    EXPECT_GE(view.Caret(), 0xFFFFu);
+TEST_F(GoToTest, PastTheEndIsReportedAndRelativeOffsetsCountFromTheCaret) {
+    view.SetCaret(0x100, false);
+    GoTo(L"FFFFFFFF", true);
+    EXPECT_EQ(boxText, LookupText("error.goto_past_end"));
+    EXPECT_EQ(view.Caret(), 0x100u);
+    GoTo(L"-#257", true);
+    EXPECT_EQ(boxText, LookupText("error.goto_before_start"));
+    EXPECT_EQ(view.Caret(), 0x100u);
+
+    GoTo(L"+10");
+    EXPECT_EQ(view.Caret(), 0x110u);
+    GoTo(L"-#16");
+    EXPECT_EQ(view.Caret(), 0x100u);
+    GoTo(L"4096d");
+    EXPECT_EQ(view.Caret(), 4096u);
+    GoTo(L"FFFF"); // the last byte
+    EXPECT_EQ(view.Caret(), 0xFFFFu);
+}
+
+// The rule of the offset syntax is shown under the edit box, and the buttons speak the language.
+TEST_F(GoToTest, DialogShowsTheRuleAndTranslatedButtons) {
+    std::wstring note, ok, cancel;
+    TimerScript script({[&] {
+        HWND edit = PromptEdit();
+        if (edit == nullptr) return false;
+        HWND dialog = GetParent(edit);
+        note = test::TextOf(GetDlgItem(dialog, kPromptNoteId));
+        ok = test::TextOf(GetDlgItem(dialog, IDOK));
+        cancel = test::TextOf(GetDlgItem(dialog, IDCANCEL));
+        RECT client{}, button{};
+        GetClientRect(dialog, &client);
+        GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_LE(button.bottom, client.bottom);
+        EXPECT_LE(button.right, client.right);
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return true;
+    }});
+    GoToContext context;
+    context.owner = owner.Window();
+    context.view = &view;
+    context.documentOpen = true;
+    ShowGoToDialog(context);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(note, LookupText("dialog.goto.note"));
+    EXPECT_EQ(ok, LookupText("dialog.common.ok"));
+    EXPECT_EQ(cancel, LookupText("dialog.common.cancel"));
 }
 
 } // namespace
