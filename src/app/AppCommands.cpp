@@ -7,9 +7,11 @@
 #include "app/dialogs/AboutDialog.h"
 #include "app/dialogs/FontDialog.h"
 #include "app/dialogs/GoToDialog.h"
+#include "analysis/ChecksumDialog.h"
 #include "search/RunSearch.h"
 #include "i18n/LanguageCatalog.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -145,6 +147,21 @@ void AppWindow::RegisterCommands() {
         ShowFontDialog(context);
     };
     actions[HelpAbout] = [this] { ShowAboutDialog(mainWindow.Get(), instance); };
+    actions[ToolsChecksums] = [this] {
+        if (IsBusy() || searchRunning || !document.IsOpen()) return;
+        ChecksumDialogRequest request;
+        request.owner = mainWindow.Get();
+        request.instance = instance;
+        request.document = &document;
+        request.isSelection = hexView.HasSelection();
+        const std::uint64_t lo = std::min(hexView.SelectionFirst(), hexView.SelectionLast());
+        const std::uint64_t hi = std::max(hexView.SelectionFirst(), hexView.SelectionLast());
+        request.offset = request.isSelection ? lo : 0;
+        request.length = request.isSelection ? hi - lo + 1 : document.Size();
+        request.locale = FormatLocale();
+        ShowChecksumDialog(request);
+        if (hexView.Window() != nullptr) SetFocus(hexView.Window());
+    };
     for (CommandId k = 0; k < 12; ++k) {
         actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(static_cast<EncodingId>(k)); };
     }

@@ -57,6 +57,7 @@ inline constexpr CommandId EditSelectAll = 1045;
 inline constexpr CommandId BookmarkAdd = 1046;
 inline constexpr CommandId BookmarkList = 1047;
 inline constexpr CommandId BookmarkClear = 1048;
+inline constexpr CommandId ToolsChecksums = 1060;
 
 } // namespace commands
 } // namespace ztr

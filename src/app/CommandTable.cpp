@@ -68,6 +68,10 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {FileExit, L"FileExit"},
                                 {HelpAbout, L"HelpAbout"},
                             });
+    // Tools and the further edit commands, after the original table.
+    list.insert(list.end(), {
+                                {ToolsChecksums, L"ToolsChecksums"},
+                            });
     return list;
 }
 
@@ -80,6 +84,7 @@ bool IsRegistered(CommandId id) {
     constexpr CommandId lastConvertingEncoding = ViewEncodingWindows1253 - 3;
     if (id >= FileOpen && id <= lastConvertingEncoding) return true;
     if (id >= ViewEncodingAddFavorite && id <= HelpAbout) return true;
+    if (id == ToolsChecksums) return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
 
@@ -115,6 +120,8 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
         return !s.searching && s.documentOpen && s.size > 0;
     case BookmarkAdd:
         return !s.searching && s.documentOpen && s.size > 0 && (s.hasSelection || s.caret < s.size);
+    case ToolsChecksums:
+        return !s.searching && s.documentOpen;
     case BookmarkList:
         return !s.searching;
     case BookmarkClear:

@@ -74,6 +74,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         View,
         Bookmark,
         Settings,
+        Tools,
         Help,
         Zoom,
         Encoding,
@@ -200,11 +201,13 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddSeparator(menu(Settings));
     AddItem(menu(Settings), registry, SettingsFont, "menu.settings.font");
 
+    AddItem(menu(Tools), registry, ToolsChecksums, "menu.tools.checksums");
+
     AddItem(menu(Help), registry, HelpAbout, "menu.help.about");
 
-    const std::pair<Popup, const char*> topLevel[] = {{File, "menu.file"},         {Edit, "menu.edit"},
-                                                      {View, "menu.view"},         {Bookmark, "bookmark.menu"},
-                                                      {Settings, "menu.settings"}, {Help, "menu.help"}};
+    const std::pair<Popup, const char*> topLevel[] = {
+        {File, "menu.file"},         {Edit, "menu.edit"},   {View, "menu.view"}, {Bookmark, "bookmark.menu"},
+        {Settings, "menu.settings"}, {Tools, "menu.tools"}, {Help, "menu.help"}};
     for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], LookupText(key), popupFlags);
 
     // Check marks, by command across the whole bar.

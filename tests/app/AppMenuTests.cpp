@@ -87,14 +87,17 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
     Start();
     auto expectLabels = [this] {
         HMENU bar = app->MenuBar();
-        ASSERT_EQ(GetMenuItemCount(bar), 6);
+        ASSERT_EQ(GetMenuItemCount(bar), 7);
         const char* top[] = {"menu.file", "bookmark.menu", "menu.settings", "menu.help"};
         EXPECT_EQ(Label(bar, 0), LookupText(top[0]));
         EXPECT_EQ(Label(bar, 1), LookupText("menu.edit"));
         EXPECT_EQ(Label(bar, 2), LookupText("menu.view"));
         EXPECT_EQ(Label(bar, 3), LookupText(top[1]));
         EXPECT_EQ(Label(bar, 4), LookupText(top[2]));
-        EXPECT_EQ(Label(bar, 5), LookupText(top[3]));
+        EXPECT_EQ(Label(bar, 5), LookupText("menu.tools"));
+        EXPECT_EQ(Label(bar, 6), LookupText(top[3]));
+        EXPECT_EQ(Label(Top(5), 0), LookupText("menu.tools.checksums"));
+        EXPECT_TRUE(Greyed(Top(5), 0)); // nothing open
 
         // No recent files: open, save, save as, close, one separator, exit.
         HMENU file = Top(0);

@@ -13,11 +13,11 @@ using namespace commands;
 
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
-    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u);
+    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u + 1u);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
-    // Families first, then the single commands from FileOpen to HelpAbout.
+    // Families first, then the single commands from FileOpen to HelpAbout, then the tools.
     EXPECT_EQ(list[0].id, 4000u);
     EXPECT_EQ(list[0].name, L"FileRecent0");
     EXPECT_EQ(list[15].name, L"FileRecent15");
@@ -29,7 +29,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     EXPECT_EQ(list[34].id, 1315u);
     EXPECT_EQ(list[34].name, L"Language15");
     EXPECT_EQ(list[35].name, L"FileOpen");
-    EXPECT_EQ(list.back().name, L"HelpAbout");
+    EXPECT_EQ(list.back().name, L"ToolsChecksums");
 
     const std::map<CommandId, std::wstring> named = {
         {1001, L"FileOpen"},
@@ -56,6 +56,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1034, L"SettingsAnalysisStructView"},
         {1035, L"FileExit"},
         {1036, L"HelpAbout"},
+        {1060, L"ToolsChecksums"},
     };
     for (const CommandEntry& entry : list) {
         auto it = named.find(entry.id);
@@ -119,6 +120,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {ViewZoomIn, 1, 1, 1, 0, 0, 1},
         {FileExit, 1, 1, 1, 0, 0, 1},
         {HelpAbout, 1, 1, 1, 0, 0, 1},
+        {ToolsChecksums, 0, 1, 1, 0, 0, 0},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},
         {FileRecent(5), 0, 0, 0, 0, 0, 0},
         {EncodingFavorite(0), 0, 1, 1, 0, 0, 1},

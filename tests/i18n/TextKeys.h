@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 200> kTextKeys = {
+inline constexpr std::array<const char*, 212> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -36,6 +36,16 @@ inline constexpr std::array<const char*, 200> kTextKeys = {
     "confirm.reload_external_change",
     "confirm.save_changes",
     "dialog.about.title",
+    "dialog.checksum.cancelled",
+    "dialog.checksum.computing",
+    "dialog.checksum.copy",
+    "dialog.checksum.copy_all",
+    "dialog.checksum.done",
+    "dialog.checksum.hash_failed",
+    "dialog.checksum.read_failed",
+    "dialog.checksum.selection",
+    "dialog.checksum.title",
+    "dialog.checksum.whole_document",
     "dialog.common.cancel",
     "dialog.common.close",
     "dialog.common.ok",
@@ -108,6 +118,8 @@ inline constexpr std::array<const char*, 200> kTextKeys = {
     "menu.settings.analysis.data_inspector",
     "menu.settings.analysis.struct_view",
     "menu.settings.font",
+    "menu.tools",
+    "menu.tools.checksums",
     "menu.view",
     "menu.view.edit_history",
     "menu.view.encoding",

@@ -1,0 +1,115 @@
+// Checksum throughput of a file: all five digests together, each alone, and sha256sum on the same file.
+#include "analysis/Checksums.h"
+#include "document/FileViewModel.h"
+
+#include "BenchSupport.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ztr::bench::Now;
+
+constexpr std::uint64_t kFileSize = 512ull << 20;
+
+double MiBPerSecond(std::uint64_t bytes, double seconds) {
+    return seconds > 0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0;
+}
+
+// Reads the file once through the document interface and feeds one algorithm.
+double TimeOne(const ztr::FileViewModel& file, ztr::ChecksumAlgorithm algorithm) {
+    ztr::ChecksumHasher hasher(algorithm);
+    const double start = Now();
+    for (std::uint64_t at = 0; at < file.Size(); at += ztr::kChecksumChunk) {
+        const ztr::ByteBlock block = file.Read(at, ztr::kChecksumChunk);
+        hasher.Update(block.bytes.data(), block.bytes.size());
+    }
+    hasher.Finish();
+    return Now() - start;
+}
+
+// The host's sha256sum on the same file, timed by a shell that Wine starts as a Unix program. Wine gives
+// no waitable handle for it, so the shell writes its time (ns) into a file that appears when it is done.
+// Negative when that fails.
+double TimeSha256sum(const std::wstring& windowsPath) {
+    using UnixName = char*(CDECL*)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<UnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (toUnix == nullptr) return -1;
+    char* unixPath = toUnix(windowsPath.c_str());
+    if (unixPath == nullptr) return -1;
+    std::wstring file;
+    for (const char* p = unixPath; *p != 0; ++p) file.push_back(static_cast<wchar_t>(*p));
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    const std::wstring timing = windowsPath + L".ns";
+    DeleteFileW(timing.c_str());
+    std::wstring command = L"/bin/sh -c \"s=$(date +%s%N); sha256sum '" + file +
+                           L"' >/dev/null; e=$(date +%s%N); echo $((e-s)) > '" + file + L".tmp'; mv '" + file +
+                           L".tmp' '" + file + L".ns'\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+        return -1;
+    if (process.hThread != nullptr) CloseHandle(process.hThread);
+    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
+    for (int waited = 0; waited < 600000; waited += 20) {
+        Sleep(20);
+        ztr::UniqueHandle h(
+            CreateFileW(timing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!h) continue;
+        char text[64] = {};
+        DWORD got = 0;
+        ReadFile(h.Get(), text, sizeof(text) - 1, &got, nullptr);
+        h.Reset();
+        DeleteFileW(timing.c_str());
+        return std::strtod(text, nullptr) / 1e9;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main() {
+    const std::wstring path = ztr::bench::TempPath(L"zantor-checksum-bench.bin");
+    if (!ztr::bench::CreateRandomFile(path, kFileSize)) {
+        std::printf("could not create the test file\n");
+        return 1;
+    }
+    {
+        ztr::FileViewModel file;
+        if (!file.Open(path)) return 1;
+        TimeOne(file, ztr::ChecksumAlgorithm::Crc32); // warm the file cache
+        std::printf("file: %llu MiB of random bytes\n", static_cast<unsigned long long>(kFileSize >> 20));
+        double sha256Alone = 0;
+        for (std::size_t a = 0; a < ztr::kChecksumAlgorithmCount; ++a) {
+            const auto algorithm = static_cast<ztr::ChecksumAlgorithm>(a);
+            const double seconds = TimeOne(file, algorithm);
+            if (algorithm == ztr::ChecksumAlgorithm::Sha256) sha256Alone = seconds;
+            std::wprintf(L"  %-8ls alone:          %8.1f MiB/s\n", ztr::ChecksumAlgorithmName(algorithm),
+                         MiBPerSecond(kFileSize, seconds));
+        }
+        const double start = Now();
+        const ztr::ChecksumResult all = ztr::ComputeChecksums(file, 0, file.Size(), {}, {});
+        const double together = Now() - start;
+        std::printf("  all five at once (one worker each): %8.1f MiB/s%s\n", MiBPerSecond(kFileSize, together),
+                    all.status == ztr::ChecksumStatus::Done ? "" : " (FAILED)");
+        const double host = TimeSha256sum(path);
+        if (host < 0) {
+            std::printf("  sha256sum: could not be started\n");
+        } else {
+            std::printf("  sha256sum (host):                  %8.1f MiB/s (timed by the shell)\n",
+                        MiBPerSecond(kFileSize, host));
+            std::printf("  ratio SHA-256 alone / sha256sum: %.2f; all five / sha256sum: %.2f\n", host / sha256Alone,
+                        host / together);
+        }
+    }
+    DeleteFileW(path.c_str());
+    return 0;
+}
