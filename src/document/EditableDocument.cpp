@@ -176,20 +176,41 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 
 // ---- editing -------------------------------------------------------------------------------------
 
-bool EditableDocument::OverwriteByte(std::uint64_t offset, std::uint8_t value) {
-    if (!IsOpen() || offset >= EditedSize()) return false;
+bool EditableDocument::OverwriteCore(std::uint64_t offset, std::uint8_t value, std::uint8_t& before) {
     const ResolvedPosition pos = Resolve(offset);
     if (!pos.valid) return false;
     if (pos.inInsertion) {
-        insertions[pos.key][static_cast<std::size_t>(pos.index)] = value;
+        std::uint8_t& byte = insertions[pos.key][static_cast<std::size_t>(pos.index)];
+        before = byte;
+        byte = value;
         return true;
     }
     const ByteBlock original = source.Read(pos.key, 1);
     if (original.bytes.empty()) return false;
+    const auto existing = overwrites.find(pos.key);
+    before = existing != overwrites.end() ? existing->second : original.bytes[0];
     if (original.bytes[0] != value)
         overwrites[pos.key] = value;
-    else
-        overwrites.erase(pos.key);
+    else if (existing != overwrites.end())
+        overwrites.erase(existing);
+    return true;
+}
+
+bool EditableDocument::OverwriteByte(std::uint64_t offset, std::uint8_t value) {
+    if (!IsOpen() || offset >= EditedSize()) return false;
+    RecordScope scope(*this, EditKind::Overwrite);
+    if (!scope.Ready()) return false;
+    EditRecord record;
+    record.type = EditRecord::Type::Overwrite;
+    record.offset = offset;
+    record.count = 1;
+    record.after = value;
+    try {
+        if (!OverwriteCore(offset, value, record.before)) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    scope.Add(std::move(record));
     return true;
 }
 
@@ -197,10 +218,11 @@ bool EditableDocument::InsertByte(std::uint64_t offset, std::uint8_t value) {
     return InsertBytes(offset, std::vector<std::uint8_t>{value});
 }
 
-bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
-    if (!IsOpen() || offset > EditedSize()) return false;
-    if (bytes.empty()) return true;
-
+// Inserts a copy of `copy`, or takes the bytes of `move` (left empty on success).
+bool EditableDocument::InsertCore(std::uint64_t offset, const std::vector<std::uint8_t>* copy,
+                                  std::vector<std::uint8_t>* move) {
+    const std::vector<std::uint8_t>& bytes = copy ? *copy : *move;
+    const std::uint64_t count = bytes.size();
     std::uint64_t key = FileSize();
     std::uint64_t index = 0;
     bool atEnd = true;
@@ -213,17 +235,37 @@ bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::
             atEnd = false;
         }
     }
-    const bool existed = insertions.count(key) != 0;
+    const auto found = insertions.find(key);
     try {
-        std::vector<std::uint8_t>& run = insertions[key];
-        const auto where = atEnd ? run.end() : run.begin() + static_cast<std::ptrdiff_t>(index);
-        run.insert(where, bytes.begin(), bytes.end());
+        if (found == insertions.end()) {
+            if (move)
+                insertions.try_emplace(key, std::move(*move));
+            else
+                insertions.try_emplace(key, bytes);
+        } else {
+            std::vector<std::uint8_t>& run = found->second;
+            const auto where = atEnd ? run.end() : run.begin() + static_cast<std::ptrdiff_t>(index);
+            run.insert(where, bytes.begin(), bytes.end());
+            if (move) std::vector<std::uint8_t>().swap(*move);
+        }
     } catch (const std::bad_alloc&) {
-        if (!existed) insertions.erase(key);
         return false;
     }
-    insertedTotal += bytes.size();
-    AdjustRunIndex(key, static_cast<std::int64_t>(bytes.size()));
+    insertedTotal += count;
+    AdjustRunIndex(key, static_cast<std::int64_t>(count));
+    return true;
+}
+
+bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) {
+    if (!IsOpen() || offset > EditedSize()) return false;
+    if (bytes.empty()) return true;
+    RecordScope scope(*this, EditKind::Insert);
+    if (!scope.Ready() || !InsertCore(offset, &bytes, nullptr)) return false;
+    EditRecord record;
+    record.type = EditRecord::Type::Insert;
+    record.offset = offset;
+    record.count = bytes.size();
+    scope.Add(std::move(record));
     return true;
 }
 
@@ -287,37 +329,43 @@ void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
     if (it->length == 0) runIndex.erase(it);
 }
 
-bool EditableDocument::DeleteByte(std::uint64_t offset) {
-    if (!IsOpen() || offset >= EditedSize()) return false;
-    const ResolvedPosition pos = Resolve(offset);
-    if (!pos.valid) return false;
-    if (pos.inInsertion) {
-        EraseRunBytes(insertions.find(pos.key), pos.index, pos.index + 1);
-        return true;
-    }
-    try {
-        AddDeletedRange(pos.key, pos.key + 1);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    overwrites.erase(pos.key);
-    return true;
-}
-
-bool EditableDocument::DeleteRange(std::uint64_t offset, std::uint64_t count) {
-    if (!IsOpen()) return false;
-    const std::uint64_t size = EditedSize();
-    if (offset > size || count > size - offset) return false;
-    if (count == 0) return true;
-
+// Removes [offset, offset + count) and keeps in `record` what was taken away. Everything that can run
+// out of memory happens before the structures change.
+bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, EditRecord& record) {
     const ResolvedPosition first = Resolve(offset);
     const ResolvedPosition last = Resolve(offset + count - 1);
     if (!first.valid || !last.valid) return false;
     const std::uint64_t lo = first.key;
     const std::uint64_t hi = last.inInsertion ? last.key : last.key + 1;
+
+    record.rangeAdded = lo < hi;
+    record.absorbed.clear();
+    record.partRuns.clear();
     try {
+        if (record.rangeAdded) {
+            auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                                           [lo](const DeletedRange& r) { return r.end < lo; });
+            record.merged = {lo, hi};
+            for (; it != deletedRanges.end() && it->begin <= hi; ++it) {
+                record.merged.begin = std::min(record.merged.begin, it->begin);
+                record.merged.end = std::max(record.merged.end, it->end);
+                record.absorbed.push_back(*it);
+            }
+        }
+        for (auto run = insertions.lower_bound(first.key); run != insertions.end() && run->first <= last.key; ++run) {
+            const std::uint64_t length = run->second.size();
+            std::uint64_t from = 0;
+            if (run->first == first.key) from = first.inInsertion ? first.index : length;
+            const std::uint64_t to = (run->first == last.key && last.inInsertion) ? last.index + 1 : length;
+            if (from >= to || (from == 0 && to == length)) continue;
+            record.partRuns.push_back({run->first, from,
+                                       std::vector<std::uint8_t>(run->second.begin() + static_cast<std::ptrdiff_t>(from),
+                                                                 run->second.begin() + static_cast<std::ptrdiff_t>(to))});
+        }
         AddDeletedRange(lo, hi);
     } catch (const std::bad_alloc&) {
+        record.absorbed.clear();
+        record.partRuns.clear();
         return false;
     }
 
@@ -327,53 +375,67 @@ bool EditableDocument::DeleteRange(std::uint64_t offset, std::uint64_t count) {
         if (run->first == first.key) from = first.inInsertion ? first.index : length;
         const std::uint64_t to = (run->first == last.key && last.inInsertion) ? last.index + 1 : length;
         auto next = std::next(run);
-        EraseRunBytes(run, from, to);
+        if (from == 0 && to == length && length > 0) {
+            insertedTotal -= length;
+            record.wholeRuns.insert(insertions.extract(run));
+            InvalidateIndexes();
+        } else {
+            EraseRunBytes(run, from, to);
+        }
         run = next;
     }
-    overwrites.erase(overwrites.lower_bound(lo), overwrites.lower_bound(hi));
+    for (auto it = overwrites.lower_bound(lo); it != overwrites.end() && it->first < hi;)
+        record.overwritten.insert(overwrites.extract(it++));
     return true;
 }
 
+bool EditableDocument::DeleteRecorded(std::uint64_t offset, std::uint64_t count) {
+    RecordScope scope(*this, EditKind::Delete);
+    if (!scope.Ready()) return false;
+    EditRecord record;
+    record.type = EditRecord::Type::Delete;
+    record.offset = offset;
+    record.count = count;
+    if (!DeleteCore(offset, count, record)) return false;
+    scope.Add(std::move(record));
+    return true;
+}
+
+bool EditableDocument::DeleteByte(std::uint64_t offset) {
+    if (!IsOpen() || offset >= EditedSize()) return false;
+    return DeleteRecorded(offset, 1);
+}
+
+bool EditableDocument::DeleteRange(std::uint64_t offset, std::uint64_t count) {
+    if (!IsOpen()) return false;
+    const std::uint64_t size = EditedSize();
+    if (offset > size || count > size - offset) return false;
+    if (count == 0) return true;
+    return DeleteRecorded(offset, count);
+}
+
+// All or nothing: a failed insertion takes back the deletion through its own record.
 bool EditableDocument::ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& bytes) {
     if (!IsOpen()) return false;
     const std::uint64_t size = EditedSize();
     if (offset > size || count > size - offset) return false;
 
-    std::map<std::uint64_t, std::vector<std::uint8_t>> savedInsertions;
-    std::vector<DeletedRange> savedDeleted;
-    std::map<std::uint64_t, std::uint8_t> savedOverwrites;
-    try {
-        savedInsertions = insertions;
-        savedDeleted = deletedRanges;
-        savedOverwrites = overwrites;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    const std::uint64_t savedInserted = insertedTotal;
-    const std::uint64_t savedDeletedTotal = deletedTotal;
-    auto restore = [&] {
-        insertions = std::move(savedInsertions);
-        deletedRanges = std::move(savedDeleted);
-        overwrites = std::move(savedOverwrites);
-        insertedTotal = savedInserted;
-        deletedTotal = savedDeletedTotal;
-        InvalidateIndexes();
-    };
-
+    OpenStep(EditKind::Replace, nullptr, false);
+    const std::size_t mark = openStep.records.size();
     IEditableDocument& self = *this;
+    bool done = false;
     try {
-        if (!self.DeleteRange(offset, count) || !self.InsertBytes(offset, bytes)) {
-            restore();
-            return false;
-        }
+        done = self.DeleteRange(offset, count) && self.InsertBytes(offset, bytes);
     } catch (const std::bad_alloc&) {
-        restore();
-        return false;
+        done = false;
     } catch (...) {
-        restore();
+        RollBackRecords(mark);
+        CloseStep(nullptr);
         throw;
     }
-    return true;
+    if (!done) RollBackRecords(mark);
+    CloseStep(nullptr);
+    return done;
 }
 
 // ---- file lifecycle ------------------------------------------------------------------------------
@@ -387,6 +449,7 @@ void EditableDocument::ClearEdits() {
     deletedPrefix.clear();
     runIndex.clear();
     indexesValid = true;
+    ClearHistory();
 }
 
 bool EditableDocument::Open(const std::wstring& path) {

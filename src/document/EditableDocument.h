@@ -41,6 +41,25 @@ public:
     bool IsModified() const override;
     std::uint64_t EditedSize() const override;
 
+    // Undo history (see IEditableDocument). Steps are operations on the edit structures: each keeps
+    // only what it added or removed, so undoing a huge paste or delete copies none of the file.
+    // Opening, reloading, closing and saving clear it.
+    void BeginEditStep(EditKind kind, const EditCursor& before, bool joinLast = false) override;
+    void EndEditStep(const EditCursor& after) override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+    bool Undo(EditCursor& show) override;
+    bool Redo(EditCursor& show) override;
+    // Meant for a screen's worth of bytes: each one is located on its own.
+    ByteBlock ReadMarked(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& changed) const override;
+
+    // The history, oldest first: the first UndoPosition() steps are done, the others undone.
+    std::size_t StepCount() const { return steps.size(); }
+    std::size_t UndoPosition() const { return stepsDone; }
+    EditStepSummary StepSummary(std::size_t index) const;
+    // Undoes or redoes until `position` steps are done; `show` is the cursor of the last step moved.
+    bool MoveToStep(std::size_t position, EditCursor& show);
+
     // On failure the document, its file and its edits stay exactly as they were.
     bool Open(const std::wstring& path);
     bool Reload();
@@ -72,6 +91,49 @@ protected:
     bool WriteDocument(const std::wstring& destination, const SaveProgress& progress, const FileSwap& swap);
 
 private:
+    struct RemovedRunPart {
+        std::uint64_t key = 0;
+        std::uint64_t from = 0;
+        std::vector<std::uint8_t> bytes;
+    };
+    // One change to the edit structures, with what is needed to take it back and make it again.
+    struct EditRecord {
+        enum class Type : std::uint8_t { Overwrite, Insert, Delete };
+        Type type = Type::Overwrite;
+        std::uint64_t offset = 0;
+        std::uint64_t count = 0;
+        std::uint8_t before = 0; // overwrite: the byte it replaced
+        std::uint8_t after = 0;
+        std::vector<std::uint8_t> bytes; // insert: the inserted bytes while undone
+        // Delete, while done: what it took away. Whole runs and overwrites are moved here as map nodes.
+        bool rangeAdded = false;
+        DeletedRange merged;
+        std::vector<DeletedRange> absorbed;
+        std::map<std::uint64_t, std::vector<std::uint8_t>> wholeRuns;
+        std::vector<RemovedRunPart> partRuns;
+        std::map<std::uint64_t, std::uint8_t> overwritten;
+    };
+    struct EditStepRecord {
+        EditKind kind = EditKind::Overwrite;
+        bool hasCursor = false;
+        EditCursor before;
+        EditCursor after;
+        std::vector<EditRecord> records;
+    };
+    // Opens an implicit step around one public edit and makes room for its record up front, so that
+    // recording never fails after the structures changed.
+    class RecordScope {
+    public:
+        RecordScope(EditableDocument& document, EditKind kind);
+        ~RecordScope();
+        bool Ready() const { return ready; }
+        void Add(EditRecord&& record);
+
+    private:
+        EditableDocument& document;
+        bool ready = false;
+    };
+
     struct ResolvedPosition {
         bool inInsertion = false;
         std::uint64_t key = 0;
@@ -97,6 +159,18 @@ private:
                        std::uint64_t to);
     void AdjustRunIndex(std::uint64_t key, std::int64_t delta);
     void ClearEdits();
+
+    bool OverwriteCore(std::uint64_t offset, std::uint8_t value, std::uint8_t& before);
+    bool InsertCore(std::uint64_t offset, const std::vector<std::uint8_t>* copy, std::vector<std::uint8_t>* move);
+    bool DeleteCore(std::uint64_t offset, std::uint64_t count, EditRecord& record);
+    bool DeleteRecorded(std::uint64_t offset, std::uint64_t count);
+    // Each leaves the structures unchanged when it fails (it can only run out of memory).
+    bool UndoRecord(EditRecord& record);
+    bool RedoRecord(EditRecord& record);
+    void RollBackRecords(std::size_t mark);
+    void OpenStep(EditKind kind, const EditCursor* before, bool joinLast);
+    void CloseStep(const EditCursor* after);
+    void ClearHistory();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
@@ -118,6 +192,13 @@ private:
     mutable bool indexesValid = true;
     mutable std::vector<std::uint64_t> deletedPrefix; // deletedPrefix[i]: deleted bytes in ranges before i
     mutable std::vector<RunIndexEntry> runIndex;
+
+    std::vector<EditStepRecord> steps;
+    std::size_t stepsDone = 0;
+    EditStepRecord openStep;
+    int openDepth = 0;
+    bool openJoin = false;
+    bool lastStepJoinable = false; // the newest step was made last: nothing undone or cleared since
 };
 
 } // namespace ztr
