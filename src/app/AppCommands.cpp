@@ -36,6 +36,8 @@ CommandState AppWindow::CurrentCommandState() const {
     state.editable = hexView.Editable();
     state.hasSelection = hexView.HasSelection();
     state.canDelete = hexView.CanDelete();
+    state.canUndo = hexView.CanUndo();
+    state.canRedo = hexView.CanRedo();
     state.clipboardHasText = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
     state.recentCount = UsableRecentCount(settings.recentFiles);
     state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
@@ -97,6 +99,8 @@ void AppWindow::RegisterCommands() {
         if (!possible || !hexView.RunClipboardOperation(false, true)) MessageBeep(MB_ICONEXCLAMATION);
     };
     actions[EditDelete] = [this] { hexView.DeleteAtCaret(false); };
+    actions[EditUndo] = [this] { hexView.Undo(); };
+    actions[EditRedo] = [this] { hexView.Redo(); };
     actions[EditSelectAll] = [this] {
         if (!IsBusy() && document.Size() > 0) hexView.SelectRange(0, document.Size() - 1);
     };

@@ -130,6 +130,7 @@ bool AppWindow::SaveFile(bool saveAs) {
     PumpPendingMessages();
 
     const SaveProgress progress = [this](std::uint64_t done, std::uint64_t total) { OnSaveProgress(done, total); };
+    const bool hadHistory = document.StepCount() > 0;
     const bool saved = saveAs ? document.SaveAs(destination, progress) : document.Save(progress);
 
     if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
@@ -144,7 +145,7 @@ bool AppWindow::SaveFile(bool saveAs) {
         if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
         RebuildMenu();
         UpdateTitle();
-        UpdateStatus();
+        ShowStatusMessage(hadHistory ? "status.saved_history_cleared" : "status.saved", false);
         return true;
     }
     RebuildMenu();

@@ -94,14 +94,14 @@ bool AppWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     return true;
 }
 
-void AppWindow::ShowStatusMessage(const char* key) {
+void AppWindow::ShowStatusMessage(const char* key, bool beep) {
     transientMessageActive = true;
     transientMessage = Text(key);
     if (mainWindow) {
         KillTimer(mainWindow.Get(), kTimerStatusMessage);
         SetTimer(mainWindow.Get(), kTimerStatusMessage, kStatusMessageMs, nullptr);
     }
-    MessageBeep(MB_ICONEXCLAMATION);
+    if (beep) MessageBeep(MB_ICONEXCLAMATION);
     UpdateStatus();
 }
 

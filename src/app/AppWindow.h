@@ -97,7 +97,7 @@ private:
     void UpdateTitle();
     void UpdateStatus();
     std::wstring BuildStatusLine() const;
-    void ShowStatusMessage(const char* key);
+    void ShowStatusMessage(const char* key, bool beep = true);
     void OnSaveProgress(std::uint64_t done, std::uint64_t total);
     void PumpPendingMessages();
     const std::wstring& SettingsPath() const { return settingsPath; }

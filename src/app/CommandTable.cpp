@@ -38,6 +38,8 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {FileSave, L"FileSave"},
                                 {FileClose, L"FileClose"},
                                 {FileSaveAs, L"FileSaveAs"},
+                                {EditUndo, L"EditUndo"},
+                                {EditRedo, L"EditRedo"},
                                 {EditCut, L"EditCut"},
                                 {EditCopy, L"EditCopy"},
                                 {EditPaste, L"EditPaste"},
@@ -80,10 +82,10 @@ bool IsRegistered(CommandId id) {
     if (id >= FileRecent.base && id < FileRecent.base + FileRecent.count_) return true;
     if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_) return true;
     if (id >= Language.base && id < Language.base + Language.count_) return true;
-    // The three encodings without conversions, undo, redo and edit history are never registered.
+    // The three encodings without conversions and the edit history are never registered.
     constexpr CommandId lastConvertingEncoding = ViewEncodingWindows1253 - 3;
     if (id >= FileOpen && id <= lastConvertingEncoding) return true;
-    if (id >= ViewEncodingAddFavorite && id <= HelpAbout) return true;
+    if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
     if (id == ToolsChecksums) return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
@@ -116,6 +118,10 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
         return s.editable && s.documentOpen && s.clipboardHasText;
     case EditDelete:
         return s.canDelete;
+    case EditUndo:
+        return !s.searching && s.canUndo;
+    case EditRedo:
+        return !s.searching && s.canRedo;
     case EditSelectAll:
         return !s.searching && s.documentOpen && s.size > 0;
     case BookmarkAdd:

@@ -22,6 +22,8 @@ struct CommandState {
     bool editable = false;
     bool hasSelection = false;
     bool canDelete = false; // the hex view can delete at the caret or selection
+    bool canUndo = false;   // editable, and the document has a step to undo
+    bool canRedo = false;
     bool clipboardHasText = false;
     std::size_t recentCount = 0;
     std::size_t favoriteCount = 0;

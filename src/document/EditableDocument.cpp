@@ -358,9 +358,10 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
             if (run->first == first.key) from = first.inInsertion ? first.index : length;
             const std::uint64_t to = (run->first == last.key && last.inInsertion) ? last.index + 1 : length;
             if (from >= to || (from == 0 && to == length)) continue;
-            record.partRuns.push_back({run->first, from,
-                                       std::vector<std::uint8_t>(run->second.begin() + static_cast<std::ptrdiff_t>(from),
-                                                                 run->second.begin() + static_cast<std::ptrdiff_t>(to))});
+            record.partRuns.push_back(
+                {run->first, from,
+                 std::vector<std::uint8_t>(run->second.begin() + static_cast<std::ptrdiff_t>(from),
+                                           run->second.begin() + static_cast<std::ptrdiff_t>(to))});
         }
         AddDeletedRange(lo, hi);
     } catch (const std::bad_alloc&) {

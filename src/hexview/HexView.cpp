@@ -236,6 +236,27 @@ bool HexView::DeleteSelection() {
     return outcome.handled;
 }
 
+bool HexView::Undo() {
+    if (clipboardBusy) return false;
+    const EditOutcome outcome = model.Undo();
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+bool HexView::Redo() {
+    if (clipboardBusy) return false;
+    const EditOutcome outcome = model.Redo();
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+void HexView::ShowEditCursor(const EditCursor& cursor) {
+    model.ShowCursor(cursor);
+    UpdateScrollBars();
+    Invalidate();
+    NotifyChanged();
+}
+
 void HexView::ToggleEditMode() {
     model.ToggleEditMode();
     caretBlinkOn = true;

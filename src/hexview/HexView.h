@@ -60,6 +60,12 @@ public:
     bool DeleteSelection();
     bool CanDelete() const { return model.CanDelete(clipboardBusy); }
     void ToggleEditMode();
+    bool CanUndo() const { return !clipboardBusy && model.CanUndo(); }
+    bool CanRedo() const { return !clipboardBusy && model.CanRedo(); }
+    bool Undo();
+    bool Redo();
+    // After the document's history moved elsewhere (the edit history window): show `cursor`.
+    void ShowEditCursor(const EditCursor& cursor);
 
     // Clipboard transfer of bytes as hexadecimal text. The operations run synchronously and dispatch
     // messages only through the progress callback, which the application installs once.

@@ -51,7 +51,11 @@ bool HexView::RunClipboardOperation(bool cut, bool paste) {
     bool result = false;
     try {
         result = paste ? PasteFromClipboard() : CopySelection(cut);
-        if (result && cut && !paste) result = DeleteSelection();
+        if (result && cut && !paste) {
+            EditStepScope step(model.editableDocument, EditKind::Cut, model.CursorNow());
+            result = DeleteSelection();
+            step.SetAfter(model.CursorNow());
+        }
     } catch (const std::bad_alloc&) {
         result = false;
     } catch (const std::length_error&) {
@@ -186,12 +190,14 @@ bool HexView::PasteFromClipboard() {
         NotifyParent(WM_APP_PASTE_BLOCKED, target.blocked);
         return false;
     }
+    EditStepScope step(model.editableDocument, EditKind::Paste, model.CursorNow());
     if (!model.editableDocument->ReplaceRange(target.offset, target.replaceCount, bytes)) return false;
 
     model.hasPendingNibble = false;
     model.RelayoutForSize();
     model.ClearSelectionAndAnchors();
     model.caret = std::min(model.CaretLimit(), target.offset + count);
+    step.SetAfter(model.CursorNow());
     EnsureCaretVisible();
     Invalidate();
     NotifyChanged();

@@ -108,6 +108,14 @@ public:
     bool CanDelete(bool clipboardBusy) const;
     void ToggleEditMode();
 
+    // Undo and redo through the document's history; the caret and selection go back with each step.
+    EditCursor CursorNow() const;
+    void ShowCursor(const EditCursor& cursor);
+    bool CanUndo() const { return editable && IsEditableOpen() && editableDocument->CanUndo(); }
+    bool CanRedo() const { return editable && IsEditableOpen() && editableDocument->CanRedo(); }
+    EditOutcome Undo();
+    EditOutcome Redo();
+
     // ---- State
 
     // Document
@@ -134,7 +142,8 @@ public:
     bool hasPendingNibble = false;
     bool dragging = false;
     bool dragInTextColumn = false;
-    std::uint32_t editMode = 0; // 0 overwrite, 1 insert
+    bool textColumnActive = false; // typing goes to the text column (a click there, or Tab)
+    std::uint32_t editMode = 0;    // 0 overwrite, 1 insert
     bool editable = false;
 
 private:

@@ -227,6 +227,8 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
         const bool second = hasPendingNibble;
         const std::uint8_t value = second ? static_cast<std::uint8_t>(pendingNibble * 16 + d)
                                           : static_cast<std::uint8_t>(d * 16 + (old & 0x0F));
+        // Both digits of a byte are one undo step.
+        EditStepScope step(editableDocument, EditKind::Overwrite, CursorNow(), second);
         if (!editableDocument->OverwriteByte(caret, value)) return out;
         if (!second) {
             pendingNibble = d;
@@ -235,6 +237,7 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
             hasPendingNibble = false;
             if (caret < n - 1) SetCaret(caret + 1, false);
         }
+        step.SetAfter(CursorNow());
         out.handled = out.changed = true;
         return out;
     }
@@ -245,10 +248,12 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
         out.handled = out.changed = true;
         return out;
     }
+    EditStepScope step(editableDocument, EditKind::Insert, CursorNow());
     if (!editableDocument->InsertByte(caret, static_cast<std::uint8_t>(pendingNibble * 16 + d))) return out;
     hasPendingNibble = false;
     RelayoutForSize();
     SetCaret(caret + 1, false);
+    step.SetAfter(CursorNow());
     out.handled = out.changed = true;
     return out;
 }
@@ -258,6 +263,7 @@ EditOutcome HexViewModel::DeleteSelection() {
     if (!hasSelection || !IsEditableOpen()) return out;
     const std::uint64_t lo = SelectionMin();
     const std::uint64_t hi = SelectionMax();
+    EditStepScope step(editableDocument, EditKind::Delete, CursorNow());
     bool deleted = false;
     try {
         deleted = editableDocument->DeleteRange(lo, hi - lo + 1);
@@ -270,6 +276,7 @@ EditOutcome HexViewModel::DeleteSelection() {
     ClearSelectionAndAnchors();
     caret = std::min(CaretLimit(), lo);
     EnsureCaretVisible();
+    step.SetAfter(CursorNow());
     out.handled = out.changed = true;
     return out;
 }
@@ -293,6 +300,7 @@ EditOutcome HexViewModel::DeleteAtCaret(bool backward) {
         }
         target = caret;
     }
+    EditStepScope step(editableDocument, EditKind::Delete, CursorNow());
     bool deleted = false;
     try {
         deleted = editableDocument->DeleteByte(target);
@@ -306,12 +314,52 @@ EditOutcome HexViewModel::DeleteAtCaret(bool backward) {
     caret = std::min(CaretLimit(), backward ? target : oldCaret);
     ClearSelectionAndAnchors();
     EnsureCaretVisible();
+    step.SetAfter(CursorNow());
     out.handled = out.changed = true;
     return out;
 }
 
 bool HexViewModel::CanDelete(bool clipboardBusy) const {
     return !clipboardBusy && editable && IsEditableOpen() && (hasSelection || caret < Size());
+}
+
+EditCursor HexViewModel::CursorNow() const {
+    EditCursor cursor;
+    cursor.caret = caret;
+    cursor.hasSelection = hasSelection;
+    cursor.selectionFirst = selectionFirst;
+    cursor.selectionLast = selectionLast;
+    cursor.inTextColumn = textColumnActive;
+    return cursor;
+}
+
+void HexViewModel::ShowCursor(const EditCursor& cursor) {
+    hasPendingNibble = false;
+    dragging = false;
+    RelayoutForSize();
+    ClearSelectionAndAnchors();
+    if (cursor.hasSelection) SetSelection(cursor.selectionFirst, cursor.selectionLast);
+    caret = std::min(cursor.caret, CaretLimit());
+    textColumnActive = cursor.inTextColumn;
+    EnsureCaretVisible();
+}
+
+EditOutcome HexViewModel::Undo() {
+    EditOutcome out;
+    EditCursor shown;
+    if (!CanUndo() || !editableDocument->Undo(shown)) return out;
+    ShowCursor(shown);
+    out.handled = out.changed = true;
+    return out;
+}
+
+EditOutcome HexViewModel::Redo() {
+    EditOutcome out;
+    EditCursor shown;
+    if (!CanRedo() || !editableDocument->Redo(shown)) return out;
+    ShowCursor(shown);
+    out.handled = out.changed = true;
+    return out;
 }
 
 void HexViewModel::ToggleEditMode() {

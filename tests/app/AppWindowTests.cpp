@@ -158,8 +158,9 @@ TEST_F(AppWindowTest, CommandsReachTheHexView) {
     EXPECT_NE(app.StatusLine().find(LookupText("status.mode.overwrite")), std::wstring::npos) << app.StatusLine();
 
     // Ids that are not registered are refused and change nothing.
-    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
-    SendMessageW(window, WM_COMMAND, commands::EditUndo, 0);
+    constexpr CommandId unregistered = 1999;
+    EXPECT_FALSE(app.Commands().IsEnabled(unregistered));
+    SendMessageW(window, WM_COMMAND, unregistered, 0);
     EXPECT_TRUE(IsWindow(window));
 
     SendMessageW(window, WM_COMMAND, commands::FileExit, 0);
@@ -318,6 +319,49 @@ TEST_F(AppWindowTest, ClosingWithUnsavedEditsAsksAndSavesOnYes) {
     EXPECT_EQ(saved[0], 0x41);
     EXPECT_TRUE(std::equal(saved.begin() + 1, saved.end(), original.begin() + 1));
     EXPECT_EQ(PumpPending(), std::optional<int>(0));
+}
+
+TEST_F(AppWindowTest, UndoRedoCommandsFollowTheHistoryAndSaveClearsIt) {
+    std::wstring path = MakeFile(L"undo.bin", 64);
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    HWND view = app.View().Window();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
+    SendMessageW(view, WM_CHAR, L'4', 0);
+    SendMessageW(view, WM_CHAR, L'1', 0);
+    PumpPending();
+    EXPECT_TRUE(app.Commands().IsEnabled(commands::EditUndo));
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditRedo));
+    EXPECT_EQ(app.View().Caret(), 1u);
+
+    SendMessageW(window, WM_COMMAND, commands::EditUndo, 0);
+    PumpPending();
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_EQ(Title(window), LookupText("app.title") + L" - undo.bin") << "the star goes with the last step";
+    EXPECT_EQ(app.View().Caret(), 0u);
+    EXPECT_TRUE(app.Commands().IsEnabled(commands::EditRedo));
+
+    SendMessageW(window, WM_COMMAND, commands::EditRedo, 0);
+    PumpPending();
+    EXPECT_EQ(Title(window), LookupText("app.title") + L" - undo.bin *");
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0); // read-only: no undo
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+
+    SendMessageW(window, WM_COMMAND, commands::FileSave, 0);
+    PumpPending();
+    EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
+    EXPECT_EQ(app.MessageLine(), LookupText("status.saved_history_cleared"));
+    EXPECT_EQ(test::ReadFileBytes(path)[0], 0x41);
+    EXPECT_TRUE(std::equal(original.begin() + 1, original.end(), test::ReadFileBytes(path).begin() + 1));
+    SendMessageW(window, WM_COMMAND, commands::FileSave, 0);
+    PumpPending();
+    EXPECT_EQ(app.MessageLine(), LookupText("status.saved"));
+    DestroyWindow(window);
+    PumpPending();
 }
 
 // Records, from inside the save's message pump, what the user could reach meanwhile.

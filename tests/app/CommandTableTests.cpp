@@ -13,7 +13,7 @@ using namespace commands;
 
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
-    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u + 1u);
+    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u + 1u + 2u /* undo, redo */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -36,6 +36,8 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1002, L"FileSave"},
         {1003, L"FileClose"},
         {1040, L"FileSaveAs"},
+        {1037, L"EditUndo"},
+        {1038, L"EditRedo"},
         {1041, L"EditCut"},
         {1043, L"EditPaste"},
         {1046, L"BookmarkAdd"},
@@ -65,7 +67,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         }
     }
     // Shown in the menus but never registered.
-    for (CommandId absent : {1019u, 1020u, 1021u, 1037u, 1038u, 1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
+    for (CommandId absent : {1019u, 1020u, 1021u, 1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
 }
 
 CommandState Editable() {
@@ -76,6 +78,8 @@ CommandState Editable() {
     s.editable = true;
     s.hasSelection = true;
     s.canDelete = true;
+    s.canUndo = true;
+    s.canRedo = true;
     s.clipboardHasText = true;
     s.recentCount = 3;
     s.favoriteCount = 1;
@@ -89,6 +93,8 @@ TEST(CommandTable, EnableRulesOverTheStates) {
     CommandState readOnly = Editable();
     readOnly.editable = false;
     readOnly.canDelete = false;
+    readOnly.canUndo = false; // the view offers no undo while read-only
+    readOnly.canRedo = false;
     CommandState saving = Editable();
     saving.saving = true;
     CommandState busy = Editable();
@@ -125,8 +131,8 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {FileRecent(5), 0, 0, 0, 0, 0, 0},
         {EncodingFavorite(0), 0, 1, 1, 0, 0, 1},
         {Language(15), 1, 1, 1, 0, 0, 1},
-        {EditUndo, 0, 0, 0, 0, 0, 0},
-        {EditRedo, 0, 0, 0, 0, 0, 0},
+        {EditUndo, 0, 0, 1, 0, 0, 0},
+        {EditRedo, 0, 0, 1, 0, 0, 0},
         {ViewEditHistory, 0, 0, 0, 0, 0, 0},
         {ViewEncodingAscii + 12, 0, 0, 0, 0, 0, 0},
     };

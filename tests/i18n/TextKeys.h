@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 212> kTextKeys = {
+inline constexpr std::array<const char*, 214> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -191,6 +191,8 @@ inline constexpr std::array<const char*, 212> kTextKeys = {
     "status.paste_size_mismatch",
     "status.readonly",
     "status.readonly_blocked",
+    "status.saved",
+    "status.saved_history_cleared",
     "status.saving",
     "status.searching",
     "status.selected_bytes",
