@@ -166,8 +166,9 @@ void AppWindow::RegisterCommands() {
         ShowChecksumDialog(request);
         if (hexView.Window() != nullptr) SetFocus(hexView.Window());
     };
-    for (CommandId k = 0; k < 12; ++k) {
-        actions[ViewEncodingAscii + k] = [this, k] { SetEncoding(static_cast<EncodingId>(k)); };
+    for (std::uint32_t k = 0; k < kEncodingCount; ++k) {
+        const auto id = static_cast<EncodingId>(k);
+        actions[EncodingMenuCommandId(id)] = [this, id] { SetEncoding(id); };
     }
     auto changeFavorites = [this](bool (*change)(std::vector<EncodingId>&, EncodingId)) {
         if (!change(settings.encodingFavorites, currentEncoding)) return;

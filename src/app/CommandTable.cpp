@@ -5,6 +5,7 @@
 
 // Lower folders name the ids they use; they must agree with the table.
 static_assert(ztr::kEncodingMenuCommandBase == ztr::commands::ViewEncodingAscii);
+static_assert(ztr::kWindows1252MenuCommand == ztr::commands::ViewEncodingWindows1252);
 
 namespace ztr {
 namespace {
@@ -32,6 +33,9 @@ std::vector<CommandEntry> MakeCommandList() {
         L"ViewEncodingThaiTis620",
         L"ViewEncodingVietnameseWindows1258",
         L"ViewEncodingIndicIsciiDevanagari",
+        L"ViewEncodingEasternEuropeanWindows1250",
+        L"ViewEncodingCyrillicWindows1251",
+        L"ViewEncodingGreekWindows1253",
     };
     list.insert(list.end(), {
                                 {FileOpen, L"FileOpen"},
@@ -52,7 +56,9 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {ViewFind, L"ViewFind"},
                                 {ViewGoTo, L"ViewGoTo"},
                             });
-    for (CommandId k = 0; k < 12; ++k) list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
+    for (CommandId k = 0; k < std::size(kEncodingNames); ++k)
+        list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
+    list.push_back({ViewEncodingWindows1252, L"ViewEncodingWesternWindows1252"});
     list.insert(list.end(), {
                                 {ViewEncodingAddFavorite, L"ViewEncodingAddFavorite"},
                                 {ViewEncodingRemoveFavorite, L"ViewEncodingRemoveFavorite"},
@@ -82,9 +88,9 @@ bool IsRegistered(CommandId id) {
     if (id >= FileRecent.base && id < FileRecent.base + FileRecent.count_) return true;
     if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_) return true;
     if (id >= Language.base && id < Language.base + Language.count_) return true;
-    // The three encodings without conversions and the edit history are never registered.
-    constexpr CommandId lastConvertingEncoding = ViewEncodingWindows1253 - 3;
-    if (id >= FileOpen && id <= lastConvertingEncoding) return true;
+    // The edit history is never registered.
+    if (id >= FileOpen && id <= ViewEncodingWindows1253) return true;
+    if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
     if (id == ToolsChecksums) return true;
     return id >= FileSaveAs && id <= BookmarkClear;

@@ -88,6 +88,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         EasternEuropean,
         Cyrillic,
         Greek,
+        Western,
         Theme,
         LanguageMenu,
         Analysis,
@@ -170,15 +171,14 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         {"menu.view.encoding.eastern_european", {EncodingId::Windows1250}},
         {"menu.view.encoding.cyrillic", {EncodingId::Windows1251}},
         {"menu.view.encoding.greek", {EncodingId::Windows1253}},
+        {"menu.view.encoding.western", {EncodingId::Windows1252}},
     };
-    // Code pages without conversions: shown, but their popups cannot be opened.
-    const UINT unsupportedFlags = registry.IsEnabled(ViewEncodingAscii + 12) ? 0u : MF_GRAYED;
-    for (int r = 0; r < 9; ++r) {
+    for (int r = 0; r < static_cast<int>(std::size(regional)); ++r) {
         UniqueMenu& popup = popups[Japanese + r];
         for (EncodingId id : regional[r].encodings) {
             AddItem(popup.Get(), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
         }
-        AddPopup(menu(Encoding), popup, LookupText(regional[r].key), popupFlags | (r >= 6 ? unsupportedFlags : 0u));
+        AddPopup(menu(Encoding), popup, LookupText(regional[r].key), popupFlags);
     }
 
     // Theme, language and analysis popups
@@ -215,8 +215,9 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         CheckMenuItem(bar.Get(), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
     };
     check(EditReadOnly, !state.editable);
-    for (CommandId k = 0; k < kEncodingCount; ++k)
-        check(ViewEncodingAscii + k, static_cast<CommandId>(state.currentEncoding) == k);
+    for (std::uint32_t k = 0; k < kEncodingCount; ++k)
+        check(EncodingMenuCommandId(static_cast<EncodingId>(k)),
+              static_cast<std::uint32_t>(state.currentEncoding) == k);
     for (std::size_t i = 0; i < favoriteCount; ++i) {
         check(EncodingFavorite(static_cast<CommandId>(i)), (*state.favorites)[i] == state.currentEncoding);
     }

@@ -102,6 +102,9 @@ DecodedChar DecodeSingleByte(EncodingId encoding, std::uint8_t byte) {
         codePage = kTis620CodePage;
     } else if (encoding == EncodingId::Windows1258) {
         codePage = kWindows1258CodePage;
+    } else if (encoding == EncodingId::Windows1250 || encoding == EncodingId::Windows1251 ||
+               encoding == EncodingId::Windows1252 || encoding == EncodingId::Windows1253) {
+        codePage = EncodingCodePage(encoding);
     } else {
         return {};
     }
@@ -159,6 +162,10 @@ DecodedChar DecodeCharacterAt(EncodingId encoding, ByteSpan bytes) {
     }
     case EncodingId::Tis620:
     case EncodingId::Windows1258:
+    case EncodingId::Windows1250:
+    case EncodingId::Windows1251:
+    case EncodingId::Windows1252:
+    case EncodingId::Windows1253:
         return DecodeWithMarks(encoding, bytes);
     case EncodingId::IsciiDevanagari:
         return DecodeIscii(bytes);

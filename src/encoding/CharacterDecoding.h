@@ -44,7 +44,7 @@ std::optional<DoubleByteScheme> DoubleByteSchemeFor(EncodingId encoding);
 
 DecodedChar DecodeDoubleByte(ByteSpan bytes, std::uint32_t codePage, BytePredicate isLead, BytePredicate isTrail);
 DecodedChar DecodeShiftJis(ByteSpan bytes);
-// Tis620 or Windows1258 only; the text is not tested for visibility.
+// The single-byte code pages (Thai, Vietnamese, Windows-1250 to 1253) only; the text is not tested for visibility.
 DecodedChar DecodeSingleByte(EncodingId encoding, std::uint8_t byte);
 bool IsMark(EncodingId encoding, std::wstring_view text);
 // The longest run of up to 8 bytes that forms exactly one visible Devanagari cluster.

@@ -10,8 +10,8 @@ namespace {
 struct CatalogEntry {
     const wchar_t* displayName;
     const char* commonName;  // ids 0-3
-    const char* codeName;    // ids 4-14
-    const char* languageKey; // ids 4-14
+    const char* codeName;    // ids 4 and up
+    const char* languageKey; // ids 4 and up
     const char* menuSuffix;
     std::uint32_t codePage;
     bool hasCommand;
@@ -30,9 +30,10 @@ constexpr std::array<CatalogEntry, kEncodingCount> kCatalog = {{
     {L"TIS-620", "", "tis-620", "thai", "tis620", 874, true},
     {L"Windows-1258", "", "windows-1258", "vietnamese", "windows1258", 1258, true},
     {L"ISCII (Devanagari)", "", "iscii-devanagari", "indic", "iscii_devanagari", 57002, true},
-    {L"Windows-1250", "", "windows-1250", "eastern-european", "windows1250", 0, false},
-    {L"Windows-1251", "", "windows-1251", "cyrillic", "windows1251", 0, false},
-    {L"Windows-1253", "", "windows-1253", "greek", "windows1253", 0, false},
+    {L"Windows-1250", "", "windows-1250", "eastern-european", "windows1250", 1250, true},
+    {L"Windows-1251", "", "windows-1251", "cyrillic", "windows1251", 1251, true},
+    {L"Windows-1253", "", "windows-1253", "greek", "windows1253", 1253, true},
+    {L"Windows-1252", "", "windows-1252", "western", "windows1252", 1252, true},
 }};
 
 struct Alias {
@@ -71,6 +72,8 @@ constexpr Alias kAliases[] = {
     {"cp1251", EncodingId::Windows1251},
     {"windows1253", EncodingId::Windows1253},
     {"cp1253", EncodingId::Windows1253},
+    {"windows1252", EncodingId::Windows1252},
+    {"cp1252", EncodingId::Windows1252},
 };
 
 // Normalised language group keys of the charset form, each paired with the entries it may hold.
@@ -90,6 +93,7 @@ constexpr LanguageGroup kLanguageGroups[] = {
     {"easterneuropean", EncodingId::Windows1250, EncodingId::Windows1250},
     {"cyrillic", EncodingId::Windows1251, EncodingId::Windows1251},
     {"greek", EncodingId::Windows1253, EncodingId::Windows1253},
+    {"western", EncodingId::Windows1252, EncodingId::Windows1252},
 };
 
 const CatalogEntry* Entry(EncodingId id) {
@@ -161,6 +165,7 @@ std::string EncodingLanguageMenuKey(std::string_view languageKey) {
 }
 
 std::uint32_t EncodingMenuCommandId(EncodingId id) {
+    if (id == EncodingId::Windows1252) return kWindows1252MenuCommand;
     return IsKnownEncoding(id) ? kEncodingMenuCommandBase + static_cast<std::uint32_t>(id) : 0;
 }
 

@@ -26,12 +26,13 @@ enum class EncodingId : std::uint32_t {
     Windows1250 = 12,
     Windows1251 = 13,
     Windows1253 = 14,
+    Windows1252 = 15,
 };
 
-inline constexpr std::uint32_t kEncodingCount = 15;
+inline constexpr std::uint32_t kEncodingCount = 16;
 inline constexpr std::size_t kMaxEncodingFavorites = 3;
 
-// True for the fifteen catalogue entries.
+// True for the catalogue entries.
 bool IsKnownEncoding(EncodingId id);
 
 // "ASCII", "UTF-8", ...; any id outside the catalogue displays as "ASCII".
@@ -51,9 +52,11 @@ std::uint32_t EncodingCodePage(EncodingId id);
 // ("eastern-european") the submenu key "menu.view.encoding.eastern_european". Empty when unknown.
 std::string EncodingMenuKey(EncodingId id);
 std::string EncodingLanguageMenuKey(std::string_view languageKey);
-// The menu command of encoding 0; the others follow in id order (the shell's command table agrees).
+// The menu command of encoding 0; ids 1 to 14 follow in id order, Windows-1252 came later and has its own
+// (the shell's command table agrees).
 inline constexpr std::uint32_t kEncodingMenuCommandBase = 1007;
-// Command id of an entry's menu item (kEncodingMenuCommandBase + id); entries 12-14 have an item but no command.
+inline constexpr std::uint32_t kWindows1252MenuCommand = 1100;
+// Command id of an entry's menu item; 0 for an id outside the catalogue.
 std::uint32_t EncodingMenuCommandId(EncodingId id);
 bool EncodingHasCommand(EncodingId id);
 // Label of a favourite entry of the encoding menu: black star, space, display name.

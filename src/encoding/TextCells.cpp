@@ -294,6 +294,10 @@ TextCells BuildTextCells(const IReadOnlyDocument* document, std::uint64_t rowSta
         return document ? BuildDoubleByte(*document, rowStart, rowBytes.size(), encoding, cache) : BuildAscii(rowBytes);
     case EncodingId::Tis620:
     case EncodingId::Windows1258:
+    case EncodingId::Windows1250:
+    case EncodingId::Windows1251:
+    case EncodingId::Windows1252:
+    case EncodingId::Windows1253:
         return BuildWithMarks(document, rowStart, rowBytes, encoding);
     case EncodingId::IsciiDevanagari:
         return BuildClusters(document, rowStart, rowBytes);

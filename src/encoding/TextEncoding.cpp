@@ -52,6 +52,11 @@ std::uint32_t StrictCodePage(EncodingId encoding) {
         return 1258;
     case EncodingId::Tis620:
         return 874;
+    case EncodingId::Windows1250:
+    case EncodingId::Windows1251:
+    case EncodingId::Windows1252:
+    case EncodingId::Windows1253:
+        return EncodingCodePage(encoding);
     default:
         return 0;
     }

@@ -134,11 +134,15 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_TRUE(IsSeparator(encoding, 0));
         EXPECT_EQ(Label(encoding, 1), LookupText("menu.view.encoding.favorite"));
         const int count = GetMenuItemCount(encoding);
-        ASSERT_EQ(count, 17);
+        ASSERT_EQ(count, 18);
         EXPECT_EQ(Label(encoding, 8), LookupText("menu.view.encoding.japanese"));
-        EXPECT_FALSE(Greyed(encoding, 13)); // indic
-        for (int i = 14; i < 17; ++i) EXPECT_TRUE(Greyed(encoding, i)) << Label(encoding, i);
+        for (int i = 8; i < 18; ++i) EXPECT_FALSE(Greyed(encoding, i)) << Label(encoding, i);
         EXPECT_EQ(Label(encoding, 16), LookupText("menu.view.encoding.greek"));
+        EXPECT_EQ(Label(encoding, 17), LookupText("menu.view.encoding.western"));
+        HMENU western = GetSubMenu(encoding, 17);
+        ASSERT_NE(western, nullptr);
+        EXPECT_EQ(GetMenuItemID(western, 0), ViewEncodingWindows1252);
+        EXPECT_EQ(Label(western, 0), L"Windows-1252");
 
         HMENU language = GetSubMenu(settings, 2);
         ASSERT_EQ(GetMenuItemCount(language), 16);
@@ -196,6 +200,15 @@ TEST_F(AppMenuTest, EncodingThemeAndFavouriteCheckMarks) {
     EXPECT_TRUE(Checked(bar, ViewEncodingAscii + 4));
     EXPECT_FALSE(Checked(bar, ViewEncodingAscii));
     EXPECT_NE(app->StatusLine().find(EncodingDisplayName(EncodingId::ShiftJis)), std::wstring::npos);
+    // The single-byte Windows code pages are commands now, Windows-1252 under its own id.
+    Run(ViewEncodingWindows1252);
+    EXPECT_EQ(app->CurrentEncoding(), EncodingId::Windows1252);
+    EXPECT_EQ(app->Settings().encoding, EncodingId::Windows1252);
+    EXPECT_TRUE(Checked(app->MenuBar(), ViewEncodingWindows1252));
+    Run(ViewEncodingAscii + 13);
+    EXPECT_EQ(app->CurrentEncoding(), EncodingId::Windows1251);
+    EXPECT_FALSE(Checked(app->MenuBar(), ViewEncodingWindows1252));
+    Run(ViewEncodingAscii + 4);
 
     for (CommandId t = 0; t < 4; ++t) {
         Run(ViewThemeLight + t);

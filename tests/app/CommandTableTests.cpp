@@ -13,7 +13,7 @@ using namespace commands;
 
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
-    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 12u + 3u + 4u + 3u + 5u + 1u + 2u /* undo, redo */);
+    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 2u /* undo, redo */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -48,6 +48,9 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1007, L"ViewEncodingAscii"},
         {1011, L"ViewEncodingJapaneseShiftJis"},
         {1018, L"ViewEncodingIndicIsciiDevanagari"},
+        {1019, L"ViewEncodingEasternEuropeanWindows1250"},
+        {1021, L"ViewEncodingGreekWindows1253"},
+        {1100, L"ViewEncodingWesternWindows1252"},
         {1022, L"ViewEncodingAddFavorite"},
         {1024, L"ViewEncodingClearFavorites"},
         {1026, L"ViewThemeCoolSlate"},
@@ -67,7 +70,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         }
     }
     // Shown in the menus but never registered.
-    for (CommandId absent : {1019u, 1020u, 1021u, 1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
+    for (CommandId absent : {1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
 }
 
 CommandState Editable() {
@@ -134,7 +137,8 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {EditUndo, 0, 0, 1, 0, 0, 0},
         {EditRedo, 0, 0, 1, 0, 0, 0},
         {ViewEditHistory, 0, 0, 0, 0, 0, 0},
-        {ViewEncodingAscii + 12, 0, 0, 0, 0, 0, 0},
+        {ViewEncodingAscii + 12, 1, 1, 1, 0, 0, 1},
+        {ViewEncodingWindows1252, 1, 1, 1, 0, 0, 1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(CommandEnabled(row.id, none), row.none) << row.id << " no document";

@@ -82,7 +82,11 @@ TEST(CharacterDecoding, DecodesCharacterAtTable) {
         {EncodingId::IsciiDevanagari, {0xE8}, std::nullopt},
         {EncodingId::Utf8, {0x41}, std::nullopt},
         {EncodingId::Utf16Le, {0x41, 0x00}, std::nullopt},
-        {EncodingId::Windows1251, {0x41}, std::nullopt},
+        {EncodingId::Windows1251, {0x41}, L"A", 1},
+        {EncodingId::Windows1251, {0xC0, 0xC1}, L"\u0410", 1},
+        {EncodingId::Windows1252, {0x80}, L"\u20AC", 1},
+        {EncodingId::Windows1253, {0xC1}, L"\u0391", 1},
+        {EncodingId::Windows1250, {0xB9}, L"\u0105", 1},
     };
     for (const DecodeCase& c : cases) ExpectDecodes(c);
 }
@@ -169,9 +173,12 @@ TEST(TextEncoding, EncodeTextTable) {
         {L"\u0915\u093E", EncodingId::IsciiDevanagari, Bytes{0xB3, 0xDA}},
         {L"\u20AC", EncodingId::IsciiDevanagari, std::nullopt},
         {L"\u0E01", EncodingId::IsciiDevanagari, std::nullopt},
-        {L"x", EncodingId::Windows1250, std::nullopt},
-        {L"x", EncodingId::Windows1251, std::nullopt},
-        {L"x", EncodingId::Windows1253, std::nullopt},
+        {L"\u0159", EncodingId::Windows1250, Bytes{0xF8}},
+        {L"\u0410\u044F", EncodingId::Windows1251, Bytes{0xC0, 0xFF}},
+        {L"\u03A9", EncodingId::Windows1253, Bytes{0xD9}},
+        {L"\u20ACx", EncodingId::Windows1252, Bytes{0x80, 0x78}},
+        {L"\u0410", EncodingId::Windows1252, std::nullopt}, // no best fit: Cyrillic is not Western
+        {L"\u03A9", EncodingId::Windows1251, std::nullopt},
         {L"x", static_cast<EncodingId>(99), std::nullopt},
     };
     for (const Case& c : cases) {

@@ -47,9 +47,10 @@ TEST(EncodingCatalog, NamesOfEveryEntry) {
         {EncodingId::IsciiDevanagari, L"ISCII (Devanagari)", "iscii-devanagari", "indic",
          "menu.view.encoding.iscii_devanagari", 57002},
         {EncodingId::Windows1250, L"Windows-1250", "windows-1250", "eastern-european", "menu.view.encoding.windows1250",
-         0},
-        {EncodingId::Windows1251, L"Windows-1251", "windows-1251", "cyrillic", "menu.view.encoding.windows1251", 0},
-        {EncodingId::Windows1253, L"Windows-1253", "windows-1253", "greek", "menu.view.encoding.windows1253", 0},
+         1250},
+        {EncodingId::Windows1251, L"Windows-1251", "windows-1251", "cyrillic", "menu.view.encoding.windows1251", 1251},
+        {EncodingId::Windows1253, L"Windows-1253", "windows-1253", "greek", "menu.view.encoding.windows1253", 1253},
+        {EncodingId::Windows1252, L"Windows-1252", "windows-1252", "western", "menu.view.encoding.windows1252", 1252},
     };
     for (const Row& row : rows) {
         const auto n = static_cast<std::uint32_t>(row.id);
@@ -60,12 +61,13 @@ TEST(EncodingCatalog, NamesOfEveryEntry) {
         EXPECT_EQ(EncodingCodeName(row.id), n < 4 ? "" : row.settingsName);
         EXPECT_EQ(EncodingMenuKey(row.id), row.menuKey);
         EXPECT_EQ(EncodingCodePage(row.id), row.codePage);
-        EXPECT_EQ(EncodingMenuCommandId(row.id), 1007 + n);
-        EXPECT_EQ(EncodingHasCommand(row.id), n < 12);
+        // Windows-1252 came after the fifteen: its command could not follow theirs.
+        EXPECT_EQ(EncodingMenuCommandId(row.id), n == 15 ? 1100u : 1007 + n);
+        EXPECT_TRUE(EncodingHasCommand(row.id));
         // Every settings name reads back as its own entry.
         EXPECT_EQ(ParseEncodingName(row.settingsName), row.id);
     }
-    const auto outside = static_cast<EncodingId>(15);
+    const auto outside = static_cast<EncodingId>(16);
     EXPECT_EQ(EncodingDisplayName(outside), L"ASCII");
     EXPECT_EQ(EncodingLanguageKey(outside), "");
     EXPECT_EQ(EncodingCodeName(outside), "");
