@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 214> kTextKeys = {
+inline constexpr std::array<const char*, 216> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
