@@ -64,7 +64,11 @@ void AppWindow::RequestInspectorValues() {
     InspectorRequest request;
     request.offset = hexView.Caret();
     request.encoding = currentEncoding;
-    if (document.IsOpen()) request.bytes = std::move(document.Read(request.offset, kInspectorRequestMaxBytes).bytes);
+    if (document.IsOpen()) {
+        // Read straight into the request, which carries its own copy to the worker.
+        request.bytes.resize(kInspectorRequestMaxBytes);
+        request.bytes.resize(document.ReadInto(request.offset, request.bytes));
+    }
     inspectorWorker.Enqueue(std::move(request), LookupText("inspector.data.value.unavailable"));
 }
 

@@ -1,6 +1,7 @@
 #include "document/EditableDocument.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -107,12 +108,10 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
 
 // ---- reading -------------------------------------------------------------------------------------
 
-void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::vector<std::uint8_t>& chunk,
-                                       std::size_t from) const {
+void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length) const {
     if (overwrites.empty()) return;
-    const std::uint64_t length = chunk.size() - from;
     for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it)
-        chunk[from + static_cast<std::size_t>(it->first - fileOffset)] = it->second;
+        chunk[static_cast<std::size_t>(it->first - fileOffset)] = it->second;
 }
 
 ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) const {
@@ -120,19 +119,26 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
     result.offset = offset;
     const std::uint64_t size = EditedSize();
     if (offset >= size || count == 0) return result;
-    const std::uint64_t n = std::min(count, size - offset);
+    result.bytes.resize(static_cast<std::size_t>(std::min(count, size - offset)));
+    result.bytes.resize(ReadInto(offset, result.bytes));
+    return result;
+}
+
+std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    const std::uint64_t size = EditedSize();
+    if (offset >= size || out.empty()) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
 
     if (insertions.empty() && deletedRanges.empty()) {
-        result = source.Read(offset, n);
-        ApplyOverwrites(offset, result.bytes, 0);
-        return result;
+        const std::size_t got = source.ReadInto(offset, out.first(n));
+        ApplyOverwrites(offset, out.data(), got);
+        return got;
     }
 
     const ResolvedPosition pos = Resolve(offset);
-    if (!pos.valid) return result;
-    std::vector<std::uint8_t>& out = result.bytes;
-    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(n, kChunk)));
+    if (!pos.valid) return 0;
 
+    std::size_t filled = 0;
     std::uint64_t cur = pos.key;
     auto run = pos.inInsertion ? insertions.find(pos.key) : insertions.upper_bound(pos.key);
     std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
@@ -140,12 +146,13 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
                                     [cur](const DeletedRange& r) { return r.end <= cur; });
     const std::uint64_t fileSize = FileSize();
 
-    while (out.size() < n) {
+    while (filled < n) {
         if (run != insertions.end() && run->first == cur) {
             const std::vector<std::uint8_t>& bytes = run->second;
-            const std::uint64_t take = std::min<std::uint64_t>(n - out.size(), bytes.size() - runStart);
-            out.insert(out.end(), bytes.begin() + static_cast<std::ptrdiff_t>(runStart),
-                       bytes.begin() + static_cast<std::ptrdiff_t>(runStart + take));
+            const std::size_t take =
+                static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - runStart));
+            std::memcpy(out.data() + filled, bytes.data() + runStart, take);
+            filled += take;
             runStart = 0;
             ++run;
             continue;
@@ -162,16 +169,15 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
         std::uint64_t next = fileSize;
         if (run != insertions.end()) next = std::min(next, run->first);
         if (del != deletedRanges.end()) next = std::min(next, del->begin);
-        const std::uint64_t want = std::min({n - out.size(), kChunk, next - cur});
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
-        ByteBlock chunk = source.Read(cur, want);
-        const std::size_t at = out.size();
-        out.insert(out.end(), chunk.bytes.begin(), chunk.bytes.end());
-        ApplyOverwrites(cur, out, at);
-        if (chunk.bytes.size() < want) break;
+        const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
+        ApplyOverwrites(cur, out.data() + filled, got);
+        filled += got;
+        if (got < want) break;
         cur += want;
     }
-    return result;
+    return filled;
 }
 
 // ---- editing -------------------------------------------------------------------------------------

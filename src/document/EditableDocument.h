@@ -31,6 +31,8 @@ public:
     std::uint64_t Size() const override;
     std::wstring Path() const override;
     ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override;
+    // Allocates nothing, whatever the edits in the range.
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
     bool OverwriteByte(std::uint64_t offset, std::uint8_t value) override;
     bool InsertByte(std::uint64_t offset, std::uint8_t value) override;
@@ -154,7 +156,7 @@ private:
     std::uint64_t NthSurvivor(std::uint64_t rank) const;
     ResolvedPosition Resolve(std::uint64_t offset) const;
     void AddDeletedRange(std::uint64_t lo, std::uint64_t hi);
-    void ApplyOverwrites(std::uint64_t fileOffset, std::vector<std::uint8_t>& chunk, std::size_t from) const;
+    void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length) const;
     void EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run, std::uint64_t from,
                        std::uint64_t to);
     void AdjustRunIndex(std::uint64_t key, std::int64_t delta);

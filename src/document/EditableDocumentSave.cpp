@@ -4,6 +4,7 @@
 #include "document/EditableDocument.h"
 #include "document/FileSwap.h"
 #include "document/OpenLocked.h"
+#include "base/ChunkPipe.h"
 #include "base/TempFile.h"
 #include "base/Win32ErrorText.h"
 #include "base/WriteAll.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <new>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -220,57 +222,42 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     return true;
 }
 
-// Walks the file offsets once with three cursors (runs, deleted ranges, overwrites). Unchanged
-// stretches go through a buffer of at most 1 MiB with their overwrites applied in it, so scattered
-// overwrites cost no extra reads or writes.
+// The edited content goes through two owned 1 MiB buffers: each is filled with ReadInto (runs, file
+// bytes and overwrites merged in place) while a writer thread writes the other, so reading and
+// writing overlap and nothing is allocated per chunk. Small runs and stretches share one write.
 bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const {
-    // A copy, so that nothing dispatched from the progress callback can move the cursor under us.
-    const std::vector<std::pair<std::uint64_t, std::uint8_t>> patches(overwrites.begin(), overwrites.end());
-    const std::uint64_t fileSize = FileSize();
-    auto run = insertions.begin();
-    auto del = deletedRanges.begin();
-    std::size_t patch = 0;
-    std::uint64_t cur = 0;
-    std::uint64_t written = 0;
+    const std::uint64_t edited = EditedSize();
+    DWORD writeError = ERROR_SUCCESS; // set by the writer thread, read after Finish
+    ChunkPipe pipe(static_cast<std::size_t>(kChunk),
+                   [out, &writeError](std::span<const std::uint8_t> chunk, std::uint64_t) {
+                       if (WriteAll(out, chunk.data(), chunk.size())) return true;
+                       writeError = GetLastError();
+                       return false;
+                   });
 
-    auto emit = [&](const std::uint8_t* data, std::uint64_t length) {
-        if (!WriteAll(out, data, length)) return false;
-        written += length;
-        if (progress) progress(std::min(total, written), total);
-        return true;
-    };
-
-    for (;;) {
-        if (run != insertions.end() && run->first == cur) {
-            if (!emit(run->second.data(), run->second.size())) return false;
-            ++run;
+    std::uint64_t pos = 0;
+    while (pos < edited) {
+        const std::span<std::uint8_t> buffer = pipe.Acquire();
+        if (buffer.empty()) break; // the writer failed
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), edited - pos));
+        ::SetLastError(ERROR_SUCCESS);
+        if (EditableDocument::ReadInto(pos, buffer.first(want)) != want) {
+            DWORD readError = GetLastError();
+            if (readError == ERROR_SUCCESS) readError = ERROR_HANDLE_EOF;
+            pipe.Finish();
+            ::SetLastError(readError);
+            return false;
         }
-        while (del != deletedRanges.end() && del->end <= cur) ++del;
-        if (cur >= fileSize) return true;
-        if (del != deletedRanges.end() && del->begin <= cur) {
-            // A run may sit inside a deleted range: stop there first.
-            cur = del->end;
-            if (run != insertions.end() && run->first < cur) cur = run->first;
-            continue;
-        }
-        std::uint64_t stretchEnd = fileSize;
-        if (run != insertions.end()) stretchEnd = std::min(stretchEnd, run->first);
-        if (del != deletedRanges.end()) stretchEnd = std::min(stretchEnd, del->begin);
-        while (cur < stretchEnd) {
-            const std::uint64_t want = std::min(kChunk, stretchEnd - cur);
-            ::SetLastError(ERROR_SUCCESS);
-            ByteBlock chunk = source.Read(cur, want);
-            if (chunk.bytes.size() != want) {
-                if (GetLastError() == ERROR_SUCCESS) ::SetLastError(ERROR_HANDLE_EOF);
-                return false;
-            }
-            while (patch < patches.size() && patches[patch].first < cur) ++patch;
-            for (; patch < patches.size() && patches[patch].first < cur + want; ++patch)
-                chunk.bytes[static_cast<std::size_t>(patches[patch].first - cur)] = patches[patch].second;
-            if (!emit(chunk.bytes.data(), want)) return false;
-            cur += want;
-        }
+        pipe.Submit(want, pos);
+        pos += want;
+        if (progress) progress(std::min(total, pipe.Consumed()), total);
     }
+    if (!pipe.Finish()) {
+        ::SetLastError(writeError == ERROR_SUCCESS ? ERROR_WRITE_FAULT : writeError);
+        return false;
+    }
+    if (progress && edited != 0) progress(std::min(total, edited), total);
+    return true;
 }
 
 } // namespace ztr

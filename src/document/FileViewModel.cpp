@@ -60,20 +60,29 @@ ByteBlock FileViewModel::Read(std::uint64_t offset, std::uint64_t count) const {
     ByteBlock result;
     result.offset = offset;
     if (!IsOpen() || count == 0 || offset >= size) return result;
+    result.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(count, size - offset)));
+    result.bytes.resize(ReadInto(offset, result.bytes));
+    return result;
+}
 
-    // One ReadFile per call: its count is 32-bit, and no caller asks for anywhere near 4 GiB.
-    const std::uint64_t n = std::min<std::uint64_t>({count, size - offset, 0xFFFFFFFFull});
-    result.bytes.resize(static_cast<std::size_t>(n));
+std::size_t FileViewModel::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    if (!IsOpen() || out.empty() || offset >= size) return 0;
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
-    DWORD got = 0;
-    if (!SetFilePointerEx(handle.Get(), position, nullptr, FILE_BEGIN) ||
-        !ReadFile(handle.Get(), result.bytes.data(), static_cast<DWORD>(n), &got, nullptr)) {
-        result.bytes.clear();
-        return result;
+    // A seek and plain reads: Wine serves a read with an OVERLAPPED position through its server, at
+    // many times the cost.
+    if (!SetFilePointerEx(handle.Get(), position, nullptr, FILE_BEGIN)) return 0;
+    std::size_t done = 0;
+    while (done < n) {
+        // ReadFile's count is 32-bit.
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(n - done, 0x80000000u));
+        DWORD got = 0;
+        if (!ReadFile(handle.Get(), out.data() + done, want, &got, nullptr)) break;
+        done += got;
+        if (got < want) break;
     }
-    result.bytes.resize(got);
-    return result;
+    return done;
 }
 
 bool FileViewModel::MatchesIdentity(HANDLE other) const {

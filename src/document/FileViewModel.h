@@ -24,6 +24,8 @@ public:
     std::uint64_t Size() const override;
     std::wstring Path() const override;
     ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override;
+    // Moves the handle's file pointer: one thread reads at a time.
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override;
 
     // True only when the identity of `other` (any handle) equals the one captured at open.
     bool MatchesIdentity(HANDLE other) const;

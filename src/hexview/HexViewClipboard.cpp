@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -96,13 +97,14 @@ bool HexView::CopySelection(bool cut) {
         ScopedGlobalLock lock(block.Get());
         if (!lock) return false;
         auto* text = static_cast<wchar_t*>(lock.Pointer());
+        // One chunk of bytes beside the text, reused for every chunk.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(kCopyChunkBytes, n)));
         std::uint64_t done = 0;
         while (done < n) {
-            const std::uint64_t chunk = std::min(kCopyChunkBytes, n - done);
-            const ByteBlock read = model.document->Read(start + done, chunk);
-            if (read.bytes.size() < chunk) return false;
-            FormatHexBytes(read.bytes.data(), static_cast<std::size_t>(chunk),
-                           text + static_cast<std::size_t>(done) * kHexTextUnitsPerByte);
+            const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), n - done));
+            if (model.document->ReadInto(start + done, std::span<std::uint8_t>(bytes.data(), chunk)) < chunk)
+                return false;
+            FormatHexBytes(bytes.data(), chunk, text + static_cast<std::size_t>(done) * kHexTextUnitsPerByte);
             done += chunk;
             progress.done = done;
             Report(progress);

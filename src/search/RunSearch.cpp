@@ -29,33 +29,58 @@ void Pump(const SearchHost& host) {
     if (host.pumpMessages) host.pumpMessages();
 }
 
-// Status updates at most every 50 ms while the percentage moves, every 100 ms while it stands.
-class ProgressThrottle {
-public:
-    explicit ProgressThrottle(const SearchHost& host) : host(host), searching(LookupText("status.searching")) {}
+constexpr ULONGLONG kPumpIntervalMs = 50;
 
-    void Report(std::uint64_t done, std::uint64_t total) {
+// The status text and the message pump of a running search, at most every 50 ms: the engine asks
+// after every block, and a block takes far less than that.
+class SearchTicker {
+public:
+    SearchTicker(const SearchHost& host, HWND dialog)
+        : host(host), dialog(dialog), searching(LookupText("status.searching")), lastTick(GetTickCount64()) {}
+
+    void Progress(std::uint64_t done_, std::uint64_t total_) {
+        done = done_;
+        total = total_;
+    }
+
+    // False once the user asked to stop (the dialog's close button or Escape).
+    bool Continue() {
+        const ULONGLONG now = GetTickCount64();
+        if (now - lastTick >= kPumpIntervalMs) {
+            lastTick = now;
+            ShowPercent();
+            if (SearchDialogState* state = SearchDialogStateOf(dialog);
+                state != nullptr && GetAsyncKeyState(VK_ESCAPE) < 0)
+                state->cancelRequested = true;
+            Pump(host);
+            // Only the pump can set the flag, so it is looked at only after one.
+            const SearchDialogState* state = SearchDialogStateOf(dialog);
+            keepGoing = state == nullptr || !state->cancelRequested;
+        }
+        return keepGoing;
+    }
+
+private:
+    void ShowPercent() {
         const std::uint64_t percent =
             total == 0
                 ? 100
                 : std::min<std::uint64_t>(100, static_cast<std::uint64_t>(static_cast<long double>(done) * 100.0L /
                                                                           static_cast<long double>(total)));
-        const ULONGLONG now = GetTickCount64();
-        const ULONGLONG elapsed = now - lastTick;
-        if (static_cast<std::int64_t>(percent) == lastPercent && elapsed < 100) return;
-        if (percent >= 1 && percent <= 99 && elapsed < 50) return;
+        if (static_cast<std::int64_t>(percent) == lastPercent) return;
         lastPercent = static_cast<std::int64_t>(percent);
-        lastTick = now;
         SetSearchState(host, true, searching + L" " + std::to_wstring(percent) + L"%");
         if (host.statusBar != nullptr) UpdateWindow(host.statusBar);
-        Pump(host);
     }
 
-private:
     const SearchHost& host;
+    HWND dialog;
     std::wstring searching;
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
     std::int64_t lastPercent = -1;
-    ULONGLONG lastTick = 0;
+    ULONGLONG lastTick;
+    bool keepGoing = true;
 };
 
 } // namespace
@@ -107,18 +132,10 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     const auto start = ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
     if (start) {
         SetSearchState(host, true, LookupText("status.searching"));
-        ProgressThrottle throttle(host);
-        const SearchContinue shouldContinue = [&host, dialog] {
-            if (SearchDialogState* state = SearchDialogStateOf(dialog);
-                state != nullptr && GetAsyncKeyState(VK_ESCAPE) < 0)
-                state->cancelRequested = true;
-            // The dialog's close button and Escape reach it here.
-            Pump(host);
-            const SearchDialogState* state = SearchDialogStateOf(dialog);
-            return state == nullptr || !state->cancelRequested;
-        };
-        const SearchProgress progress = [&throttle](std::uint64_t done, std::uint64_t total) {
-            throttle.Report(done, total);
+        SearchTicker ticker(host, dialog);
+        const SearchContinue shouldContinue = [&ticker] { return ticker.Continue(); };
+        const SearchProgress progress = [&ticker](std::uint64_t done, std::uint64_t total) {
+            ticker.Progress(done, total);
         };
         outcome = direction == SearchDirection::Next
                       ? SearchForward(host.document, *pattern, *start, shouldContinue, progress)

@@ -1,9 +1,12 @@
 #include "search/SearchEngine.h"
 
+#include "base/ChunkPipe.h"
 #include "search/ByteFinder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
+#include <span>
 
 namespace ztr {
 
@@ -53,6 +56,9 @@ std::optional<std::vector<std::uint8_t>> ParseHexQuery(const std::wstring& text)
     return bytes;
 }
 
+// Both directions read each block into one of two owned buffers while a worker thread scans the
+// other; a document of a couple of blocks or less is scanned on the calling thread. The caller's
+// callbacks run on the calling thread only, before each block is read.
 SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector<std::uint8_t>& pattern,
                             std::uint64_t start, const SearchContinue& shouldContinue, const SearchProgress& progress) {
     if (!document || !document->IsOpen() || pattern.empty()) return Outcome(SearchStatus::NotFound);
@@ -63,25 +69,26 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
     const ByteFinder finder(pattern.data(), m);
     std::vector<std::uint8_t> carry; // the last m - 1 bytes of the previous block
     std::vector<std::uint8_t> seam;  // carry + the first m - 1 bytes of the block
-    std::uint64_t pos = start;
-    while (pos < n) {
-        if (progress) progress(pos, n);
-        if (shouldContinue && !shouldContinue()) return Outcome(SearchStatus::Cancelled);
-        const ByteBlock block = document->Read(pos, std::min(n - pos, kSearchBlock));
-        if (block.bytes.empty()) break;
-        const std::vector<std::uint8_t>& bytes = block.bytes;
-
+    carry.reserve(m);
+    seam.reserve(2 * m);
+    std::optional<std::uint64_t> hit; // written by the scanner, read after Finish
+    auto scan = [&](std::span<const std::uint8_t> bytes, std::uint64_t pos) {
         // Hits that begin in the carry end within the block's first m - 1 bytes: search that seam
         // alone instead of copying the whole block behind the carry.
         if (!carry.empty()) {
             seam.assign(carry.begin(), carry.end());
             seam.insert(seam.end(), bytes.begin(), bytes.begin() + std::min(bytes.size(), m - 1));
-            const std::size_t hit = finder.FindFirst(seam.data(), seam.size());
-            if (hit < carry.size()) return Outcome(SearchStatus::Found, pos - carry.size() + hit);
+            const std::size_t at = finder.FindFirst(seam.data(), seam.size());
+            if (at < carry.size()) {
+                hit = pos - carry.size() + at;
+                return false;
+            }
         }
-        const std::size_t hit = finder.FindFirst(bytes.data(), bytes.size());
-        if (hit < bytes.size()) return Outcome(SearchStatus::Found, pos + hit);
-
+        const std::size_t at = finder.FindFirst(bytes.data(), bytes.size());
+        if (at < bytes.size()) {
+            hit = pos + at;
+            return false;
+        }
         if (m > 1) {
             // The new carry is the last m - 1 bytes of carry + block.
             const std::size_t keep = m - 1;
@@ -92,8 +99,30 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
                 if (carry.size() > keep) carry.erase(carry.begin(), carry.end() - static_cast<std::ptrdiff_t>(keep));
             }
         }
-        pos += bytes.size();
+        return true;
+    };
+    const std::uint64_t extent = n - start;
+    ChunkPipe pipe(static_cast<std::size_t>(std::min(extent, kSearchBlock)), scan, extent > 2 * kSearchBlock);
+
+    bool cancelled = false;
+    std::uint64_t pos = start;
+    while (pos < n) {
+        if (progress) progress(pos, n);
+        if (shouldContinue && !shouldContinue()) {
+            cancelled = true;
+            break;
+        }
+        const std::span<std::uint8_t> buffer = pipe.Acquire();
+        if (buffer.empty()) break; // the scanner found the hit
+        const std::size_t got = document->ReadInto(
+            pos, buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(n - pos, buffer.size()))));
+        if (got == 0) break;
+        pipe.Submit(got, pos);
+        pos += got;
     }
+    pipe.Finish();
+    if (hit) return Outcome(SearchStatus::Found, *hit);
+    if (cancelled) return Outcome(SearchStatus::Cancelled);
     if (progress) progress(n, n);
     return Outcome(SearchStatus::NotFound);
 }
@@ -108,18 +137,37 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
 
     const ByteFinder finder(pattern.data(), m);
     std::uint64_t hi = std::min<std::uint64_t>(n - m, start);
+    std::optional<std::uint64_t> hit; // written by the scanner, read after Finish
+    // Each window holds the candidates [w, w + c) and the m - 1 bytes after them, so a short window
+    // (a failed read) only offers the starts it fully holds.
+    auto scan = [&](std::span<const std::uint8_t> bytes, std::uint64_t w) {
+        const std::size_t at = finder.FindLast(bytes.data(), bytes.size(), SIZE_MAX);
+        if (at == SIZE_MAX) return true;
+        hit = w + at;
+        return false;
+    };
+    const std::uint64_t extent = hi + 1;
+    ChunkPipe pipe(static_cast<std::size_t>(std::min(extent, kSearchBlock) + m - 1), scan, extent > 2 * kSearchBlock);
+
+    bool cancelled = false;
     for (;;) {
         if (progress) progress(hi >= n ? 0 : n - hi - 1, n);
-        if (shouldContinue && !shouldContinue()) return Outcome(SearchStatus::Cancelled);
+        if (shouldContinue && !shouldContinue()) {
+            cancelled = true;
+            break;
+        }
+        const std::span<std::uint8_t> buffer = pipe.Acquire();
+        if (buffer.empty()) break; // the scanner found the hit
         const std::uint64_t c = std::min<std::uint64_t>(hi + 1, kSearchBlock);
         const std::uint64_t w = hi + 1 - c;
-        const ByteBlock block = document->Read(w, m + c - 1);
-        const std::size_t hit =
-            finder.FindLast(block.bytes.data(), block.bytes.size(), static_cast<std::size_t>(c - 1));
-        if (hit != SIZE_MAX) return Outcome(SearchStatus::Found, w + hit);
+        const std::size_t got = document->ReadInto(w, buffer.first(static_cast<std::size_t>(m + c - 1)));
+        pipe.Submit(got, w);
         if (w == 0) break;
         hi = w - 1;
     }
+    pipe.Finish();
+    if (hit) return Outcome(SearchStatus::Found, *hit);
+    if (cancelled) return Outcome(SearchStatus::Cancelled);
     if (progress) progress(n, n);
     return Outcome(SearchStatus::NotFound);
 }
@@ -132,8 +180,8 @@ std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& documen
     const std::uint64_t hi = std::max(selection.anchor, selection.active);
     bool matches = false;
     if (hi - lo + 1 == pattern.size()) {
-        const ByteBlock block = document.Read(lo, pattern.size());
-        matches = block.bytes == pattern;
+        std::vector<std::uint8_t> selected(pattern.size());
+        matches = document.ReadInto(lo, selected) == pattern.size() && selected == pattern;
     }
     if (!matches) return lo;
     if (direction == SearchDirection::Next) {

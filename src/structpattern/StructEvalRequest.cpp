@@ -44,8 +44,11 @@ void ReadRow(const IReadOnlyDocument& document, const LayoutRow& row, std::uint6
     if (length > room) return;
     length = std::min<std::uint64_t>(length, kMaxChunkBytes);
     if (length == 0) return;
-    ByteBlock block = document.Read(request.baseOffset + rel, length);
-    request.chunks.push_back(ValueChunk{rel, std::move(block.bytes)});
+    // Read straight into the chunk, which the request carries to the worker.
+    ValueChunk& chunk = request.chunks.emplace_back();
+    chunk.relativeOffset = rel;
+    chunk.bytes.resize(static_cast<std::size_t>(length));
+    chunk.bytes.resize(document.ReadInto(request.baseOffset + rel, chunk.bytes));
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <span>
 
 namespace ztr {
 namespace {
@@ -36,6 +38,21 @@ void CheckInvariants(const EditableDocument& doc) {
     }
 }
 
+// ReadInto fills the front of the buffer with the model's bytes and leaves the rest as it was.
+void CheckReadInto(const EditableDocument& doc, const Bytes& model, std::uint64_t at, std::size_t count, Bytes& buffer,
+                   int step) {
+    buffer.assign(count + 16, 0xA5);
+    const std::size_t got = doc.ReadInto(at, std::span<std::uint8_t>(buffer.data(), count));
+    const std::uint64_t expected = at < model.size() ? std::min<std::uint64_t>(count, model.size() - at) : 0;
+    ASSERT_EQ(got, expected) << "step " << step << " ReadInto " << at << "+" << count;
+    ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(got),
+                           model.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(at, model.size()))))
+        << "step " << step << " ReadInto " << at << "+" << count;
+    ASSERT_TRUE(std::all_of(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(),
+                            [](std::uint8_t b) { return b == 0xA5; }))
+        << "step " << step << " ReadInto wrote past its count at " << at << "+" << count;
+}
+
 TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
     const ModelCase c = GetParam();
     test::TempDir dir;
@@ -54,6 +71,7 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
     };
     // Keep the document near its original size so that every kind of edit keeps happening.
     const std::size_t target = std::max<std::size_t>(c.fileSize, 64);
+    Bytes buffer;
 
     for (int step = 0; step < c.steps; ++step) {
         const std::uint64_t size = model.size();
@@ -125,9 +143,11 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
             ASSERT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(),
                                    model.begin() + std::min(at, (std::uint64_t)model.size())))
                 << "step " << step << " read " << at << "+" << count;
+            ASSERT_NO_FATAL_FAILURE(CheckReadInto(doc, model, at, static_cast<std::size_t>(count), buffer, step));
         }
         if (step % c.fullCompareEvery == 0 || step == c.steps - 1) {
             ASSERT_EQ(doc.Read(0, model.size() + 1).bytes, model) << "step " << step;
+            ASSERT_NO_FATAL_FAILURE(CheckReadInto(doc, model, 0, model.size() + 1, buffer, step));
             ASSERT_NO_FATAL_FAILURE(CheckInvariants(doc));
         }
     }

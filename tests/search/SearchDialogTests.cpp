@@ -271,9 +271,42 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType) {
     EXPECT_TRUE(IsWindowEnabled(owner.Window()));
 }
 
+// Zeros read at a slow disk's pace, so that a search lasts long enough for the pump to run often.
+class SlowZeros : public test::SizedDocument {
+public:
+    using SizedDocument::SizedDocument;
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        Sleep(10);
+        return SizedDocument::ReadInto(offset, out);
+    }
+};
+
+TEST_F(SearchRunTest, MessagesArePumpedAndProgressShownByTimeNotPerBlock) {
+    SlowZeros zeros(32 * kSearchBlock); // some 320 ms of reading, one block each 10 ms
+    host.document = &zeros;
+    view.SetDocument(&zeros);
+    int pumps = 0;
+    host.pumpMessages = [&] {
+        ++pumps;
+        test::PumpPending();
+    };
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_FALSE(Run(SearchKind::Hex, L"01", SearchDirection::Next).found);
+    const ULONGLONG elapsed = GetTickCount64() - start;
+    // One pump per 50 ms, and at least one during any search that lasts longer than that.
+    EXPECT_GE(pumps, 1);
+    EXPECT_LE(static_cast<ULONGLONG>(pumps), elapsed / 50 + 1) << elapsed << " ms";
+    EXPECT_LT(pumps, 32);
+    // Each percentage shown once, in rising order, between "Searching" and the end.
+    ASSERT_GE(stateChanges.size(), 3u);
+    EXPECT_EQ(stateChanges.front(), std::make_pair(true, LookupText("status.searching")));
+    EXPECT_EQ(stateChanges.back(), std::make_pair(false, std::wstring()));
+    for (std::size_t i = 2; i + 1 < stateChanges.size(); ++i) EXPECT_NE(stateChanges[i], stateChanges[i - 1]);
+}
+
 TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
-    // Long enough for several blocks, with no hit.
-    test::SizedDocument zeros(16 * kSearchBlock);
+    // Long enough for many pumps, with no hit.
+    SlowZeros zeros(64 * kSearchBlock);
     host.document = &zeros;
     view.SetDocument(&zeros);
     int pumps = 0;

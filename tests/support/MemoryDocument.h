@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@ namespace ztr::test {
 
 // Every byte is public: tests set the content and look at the result of edits directly.
 // Edits follow the rules of the real document (all or nothing, offsets in range, nothing while closed);
-// Read returns what lies in [offset, offset + count), shorter at the end and empty past it.
+// Read and ReadInto return what lies in [offset, offset + count), shorter at the end and empty past it.
 class MemoryDocument : public IEditableDocument {
 public:
     explicit MemoryDocument(std::vector<std::uint8_t> content = {}, bool open = true)
@@ -27,12 +28,18 @@ public:
         bytesAsked += count;
         ByteBlock block;
         block.offset = offset;
-        const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), readableEnd);
-        if (offset >= end || offset < failReadsBefore) return block;
-        const std::uint64_t n = std::min<std::uint64_t>(count, end - offset);
+        const std::uint64_t n = Readable(offset, count);
+        if (n == 0) return block;
         block.bytes.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                            bytes.begin() + static_cast<std::ptrdiff_t>(offset + n));
         return block;
+    }
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        ++reads;
+        bytesAsked += out.size();
+        const std::size_t n = static_cast<std::size_t>(Readable(offset, out.size()));
+        if (n != 0) std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+        return n;
     }
 
     bool OverwriteByte(std::uint64_t offset, std::uint8_t value) override {
@@ -81,6 +88,11 @@ public:
 
 private:
     bool CanEdit() const { return open && !failEdits; }
+    std::uint64_t Readable(std::uint64_t offset, std::uint64_t count) const {
+        const std::uint64_t end = std::min<std::uint64_t>(bytes.size(), readableEnd);
+        if (offset >= end || offset < failReadsBefore) return 0;
+        return std::min<std::uint64_t>(count, end - offset);
+    }
     bool modified = false;
 };
 
@@ -96,6 +108,12 @@ public:
         block.offset = offset;
         if (offset < size) block.bytes.assign(static_cast<std::size_t>(std::min(count, size - offset)), 0);
         return block;
+    }
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        if (offset >= size) return 0;
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
+        std::fill_n(out.begin(), n, std::uint8_t{0});
+        return n;
     }
 
 private:
