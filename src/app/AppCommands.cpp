@@ -93,6 +93,12 @@ void AppWindow::RegisterCommands() {
     actions[EditCopy] = [this] {
         if (!IsBusy() && document.IsOpen() && hexView.HasSelection()) hexView.RunClipboardOperation(false, false);
     };
+    for (CommandId f = 0; f < 4; ++f) {
+        actions[EditCopyAsCArray + f] = [this, f] {
+            if (!IsBusy() && document.IsOpen() && hexView.HasSelection())
+                hexView.RunCopyAs(static_cast<CopyAsFormat>(f));
+        };
+    }
     actions[EditPaste] = [this] {
         const bool possible =
             hexView.Editable() && !IsBusy() && document.IsOpen() && IsClipboardFormatAvailable(CF_UNICODETEXT);

@@ -59,6 +59,10 @@ inline constexpr CommandId BookmarkAdd = 1046;
 inline constexpr CommandId BookmarkList = 1047;
 inline constexpr CommandId BookmarkClear = 1048;
 inline constexpr CommandId ToolsChecksums = 1060;
+inline constexpr CommandId EditCopyAsCArray = 1061; // the copy-as formats, 1061 + CopyAsFormat
+inline constexpr CommandId EditCopyAsPythonBytes = 1062;
+inline constexpr CommandId EditCopyAsBase64 = 1063;
+inline constexpr CommandId EditCopyAsHexString = 1064;
 
 } // namespace commands
 } // namespace ztr

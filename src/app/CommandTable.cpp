@@ -79,6 +79,10 @@ std::vector<CommandEntry> MakeCommandList() {
     // Tools and the further edit commands, after the original table.
     list.insert(list.end(), {
                                 {ToolsChecksums, L"ToolsChecksums"},
+                                {EditCopyAsCArray, L"EditCopyAsCArray"},
+                                {EditCopyAsPythonBytes, L"EditCopyAsPythonBytes"},
+                                {EditCopyAsBase64, L"EditCopyAsBase64"},
+                                {EditCopyAsHexString, L"EditCopyAsHexString"},
                             });
     return list;
 }
@@ -92,7 +96,7 @@ bool IsRegistered(CommandId id) {
     if (id >= FileOpen && id <= ViewEncodingWindows1253) return true;
     if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
-    if (id == ToolsChecksums) return true;
+    if (id >= ToolsChecksums && id <= EditCopyAsHexString) return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
 
@@ -119,6 +123,10 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
     case EditCut:
         return s.editable && s.documentOpen && s.hasSelection;
     case EditCopy:
+    case EditCopyAsCArray:
+    case EditCopyAsPythonBytes:
+    case EditCopyAsBase64:
+    case EditCopyAsHexString:
         return s.documentOpen && s.hasSelection;
     case EditPaste:
         return s.editable && s.documentOpen && s.clipboardHasText;

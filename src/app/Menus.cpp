@@ -43,6 +43,13 @@ void AddRecentItems(HMENU menu, const CommandRegistry& registry, const std::vect
     }
 }
 
+void AddCopyAsItems(HMENU menu, const CommandRegistry& registry) {
+    AddItem(menu, registry, EditCopyAsCArray, "menu.edit.copy_as.c_array");
+    AddItem(menu, registry, EditCopyAsPythonBytes, "menu.edit.copy_as.python_bytes");
+    AddItem(menu, registry, EditCopyAsBase64, "menu.edit.copy_as.base64");
+    AddItem(menu, registry, EditCopyAsHexString, "menu.edit.copy_as.hex_string");
+}
+
 struct RegionalMenu {
     const char* key;
     std::initializer_list<EncodingId> encodings;
@@ -92,6 +99,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         Theme,
         LanguageMenu,
         Analysis,
+        CopyAs,
         PopupCount
     };
     UniqueMenu bar(CreateMenu());
@@ -123,6 +131,8 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddSeparator(menu(Edit));
     AddItem(menu(Edit), registry, EditCut, "menu.edit.cut");
     AddItem(menu(Edit), registry, EditCopy, "menu.edit.copy");
+    AddCopyAsItems(menu(CopyAs), registry);
+    AddPopup(menu(Edit), popups[CopyAs], LookupText("menu.edit.copy_as"), popupFlags);
     AddItem(menu(Edit), registry, EditPaste, "menu.edit.paste");
     AddItem(menu(Edit), registry, EditDelete, "menu.edit.delete");
     AddItem(menu(Edit), registry, EditSelectAll, "menu.edit.select_all");
@@ -239,6 +249,10 @@ UniqueMenu BuildEditContextMenu(const CommandRegistry& registry, bool editable) 
     AddSeparator(menu);
     AddItem(menu, registry, EditCut, "menu.edit.cut");
     AddItem(menu, registry, EditCopy, "menu.edit.copy");
+    if (UniqueMenu copyAs(CreatePopupMenu()); copyAs) {
+        AddCopyAsItems(copyAs.Get(), registry);
+        AddPopup(menu, copyAs, LookupText("menu.edit.copy_as"), 0);
+    }
     AddItem(menu, registry, EditPaste, "menu.edit.paste");
     AddItem(menu, registry, EditDelete, "menu.edit.delete");
     AddItem(menu, registry, EditSelectAll, "menu.edit.select_all");

@@ -5,6 +5,7 @@
 #include "document/IReadOnlyDocument.h"
 #include "encoding/EncodingCatalog.h"
 #include "hexview/ClipboardProgress.h"
+#include "hexview/CopyAsText.h"
 #include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
 #include "hexview/HexViewModel.h"
@@ -70,6 +71,8 @@ public:
     // Clipboard transfer of bytes as hexadecimal text. The operations run synchronously and dispatch
     // messages only through the progress callback, which the application installs once.
     bool RunClipboardOperation(bool cut, bool paste);
+    // Copies the selection as source text (C array, Python bytes, Base64, hex string), reported like a copy.
+    bool RunCopyAs(CopyAsFormat format);
     void SetClipboardProgressCallback(ClipboardProgressCallback callback) { clipboardProgress = std::move(callback); }
     bool CanCopy() const;  // a selection and no running transfer
     bool CanPaste() const; // editable, open, text on the clipboard and no running transfer
@@ -152,6 +155,7 @@ private:
     HWND Parent() const;
 
     bool CopySelection(bool cut);
+    bool CopySelectionAs(CopyAsFormat format);
     bool PasteFromClipboard();
     bool ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
                        HexScanState& state, std::uint8_t* out, std::uint64_t capacity);

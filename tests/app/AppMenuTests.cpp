@@ -6,6 +6,7 @@
 #include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 
+#include "Clipboard.h"
 #include "MessagePump.h"
 #include "TempDir.h"
 
@@ -109,11 +110,17 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_TRUE(Greyed(file, 1)); // save with nothing open
 
         HMENU edit = Top(1);
-        ASSERT_EQ(GetMenuItemCount(edit), 10);
+        ASSERT_EQ(GetMenuItemCount(edit), 11);
+        EXPECT_EQ(Label(edit, 5), LookupText("menu.edit.copy_as"));
+        HMENU copyAs = GetSubMenu(edit, 5);
+        ASSERT_NE(copyAs, nullptr);
+        EXPECT_EQ(GetMenuItemCount(copyAs), 4);
+        EXPECT_EQ(Label(copyAs, 0), LookupText("menu.edit.copy_as.c_array"));
+        EXPECT_TRUE(Greyed(copyAs, 3)); // nothing selected
         EXPECT_EQ(Label(edit, 0), LookupText("menu.edit.undo"));
         EXPECT_TRUE(Greyed(edit, 0));
         EXPECT_TRUE(Greyed(edit, 1));
-        EXPECT_EQ(Label(edit, 9), LookupText("menu.edit.readonly"));
+        EXPECT_EQ(Label(edit, 10), LookupText("menu.edit.readonly"));
 
         HMENU view = Top(2);
         ASSERT_EQ(GetMenuItemCount(view), 5);
@@ -389,6 +396,10 @@ TEST_F(AppMenuTest, CopyAndBookmarkCommandsReachTheirFeatures) {
     CloseClipboard();
     EXPECT_NE(text.find(L"01"), std::wstring::npos) << text;
     EXPECT_NE(text.find(L"FF"), std::wstring::npos) << text;
+    Run(EditCopyAsBase64);
+    EXPECT_EQ(test::ClipboardText(), L"Aav/");
+    Run(EditCopyAsCArray);
+    EXPECT_EQ(test::ClipboardText(), L"unsigned char data[3] = {\r\n    0x01, 0xAB, 0xFF\r\n};");
 
     EXPECT_FALSE(app->Commands().IsEnabled(BookmarkClear));
     Run(BookmarkAdd);
@@ -466,7 +477,7 @@ TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {
                  reinterpret_cast<LPARAM>(&point));
     closer.join();
     ASSERT_TRUE(shown);
-    EXPECT_EQ(items, 10);
+    EXPECT_EQ(items, 11);
     EXPECT_TRUE(readOnlyChecked);
     EXPECT_TRUE(undoGreyed);
     EXPECT_FALSE(app->View().Editable()); // nothing chosen, nothing done

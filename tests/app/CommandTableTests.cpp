@@ -13,7 +13,7 @@ using namespace commands;
 
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
-    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 2u /* undo, redo */);
+    ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 4u + 2u /* undo, redo */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -29,7 +29,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     EXPECT_EQ(list[34].id, 1315u);
     EXPECT_EQ(list[34].name, L"Language15");
     EXPECT_EQ(list[35].name, L"FileOpen");
-    EXPECT_EQ(list.back().name, L"ToolsChecksums");
+    EXPECT_EQ(list.back().name, L"EditCopyAsHexString");
 
     const std::map<CommandId, std::wstring> named = {
         {1001, L"FileOpen"},
@@ -62,6 +62,8 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1035, L"FileExit"},
         {1036, L"HelpAbout"},
         {1060, L"ToolsChecksums"},
+        {1061, L"EditCopyAsCArray"},
+        {1063, L"EditCopyAsBase64"},
     };
     for (const CommandEntry& entry : list) {
         auto it = named.find(entry.id);
@@ -130,6 +132,8 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {FileExit, 1, 1, 1, 0, 0, 1},
         {HelpAbout, 1, 1, 1, 0, 0, 1},
         {ToolsChecksums, 0, 1, 1, 0, 0, 0},
+        {EditCopyAsCArray, 0, 1, 1, 0, 0, 1},
+        {EditCopyAsHexString, 0, 1, 1, 0, 0, 1},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},
         {FileRecent(5), 0, 0, 0, 0, 0, 0},
         {EncodingFavorite(0), 0, 1, 1, 0, 0, 1},

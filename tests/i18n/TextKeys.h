@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 216> kTextKeys = {
+inline constexpr std::array<const char*, 221> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -97,6 +97,11 @@ inline constexpr std::array<const char*, 216> kTextKeys = {
     "inspector.data.value.unavailable",
     "menu.edit",
     "menu.edit.copy",
+    "menu.edit.copy_as",
+    "menu.edit.copy_as.base64",
+    "menu.edit.copy_as.c_array",
+    "menu.edit.copy_as.hex_string",
+    "menu.edit.copy_as.python_bytes",
     "menu.edit.cut",
     "menu.edit.delete",
     "menu.edit.paste",
