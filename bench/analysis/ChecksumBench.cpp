@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,11 @@ double MiBPerSecond(std::uint64_t bytes, double seconds) {
 // Reads the file once through the document interface and feeds one algorithm.
 double TimeOne(const ztr::FileViewModel& file, ztr::ChecksumAlgorithm algorithm) {
     ztr::ChecksumHasher hasher(algorithm);
+    std::vector<std::uint8_t> buffer(ztr::kChecksumChunk);
     const double start = Now();
     for (std::uint64_t at = 0; at < file.Size(); at += ztr::kChecksumChunk) {
-        const ztr::ByteBlock block = file.Read(at, ztr::kChecksumChunk);
-        hasher.Update(block.bytes.data(), block.bytes.size());
+        const std::size_t n = file.ReadInto(at, std::span<std::uint8_t>(buffer));
+        hasher.Update(buffer.data(), n);
     }
     hasher.Finish();
     return Now() - start;

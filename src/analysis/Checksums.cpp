@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 
 namespace ztr {
@@ -191,14 +192,15 @@ ChecksumResult ComputeChecksums(const IReadOnlyDocument& document, std::uint64_t
             break;
         }
         const std::uint64_t want = std::min(kChecksumChunk, length - done);
-        ByteBlock block = document.Read(offset + done, want);
-        if (block.bytes.size() != want) {
+        // The slot is free: no worker looks at it until it is published again.
+        std::vector<std::uint8_t>& buffer = pipe.slots[slot];
+        buffer.resize(static_cast<std::size_t>(want));
+        if (document.ReadInto(offset + done, std::span<std::uint8_t>(buffer)) != want) {
             status = ChecksumStatus::ReadFailed;
             break;
         }
         {
             std::lock_guard lock(pipe.mutex);
-            pipe.slots[slot] = std::move(block.bytes);
             pipe.pending[slot] = static_cast<int>(kChecksumAlgorithmCount);
             pipe.published = k + 1;
         }

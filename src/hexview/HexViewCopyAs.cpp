@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -73,14 +74,15 @@ bool HexView::CopySelectionAs(CopyAsFormat format) {
             used += count;
             return true;
         };
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(kCopyAsChunkBytes, n)));
         CopyAsWriter writer(format, n);
         if (!append(writer.Begin(scratch.data()))) return false;
         std::uint64_t done = 0;
         while (done < n) {
             const std::uint64_t chunk = std::min(kCopyAsChunkBytes, n - done);
-            const ByteBlock read = model.document->Read(start + done, chunk);
-            if (read.bytes.size() < chunk) return false;
-            if (!append(writer.Write(read.bytes.data(), static_cast<std::size_t>(chunk), scratch.data()))) return false;
+            const std::span<std::uint8_t> piece(bytes.data(), static_cast<std::size_t>(chunk));
+            if (model.document->ReadInto(start + done, piece) < chunk) return false;
+            if (!append(writer.Write(piece.data(), piece.size(), scratch.data()))) return false;
             done += chunk;
             progress.done = done;
             Report(progress);
