@@ -9,6 +9,7 @@
 #include "app/dialogs/GoToDialog.h"
 #include "analysis/ChecksumDialog.h"
 #include "search/RunSearch.h"
+#include "search/SearchHistory.h"
 #include "i18n/LanguageCatalog.h"
 
 #include <algorithm>
@@ -127,7 +128,7 @@ void AppWindow::RegisterCommands() {
         context.updateStatus = [this] { UpdateStatus(); };
         ShowGoToDialog(context);
     };
-    actions[ViewFind] = [this] {
+    auto searchHost = [this] {
         SearchHost host;
         host.document = &document;
         host.view = &hexView;
@@ -141,11 +142,37 @@ void AppWindow::RegisterCommands() {
         host.updateStatus = [this] { UpdateStatus(); };
         host.statusBar = statusBar;
         host.pumpMessages = [this] { PumpPendingMessages(); };
+        return host;
+    };
+    actions[ViewFind] = [this, searchHost] {
+        SearchHost host = searchHost();
         ShowSearchDialog(host, mainWindow.Get(), instance);
         searchRunning = false;
         searchProgressText.clear();
         UpdateStatus();
     };
+    // Searches again for the newest query of the history, without the dialog.
+    auto findAgain = [this, searchHost](SearchDirection direction) {
+        if (settings.searchHistory.empty()) {
+            commands.Execute(ViewFind);
+            return;
+        }
+        SearchHost host = searchHost();
+        host.showMessage = [this](HWND, const std::wstring& text, const std::wstring& caption, UINT type) {
+            MessageBoxW(mainWindow.Get(), text.c_str(), caption.c_str(), type);
+        };
+        const SearchHistoryEntry last = settings.searchHistory.front();
+        SearchDialogResult query;
+        query.kind = static_cast<std::uint32_t>(last.kind == kSearchKindText ? SearchKind::Text : SearchKind::Hex);
+        query.query = last.query;
+        RunSearch(host, query, direction, nullptr);
+        searchRunning = false;
+        searchProgressText.clear();
+        UpdateStatus();
+        FocusView();
+    };
+    actions[ViewFindNext] = [findAgain] { findAgain(SearchDirection::Next); };
+    actions[ViewFindPrevious] = [findAgain] { findAgain(SearchDirection::Previous); };
     actions[SettingsFont] = [this] {
         FontDialogContext context;
         context.owner = mainWindow.Get();

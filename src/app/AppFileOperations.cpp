@@ -134,6 +134,7 @@ bool AppWindow::SaveFile(bool saveAs) {
     const bool saved = saveAs ? document.SaveAs(destination, progress) : document.Save(progress);
 
     if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
+    FocusView(); // the disabled view lost the keyboard
     saving = false;
     saveInProgress = false;
     saveProgressText.clear();

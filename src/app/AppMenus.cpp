@@ -44,6 +44,7 @@ void AppWindow::ShowEditContextMenu(POINT screenPoint) {
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                                            screenPoint.x, screenPoint.y, mainWindow.Get(), nullptr));
     if (chosen != 0 && !saveInProgress && !IsBusy()) commands.Execute(chosen);
+    FocusView();
 }
 
 void AppWindow::SetEncoding(EncodingId id) {

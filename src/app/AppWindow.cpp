@@ -254,7 +254,13 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam != 0) PostMessageW(window, WM_TIMER, kTimerExternalChange, 0);
         break;
     case WM_COMMAND:
-        if (commands.Execute(LOWORD(wParam))) return 0;
+        if (commands.Execute(LOWORD(wParam))) {
+            FocusView();
+            return 0;
+        }
+        break;
+    case WM_EXITMENULOOP:
+        FocusView();
         break;
     case WM_DRAWITEM:
         if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
@@ -285,7 +291,8 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_APP_FIRST_FRAME_TIME:
         return static_cast<LRESULT>(hexView.FirstPresentTime());
     default:
-        if (message > WM_APP && message <= WM_APP + 22) return OnPrivateMessage(message, wParam, lParam);
+        if ((message > WM_APP && message <= WM_APP + 22) || message == WM_APP_UNENCODABLE)
+            return OnPrivateMessage(message, wParam, lParam);
         break;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -314,6 +321,9 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     case WM_APP_PASTE_BLOCKED:
         ShowStatusMessage(wParam == 1 ? "status.paste_size_mismatch" : "status.paste_overflow");
+        break;
+    case WM_APP_UNENCODABLE:
+        ShowStatusMessage("status.unencodable");
         break;
     default:
         return OnAnalysisMessage(message, wParam, lParam);
@@ -375,6 +385,15 @@ void AppWindow::OnDestroy() {
     KillTimer(mainWindow.Get(), kTimerStatusMessage);
     // The window is being destroyed by the system; only the handle is forgotten.
     mainWindow.Release();
+}
+
+void AppWindow::FocusView() {
+    HWND view = hexView.Window();
+    HWND main = mainWindow.Get();
+    if (view == nullptr || main == nullptr || !IsWindowEnabled(view) || GetActiveWindow() != main) return;
+    HWND focus = GetFocus();
+    if (focus == view || (focus != nullptr && focus != main && !IsChild(main, focus))) return;
+    SetFocus(view);
 }
 
 } // namespace ztr

@@ -93,6 +93,9 @@ private:
     // After a document was opened or closed: no bookmarks, their list hidden and unchecked.
     void ResetBookmarks();
     void CheckExternalChange();
+    // Gives the keyboard back to the hex view after a dialog, message box, menu or save, unless another
+    // window of the program took it on purpose.
+    void FocusView();
     void AddRecentFile(const std::wstring& path);
     void UpdateTitle();
     void UpdateStatus();

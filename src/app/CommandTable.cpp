@@ -55,6 +55,8 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {EditReadOnly, L"EditReadOnly"},
                                 {ViewFind, L"ViewFind"},
                                 {ViewGoTo, L"ViewGoTo"},
+                                {ViewFindNext, L"ViewFindNext"},
+                                {ViewFindPrevious, L"ViewFindPrevious"},
                             });
     for (CommandId k = 0; k < std::size(kEncodingNames); ++k)
         list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
@@ -97,6 +99,7 @@ bool IsRegistered(CommandId id) {
     if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
     if (id >= ToolsChecksums && id <= EditCopyAsHexString) return true;
+    if (id == ViewFindNext || id == ViewFindPrevious) return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
 
@@ -132,6 +135,9 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
         return s.editable && s.documentOpen && s.clipboardHasText;
     case EditDelete:
         return s.canDelete;
+    case ViewFindNext:
+    case ViewFindPrevious:
+        return !s.searching && s.documentOpen;
     case EditUndo:
         return !s.searching && s.canUndo;
     case EditRedo:

@@ -1,25 +1,72 @@
 #include "app/Menus.h"
 
+#include "app/Accelerators.h"
 #include "app/CommandId.h"
+#include "app/MenuMnemonics.h"
 #include "app/RecentFiles.h"
 #include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 
 #include <array>
 #include <initializer_list>
+#include <unordered_map>
 
 namespace ztr {
 namespace {
 
 using namespace commands;
 
+// The English label of each label shown, for the access keys of scripts without letters.
+std::unordered_map<std::wstring, std::wstring>& Hints() {
+    static std::unordered_map<std::wstring, std::wstring> hints;
+    return hints;
+}
+
+std::wstring Label(const char* key) {
+    std::wstring text = LookupText(key);
+    Hints()[text] = LookupFallbackText(key);
+    return text;
+}
+
 void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const std::wstring& label) {
     const UINT flags = MF_STRING | (registry.IsEnabled(id) ? 0u : MF_GRAYED);
-    AppendMenuW(menu, flags, id, label.c_str());
+    const std::wstring keys = CommandKeyText(id);
+    AppendMenuW(menu, flags, id, (keys.empty() ? label : label + L"\t" + keys).c_str());
 }
 
 void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const char* key) {
-    AddItem(menu, registry, id, LookupText(key));
+    AddItem(menu, registry, id, Label(key));
+}
+
+// Gives every item of the menu and its popups an access key, unique among its siblings.
+void ApplyAccessKeys(HMENU menu) {
+    const int count = GetMenuItemCount(menu);
+    std::vector<MenuLabel> labels;
+    std::vector<UINT> positions;
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_SUBMENU;
+        wchar_t text[1024] = {};
+        info.dwTypeData = text;
+        info.cch = static_cast<UINT>(std::size(text));
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || (info.fType & MFT_SEPARATOR) != 0) continue;
+        if (info.hSubMenu != nullptr) ApplyAccessKeys(info.hSubMenu);
+        MenuLabel label;
+        label.text = text;
+        const std::wstring name = label.text.substr(0, label.text.find(L'\t'));
+        if (auto hint = Hints().find(name); hint != Hints().end()) label.hint = hint->second;
+        labels.push_back(std::move(label));
+        positions.push_back(static_cast<UINT>(i));
+    }
+    const std::vector<std::wstring> keyed = AssignMnemonics(labels);
+    for (std::size_t k = 0; k < keyed.size(); ++k) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_STRING;
+        info.dwTypeData = const_cast<wchar_t*>(keyed[k].c_str());
+        SetMenuItemInfoW(menu, positions[k], TRUE, &info);
+    }
 }
 
 void AddSeparator(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
@@ -39,7 +86,7 @@ void AddRecentItems(HMENU menu, const CommandRegistry& registry, const std::vect
         UniqueMenu more(CreatePopupMenu());
         if (!more) return;
         AddRecentItems(more.Get(), registry, recent, end, count, popupFlags);
-        AddPopup(menu, more, LookupText("menu.file.more_recent"), popupFlags);
+        AddPopup(menu, more, Label("menu.file.more_recent"), popupFlags);
     }
 }
 
@@ -102,6 +149,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         CopyAs,
         PopupCount
     };
+    Hints().clear();
     UniqueMenu bar(CreateMenu());
     if (!bar) return {};
     std::array<UniqueMenu, PopupCount> popups;
@@ -145,10 +193,13 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddSeparator(menu(Zoom));
     AddItem(menu(Zoom), registry, ViewZoomReset, "menu.view.zoom.reset");
     AddItem(menu(View), registry, ViewFind, "menu.view.find");
+    AddItem(menu(View), registry, ViewFindNext, "menu.view.find_next");
+    AddItem(menu(View), registry, ViewFindPrevious, "menu.view.find_previous");
     AddItem(menu(View), registry, ViewEditHistory, "menu.view.edit_history");
     AddItem(menu(View), registry, ViewGoTo, "menu.view.goto");
     AddSeparator(menu(View));
-    AddPopup(menu(View), popups[Zoom], LookupText("menu.view.zoom"), popupFlags);
+    AddItem(menu(View), registry, ViewHighlightChanges, "menu.view.highlight_changes");
+    AddPopup(menu(View), popups[Zoom], Label("menu.view.zoom"), popupFlags);
 
     // Bookmarks
     AddItem(menu(Bookmark), registry, BookmarkAdd, "bookmark.add");
@@ -165,7 +216,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddItem(menu(Favorite), registry, ViewEncodingAddFavorite, "menu.view.encoding.favorite.add_current");
     AddItem(menu(Favorite), registry, ViewEncodingRemoveFavorite, "menu.view.encoding.favorite.remove_current");
     AddItem(menu(Favorite), registry, ViewEncodingClearFavorites, "menu.view.encoding.favorite.clear");
-    AddPopup(menu(Encoding), popups[Favorite], LookupText("menu.view.encoding.favorite"), popupFlags);
+    AddPopup(menu(Encoding), popups[Favorite], Label("menu.view.encoding.favorite"), popupFlags);
     AddSeparator(menu(Encoding));
     for (EncodingId id : {EncodingId::Ascii, EncodingId::Utf8, EncodingId::Utf16Le, EncodingId::Utf16Be}) {
         AddItem(menu(Encoding), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
@@ -188,7 +239,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         for (EncodingId id : regional[r].encodings) {
             AddItem(popup.Get(), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
         }
-        AddPopup(menu(Encoding), popup, LookupText(regional[r].key), popupFlags);
+        AddPopup(menu(Encoding), popup, Label(regional[r].key), popupFlags);
     }
 
     // Theme, language and analysis popups
@@ -196,7 +247,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
                                      "menu.view.theme.black"};
     for (CommandId t = 0; t < 4; ++t) AddItem(menu(Theme), registry, ViewThemeLight + t, themeKeys[t]);
     AddItem(menu(LanguageMenu), registry, Language(0),
-            SystemLanguageLabel(LookupText("menu.view.language.system"), state.language, state.systemLanguageTag));
+            SystemLanguageLabel(Label("menu.view.language.system"), state.language, state.systemLanguageTag));
     const auto& languages = LanguageCatalog();
     for (CommandId i = 0; i < languages.size(); ++i) {
         AddItem(menu(LanguageMenu), registry, Language(i + 1), languages[i].menuName);
@@ -204,10 +255,10 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddItem(menu(Analysis), registry, SettingsAnalysisDataInspector, "menu.settings.analysis.data_inspector");
     AddItem(menu(Analysis), registry, SettingsAnalysisStructView, "menu.settings.analysis.struct_view");
 
-    AddPopup(menu(Settings), popups[Encoding], LookupText("menu.view.encoding"), popupFlags);
-    AddPopup(menu(Settings), popups[Theme], LookupText("menu.view.theme"), popupFlags);
-    AddPopup(menu(Settings), popups[LanguageMenu], LookupText("menu.view.language"), popupFlags);
-    AddPopup(menu(Settings), popups[Analysis], LookupText("menu.settings.analysis"), popupFlags);
+    AddPopup(menu(Settings), popups[Encoding], Label("menu.view.encoding"), popupFlags);
+    AddPopup(menu(Settings), popups[Theme], Label("menu.view.theme"), popupFlags);
+    AddPopup(menu(Settings), popups[LanguageMenu], Label("menu.view.language"), popupFlags);
+    AddPopup(menu(Settings), popups[Analysis], Label("menu.settings.analysis"), popupFlags);
     AddSeparator(menu(Settings));
     AddItem(menu(Settings), registry, SettingsFont, "menu.settings.font");
 
@@ -218,7 +269,8 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     const std::pair<Popup, const char*> topLevel[] = {
         {File, "menu.file"},         {Edit, "menu.edit"},   {View, "menu.view"}, {Bookmark, "bookmark.menu"},
         {Settings, "menu.settings"}, {Tools, "menu.tools"}, {Help, "menu.help"}};
-    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], LookupText(key), popupFlags);
+    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], Label(key), popupFlags);
+    ApplyAccessKeys(bar.Get());
 
     // Check marks, by command across the whole bar.
     auto check = [&bar](CommandId id, bool on) {
@@ -241,6 +293,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
 }
 
 UniqueMenu BuildEditContextMenu(const CommandRegistry& registry, bool editable) {
+    Hints().clear();
     UniqueMenu popup(CreatePopupMenu());
     if (!popup) return {};
     HMENU menu = popup.Get();
@@ -259,6 +312,7 @@ UniqueMenu BuildEditContextMenu(const CommandRegistry& registry, bool editable) 
     AddSeparator(menu);
     AddItem(menu, registry, EditReadOnly, "menu.edit.readonly");
     CheckMenuItem(menu, EditReadOnly, MF_BYCOMMAND | (editable ? MF_UNCHECKED : MF_CHECKED));
+    ApplyAccessKeys(menu);
     return popup;
 }
 

@@ -37,5 +37,7 @@ inline constexpr UINT WM_APP_PASTE_BLOCKED = WM_APP + 22;
 // Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
 // (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
 inline constexpr UINT WM_APP_FIRST_FRAME_TIME = WM_APP + 23;
+// A character typed in the text column has no bytes in the current encoding. wParam 0, lParam 0.
+inline constexpr UINT WM_APP_UNENCODABLE = WM_APP + 30;
 
 } // namespace ztr

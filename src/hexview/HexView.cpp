@@ -1,5 +1,7 @@
 #include "hexview/HexView.h"
 
+#include "encoding/TextEncoding.h"
+
 #include "base/WindowClass.h"
 #include "base/WindowMessages.h"
 
@@ -234,6 +236,36 @@ bool HexView::DeleteSelection() {
     const EditOutcome outcome = model.DeleteSelection();
     ApplyEditOutcome(outcome);
     return outcome.handled;
+}
+
+bool HexView::TypeCharacter(wchar_t character) {
+    std::wstring text;
+    if (character >= 0xD800 && character <= 0xDBFF) {
+        pendingHighSurrogate = character;
+        return true;
+    }
+    if (character >= 0xDC00 && character <= 0xDFFF) {
+        if (pendingHighSurrogate == 0) return false;
+        text = {pendingHighSurrogate, character};
+    } else {
+        text = {character};
+    }
+    pendingHighSurrogate = 0;
+    const auto bytes = EncodeText(text, encoding);
+    if (!bytes) {
+        NotifyParent(WM_APP_UNENCODABLE);
+        return true;
+    }
+    const EditOutcome outcome = model.TypeBytes(*bytes);
+    ApplyEditOutcome(outcome);
+    return outcome.handled;
+}
+
+void HexView::ToggleColumn() {
+    model.ToggleColumn();
+    pendingHighSurrogate = 0;
+    Invalidate();
+    NotifyChanged();
 }
 
 bool HexView::Undo() {

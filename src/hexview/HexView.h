@@ -57,6 +57,11 @@ public:
 
     // Editing
     bool TypeHexDigit(wchar_t character);
+    // A character typed in the text column, in the current encoding; a surrogate pair arrives in halves.
+    bool TypeCharacter(wchar_t character);
+    // Tab: the caret moves between the hex and the text column.
+    void ToggleColumn();
+    bool TextColumnActive() const { return model.textColumnActive; }
     bool DeleteAtCaret(bool backward);
     bool DeleteSelection();
     bool CanDelete() const { return model.CanDelete(clipboardBusy); }
@@ -167,6 +172,7 @@ private:
     EncodingId encoding = EncodingId::Ascii;
     Theme theme = Theme::CoolSlate;
     bool hasFocus = false;
+    wchar_t pendingHighSurrogate = 0;
     bool caretBlinkOn = true;
     POINT lastMousePoint{0, 0};
     bool autoScrollActive = false;

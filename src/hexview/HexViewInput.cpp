@@ -40,6 +40,10 @@ LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam) {
         }
         if (!DeleteAtCaret(wParam == VK_BACK)) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
         return 0;
+    case VK_TAB:
+        if (ctrl) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
+        ToggleColumn();
+        return 0;
     case VK_ESCAPE:
         if (model.hasSelection) {
             model.ClearSelectionAndAnchors();
@@ -136,6 +140,15 @@ void HexView::PasteKey() {
 
 LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam) {
     const wchar_t character = static_cast<wchar_t>(wParam);
+    if (model.textColumnActive && model.IsOpen()) {
+        if (character < 0x20 || character == 0x7F) return DefWindowProcW(window, WM_CHAR, wParam, lParam);
+        if (!model.editable) {
+            NotifyParent(WM_APP_READONLY_BLOCKED);
+            return 0;
+        }
+        if (TypeCharacter(character)) return 0;
+        return DefWindowProcW(window, WM_CHAR, wParam, lParam);
+    }
     if (model.editable) {
         if (model.IsOpen() && TypeHexDigit(character)) return 0;
         return DefWindowProcW(window, WM_CHAR, wParam, lParam);
@@ -155,6 +168,7 @@ void HexView::OnLeftButtonDown(WPARAM wParam, LPARAM lParam) {
     const HexHit hit = model.HitTest(point.x, point.y);
     if (!hit.hit) return;
     model.BeginDrag(hit.offset, (wParam & MK_SHIFT) != 0, point.x);
+    model.textColumnActive = model.dragInTextColumn;
     SetCapture(window);
     DragTo(point);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace ztr {
 
@@ -103,6 +104,9 @@ public:
 
     // Editing
     EditOutcome TypeHexDigit(wchar_t character);
+    // The bytes of one character typed in the text column, written at the caret in the current mode.
+    EditOutcome TypeBytes(const std::vector<std::uint8_t>& bytes);
+    void ToggleColumn();
     EditOutcome DeleteAtCaret(bool backward);
     EditOutcome DeleteSelection();
     bool CanDelete(bool clipboardBusy) const;

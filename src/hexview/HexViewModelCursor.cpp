@@ -258,6 +258,46 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
     return out;
 }
 
+EditOutcome HexViewModel::TypeBytes(const std::vector<std::uint8_t>& bytes) {
+    EditOutcome out;
+    if (!IsEditableOpen() || bytes.empty()) return out;
+    const std::uint64_t n = Size();
+    if (editMode == 0 && caret >= n) {
+        hasPendingNibble = false;
+        out.handled = true;
+        out.overwriteBlocked = true;
+        out.documentEmpty = n == 0;
+        return out;
+    }
+    EditStepScope step(editableDocument, EditKind::Typing, CursorNow());
+    bool written = true;
+    if (editMode == 0) {
+        // Overwrites what there is; a character that runs past the end appends the rest.
+        const std::uint64_t inside = std::min<std::uint64_t>(bytes.size(), n - caret);
+        for (std::uint64_t i = 0; written && i < inside; ++i)
+            written = editableDocument->OverwriteByte(caret + i, bytes[static_cast<std::size_t>(i)]);
+        if (written && inside < bytes.size())
+            written = editableDocument->InsertBytes(
+                n, std::vector<std::uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(inside), bytes.end()));
+    } else {
+        written = editableDocument->InsertBytes(caret, bytes);
+    }
+    if (!written) return out;
+    hasPendingNibble = false;
+    RelayoutForSize();
+    ClearSelectionAndAnchors();
+    caret = std::min(caret + bytes.size(), CaretLimit());
+    EnsureCaretVisible();
+    step.SetAfter(CursorNow());
+    out.handled = out.changed = true;
+    return out;
+}
+
+void HexViewModel::ToggleColumn() {
+    textColumnActive = !textColumnActive;
+    hasPendingNibble = false;
+}
+
 EditOutcome HexViewModel::DeleteSelection() {
     EditOutcome out;
     if (!hasSelection || !IsEditableOpen()) return out;

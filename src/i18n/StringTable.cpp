@@ -52,6 +52,12 @@ std::wstring StringTable::Lookup(std::string_view key) {
     return widened;
 }
 
+std::wstring StringTable::LookupFallback(std::string_view key) {
+    const TextMap& texts = Texts(kFallbackLanguage);
+    const auto found = texts.find(std::string(key));
+    return found != texts.end() ? found->second : std::wstring();
+}
+
 namespace {
 
 struct SharedStringTable {
@@ -94,6 +100,12 @@ std::wstring LookupText(std::string_view key) {
     SharedStringTable& shared = Shared();
     std::lock_guard lock(shared.mutex);
     return shared.table.Lookup(key);
+}
+
+std::wstring LookupFallbackText(std::string_view key) {
+    SharedStringTable& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    return shared.table.LookupFallback(key);
 }
 
 } // namespace ztr

@@ -30,6 +30,8 @@ public:
     // The tag whose file is used now; "system" is resolved at every call.
     std::wstring EffectiveLanguage() const;
     std::wstring Lookup(std::string_view key);
+    // The text in the fallback language (en-US) alone; empty when it has none.
+    std::wstring LookupFallback(std::string_view key);
 
 private:
     const TextMap& Texts(const std::wstring& tag);
@@ -46,5 +48,6 @@ void SetStringTableLanguage(std::wstring_view text);
 std::wstring StringTableLanguage();
 std::wstring EffectiveLanguage();
 std::wstring LookupText(std::string_view key);
+std::wstring LookupFallbackText(std::string_view key);
 
 } // namespace ztr

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cwctype>
+#include <set>
 #include <memory>
 #include <thread>
 #include <string>
@@ -25,10 +27,28 @@ using namespace commands;
 
 using test::PumpPending;
 
-std::wstring Label(HMENU menu, UINT position) {
+std::wstring RawLabel(HMENU menu, UINT position) {
     wchar_t text[1024] = {};
     GetMenuStringW(menu, position, text, 1024, MF_BYPOSITION);
     return text;
+}
+
+// The label as read: without its access key marker and its key text.
+std::wstring Label(HMENU menu, UINT position) {
+    std::wstring raw = RawLabel(menu, position);
+    raw = raw.substr(0, raw.find(L'\t'));
+    if (raw.size() >= 4 && raw.compare(raw.size() - 4, 2, L"(&") == 0 && raw.back() == L')') raw.erase(raw.size() - 4);
+    std::wstring plain;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == L'&') {
+            if (i + 1 < raw.size() && raw[i + 1] == L'&') plain += L'&';
+            ++i;
+            if (i < raw.size() && raw[i] != L'&') plain += raw[i];
+            continue;
+        }
+        plain += raw[i];
+    }
+    return plain;
 }
 
 bool IsSeparator(HMENU menu, UINT position) {
@@ -84,6 +104,78 @@ TEST_F(AppMenuTest, RegistersTheWholeCommandTable) {
     EXPECT_FALSE(app->Commands().IsEnabled(FileRecent(5)));
 }
 
+// Every item of a menu and its popups has one access key of its own among its siblings.
+void ExpectAccessKeys(HMENU menu, const std::wstring& where) {
+    std::set<wchar_t> keys;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (IsSeparator(menu, i)) continue;
+        const std::wstring raw = RawLabel(menu, i);
+        wchar_t key = 0;
+        int markers = 0;
+        for (std::size_t k = 0; k + 1 < raw.size(); ++k) {
+            if (raw[k] != L'&') continue;
+            if (raw[k + 1] == L'&') {
+                ++k;
+                continue;
+            }
+            key = static_cast<wchar_t>(towupper(raw[k + 1]));
+            ++markers;
+        }
+        EXPECT_EQ(markers, 1) << where << " item " << i;
+        EXPECT_TRUE(keys.insert(key).second) << where << ": " << raw << " repeats an access key";
+        if (HMENU popup = GetSubMenu(menu, i)) ExpectAccessKeys(popup, where + L" > " + raw);
+    }
+}
+
+TEST_F(AppMenuTest, KeysShownBesideTheirItemsAndAccessKeysInEveryLanguage) {
+    Start(MakeFile(L"keys.bin", 16));
+    struct Expected {
+        CommandId id;
+        const wchar_t* english;
+        const wchar_t* german;
+    };
+    const Expected rows[] = {
+        {FileOpen, L"Ctrl+O", L"Strg+O"},
+        {FileSave, L"Ctrl+S", L"Strg+S"},
+        {FileSaveAs, L"Ctrl+Shift+S", L"Strg+Umschalt+S"},
+        {FileClose, L"Ctrl+W", L"Strg+W"},
+        {EditUndo, L"Ctrl+Z", L"Strg+Z"},
+        {EditRedo, L"Ctrl+Y", L"Strg+Y"},
+        {EditCut, L"Ctrl+X", L"Strg+X"},
+        {EditDelete, L"Del", L"Entf"},
+        {ViewFindNext, L"F3", L"F3"},
+        {ViewFindPrevious, L"Shift+F3", L"Umschalt+F3"},
+        {ViewZoomIn, L"Ctrl++", L"Strg++"},
+        {ViewZoomReset, L"Ctrl+0", L"Strg+0"},
+        {EditReadOnly, L"Ctrl+R", L"Strg+R"},
+        {BookmarkAdd, L"Ctrl+B", L"Strg+B"},
+    };
+    auto keyText = [this](CommandId id) {
+        wchar_t text[512] = {};
+        GetMenuStringW(app->MenuBar(), id, text, 512, MF_BYCOMMAND);
+        const std::wstring label = text;
+        const auto tab = label.find(L'\t');
+        return tab == std::wstring::npos ? std::wstring() : label.substr(tab + 1);
+    };
+    Run(Language(1)); // en-US
+    for (const Expected& row : rows) EXPECT_EQ(keyText(row.id), row.english) << row.id;
+    wchar_t save[256] = {};
+    GetMenuStringW(app->MenuBar(), FileSave, save, 256, MF_BYCOMMAND);
+    EXPECT_STREQ(save, L"&Save\tCtrl+S");
+    ExpectAccessKeys(app->MenuBar(), L"en-US");
+    Run(Language(4)); // de-DE
+    for (const Expected& row : rows) EXPECT_EQ(keyText(row.id), row.german) << row.id;
+    ExpectAccessKeys(app->MenuBar(), L"de-DE");
+    for (CommandId language = 2; language <= 15; ++language) {
+        Run(Language(language));
+        ExpectAccessKeys(app->MenuBar(), app->Settings().language);
+    }
+    Run(Language(2)); // ja-JP: the English letter in parentheses
+    wchar_t file[256] = {};
+    GetMenuStringW(app->MenuBar(), 0, file, 256, MF_BYPOSITION);
+    EXPECT_EQ(std::wstring(file), LookupText("menu.file") + L"(&F)");
+}
+
 TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
     Start();
     auto expectLabels = [this] {
@@ -123,12 +215,16 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_EQ(Label(edit, 10), LookupText("menu.edit.readonly"));
 
         HMENU view = Top(2);
-        ASSERT_EQ(GetMenuItemCount(view), 5);
-        EXPECT_EQ(Label(view, 1), LookupText("menu.view.edit_history"));
-        EXPECT_TRUE(Greyed(view, 1));
-        HMENU zoom = GetSubMenu(view, 4);
+        ASSERT_EQ(GetMenuItemCount(view), 8);
+        EXPECT_EQ(Label(view, 1), LookupText("menu.view.find_next"));
+        EXPECT_EQ(Label(view, 2), LookupText("menu.view.find_previous"));
+        EXPECT_EQ(Label(view, 3), LookupText("menu.view.edit_history"));
+        EXPECT_TRUE(Greyed(view, 3));
+        EXPECT_EQ(Label(view, 4), LookupText("menu.view.goto"));
+        EXPECT_EQ(Label(view, 6), LookupText("menu.view.highlight_changes"));
+        HMENU zoom = GetSubMenu(view, 7);
         ASSERT_NE(zoom, nullptr);
-        EXPECT_EQ(Label(view, 4), LookupText("menu.view.zoom"));
+        EXPECT_EQ(Label(view, 7), LookupText("menu.view.zoom"));
         EXPECT_EQ(GetMenuItemCount(zoom), 4);
 
         HMENU settings = Top(4);

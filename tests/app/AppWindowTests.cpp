@@ -245,11 +245,22 @@ TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
     }
 }
 
-TEST_F(AppWindowTest, AcceleratorTableHoldsTheFiveCtrlKeys) {
+// Records the command of each WM_COMMAND that an accelerator sends.
+LRESULT CALLBACK RecordCommand(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        SetWindowLongPtrW(window, GWLP_USERDATA, static_cast<LONG_PTR>(LOWORD(wParam)));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TEST_F(AppWindowTest, EachKeyTranslatesToItsCommand) {
     UniqueAccelerator table = CreateAppAccelerators();
     ASSERT_TRUE(table);
-    ACCEL entries[8] = {};
-    ASSERT_EQ(CopyAcceleratorTableW(table.Get(), entries, 8), 5);
+    // The five keys of old come first, unchanged.
+    ACCEL entries[64] = {};
+    const int count = CopyAcceleratorTableW(table.Get(), entries, 64);
+    ASSERT_GE(count, 5);
     const std::pair<WORD, CommandId> expected[] = {{'B', commands::BookmarkAdd},
                                                    {'A', commands::EditSelectAll},
                                                    {'F', commands::ViewFind},
@@ -260,6 +271,55 @@ TEST_F(AppWindowTest, AcceleratorTableHoldsTheFiveCtrlKeys) {
         EXPECT_EQ(entries[i].key, expected[i].first);
         EXPECT_EQ(entries[i].cmd, expected[i].second);
     }
+
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = RecordCommand;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"Zantor.Test.KeyRecorder";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowW(wc.lpszClassName, L"keys", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+    ASSERT_NE(window, nullptr);
+    struct Row {
+        bool ctrl, shift;
+        WORD key;
+        CommandId command; // 0: no command
+    };
+    const Row rows[] = {
+        {true, false, 'O', commands::FileOpen},
+        {true, false, 'S', commands::FileSave},
+        {true, true, 'S', commands::FileSaveAs},
+        {true, false, 'Z', commands::EditUndo},
+        {true, false, 'Y', commands::EditRedo},
+        {true, true, 'Z', commands::EditRedo},
+        {false, false, VK_F3, commands::ViewFindNext},
+        {false, true, VK_F3, commands::ViewFindPrevious},
+        {true, false, 'W', commands::FileClose},
+        {true, false, VK_OEM_PLUS, commands::ViewZoomIn},
+        {true, false, VK_ADD, commands::ViewZoomIn},
+        {true, false, VK_OEM_MINUS, commands::ViewZoomOut},
+        {true, false, VK_SUBTRACT, commands::ViewZoomOut},
+        {true, false, '0', commands::ViewZoomReset},
+        {true, false, 'B', commands::BookmarkAdd},
+        {true, false, 'R', commands::EditReadOnly},
+        {false, false, 'S', 0}, // typing stays typing
+        {true, false, 'C', 0},  // the view copies by itself
+        {false, false, VK_TAB, 0},
+    };
+    for (const Row& row : rows) {
+        BYTE keys[256] = {};
+        if (row.ctrl) keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+        if (row.shift) keys[VK_SHIFT] = keys[VK_LSHIFT] = 0x80;
+        ASSERT_TRUE(SetKeyboardState(keys));
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        MSG message{window, WM_KEYDOWN, row.key, 1, 0, {}};
+        const bool translated = TranslateAcceleratorW(window, table.Get(), &message) != 0;
+        EXPECT_EQ(translated, row.command != 0) << row.key << " ctrl " << row.ctrl << " shift " << row.shift;
+        EXPECT_EQ(static_cast<CommandId>(GetWindowLongPtrW(window, GWLP_USERDATA)), row.command) << row.key;
+    }
+    BYTE keys[256] = {};
+    SetKeyboardState(keys);
+    DestroyWindow(window);
 }
 
 TEST_F(AppWindowTest, SecondInstanceStepsAsideAndMinimisedOnesAreIgnored) {
@@ -351,8 +411,10 @@ TEST_F(AppWindowTest, UndoRedoCommandsFollowTheHistoryAndSaveClearsIt) {
     EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
     SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
 
+    SetFocus(view);
     SendMessageW(window, WM_COMMAND, commands::FileSave, 0);
     PumpPending();
+    EXPECT_EQ(GetFocus(), view) << "the keyboard is back in the view after saving";
     EXPECT_FALSE(app.Commands().IsEnabled(commands::EditUndo));
     EXPECT_EQ(app.MessageLine(), LookupText("status.saved_history_cleared"));
     EXPECT_EQ(test::ReadFileBytes(path)[0], 0x41);
