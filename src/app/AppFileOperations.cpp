@@ -1,6 +1,8 @@
 // Opening, saving and closing files as the user sees it; the byte work is the document's.
 #include "app/AppWindow.h"
 
+#include "ui/FileDialogFilter.h"
+
 #include "base/UniqueHandle.h"
 
 #include "app/Menus.h"
@@ -39,9 +41,15 @@ void AppWindow::ShowOpenDialog() {
     if (!ConfirmSaveChanges()) return;
     std::vector<wchar_t> buffer(kPathBufferChars, L'\0');
     const std::wstring title = Text("dialog.open.title");
+    const std::wstring filter = BuildFileFilter({{Text("dialog.filter.all_files"), L"*.*"}});
+    // Next to the file shown now, where the user most likely looks for the next one.
+    const std::wstring folder = document.IsOpen() ? FolderOfFile(document.Path()) : std::wstring();
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = mainWindow.Get();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.lpstrTitle = title.c_str();
@@ -107,11 +115,11 @@ bool AppWindow::SaveFile(bool saveAs) {
         std::vector<wchar_t> buffer(kPathBufferChars, L'\0');
         std::wstring current = document.Path().substr(0, buffer.size() - 1);
         std::copy(current.begin(), current.end(), buffer.begin());
-        static constexpr wchar_t kFilter[] = L"All files (*.*)\0*.*\0";
+        const std::wstring filter = BuildFileFilter({{Text("dialog.filter.all_files"), L"*.*"}});
         OPENFILENAMEW dialog{};
         dialog.lStructSize = sizeof(dialog);
         dialog.hwndOwner = mainWindow.Get();
-        dialog.lpstrFilter = kFilter;
+        dialog.lpstrFilter = filter.c_str();
         dialog.lpstrFile = buffer.data();
         dialog.nMaxFile = static_cast<DWORD>(buffer.size());
         dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;

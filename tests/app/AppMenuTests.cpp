@@ -10,7 +10,11 @@
 #include "MessagePump.h"
 #include "TempDir.h"
 
+#include "ui/FileDialogFilter.h"
+
 #include <gtest/gtest.h>
+#include <commdlg.h>
+#include <dlgs.h>
 
 #include <atomic>
 #include <cwctype>
@@ -546,6 +550,55 @@ TEST_F(AppMenuTest, DialogCommandsOpenTheirDialogs) {
         EXPECT_TRUE(IsWindowEnabled(main)) << c.id;
         EXPECT_EQ(FindWindowW(c.className, nullptr), nullptr) << c.id;
     }
+}
+
+// The open dialog names its file types in the current language and starts beside the open file.
+TEST_F(AppMenuTest, OpenDialogFiltersAndStartsInTheFolderOfTheDocument) {
+    SetStringTableLanguage(L"de-DE");
+    const std::wstring folder = dir.File(L"sub");
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring path = folder + L"\\shown.bin";
+    ASSERT_TRUE(test::WriteFileBytes(path, test::RandomBytes(16, 1)));
+    Start(path);
+    std::atomic<bool> found{false};
+    std::wstring typeText, startFolder;
+    std::thread closer([&] {
+        for (int i = 0; i < 200 && !found; ++i) {
+            HWND dialog = FindWindowW(L"#32770", nullptr);
+            DWORD pid = 0;
+            if (dialog != nullptr) GetWindowThreadProcessId(dialog, &pid);
+            if (dialog != nullptr && pid == GetCurrentProcessId() && IsWindowVisible(dialog)) {
+                Sleep(200); // the dialog fills its controls after it shows
+                wchar_t text[MAX_PATH] = {};
+                if (HWND types = GetDlgItem(dialog, cmb1)) {
+                    SendMessageW(types, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+                    typeText = text;
+                }
+                text[0] = L'\0';
+                SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(text));
+                startFolder = text;
+                found = true;
+                PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+            }
+            Sleep(50);
+        }
+    });
+    Run(FileOpen);
+    closer.join();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(typeText, LookupText("dialog.filter.all_files"));
+    EXPECT_EQ(CompareStringOrdinal(startFolder.c_str(), -1, folder.c_str(), -1, TRUE), CSTR_EQUAL)
+        << std::string(startFolder.begin(), startFolder.end());
+}
+
+TEST(FileDialogFilter, LabelsPatternsAndFolders) {
+    EXPECT_EQ(BuildFileFilter({{L"Alle Dateien (*.*)", L"*.*"}, {L"Muster", L"*.zsp"}}),
+              std::wstring(L"Alle Dateien (*.*)\0*.*\0Muster\0*.zsp\0\0", 37));
+    EXPECT_EQ(BuildFileFilter({}), std::wstring(1, L'\0'));
+    EXPECT_EQ(FolderOfFile(L"C:\\data\\file.bin"), L"C:\\data");
+    EXPECT_EQ(FolderOfFile(L"C:\\file.bin"), L"C:\\");
+    EXPECT_EQ(FolderOfFile(L"\\\\server\\share\\f"), L"\\\\server\\share");
+    EXPECT_EQ(FolderOfFile(L"file.bin"), L"");
 }
 
 TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {

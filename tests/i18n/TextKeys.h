@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 239> kTextKeys = {
+inline constexpr std::array<const char*, 241> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -49,6 +49,8 @@ inline constexpr std::array<const char*, 239> kTextKeys = {
     "dialog.common.cancel",
     "dialog.common.close",
     "dialog.common.ok",
+    "dialog.filter.all_files",
+    "dialog.filter.struct_definitions",
     "dialog.font.bold",
     "dialog.font.family",
     "dialog.font.italic",

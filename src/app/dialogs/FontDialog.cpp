@@ -32,15 +32,76 @@ struct FontState {
     bool accepted = false;
 };
 
+struct FontCollection {
+    HDC dc = nullptr;
+    std::vector<std::wstring> names;
+    std::vector<std::wstring> rejected; // measured once, not fixed pitch
+};
+
+bool Contains(const std::vector<std::wstring>& names, const wchar_t* face) {
+    return std::any_of(names.begin(), names.end(),
+                       [face](const std::wstring& name) { return _wcsicmp(name.c_str(), face) == 0; });
+}
+
+// A font with wide CJK glyphs is flagged as variable pitch although it sets Latin text in one column
+// width, which is all the hex view needs: equal advances of narrow and wide letters tell.
+bool HasUniformLatinAdvance(HDC dc, const LOGFONTW& listed) {
+    LOGFONTW query = listed;
+    query.lfHeight = -32;
+    query.lfWidth = 0;
+    query.lfWeight = FW_NORMAL;
+    query.lfItalic = FALSE;
+    HFONT font = CreateFontIndirectW(&query);
+    if (font == nullptr) return false;
+    HGDIOBJ old = SelectObject(dc, font);
+    bool uniform = true;
+    int first = -1;
+    for (wchar_t c : {L'i', L'W', L'm', L'.', L'0', L'l'}) {
+        INT width = 0;
+        if (GetCharWidth32W(dc, c, c, &width) == FALSE || width <= 0 || (first >= 0 && width != first)) {
+            uniform = false;
+            break;
+        }
+        first = width;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    return uniform;
+}
+
 int CALLBACK CollectFont(const LOGFONTW* font, const TEXTMETRICW* metrics, DWORD, LPARAM parameter) {
-    auto* names = reinterpret_cast<std::vector<std::wstring>*>(parameter);
+    auto* collection = reinterpret_cast<FontCollection*>(parameter);
     const wchar_t* face = font->lfFaceName;
+    if (face[0] == L'\0' || face[0] == L'@' || Contains(collection->names, face)) return 1;
     // The bit is set for variable-pitch fonts, despite its name.
-    if (face[0] == L'\0' || face[0] == L'@' || (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) != 0) return 1;
-    const bool known = std::any_of(names->begin(), names->end(),
-                                   [face](const std::wstring& name) { return _wcsicmp(name.c_str(), face) == 0; });
-    if (!known) names->emplace_back(face);
+    const bool fixed = (metrics->tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+    if (!fixed && Contains(collection->rejected, face)) return 1;
+    if (fixed || HasUniformLatinAdvance(collection->dc, *font))
+        collection->names.emplace_back(face);
+    else
+        collection->rejected.emplace_back(face);
     return 1;
+}
+
+// The face GDI really uses for a family name, which a substitution may have replaced.
+std::wstring ResolvedFaceName(const std::wstring& family) {
+    if (family.empty() || family.size() >= LF_FACESIZE) return {};
+    LOGFONTW query{};
+    query.lfHeight = -16;
+    query.lfCharSet = DEFAULT_CHARSET;
+    family.copy(query.lfFaceName, family.size());
+    HFONT font = CreateFontIndirectW(&query);
+    if (font == nullptr) return {};
+    std::wstring face;
+    if (HDC dc = GetDC(nullptr)) {
+        HGDIOBJ old = SelectObject(dc, font);
+        wchar_t name[LF_FACESIZE] = {};
+        if (GetTextFaceW(dc, LF_FACESIZE, name) > 0) face = name;
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    DeleteObject(font);
+    return face;
 }
 
 void Layout(const FontState& state, int width, int height) {
@@ -65,13 +126,10 @@ void CreateControls(HWND window, FontState& state) {
     state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282,
                                      108, 26, IDCANCEL);
 
-    int familyIndex = 0;
-    for (std::size_t i = 0; i < state.families->size(); ++i) {
-        const std::wstring& name = (*state.families)[i];
+    for (const std::wstring& name : *state.families)
         SendMessageW(state.familyList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-        if (familyIndex == 0 && i != 0 && _wcsicmp(name.c_str(), state.initial.family.c_str()) == 0)
-            familyIndex = static_cast<int>(i);
-    }
+    const int familyIndex =
+        FontFamilyIndex(*state.families, state.initial.family, [&] { return ResolvedFaceName(state.initial.family); });
     SendMessageW(state.familyList, CB_SETCURSEL, static_cast<WPARAM>(familyIndex), 0);
 
     const long roundedSize = lroundf(state.initial.sizePoints);
@@ -152,14 +210,28 @@ bool classRegistered = false;
 
 } // namespace
 
+int FontFamilyIndex(const std::vector<std::wstring>& families, const std::wstring& current,
+                    const std::function<std::wstring()>& resolve) {
+    auto find = [&families](const std::wstring& name) {
+        for (std::size_t i = 0; i < families.size(); ++i)
+            if (!name.empty() && _wcsicmp(families[i].c_str(), name.c_str()) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    int index = find(current);
+    if (index < 0 && resolve) index = find(resolve());
+    return index < 0 ? 0 : index;
+}
+
 std::vector<std::wstring> ListFixedPitchFonts() {
-    std::vector<std::wstring> names;
+    FontCollection collection;
     HDC screen = GetDC(nullptr);
-    if (screen == nullptr) return names;
+    if (screen == nullptr) return {};
+    collection.dc = screen;
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(screen, &query, &CollectFont, reinterpret_cast<LPARAM>(&names), 0);
+    EnumFontFamiliesExW(screen, &query, &CollectFont, reinterpret_cast<LPARAM>(&collection), 0);
     ReleaseDC(nullptr, screen);
+    std::vector<std::wstring> names = std::move(collection.names);
     std::sort(names.begin(), names.end(),
               [](const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) < 0; });
     return names;

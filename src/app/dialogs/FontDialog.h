@@ -28,8 +28,13 @@ struct FontChoice {
 };
 
 // Fixed-pitch face names of the screen, without vertical (@) variants, deduplicated and sorted
-// case-insensitively.
+// case-insensitively. A face flagged variable counts when its Latin letters all advance alike.
 std::vector<std::wstring> ListFixedPitchFonts();
+
+// The entry to select for the current family: itself (any case), else the face a substitution resolves
+// it to, else the first.
+int FontFamilyIndex(const std::vector<std::wstring>& families, const std::wstring& current,
+                    const std::function<std::wstring()>& resolve);
 
 // Runs the dialog; no value when it was cancelled or could not be shown.
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,

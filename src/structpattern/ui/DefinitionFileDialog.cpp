@@ -2,6 +2,7 @@
 
 #include "i18n/StringTable.h"
 #include "settings/ModulePath.h"
+#include "ui/FileDialogFilter.h"
 
 #include <commdlg.h>
 
@@ -20,7 +21,8 @@ std::wstring ExamplePatternDirectory(const std::wstring& programDirectory) {
 }
 
 bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path) {
-    static constexpr wchar_t kFilter[] = L"Zantor Struct Pattern (*.zsp)\0*.zsp\0All Files (*.*)\0*.*\0";
+    const std::wstring filter = BuildFileFilter(
+        {{LookupText("dialog.filter.struct_definitions"), L"*.zsp"}, {LookupText("dialog.filter.all_files"), L"*.*"}});
     std::vector<wchar_t> buffer(32768, L'\0');
     const std::wstring title = LookupText("dialog.struct_definition.title");
     // Windows itself prefers the folder the user last chose over this one on later openings.
@@ -28,7 +30,7 @@ bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path) {
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kFilter;
+    ofn.lpstrFilter = filter.c_str();
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
     ofn.nMaxFile = static_cast<DWORD>(buffer.size());

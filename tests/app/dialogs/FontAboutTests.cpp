@@ -34,6 +34,39 @@ TEST(FontDialog, ListsOnlyFixedPitchFacesSortedWithoutVerticalVariants) {
     }));
 }
 
+// Mono faces with wide CJK glyphs count as fixed pitch when their Latin letters share one width.
+TEST(FontDialog, ListsMonoFacesWithWideGlyphs) {
+    const auto names = ListFixedPitchFonts();
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(query.lfFaceName, L"WenQuanYi Micro Hei Mono");
+    bool installed = false;
+    HDC dc = GetDC(nullptr);
+    EnumFontFamiliesExW(
+        dc, &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) -> int {
+            *reinterpret_cast<bool*>(found) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&installed), 0);
+    ReleaseDC(nullptr, dc);
+    if (!installed) GTEST_SKIP() << "WenQuanYi Micro Hei Mono is not installed for this Wine prefix";
+    EXPECT_TRUE(Listed(names, L"WenQuanYi Micro Hei Mono"));
+    EXPECT_FALSE(Listed(names, L"WenQuanYi Micro Hei"));
+}
+
+TEST(FontDialog, SelectsTheCurrentFamilyOrWhatItResolvesTo) {
+    const std::vector<std::wstring> families{L"Alpha Mono", L"Beta Mono", L"DejaVu Sans Mono"};
+    const auto none = [] { return std::wstring(); };
+    EXPECT_EQ(FontFamilyIndex(families, L"alpha mono", none), 0);
+    EXPECT_EQ(FontFamilyIndex(families, L"Beta Mono", none), 1);
+    EXPECT_EQ(FontFamilyIndex(families, L"Consolas", [] { return std::wstring(L"DejaVu Sans Mono"); }), 2);
+    EXPECT_EQ(FontFamilyIndex(families, L"Nowhere", none), 0);
+    int resolved = 0;
+    FontFamilyIndex(families, L"Beta Mono", [&] { return ++resolved, std::wstring(); });
+    EXPECT_EQ(resolved, 0); // an exact match needs no font created
+}
+
 std::wstring Selected(HWND list) {
     wchar_t text[128] = {};
     const LRESULT index = SendMessageW(list, CB_GETCURSEL, 0, 0);
