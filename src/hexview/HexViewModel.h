@@ -77,6 +77,9 @@ public:
     VerticalScrollBar VerticalBar() const;
     HorizontalScrollBar HorizontalBar() const;
     void EnsureCaretVisible();
+    // Scrolls so that every row from first to last (offsets, either order) is in view when they fit,
+    // horizontally both ends when they share a row; a taller range leaves the view as it is.
+    void EnsureRangeVisible(std::uint64_t first, std::uint64_t last);
     void ScrollToRow(std::uint64_t row);
     void ScrollToX(std::int64_t x);
     std::uint64_t ThumbRow(std::int32_t thumb) const;

@@ -154,6 +154,8 @@ void HexViewModel::SelectRange(std::uint64_t first, std::uint64_t last) {
         activeEdge = first > last ? caret + 1 : caret;
     }
     EnsureCaretVisible();
+    // A found match or a bookmark is seen whole, not just its first byte.
+    if (hasSelection) EnsureRangeVisible(SelectionMin(), SelectionMax());
 }
 
 void HexViewModel::BeginDrag(std::uint64_t hitOffset, bool shift, std::int32_t xPx) {

@@ -133,6 +133,28 @@ void HexViewModel::EnsureCaretVisible() {
     ClampState();
 }
 
+void HexViewModel::EnsureRangeVisible(std::uint64_t first, std::uint64_t last) {
+    const std::uint64_t lo = std::min(first, last);
+    const std::uint64_t hi = std::max(first, last);
+    const std::uint64_t firstRow = lo / 16;
+    const std::uint64_t lastRow = hi / 16;
+    const std::uint64_t visible = std::max<std::uint64_t>(VisibleRows(), 1);
+    if (lastRow - firstRow + 1 > visible) return;
+    if (firstRow < topRow)
+        topRow = firstRow;
+    else if (lastRow >= topRow + visible)
+        topRow = lastRow - visible + 1;
+    if (firstRow == lastRow) {
+        const std::int32_t left =
+            static_cast<std::int32_t>(std::floor(static_cast<float>(lo % 16) * 3.0f * metrics.hexCharWidth));
+        const std::int32_t right = static_cast<std::int32_t>(
+            std::ceil(static_cast<float>(hi % 16) * 3.0f * metrics.hexCharWidth + 2.0f * metrics.hexCharWidth));
+        if (right > scrollX + ViewportWidth()) scrollX = right - ViewportWidth();
+        if (left < scrollX) scrollX = left;
+    }
+    ClampState();
+}
+
 void HexViewModel::ScrollToRow(std::uint64_t row) {
     topRow = std::min(row, MaxTopRow());
     ClampState();

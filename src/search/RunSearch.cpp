@@ -149,7 +149,7 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
         if (host.updateStatus) host.updateStatus();
         return outcome;
     }
-    ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION);
+    ShowMessage(host, dialog, isText ? "error.search_not_found" : "error.search_bytes_not_found", MB_ICONINFORMATION);
     return outcome;
 }
 
@@ -166,12 +166,21 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     texts.textType = LookupText("dialog.search.type.text");
     const std::vector<SearchHistoryEntry> history =
         host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+    // The newest query of the history, which Find Next repeats too, is where the user left off.
+    std::wstring lastQuery;
+    auto lastKind = static_cast<std::uint32_t>(SearchKind::Hex);
+    if (!history.empty()) {
+        lastQuery = history.front().query;
+        if (history.front().kind == kSearchKindText) lastKind = static_cast<std::uint32_t>(SearchKind::Text);
+    }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
-    RunSearchDialog(owner, instance, texts, std::wstring(), history, SearchQueryLengthLimit(host.encoding),
-                    [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
-                        RunSearch(captured, result, direction, dialog);
-                    });
+    RunSearchDialog(
+        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding),
+        [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
+            RunSearch(captured, result, direction, dialog);
+        },
+        lastKind);
     if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 

@@ -170,13 +170,14 @@ bool classRegistered = false;
 
 void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
                      const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                     const SearchCallback& callback) {
+                     const SearchCallback& callback, std::uint32_t initialKind) {
     if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
                            classRegistered))
         return;
     SearchDialogState state;
     state.texts = texts;
     state.initialQuery = initialQuery;
+    state.kind = initialKind;
     state.history = history;
     state.maxQueryLength = maxQueryLength;
     state.runSearch = callback;

@@ -56,9 +56,11 @@ struct SearchDialogState {
 };
 
 // Shows the dialog over the owner and runs it until it is closed.
+// The dialog opens on initialKind (a SearchKind) with initialQuery selected, so that typing replaces it.
 void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
                      const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                     const SearchCallback& callback);
+                     const SearchCallback& callback,
+                     std::uint32_t initialKind = static_cast<std::uint32_t>(SearchKind::Hex));
 
 // The state of an open search dialog; null for any other window.
 SearchDialogState* SearchDialogStateOf(HWND dialog);

@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 241> kTextKeys = {
+inline constexpr std::array<const char*, 242> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -77,6 +77,7 @@ inline constexpr std::array<const char*, 241> kTextKeys = {
     "error.reload_failed",
     "error.save_external_change",
     "error.save_failed",
+    "error.search_bytes_not_found",
     "error.search_invalid_hex",
     "error.search_invalid_text",
     "error.search_not_found",

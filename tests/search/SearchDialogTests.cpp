@@ -112,7 +112,7 @@ TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte) {
     // The selected hit is the last byte: not found at once, selection kept, no searching state.
     stateChanges.clear();
     EXPECT_FALSE(Run(SearchKind::Hex, L"AB", SearchDirection::Next).found);
-    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_not_found")});
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_bytes_not_found")});
     EXPECT_EQ(lastType, static_cast<UINT>(MB_ICONINFORMATION));
     EXPECT_EQ(Selection(), (Range{63, 63}));
     EXPECT_TRUE(stateChanges.empty());
@@ -209,7 +209,7 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType) {
     bytes[300] = 0x48;
     bytes[301] = 0x65;
     Load(bytes);
-    settings.searchHistory = {{L"text", L"earlier text"}, {L"hex", L"00 11"}};
+    settings.searchHistory = {{L"hex", L"00 11"}, {L"text", L"earlier text"}};
     host.encoding = EncodingId::ShiftJis;
     host.showMessage = nullptr; // the real message boxes
 
@@ -269,6 +269,76 @@ TEST_F(SearchRunTest, DialogSearchesOnEnterAndKeepsItsHistoryPerType) {
     EXPECT_EQ(textLimit, 2048);
     EXPECT_EQ(settings.searchHistory.front(), (SearchHistoryEntry{L"hex", L"48 65"}));
     EXPECT_TRUE(IsWindowEnabled(owner.Window()));
+}
+
+// The dialog comes back with the last search: its type, and its query selected so that typing replaces it.
+TEST_F(SearchRunTest, DialogOpensWithTheLastSearchSelected) {
+    Load(std::vector<std::uint8_t>(64, 0));
+    settings.searchHistory = {{L"text", L"last words"}, {L"hex", L"00 11"}};
+    int typeShown = -1;
+    std::wstring queryShown;
+    DWORD selStart = 1, selEnd = 0;
+    TimerScript script({[&] {
+        HWND dialog = FindDialog(kSearchDialogClassName);
+        if (dialog == nullptr) return false;
+        const SearchDialogState* state = SearchDialogStateOf(dialog);
+        typeShown = static_cast<int>(SendMessageW(GetDlgItem(dialog, kSearchTypeBoxId), CB_GETCURSEL, 0, 0));
+        queryShown = test::TextOf(state->queryBox);
+        SendMessageW(state->queryEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart),
+                     reinterpret_cast<LPARAM>(&selEnd));
+        PostMessageW(state->queryEdit, WM_KEYDOWN, VK_ESCAPE, 0);
+        return true;
+    }});
+    ShowSearchDialog(host, owner.Window(), nullptr);
+    EXPECT_TRUE(script.Finished());
+    EXPECT_EQ(typeShown, 1);
+    EXPECT_EQ(queryShown, L"last words");
+    EXPECT_EQ(selStart, 0u);
+    EXPECT_EQ(selEnd, 10u);
+
+    // Without a history: hexadecimal and empty.
+    settings.searchHistory.clear();
+    TimerScript empty({[&] {
+        HWND dialog = FindDialog(kSearchDialogClassName);
+        if (dialog == nullptr) return false;
+        typeShown = static_cast<int>(SendMessageW(GetDlgItem(dialog, kSearchTypeBoxId), CB_GETCURSEL, 0, 0));
+        queryShown = test::TextOf(SearchDialogStateOf(dialog)->queryBox);
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        return true;
+    }});
+    ShowSearchDialog(host, owner.Window(), nullptr);
+    EXPECT_EQ(typeShown, 0);
+    EXPECT_EQ(queryShown, L"");
+}
+
+// A match that wraps onto the next row below the view is scrolled up until its last byte shows.
+TEST_F(SearchRunTest, FoundMatchIsScrolledWhollyIntoView) {
+    std::vector<std::uint8_t> bytes(16 * 400, 0);
+    Load(bytes);
+    const std::uint64_t visible = view.Model().VisibleRows();
+    ASSERT_GT(visible, 2u);
+    // Starts on the last visible row, at its last byte, and ends two bytes into the next row.
+    const std::uint64_t start = (visible - 1) * 16 + 15;
+    document.bytes[start] = 0xDE;
+    document.bytes[start + 1] = 0xAD;
+    document.bytes[start + 2] = 0xBE;
+    view.SetDocument(&document);
+    EXPECT_TRUE(Run(SearchKind::Hex, L"DE AD BE", SearchDirection::Next).found);
+    EXPECT_EQ(Selection(), (Range{start, start + 2}));
+    const std::uint64_t top = view.Model().topRow;
+    EXPECT_LE(top, start / 16);
+    EXPECT_GE(top + visible - 1, (start + 2) / 16);
+
+    // Searching back up to a match above the view brings its first row to the top.
+    std::fill(document.bytes.begin() + static_cast<std::ptrdiff_t>(start),
+              document.bytes.begin() + static_cast<std::ptrdiff_t>(start) + 3, std::uint8_t{0});
+    document.bytes[5] = 0xDE;
+    document.bytes[6] = 0xAD;
+    document.bytes[7] = 0xBE;
+    view.ScrollToRow(300);
+    view.SetCaret(300 * 16, false);
+    EXPECT_TRUE(Run(SearchKind::Hex, L"DE AD BE", SearchDirection::Previous).found);
+    EXPECT_EQ(view.Model().topRow, 0u);
 }
 
 // Zeros read at a slow disk's pace, so that a search lasts long enough for the pump to run often.
