@@ -171,6 +171,12 @@ void AppWindow::RegisterCommands() {
         UpdateStatus();
         FocusView();
     };
+    actions[ViewHighlightChanges] = [this] {
+        settings.highlightChanges = !settings.highlightChanges;
+        hexView.SetHighlightChanges(settings.highlightChanges);
+        SaveSettingsQuietly();
+        RebuildMenu();
+    };
     actions[ViewFindNext] = [findAgain] { findAgain(SearchDirection::Next); };
     actions[ViewFindPrevious] = [findAgain] { findAgain(SearchDirection::Previous); };
     actions[SettingsFont] = [this] {

@@ -26,6 +26,7 @@ void AppWindow::RebuildMenu() {
     state.dataInspectorVisible = settings.dataInspectorVisible;
     state.structViewVisible = settings.structViewVisible;
     state.bookmarkListVisible = bookmarks.Shown();
+    state.highlightChanges = settings.highlightChanges;
     state.greyPopups = saveInProgress || IsBusy();
     UniqueMenu bar = BuildMenuBar(commands, state);
     if (!bar) return; // the old menu stays

@@ -181,6 +181,7 @@ void AppWindow::ApplySettings() {
     if (hexView.Encoding() != currentEncoding) hexView.SetEncoding(currentEncoding);
     if (hexView.CurrentTheme() != ThemeFromIndex(settings.theme)) hexView.SetTheme(ThemeFromIndex(settings.theme));
     hexView.SetFont(settings.fontFamily, settings.fontSize, settings.fontBold, settings.fontItalic);
+    hexView.SetHighlightChanges(settings.highlightChanges);
 }
 
 void AppWindow::LayoutChildren() {

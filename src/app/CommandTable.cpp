@@ -57,6 +57,7 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {ViewGoTo, L"ViewGoTo"},
                                 {ViewFindNext, L"ViewFindNext"},
                                 {ViewFindPrevious, L"ViewFindPrevious"},
+                                {ViewHighlightChanges, L"ViewHighlightChanges"},
                             });
     for (CommandId k = 0; k < std::size(kEncodingNames); ++k)
         list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
@@ -99,7 +100,7 @@ bool IsRegistered(CommandId id) {
     if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
     if (id >= ToolsChecksums && id <= EditCopyAsHexString) return true;
-    if (id == ViewFindNext || id == ViewFindPrevious) return true;
+    if (id == ViewFindNext || id == ViewFindPrevious || id == ViewHighlightChanges) return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
 

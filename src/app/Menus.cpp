@@ -289,6 +289,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     check(SettingsAnalysisDataInspector, state.dataInspectorVisible);
     check(SettingsAnalysisStructView, state.structViewVisible);
     check(BookmarkList, state.bookmarkListVisible);
+    check(ViewHighlightChanges, state.highlightChanges);
     return bar;
 }
 

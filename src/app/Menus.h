@@ -25,6 +25,7 @@ struct MenuState {
     bool dataInspectorVisible = false;
     bool structViewVisible = false;
     bool bookmarkListVisible = false;
+    bool highlightChanges = true;
     bool greyPopups = false; // a save or clipboard operation runs
 };
 

@@ -29,7 +29,8 @@ constexpr std::size_t kMaxSprites = 20000;
 bool HexFrame::Row::SameAs(const Row& o) const {
     return present == o.present && endRow == o.endRow && row == o.row && count == o.count && bytes == o.bytes &&
            cells == o.cells && bookmark == o.bookmark && selected == o.selected && caretColumn == o.caretColumn &&
-           caretOverwrite == o.caretOverwrite && caretBar == o.caretBar;
+           caretOverwrite == o.caretOverwrite && caretBar == o.caretBar && changed == o.changed &&
+           caretInText == o.caretInText;
 }
 
 bool HexFrame::Globals::operator==(const Globals& o) const {
@@ -81,17 +82,22 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
     const bool hasEndRow = m.HasEndRow();
     const std::uint64_t endRow = m.Size() / 16;
     TextColumnBuilder textColumn(m.document, input.encoding);
+    std::vector<std::uint8_t> changedBytes;
     for (std::size_t i = 0; i < result.size(); ++i) {
         Row& row = result[i];
         row.row = m.topRow + i;
         const std::uint64_t rowStart = row.row * 16;
-        const ByteBlock block = m.document->Read(rowStart, 16);
+        const bool marked = input.highlightChanges && m.editableDocument != nullptr;
+        const ByteBlock block =
+            marked ? m.editableDocument->ReadMarked(rowStart, 16, changedBytes) : m.document->Read(rowStart, 16);
         const std::size_t count = std::min<std::size_t>(block.bytes.size(), 16);
         row.endRow = hasEndRow && row.row == endRow;
         if (count == 0 && !row.endRow) break; // a failed or empty read ends the data
         row.present = true;
         row.count = static_cast<std::uint8_t>(count);
         std::copy_n(block.bytes.begin(), count, row.bytes.begin());
+        if (marked)
+            for (std::size_t c = 0; c < count && c < changedBytes.size(); ++c) row.changed[c] = changedBytes[c] != 0;
         row.cells = textColumn.Cells(rowStart, block.bytes);
         if (row.cells.size() > 16) row.cells.resize(16);
 
@@ -116,6 +122,7 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
             row.caretColumn = static_cast<int>(m.caret % 16);
             row.caretOverwrite = m.editMode == 0;
             row.caretBar = m.editMode != 0 && input.hasFocus && input.caretBlinkOn;
+            row.caretInText = m.textColumnActive;
         }
         row.overflows = RowOverflows(row, i, text);
     }
@@ -267,26 +274,30 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
             const PixelRect hexCaret = hexRect(c, 2.0f * m.hexCharWidth);
             const PixelRect textCaret = textRect(c);
             const PixelColor caret = ToPixel(palette.caret);
+            // The caret of the column that takes typing is solid; the other column's is an outline.
+            const int t = std::max(1, Px(1.0f));
+            auto outline = [&](float left, float width) {
+                const PixelRect r = PxRect(left, y, left + width, y + m.rowHeight);
+                for (const PixelRect& edge :
+                     {PixelRect{r.left, r.top, r.right, r.top + t}, PixelRect{r.left, r.bottom - t, r.right, r.bottom},
+                      PixelRect{r.left, r.top, r.left + t, r.bottom}, PixelRect{r.right - t, r.top, r.right, r.bottom}})
+                    buffer.Fill(edge.Intersect(rowClip), caret);
+            };
+            const float hx = hexStart + static_cast<float>(c) * hexCell;
+            const float tx = textStart + static_cast<float>(c) * m.textCharWidth;
+            const std::array<float, 2> active = row.caretInText ? std::array<float, 2>{tx, m.textCharWidth}
+                                                                : std::array<float, 2>{hx, 2.0f * m.hexCharWidth};
+            const std::array<float, 2> inactive = row.caretInText ? std::array<float, 2>{hx, 2.0f * m.hexCharWidth}
+                                                                  : std::array<float, 2>{tx, m.textCharWidth};
             if (row.caretOverwrite) {
-                buffer.Blend(hexCaret, selection, selectionAlpha);
-                buffer.Blend(textCaret, selection, selectionAlpha);
                 // A one-DIP outline, kept inside the cell so that it stays crisp.
-                const int t = std::max(1, Px(1.0f));
-                for (const std::array<float, 2>& cell :
-                     {std::array<float, 2>{hexStart + static_cast<float>(c) * hexCell, 2.0f * m.hexCharWidth},
-                      std::array<float, 2>{textStart + static_cast<float>(c) * m.textCharWidth, m.textCharWidth}}) {
-                    const PixelRect r = PxRect(cell[0], y, cell[0] + cell[1], y + m.rowHeight);
-                    for (const PixelRect& edge : {PixelRect{r.left, r.top, r.right, r.top + t},
-                                                  PixelRect{r.left, r.bottom - t, r.right, r.bottom},
-                                                  PixelRect{r.left, r.top, r.left + t, r.bottom},
-                                                  PixelRect{r.right - t, r.top, r.right, r.bottom}})
-                        buffer.Fill(edge.Intersect(rowClip), caret);
-                }
-            } else if (row.caretBar) {
-                const float hx = hexStart + static_cast<float>(c) * hexCell;
-                const float tx = textStart + static_cast<float>(c) * m.textCharWidth;
-                buffer.Fill(PxRect(hx, y, hx + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
-                buffer.Fill(PxRect(tx, y, tx + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
+                buffer.Blend(row.caretInText ? textCaret : hexCaret, selection, selectionAlpha);
+                outline(active[0], active[1]);
+                outline(inactive[0], inactive[1]);
+            } else {
+                if (row.caretBar)
+                    buffer.Fill(PxRect(active[0], y, active[0] + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
+                outline(inactive[0], inactive[1]);
             }
         }
 
@@ -300,10 +311,12 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
                               Px(m.margin + static_cast<float>(k) * m.hexCharWidth), py, offsetColor, offsetClip);
 
         const PixelColor textColor = ToPixel(palette.text);
+        const PixelColor changedColor = ToPixel(palette.changedText);
         for (std::size_t j = 0; j < row.count; ++j) {
             const auto pair = HexPair(row.bytes[j]);
             buffer.DrawSprite(text.Sprite(std::wstring_view(pair.data(), 2)),
-                              Px(hexStart + static_cast<float>(j) * hexCell), py, textColor, rowClip);
+                              Px(hexStart + static_cast<float>(j) * hexCell), py,
+                              row.changed[j] ? changedColor : textColor, rowClip);
         }
     }
     DrawRowText(slot, band, input, text);
@@ -323,13 +336,15 @@ void HexFrame::DrawRowText(std::size_t slot, const PixelRect& band, const HexFra
         PxRect(model.HexAreaLeft(), std::max(y - m.rowHeight, 0.0f), model.ContentRight(), y + 2.0f * m.rowHeight)
             .Intersect(band);
     if (clip.Empty()) return;
-    const PixelColor color = ToPixel(ThemePalette(globals.theme).text);
+    const HexPalette palette = ThemePalette(globals.theme);
+    const PixelColor color = ToPixel(palette.text);
+    const PixelColor changedColor = ToPixel(palette.changedText);
     const float textStart = model.TextStart();
     const int py = Px(y);
     for (std::size_t c = 0; c < row.cells.size(); ++c) {
         if (row.cells[c].empty()) continue;
-        buffer.DrawSprite(text.Sprite(row.cells[c]), Px(textStart + static_cast<float>(c) * m.textCharWidth), py, color,
-                          clip);
+        buffer.DrawSprite(text.Sprite(row.cells[c]), Px(textStart + static_cast<float>(c) * m.textCharWidth), py,
+                          c < 16 && row.changed[c] ? changedColor : color, clip);
     }
 }
 

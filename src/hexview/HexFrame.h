@@ -23,6 +23,7 @@ struct HexFrameInput {
     Theme theme = Theme::Light;
     bool hasFocus = false;
     bool caretBlinkOn = true;
+    bool highlightChanges = true; // bytes that differ from the file on disk in their own colour
 };
 
 // The hex view's picture, kept between paints: each compose compares what every visible row shows with what
@@ -49,7 +50,9 @@ private:
         std::vector<std::wstring> cells;
         std::array<std::uint32_t, 16> bookmark{}; // COLORREF + 1, 0 when none
         std::array<bool, 16> selected{};
+        std::array<bool, 16> changed{};
         int caretColumn = -1;
+        bool caretInText = false; // typing goes to the text column: its caret is the solid one
         bool caretOverwrite = false;
         bool caretBar = false;  // insert-mode bar drawn (focus and blink)
         bool overflows = false; // text reaches past the row's band (not part of equality)

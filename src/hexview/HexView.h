@@ -98,6 +98,11 @@ public:
     void SetEncoding(EncodingId value);
     void SetTheme(Theme value);
     void SetEditable(bool value);
+    void SetHighlightChanges(bool value) {
+        highlightChanges = value;
+        Invalidate();
+    }
+    bool HighlightChanges() const { return highlightChanges; }
     void SetDpi(std::uint32_t value) { model.dpi = value == 0 ? 96 : value; }
 
     // Rendering
@@ -173,6 +178,7 @@ private:
     Theme theme = Theme::CoolSlate;
     bool hasFocus = false;
     wchar_t pendingHighSurrogate = 0;
+    bool highlightChanges = true;
     bool caretBlinkOn = true;
     POINT lastMousePoint{0, 0};
     bool autoScrollActive = false;

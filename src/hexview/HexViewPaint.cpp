@@ -44,6 +44,7 @@ HexFrameInput HexView::FrameInput() const {
     input.theme = theme;
     input.hasFocus = hasFocus;
     input.caretBlinkOn = caretBlinkOn;
+    input.highlightChanges = highlightChanges;
     return input;
 }
 

@@ -41,6 +41,7 @@ struct AppSettings {
     float fontSize = kDefaultFontSize;
     bool fontBold = false;
     bool fontItalic = false;
+    bool highlightChanges = true;                  // bytes that differ from the file drawn in their own colour
     std::vector<std::wstring> recentFiles;         // most recent first
     std::vector<SearchHistoryEntry> searchHistory; // most recent first
 

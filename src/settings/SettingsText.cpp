@@ -121,6 +121,7 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "  \"encodingFavorites\": [" + FormatEncodingFavorites(settings.encodingFavorites) + "],\r\n";
     text += std::string("  \"theme\": \"") + ThemeName(settings.theme) + "\",\r\n";
     text += "  \"language\": \"" + language + "\",\r\n";
+    text += std::string("  \"highlightChanges\": ") + Bool(settings.highlightChanges) + ",\r\n";
     text += "  \"font\": {\r\n";
     text += "    \"family\": " + Quoted(settings.fontFamily) + ",\r\n";
     text += "    \"size\": " + FormatFontSize(settings.fontSize) + ",\r\n";
@@ -161,6 +162,8 @@ void ApplySettingsText(std::string_view text, AppSettings& settings) {
     if (const auto language = LookupTopLevelString(text, "language"); language && !language->empty()) {
         settings.language = NormalizeLanguage(Utf8ToWide(*language));
     }
+
+    if (const auto highlight = LookupBool(text, "highlightChanges")) settings.highlightChanges = *highlight;
 
     settings.recentFiles.clear();
     for (const std::string& file : LookupStringArray(text, "recentFiles")) {

@@ -19,8 +19,9 @@ struct HexPalette {
     RgbaColor background;
     RgbaColor text; // hex digits and text column
     RgbaColor offsetText;
-    RgbaColor selection; // selection fill and overwrite caret fill
-    RgbaColor caret;     // caret outline or bar
+    RgbaColor selection;   // selection fill and overwrite caret fill
+    RgbaColor caret;       // caret outline or bar
+    RgbaColor changedText; // bytes that differ from the file on disk, in both columns
 };
 
 enum class Theme : std::uint32_t { Light = 0, CoolSlate = 1, DarkBlue = 2, Black = 3 };

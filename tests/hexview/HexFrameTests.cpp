@@ -1,9 +1,11 @@
 // The retained frame: what each compose redraws, that a kept frame equals a freshly drawn one, themes, carets,
 // text from fallback fonts and high DPI.
 #include "MemoryDocument.h"
+#include "TempDir.h"
 #include "ScreenCapture.h"
 #include "ViewHarness.h"
 
+#include "document/EditableDocument.h"
 #include "ui/ThemeColours.h"
 
 #include <gtest/gtest.h>
@@ -213,19 +215,26 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets) {
     EXPECT_TRUE(ColourNear(GapPixel(1, 0), selected, 2));
     EXPECT_EQ(GapPixel(1, 2), Packed(bg));
 
-    // Overwrite caret: a filled cell outlined in the caret colour, in both columns.
+    // Overwrite caret: the column that takes typing has a filled, outlined cell; the other one an outline.
     view.SetCaret(16 * 3 + 5, false);
-    const FrameBuffer& frame = view.ComposeFrame();
     const PixelRect hexCaret = Cell(3, 5, false);
     const PixelRect textCaret = Cell(3, 5, true);
     const std::uint32_t caret = Packed(palette.caret);
+    auto inside = [](const FrameBuffer& f, const PixelRect& r) { return f.At(r.left + 2, r.top + 2); };
+    const FrameBuffer& frame = view.ComposeFrame();
     EXPECT_EQ(frame.At(hexCaret.left, (hexCaret.top + hexCaret.bottom) / 2), caret);
     EXPECT_EQ(frame.At(hexCaret.left + 3, hexCaret.top), caret);
+    EXPECT_TRUE(ColourNear(inside(frame, hexCaret), selected, 2));
     EXPECT_EQ(frame.At(textCaret.left, (textCaret.top + textCaret.bottom) / 2), caret);
-    EXPECT_TRUE(ColourNear(frame.At(textCaret.left + 2, textCaret.top + 2), selected, 2) ||
-                !ColourNear(frame.At(textCaret.left + 2, textCaret.top + 2), Packed(bg), 2));
+    EXPECT_EQ(inside(frame, textCaret), Packed(bg));
+    view.ToggleColumn(); // Tab: the text column takes typing
+    EXPECT_TRUE(ColourNear(inside(view.ComposeFrame(), textCaret), selected, 2));
+    EXPECT_EQ(inside(view.ComposeFrame(), hexCaret), Packed(bg));
+    EXPECT_EQ(view.ComposeFrame().At(hexCaret.left + 3, hexCaret.top), caret);
+    view.ToggleColumn();
 
-    // Insert caret: a bar at the left of each cell while focused and blinking on; nothing when unfocused.
+    // Insert caret: a bar at the left of the active cell while focused and blinking on; the other column
+    // keeps its outline, focused or not.
     view.ToggleEditMode();
     SetFocus(harness->ViewWindow());
     harness->Pump();
@@ -233,10 +242,40 @@ TEST_F(HexFrameTest, SelectionAcrossRowsAndBothCarets) {
     const int middle = (hexCaret.top + hexCaret.bottom) / 2;
     EXPECT_EQ(focused.At(hexCaret.left, middle), caret);
     EXPECT_EQ(focused.At(textCaret.left, middle), caret);
+    EXPECT_EQ(inside(focused, textCaret), Packed(bg));
     EXPECT_EQ(focused.At(hexCaret.left + 4, middle - 6 < hexCaret.top ? middle : hexCaret.top + 1), Packed(bg));
     SetFocus(nullptr);
     harness->Pump();
+    EXPECT_EQ(view.ComposeFrame().At(textCaret.left, middle), caret);
     EXPECT_EQ(view.ComposeFrame().At(hexCaret.left, middle), Packed(bg));
+}
+
+// Bytes that differ from the file are drawn in the theme's colour for changes, in both columns, in every
+// theme, and only while highlighting is on.
+TEST_F(HexFrameTest, ChangedBytesInTheirOwnColourInBothColumns) {
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"changes.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(64, 'A')));
+    EditableDocument document;
+    ASSERT_TRUE(document.Open(path));
+    ASSERT_TRUE(document.OverwriteByte(2, 'B'));
+    ASSERT_TRUE(document.InsertByte(5, 'C'));
+    HexView& view = View();
+    view.SetDocument(&document);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        view.SetTheme(ThemeFromIndex(t));
+        const std::uint32_t changed = Packed(ThemePalette(ThemeFromIndex(t)).changedText);
+        const FrameBuffer& frame = view.ComposeFrame();
+        for (bool text : {false, true}) {
+            EXPECT_GT(CountNear(frame, Cell(0, 2, text), changed, 24), 0u) << "theme " << t << " text " << text;
+            EXPECT_GT(CountNear(frame, Cell(0, 5, text), changed, 24), 0u) << "theme " << t << " text " << text;
+            EXPECT_EQ(CountNear(frame, Cell(0, 3, text), changed, 24), 0u) << "theme " << t << " text " << text;
+        }
+    }
+    view.SetHighlightChanges(false);
+    EXPECT_EQ(
+        CountNear(view.ComposeFrame(), Cell(0, 2, false), Packed(ThemePalette(ThemeFromIndex(3)).changedText), 24), 0u);
+    view.SetDocument(nullptr);
 }
 
 // Characters the chosen font lacks come from fallback fonts, which tools/setup.sh installs.

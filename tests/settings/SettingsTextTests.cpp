@@ -30,6 +30,7 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.numericBase = 1;
     s.recentFiles = {L"C:\\data\\a.bin", L"D:\\x[1]\\caf\u00E9.bin"};
     s.searchHistory = {{L"text", L"a\tb"}, {L"hex", L"4D 5A"}};
+    s.highlightChanges = false;
     const std::string expected = "{\r\n"
                                  "  \"appVersion\": \"v2.05\",\r\n"
                                  "  \"encoding\": {\r\n"
@@ -39,6 +40,7 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
                                  "  \"encodingFavorites\": [\"utf8\", \"cp932\"],\r\n"
                                  "  \"theme\": \"DarkBlue\",\r\n"
                                  "  \"language\": \"ja-JP\",\r\n"
+                                 "  \"highlightChanges\": false,\r\n"
                                  "  \"font\": {\r\n"
                                  "    \"family\": \"Lucida \\\"Console\\\"\",\r\n"
                                  "    \"size\": 10.5,\r\n"
@@ -79,6 +81,7 @@ TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
                                  "  \"encodingFavorites\": [],\r\n"
                                  "  \"theme\": \"CoolSlate\",\r\n"
                                  "  \"language\": \"system\",\r\n"
+                                 "  \"highlightChanges\": true,\r\n"
                                  "  \"font\": {\r\n"
                                  "    \"family\": \"Consolas\",\r\n"
                                  "    \"size\": 12,\r\n"
@@ -186,6 +189,8 @@ TEST(SettingsTextTest, LanguageComesFromTheTopLevelMemberOnly) {
     EXPECT_EQ(Read("{\"x\": [\"language\", {\"language\": \"fr-FR\"}], \"language\": \"Japanese\"}").language,
               L"ja-JP");
     EXPECT_EQ(Read("{\"language\": \"xx-YY\"}").language, L"system");
+    EXPECT_FALSE(Read("{\"highlightChanges\": false}").highlightChanges);
+    EXPECT_TRUE(Read("{\"language\": \"de\"}").highlightChanges) << "on unless the file says otherwise";
     EXPECT_EQ(Read("{\"language\": 5}").language, L"system");
 }
 
