@@ -171,6 +171,7 @@ void AppWindow::RegisterCommands() {
         UpdateStatus();
         FocusView();
     };
+    actions[ViewEditHistory] = [this] { editHistory.Toggle(); };
     actions[ViewHighlightChanges] = [this] {
         settings.highlightChanges = !settings.highlightChanges;
         hexView.SetHighlightChanges(settings.highlightChanges);

@@ -27,6 +27,7 @@ void AppWindow::RebuildMenu() {
     state.structViewVisible = settings.structViewVisible;
     state.bookmarkListVisible = bookmarks.Shown();
     state.highlightChanges = settings.highlightChanges;
+    state.editHistoryVisible = editHistory.Shown();
     state.greyPopups = saveInProgress || IsBusy();
     UniqueMenu bar = BuildMenuBar(commands, state);
     if (!bar) return; // the old menu stays
@@ -78,6 +79,7 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     UpdateStatus();
     if (structDefinitions) structDefinitions->RefreshLabels(); // also re-evaluates
     if (inspectorPanel) inspectorPanel->RefreshLabels();
+    editHistory.Relabel();
     RequestInspectorValues();
 }
 

@@ -36,6 +36,7 @@ void AppWindow::UpdateTitle() {
         if (document.IsModified()) title += L" *";
     }
     SetWindowTextW(mainWindow.Get(), title.c_str());
+    editHistory.Refresh(); // the title follows every change of the content and of the history
 }
 
 std::wstring AppWindow::BuildStatusLine() const {

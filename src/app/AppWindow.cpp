@@ -170,6 +170,14 @@ bool AppWindow::CreateChildWindows() {
     };
     host.formatCount = [this](std::uint64_t count) { return FormatNumber(FormatLocale(), std::to_wstring(count), 0); };
     bookmarks.SetHost(std::move(host));
+    EditHistoryHost history;
+    history.owner = mainWindow.Get();
+    history.instance = instance;
+    history.document = &document;
+    history.canMove = [this] { return hexView.Editable() && !saveInProgress && !IsBusy() && !searchRunning; };
+    history.showCursor = [this](const EditCursor& cursor) { hexView.ShowEditCursor(cursor); };
+    history.shownChanged = [this](bool) { RebuildMenu(); };
+    editHistory.SetHost(std::move(history));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
@@ -374,6 +382,7 @@ void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
 
 void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
+    editHistory.Destroy();
     ShutdownAnalysis();
 }
 

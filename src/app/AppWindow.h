@@ -9,6 +9,7 @@
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
 #include "analysis/StructWorker.h"
+#include "app/EditHistoryWindow.h"
 #include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
@@ -53,6 +54,7 @@ public:
     HWND StatusBar() const { return statusBar; }
     HWND BookmarkListWindow() const { return bookmarks.Window(); }
     const BookmarkController& Bookmarks() const { return bookmarks; }
+    EditHistoryWindow& EditHistory() { return editHistory; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }
@@ -134,6 +136,7 @@ private:
 
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     BookmarkController bookmarks;
+    EditHistoryWindow editHistory;
 
     bool externalChangePromptOpen = false;
 

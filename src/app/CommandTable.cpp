@@ -58,6 +58,7 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {ViewFindNext, L"ViewFindNext"},
                                 {ViewFindPrevious, L"ViewFindPrevious"},
                                 {ViewHighlightChanges, L"ViewHighlightChanges"},
+                                {ViewEditHistory, L"ViewEditHistory"},
                             });
     for (CommandId k = 0; k < std::size(kEncodingNames); ++k)
         list.push_back({ViewEncodingAscii + k, kEncodingNames[k]});
@@ -100,7 +101,8 @@ bool IsRegistered(CommandId id) {
     if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
     if (id >= ToolsChecksums && id <= EditCopyAsHexString) return true;
-    if (id == ViewFindNext || id == ViewFindPrevious || id == ViewHighlightChanges) return true;
+    if (id == ViewFindNext || id == ViewFindPrevious || id == ViewHighlightChanges || id == ViewEditHistory)
+        return true;
     return id >= FileSaveAs && id <= BookmarkClear;
 }
 
@@ -138,6 +140,7 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
         return s.canDelete;
     case ViewFindNext:
     case ViewFindPrevious:
+    case ViewEditHistory:
         return !s.searching && s.documentOpen;
     case EditUndo:
         return !s.searching && s.canUndo;

@@ -290,6 +290,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     check(SettingsAnalysisStructView, state.structViewVisible);
     check(BookmarkList, state.bookmarkListVisible);
     check(ViewHighlightChanges, state.highlightChanges);
+    check(ViewEditHistory, state.editHistoryVisible);
     return bar;
 }
 

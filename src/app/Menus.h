@@ -26,6 +26,7 @@ struct MenuState {
     bool structViewVisible = false;
     bool bookmarkListVisible = false;
     bool highlightChanges = true;
+    bool editHistoryVisible = false;
     bool greyPopups = false; // a save or clipboard operation runs
 };
 

@@ -9,6 +9,7 @@
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -422,6 +423,58 @@ TEST_F(AppWindowTest, UndoRedoCommandsFollowTheHistoryAndSaveClearsIt) {
     SendMessageW(window, WM_COMMAND, commands::FileSave, 0);
     PumpPending();
     EXPECT_EQ(app.MessageLine(), LookupText("status.saved"));
+    DestroyWindow(window);
+    PumpPending();
+}
+
+TEST_F(AppWindowTest, EditHistoryListsTheStepsAndAClickMovesToOne) {
+    std::wstring path = MakeFile(L"history.bin", 64);
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    HWND view = app.View().Window();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    for (wchar_t c : std::wstring(L"a1b2")) SendMessageW(view, WM_CHAR, c, 0); // two bytes, two steps
+    SendMessageW(view, WM_KEYDOWN, VK_DELETE, 0);                              // a third
+    PumpPending();
+    ASSERT_EQ(app.Document().StepCount(), 3u);
+
+    SendMessageW(window, WM_COMMAND, commands::ViewEditHistory, 0);
+    PumpPending();
+    HWND list = app.EditHistory().List();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(IsWindowVisible(app.EditHistory().Window()));
+    EXPECT_NE(GetMenuState(app.MenuBar(), commands::ViewEditHistory, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    ASSERT_EQ(ListView_GetItemCount(list), 4); // the file as opened, then the steps, newest last
+    wchar_t text[64] = {};
+    ListView_GetItemText(list, 1, 0, text, 64);
+    EXPECT_EQ(std::wstring(text), LookupText("history.kind.overwrite"));
+    ListView_GetItemText(list, 3, 0, text, 64);
+    EXPECT_EQ(std::wstring(text), LookupText("history.kind.delete"));
+    ListView_GetItemText(list, 2, 1, text, 64);
+    EXPECT_EQ(std::wstring(text), L"0x00000001");
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 3);
+
+    // A click on the first step undoes the two after it.
+    RECT row{};
+    ListView_GetItemRect(list, 1, &row, LVIR_LABEL);
+    const LPARAM at = MAKELPARAM((row.left + row.right) / 2, (row.top + row.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    PumpPending();
+    EXPECT_EQ(app.Document().UndoPosition(), 1u);
+    EXPECT_EQ(app.Document().Read(0, 1).bytes, std::vector<std::uint8_t>{0xA1});
+    EXPECT_EQ(app.Document().Read(1, 1).bytes, std::vector<std::uint8_t>{original[1]});
+    EXPECT_EQ(app.View().Caret(), 1u);
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 1);
+
+    EXPECT_TRUE(app.EditHistory().ChooseRow(0));
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_TRUE(app.EditHistory().ChooseRow(3));
+    EXPECT_EQ(app.Document().Size(), 63u);
+    SendMessageW(window, WM_COMMAND, commands::ViewEditHistory, 0);
+    EXPECT_FALSE(IsWindowVisible(app.EditHistory().Window()));
     DestroyWindow(window);
     PumpPending();
 }

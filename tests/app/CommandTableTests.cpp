@@ -14,7 +14,7 @@ using namespace commands;
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
     ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 4u + 2u /* undo, redo */ +
-                               3u /* find next, previous, highlight */);
+                               4u /* find next, previous, highlight, history */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -72,8 +72,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
             EXPECT_EQ(entry.name, it->second) << entry.id;
         }
     }
-    // Shown in the menus but never registered.
-    for (CommandId absent : {1039u}) EXPECT_EQ(seen.count(absent), 0u) << absent;
+    EXPECT_EQ(seen.count(ViewEditHistory), 1u);
 }
 
 CommandState Editable() {
@@ -141,7 +140,9 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {Language(15), 1, 1, 1, 0, 0, 1},
         {EditUndo, 0, 0, 1, 0, 0, 0},
         {EditRedo, 0, 0, 1, 0, 0, 0},
-        {ViewEditHistory, 0, 0, 0, 0, 0, 0},
+        {ViewEditHistory, 0, 1, 1, 0, 0, 0},
+        {ViewFindNext, 0, 1, 1, 0, 0, 0},
+        {ViewHighlightChanges, 1, 1, 1, 0, 0, 1},
         {ViewEncodingAscii + 12, 1, 1, 1, 0, 0, 1},
         {ViewEncodingWindows1252, 1, 1, 1, 0, 0, 1},
     };

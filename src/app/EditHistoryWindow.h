@@ -1,0 +1,62 @@
+// The edit history window "Zantor.EditHistory": the undo steps of the document, oldest first, newest
+// last; choosing a row undoes or redoes until that row is the last step done.
+#pragma once
+
+#include "base/GdiObjects.h"
+#include "document/EditableDocument.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace ztr {
+
+inline constexpr wchar_t kEditHistoryClassName[] = L"Zantor.EditHistory";
+
+struct EditHistoryHost {
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    EditableDocument* document = nullptr;
+    std::function<bool()> canMove;                     // editable and nothing long running
+    std::function<void(const EditCursor&)> showCursor; // after the history moved
+    std::function<void(bool shown)> shownChanged;      // the menu's check mark
+};
+
+class EditHistoryWindow {
+public:
+    EditHistoryWindow() = default;
+    ~EditHistoryWindow();
+    EditHistoryWindow(const EditHistoryWindow&) = delete;
+    EditHistoryWindow& operator=(const EditHistoryWindow&) = delete;
+
+    void SetHost(EditHistoryHost newHost) { host = std::move(newHost); }
+    void Toggle();
+    // Brings the rows up to the document's history; cheap when nothing changed.
+    void Refresh();
+    void Relabel();
+    void Destroy();
+    bool Shown() const { return shown; }
+    HWND Window() const { return window; }
+    HWND List() const { return list; }
+    // Row 0 undoes everything; row i leaves the first i steps done.
+    bool ChooseRow(std::size_t row);
+
+    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    bool Create();
+    void Layout();
+    LRESULT OnNotify(const NMHDR& header);
+
+    EditHistoryHost host;
+    HWND window = nullptr;
+    HWND list = nullptr;
+    UniqueFont font;
+    bool shown = false;
+    std::size_t shownCount = static_cast<std::size_t>(-1);
+    std::size_t shownPosition = static_cast<std::size_t>(-1);
+    std::wstring cellText; // the text handed to the list view for one cell
+};
+
+} // namespace ztr
