@@ -64,5 +64,24 @@ TEST_F(HexUndo, EachActionIsOneStepWithItsCursor) {
     EXPECT_FALSE(model.Redo().handled);
 }
 
+TEST_F(HexUndo, TypedCharacterBytesAreOneStepAndRunPastTheEndInOverwriteMode) {
+    model.textColumnActive = true;
+    model.SetCaret(7, false); // the last byte
+    ASSERT_TRUE(model.TypeBytes({0xE6, 0x97, 0xA5}).changed);
+    EXPECT_EQ(All(), (Bytes{0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0xE6, 0x97, 0xA5}));
+    EXPECT_EQ(model.caret, 9u) << "overwrite mode stops on the last byte";
+    model.ToggleEditMode();
+    model.SetCaret(0, false);
+    ASSERT_TRUE(model.TypeBytes({0x41, 0x00}).changed);
+    EXPECT_EQ(model.caret, 2u);
+    EXPECT_EQ(document.StepSummary(1).kind, EditKind::Typing);
+    EXPECT_EQ(document.StepSummary(1).length, 2u);
+    ASSERT_TRUE(model.Undo().changed);
+    ASSERT_TRUE(model.Undo().changed);
+    EXPECT_EQ(All(), file);
+    EXPECT_EQ(model.caret, 7u);
+    EXPECT_TRUE(model.textColumnActive) << "the caret goes back to the column it typed in";
+}
+
 } // namespace
 } // namespace ztr

@@ -1,0 +1,185 @@
+// Editing Zantor.exe through real keyboard input: undo, redo and save keys, and typing in the text column
+// in several encodings. The program runs as its own process; the file on disk is what is checked.
+#include "ProcessDriver.h"
+
+#include "ScreenCapture.h"
+#include "TempDir.h"
+
+#include "ui/ThemeColours.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+constexpr UINT kEditReadOnly = 1004;
+constexpr UINT kFileSave = 1002;
+constexpr UINT kEncodingAscii = 1007, kEncodingUtf8 = 1008, kEncodingUtf16Le = 1009, kEncodingShiftJis = 1011;
+
+using Bytes = std::vector<std::uint8_t>;
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (GetTickCount64() < deadline) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+bool Modified(HWND window) {
+    const std::wstring title = test::WindowTitle(window);
+    return title.size() >= 2 && title.compare(title.size() - 2, 2, L" *") == 0;
+}
+
+INPUT Key(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+// Presses a key with the modifiers held, as the keyboard would.
+void Press(WORD key, bool ctrl = false, bool shift = false) {
+    std::vector<INPUT> inputs;
+    if (ctrl) inputs.push_back(Key(VK_CONTROL, false));
+    if (shift) inputs.push_back(Key(VK_SHIFT, false));
+    inputs.push_back(Key(key, false));
+    inputs.push_back(Key(key, true));
+    if (shift) inputs.push_back(Key(VK_SHIFT, true));
+    if (ctrl) inputs.push_back(Key(VK_CONTROL, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(30);
+}
+
+// Characters no key of the layout types: they arrive as WM_CHAR, as an input method delivers them.
+void TypeCharacters(HWND view, const std::wstring& text) {
+    for (wchar_t c : text) PostMessageW(view, WM_CHAR, c, 1);
+}
+
+class EditingEndToEnd : public ::testing::Test {
+protected:
+    void TearDown() override { program.Terminate(); }
+
+    HWND StartOn(const Bytes& content) {
+        path = dir.File(L"edit.bin");
+        EXPECT_TRUE(test::WriteFileBytes(path, content));
+        if (!program.Start(L"\"" + path + L"\"")) return nullptr;
+        HWND window = program.WaitForMainWindow(30000);
+        if (window == nullptr) return nullptr;
+        view = FindWindowExW(window, nullptr, L"Zantor.HexView", nullptr);
+        PostMessageW(window, WM_COMMAND, kEditReadOnly, 0);
+        SetForegroundWindow(window);
+        WaitFor([&] { return GetForegroundWindow() == window; }, 5000);
+        return window;
+    }
+    bool FileIs(const Bytes& expected) const { return test::ReadFileBytes(path) == expected; }
+
+    test::TempDir dir;
+    test::ProgramProcess program;
+    std::wstring path;
+    HWND view = nullptr;
+};
+
+TEST_F(EditingEndToEnd, UndoRedoAndSaveKeys) {
+    Bytes original(64);
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(i + 0x10);
+    HWND window = StartOn(original);
+    ASSERT_NE(window, nullptr);
+    if (GetForegroundWindow() != window) GTEST_SKIP() << "the program could not take the keyboard focus";
+
+    Press('4');
+    Press('1'); // byte 0 becomes 41
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000)) << test::WindowTitle(window);
+    Press('Z', true); // undo
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 10000))
+        << "Ctrl+Z left " << test::WindowTitle(window).c_str();
+    Press('Y', true); // redo
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000))
+        << "Ctrl+Y left " << test::WindowTitle(window).c_str();
+    Press('A');
+    Press('B');             // byte 1 becomes AB ...
+    Press('Z', true, true); // ... and Ctrl+Shift+Z redoes nothing: there is nothing to redo
+    Press('Z', true);       // undoes byte 1
+    Press('S', true);       // save
+    Bytes expected = original;
+    expected[0] = 0x41;
+    ASSERT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "Ctrl+S did not write the expected bytes";
+    EXPECT_TRUE(WaitFor([&] { return !Modified(window); }, 5000));
+
+    // After the save, the keyboard is still in the view: another edit and save go through.
+    Press('Y', true); // the history was cleared: nothing to redo
+    Press(VK_RIGHT);
+    Press('7');
+    Press('7');
+    Press('S', true);
+    expected[2] = 0x77;
+    EXPECT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "the second save did not arrive";
+}
+
+TEST_F(EditingEndToEnd, TypingInTheTextColumnUsesTheEncoding) {
+    HWND window = StartOn(Bytes(48, 0));
+    ASSERT_NE(window, nullptr);
+    if (GetForegroundWindow() != window) GTEST_SKIP() << "the program could not take the keyboard focus";
+
+    Press(VK_TAB); // to the text column
+    Press('H', false, true);
+    Press('E');
+    Press('L');
+    Press('L');
+    Press('O'); // ASCII, through the keyboard
+    Press('S', true);
+    Bytes expected(48, 0);
+    const Bytes hello = {'H', 'e', 'l', 'l', 'o'};
+    std::copy(hello.begin(), hello.end(), expected.begin());
+    ASSERT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "the typed ASCII text was not saved";
+
+    // Posted from here on, so that they arrive in order.
+    PostMessageW(window, WM_COMMAND, kEncodingUtf8, 0);
+    TypeCharacters(view, L"Hello\u00E9");
+    PostMessageW(window, WM_COMMAND, kEncodingUtf16Le, 0);
+    TypeCharacters(view, L"Hello");
+    PostMessageW(window, WM_COMMAND, kEncodingShiftJis, 0);
+    TypeCharacters(view, L"Hello\u65E5");
+    TypeCharacters(view, L"\u0E01"); // Thai: not in Shift_JIS, refused
+    PostMessageW(window, WM_COMMAND, kEncodingAscii, 0);
+    TypeCharacters(view, L"\u00E9!"); // not in ASCII either; the "!" lands right after
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000));
+    Sleep(1000);
+
+    // What a person sees now: the typed bytes in the colour for changes, in both columns.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Sleep(300);
+    const test::Image shot = test::CaptureWindow(window);
+    ASSERT_FALSE(shot.Empty()) << "the screen cannot be captured";
+    std::size_t changed = 0;
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        const RgbaColor c = ThemePalette(ThemeFromIndex(t)).changedText;
+        const std::uint32_t rgb =
+            std::uint32_t{ChannelByte(c.r)} << 16 | std::uint32_t{ChannelByte(c.g)} << 8 | ChannelByte(c.b);
+        changed = std::max(changed, test::CountNear(shot, rgb, 12));
+    }
+    EXPECT_GT(changed, 50u) << "no bytes in the colour for changes";
+    EXPECT_TRUE(test::WritePng(shot, L"changes_screenshot.png"));
+    std::printf("screenshot: changes_screenshot.png (%zu pixels in the colour for changes)\n", changed);
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    const Bytes typed = {'H', 'e', 'l', 'l', 'o', 'H', 'e', 'l', 'l', 'o', 0xC3, 0xA9, 'H',  0,    'e',
+                         0,   'l', 0,   'l', 0,   'o', 0,   'H', 'e', 'l', 'l',  'o',  0x93, 0xFA, '!'};
+    std::copy(typed.begin(), typed.end(), expected.begin());
+    if (!WaitFor([&] { return FileIs(expected); }, 15000)) {
+        std::string got;
+        for (std::uint8_t b : test::ReadFileBytes(path)) got += std::to_string(b) + " ";
+        FAIL() << "file holds " << got;
+    }
+}
+
+} // namespace
+} // namespace ztr
