@@ -1,6 +1,8 @@
 // Search throughput over a page-cached 1 GiB file with no hit, beside scans of the same bytes in memory.
 #include "document/EditableDocument.h"
 #include "search/ByteFinder.h"
+#include "encoding/TextEncoding.h"
+#include "search/FoldedSearch.h"
 #include "search/SearchEngine.h"
 
 #include "BenchSupport.h"
@@ -93,6 +95,29 @@ int main() {
         const double backward = Now() - t0;
         std::printf("  %-8zu %10.0f %10.0f%s\n", m, mib / forward, mib / backward,
                     f.found || b.found ? "  (hit!)" : "");
+    }
+
+    // Text that never occurs in the file (it holds no 0xFF): case-sensitive beside case-insensitive.
+    std::printf("\nText search of the 1 GiB file with no hit, MB/s (case-sensitive vs. Match case off):\n");
+    std::printf("  %-10s %-10s %12s %12s %7s\n", "encoding", "query", "exact", "folded", "ratio");
+    const std::pair<ztr::EncodingId, const char*> encodings[] = {
+        {ztr::EncodingId::Ascii, "ASCII"}, {ztr::EncodingId::Utf8, "UTF-8"}, {ztr::EncodingId::Utf16Le, "UTF-16LE"}};
+    for (const auto& [encoding, name] : encodings) {
+        for (const wchar_t* query : {L"Zantor", L"Hexadecimal editor"}) {
+            // The exact search looks for the same query with a byte the file lacks, like the folded one.
+            std::vector<std::uint8_t> exact = *ztr::EncodeText(query, encoding);
+            exact.back() = 0xFF;
+            double t0 = Now();
+            const auto e = ztr::SearchForward(&doc, exact, 0, nullptr, nullptr);
+            const double exactTime = Now() - t0;
+            const auto folded = ztr::FoldedPattern::Create(std::wstring(query) + L"\u00FF", encoding);
+            if (!folded) continue;
+            t0 = Now();
+            const auto f = ztr::SearchForwardFolded(&doc, *folded, 0, nullptr, nullptr);
+            const double foldedTime = Now() - t0;
+            std::printf("  %-10s %-10.10ls %12.0f %12.0f %7.2f%s\n", name, query, mib / exactTime, mib / foldedTime,
+                        exactTime / foldedTime, e.found || f.outcome.found ? "  (hit!)" : "");
+        }
     }
 
     // The block reads alone: each returns a freshly allocated 1 MiB vector.

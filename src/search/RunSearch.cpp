@@ -3,6 +3,7 @@
 #include "encoding/TextEncoding.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
+#include "search/FoldedSearch.h"
 #include "search/SearchDialog.h"
 #include "search/SearchHistory.h"
 
@@ -109,43 +110,86 @@ void AddSearchHistory(SearchHost& host, const std::wstring& kind, const std::wst
 SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
     SearchOutcome outcome;
     if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return outcome;
+    SetSearchDialogNote(dialog, std::wstring());
 
     const bool isText = result.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool folded = isText && !result.matchCase;
     const std::wstring query = TrimSearchQuery(result.query);
-    const auto pattern = isText ? EncodeText(query, host.encoding) : ParseHexQuery(query);
-    if (!pattern) {
+    std::optional<std::vector<std::uint8_t>> pattern;
+    std::optional<FoldedPattern> foldedPattern;
+    if (folded) {
+        foldedPattern = FoldedPattern::Create(query, host.encoding);
+    } else {
+        pattern = isText ? EncodeText(query, host.encoding) : ParseHexQuery(query);
+    }
+    if (!pattern && !foldedPattern) {
         ShowMessage(host, dialog, isText ? "error.search_invalid_text" : "error.search_invalid_hex", MB_ICONERROR);
         return outcome;
     }
-    if (pattern->empty() || pattern->size() > kMaxSearchPattern) {
+    const std::size_t patternLength = folded ? foldedPattern->EncodedLength() : pattern->size();
+    if (patternLength == 0 || patternLength > kMaxSearchPattern) {
         ShowMessage(host, dialog, "error.search_too_long", MB_ICONERROR);
         return outcome;
     }
 
     AddSearchHistory(host, SearchKindName(result.kind), query);
-    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
+    if (host.settings != nullptr) {
+        if (host.settings->searchMatchCase != result.matchCase ||
+            host.settings->searchWrapAround != result.wrapAround) {
+            host.settings->searchMatchCase = result.matchCase;
+            host.settings->searchWrapAround = result.wrapAround;
+            host.settings->appVersion = kAppVersion;
+            if (host.saveSettings) host.saveSettings();
+        }
+        SetSearchDialogHistory(dialog, host.settings->searchHistory);
+    }
 
     SearchSelection selection;
     selection.exists = host.view->HasSelection();
     selection.anchor = host.view->SelectionFirst();
     selection.active = host.view->SelectionLast();
-    const auto start = ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
-    if (start) {
-        SetSearchState(host, true, LookupText("status.searching"));
-        SearchTicker ticker(host, dialog);
-        const SearchContinue shouldContinue = [&ticker] { return ticker.Continue(); };
-        const SearchProgress progress = [&ticker](std::uint64_t done, std::uint64_t total) {
-            ticker.Progress(done, total);
-        };
-        outcome = direction == SearchDirection::Next
-                      ? SearchForward(host.document, *pattern, *start, shouldContinue, progress)
-                      : SearchBackward(host.document, *pattern, *start, shouldContinue, progress);
-        SetSearchState(host, false, std::wstring());
+    const auto start =
+        folded ? ComputeFoldedSearchStart(*host.document, *foldedPattern, direction, host.view->Caret(), selection)
+               : ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
+
+    const std::uint64_t size = host.document->Size();
+    const bool searches = start.has_value() || (result.wrapAround && size > 0);
+    if (searches) SetSearchState(host, true, LookupText("status.searching"));
+    SearchTicker ticker(host, dialog);
+    const SearchContinue shouldContinue = [&ticker] { return ticker.Continue(); };
+    const SearchProgress progress = [&ticker](std::uint64_t done, std::uint64_t total) {
+        ticker.Progress(done, total);
+    };
+    std::uint64_t hitLength = patternLength;
+    auto search = [&](std::uint64_t from) {
+        if (folded) {
+            const FoldedHit hit =
+                direction == SearchDirection::Next
+                    ? SearchForwardFolded(host.document, *foldedPattern, from, shouldContinue, progress)
+                    : SearchBackwardFolded(host.document, *foldedPattern, from, shouldContinue, progress);
+            hitLength = hit.length;
+            return hit.outcome;
+        }
+        return direction == SearchDirection::Next
+                   ? SearchForward(host.document, *pattern, from, shouldContinue, progress)
+                   : SearchBackward(host.document, *pattern, from, shouldContinue, progress);
+    };
+    bool wrapped = false;
+    if (start) outcome = search(*start);
+    if (result.wrapAround && size > 0 && outcome.status == static_cast<std::uint32_t>(SearchStatus::NotFound)) {
+        // From the other end; a hit found there lies before the start (Next) or after it (Previous).
+        outcome = search(direction == SearchDirection::Next ? 0 : size - 1);
+        wrapped = outcome.found;
     }
+    if (searches) SetSearchState(host, false, std::wstring());
 
     if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled)) return outcome;
     if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Found)) {
-        host.view->SelectRange(outcome.position, outcome.position + pattern->size() - 1);
+        host.view->SelectRange(outcome.position, outcome.position + hitLength - 1);
+        if (wrapped)
+            SetSearchDialogNote(dialog,
+                                LookupText(direction == SearchDirection::Next ? "dialog.search.wrapped_to_start"
+                                                                              : "dialog.search.wrapped_to_end"));
         if (host.updateStatus) host.updateStatus();
         return outcome;
     }
@@ -164,6 +208,8 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     texts.next = LookupText("dialog.search.next");
     texts.hexType = LookupText("dialog.search.type.hex");
     texts.textType = LookupText("dialog.search.type.text");
+    texts.matchCase = LookupText("dialog.search.match_case");
+    texts.wrapAround = LookupText("dialog.search.wrap_around");
     const std::vector<SearchHistoryEntry> history =
         host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
     // The newest query of the history, which Find Next repeats too, is where the user left off.
@@ -175,12 +221,25 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
-    RunSearchDialog(
-        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding),
+    SearchOptions options;
+    if (host.settings != nullptr) {
+        options.matchCase = host.settings->searchMatchCase;
+        options.wrapAround = host.settings->searchWrapAround;
+    }
+    const SearchOptions chosen = RunSearchDialog(
+        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding), options,
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
         lastKind);
+    // Options changed without a search afterwards are kept too.
+    if (host.settings != nullptr &&
+        (host.settings->searchMatchCase != chosen.matchCase || host.settings->searchWrapAround != chosen.wrapAround)) {
+        host.settings->searchMatchCase = chosen.matchCase;
+        host.settings->searchWrapAround = chosen.wrapAround;
+        host.settings->appVersion = kAppVersion;
+        if (host.saveSettings) host.saveSettings();
+    }
     if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 

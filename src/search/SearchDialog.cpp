@@ -12,6 +12,9 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+constexpr int kSearchOptionsTop = 124;
+constexpr int kSearchButtonsTop = 154;
+constexpr int kSearchClientHeight = kSearchButtonsTop + 34 + 24;
 
 std::wstring WindowText(HWND window) {
     if (window == nullptr) return {};
@@ -29,6 +32,13 @@ void ReadQuery(SearchDialogState& state) {
     state.query = WindowText(state.queryBox);
     if (state.query.empty() && state.queryEdit != nullptr) state.query = WindowText(state.queryEdit);
     state.kind = static_cast<std::uint32_t>(TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex);
+    state.options.matchCase = SendMessageW(state.matchCaseBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    state.options.wrapAround = SendMessageW(state.wrapAroundBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// Case applies to text only: a hex query always matches exactly.
+void EnableMatchCase(const SearchDialogState& state) {
+    EnableWindow(state.matchCaseBox, TextTypeShown(state) ? TRUE : FALSE);
 }
 
 void SelectAllQueryText(const SearchDialogState& state) {
@@ -72,12 +82,20 @@ void CreateControls(HWND window, SearchDialogState& state) {
     const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next),
               previousWidth = buttonWidth(t.previous);
     const int closeX = 408 - closeWidth, nextX = closeX - 8 - nextWidth, previousX = nextX - 8 - previousWidth;
-    state.previousButton = CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, 134,
+    state.matchCaseBox = CreateDialogChild(window, 0, L"BUTTON", t.matchCase, WS_TABSTOP | BS_AUTOCHECKBOX, 12,
+                                           kSearchOptionsTop, 194, 20, kSearchMatchCaseId);
+    state.wrapAroundBox = CreateDialogChild(window, 0, L"BUTTON", t.wrapAround, WS_TABSTOP | BS_AUTOCHECKBOX, 214,
+                                            kSearchOptionsTop, 194, 20, kSearchWrapAroundId);
+    SendMessageW(state.matchCaseBox, BM_SETCHECK, state.options.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageW(state.wrapAroundBox, BM_SETCHECK, state.options.wrapAround ? BST_CHECKED : BST_UNCHECKED, 0);
+    state.previousButton = CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, kSearchButtonsTop,
                                              previousWidth, 26, kSearchPreviousId);
-    state.nextButton =
-        CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX, 134, nextWidth, 26, IDOK);
-    state.closeButton =
-        CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, 134, closeWidth, 26, IDCANCEL);
+    state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX,
+                                         kSearchButtonsTop, nextWidth, 26, IDOK);
+    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, kSearchButtonsTop,
+                                          closeWidth, 26, IDCANCEL);
+    state.note =
+        CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kSearchButtonsTop + 34, 396, 20, kSearchNoteId);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};
@@ -86,6 +104,7 @@ void CreateControls(HWND window, SearchDialogState& state) {
     ApplyDialogFont(window);
     FillHistory(state);
     ApplyLengthLimit(state);
+    EnableMatchCase(state);
     SelectAllQueryText(state);
     SetFocus(state.queryBox);
 }
@@ -116,7 +135,12 @@ void OnCommand(HWND window, SearchDialogState& state, int id, int code) {
         if (code == CBN_SELCHANGE) {
             FillHistory(state);
             ApplyLengthLimit(state);
+            EnableMatchCase(state);
         }
+        return;
+    case kSearchMatchCaseId:
+    case kSearchWrapAroundId:
+        ReadQuery(state);
         return;
     case kSearchQueryBoxId:
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) ReadQuery(state);
@@ -147,8 +171,10 @@ std::optional<LRESULT> HandleSearch(HWND window, SearchDialogState* state, UINT 
 }
 
 void EnableSearchControls(const SearchDialogState& state, bool enable) {
-    for (HWND control : {state.typeBox, state.queryBox, state.previousButton, state.nextButton})
+    for (HWND control : {state.typeBox, state.queryBox, state.previousButton, state.nextButton, state.matchCaseBox,
+                         state.wrapAroundBox})
         if (control != nullptr && IsWindow(control)) EnableWindow(control, enable ? TRUE : FALSE);
+    if (enable && state.matchCaseBox != nullptr && IsWindow(state.matchCaseBox)) EnableMatchCase(state);
 }
 
 void RunPendingSearch(SearchDialogState& state) {
@@ -158,7 +184,9 @@ void RunPendingSearch(SearchDialogState& state) {
     state.searching = true;
     state.cancelRequested = false;
     EnableSearchControls(state, false);
-    if (state.runSearch) state.runSearch(SearchDialogResult{state.kind, state.query}, direction, state.dialog);
+    if (state.runSearch)
+        state.runSearch(SearchDialogResult{state.kind, state.query, state.options.matchCase, state.options.wrapAround},
+                        direction, state.dialog);
     state.searching = false;
     EnableSearchControls(state, true);
     if (state.queryBox != nullptr && IsWindow(state.queryBox)) SetFocus(state.queryBox);
@@ -168,18 +196,20 @@ bool classRegistered = false;
 
 } // namespace
 
-void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
-                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                     const SearchCallback& callback, std::uint32_t initialKind) {
+SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                              const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
+                              std::uint32_t maxQueryLength, const SearchOptions& options,
+                              const SearchCallback& callback, std::uint32_t initialKind) {
     if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
                            classRegistered))
-        return;
+        return options;
     SearchDialogState state;
     state.texts = texts;
     state.initialQuery = initialQuery;
     state.kind = initialKind;
     state.history = history;
     state.maxQueryLength = maxQueryLength;
+    state.options = options;
     state.runSearch = callback;
 
     ModalDialogSetup setup;
@@ -189,9 +219,10 @@ void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& te
     setup.title = state.texts.title.c_str();
     setup.style = kStyle;
     setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(420, 176, kStyle, kExStyle);
+    setup.windowSize = DialogWindowSize(420, kSearchClientHeight, kStyle, kExStyle);
     setup.state = &state;
     RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
+    return state.options;
 }
 
 SearchDialogState* SearchDialogStateOf(HWND dialog) {
@@ -199,6 +230,12 @@ SearchDialogState* SearchDialogStateOf(HWND dialog) {
     wchar_t className[64] = {};
     if (GetClassNameW(dialog, className, 64) == 0 || wcscmp(className, kSearchDialogClassName) != 0) return nullptr;
     return DialogState<SearchDialogState>(dialog);
+}
+
+void SetSearchDialogNote(HWND dialog, const std::wstring& text) {
+    SearchDialogState* state = SearchDialogStateOf(dialog);
+    if (state == nullptr || state->note == nullptr) return;
+    SetWindowTextW(state->note, text.c_str());
 }
 
 void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history) {

@@ -17,6 +17,9 @@ inline constexpr wchar_t kSearchDialogClassName[] = L"Zantor.SearchDialog";
 inline constexpr int kSearchTypeBoxId = 3102;
 inline constexpr int kSearchQueryBoxId = 3104;
 inline constexpr int kSearchPreviousId = 3105;
+inline constexpr int kSearchMatchCaseId = 3106;
+inline constexpr int kSearchWrapAroundId = 3107;
+inline constexpr int kSearchNoteId = 3108;
 // Room for 4096 bytes written as pairs with separating spaces.
 inline constexpr std::uint32_t kHexQueryLengthLimit = 12287;
 
@@ -29,6 +32,13 @@ struct SearchDialogTexts {
     std::wstring next;
     std::wstring hexType;
     std::wstring textType;
+    std::wstring matchCase;
+    std::wstring wrapAround;
+};
+
+struct SearchOptions {
+    bool matchCase = true;
+    bool wrapAround = false;
 };
 
 // Runs one search for the dialog; the window is the open dialog (owner of the message boxes).
@@ -41,6 +51,7 @@ struct SearchDialogState {
     std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
     std::wstring query;                  // the query box's text as last read
     std::uint32_t maxQueryLength = 4096; // for text queries
+    SearchOptions options;
     bool done = false;
     bool searching = false;
     bool cancelRequested = false;
@@ -52,19 +63,25 @@ struct SearchDialogState {
     HWND previousButton = nullptr;
     HWND nextButton = nullptr;
     HWND closeButton = nullptr;
+    HWND matchCaseBox = nullptr;
+    HWND wrapAroundBox = nullptr;
+    HWND note = nullptr; // says that the last search wrapped around
     SearchCallback runSearch;
 };
 
-// Shows the dialog over the owner and runs it until it is closed.
+// Shows the dialog over the owner and runs it until it is closed; the options as they were left.
 // The dialog opens on initialKind (a SearchKind) with initialQuery selected, so that typing replaces it.
-void RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts, const std::wstring& initialQuery,
-                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                     const SearchCallback& callback,
-                     std::uint32_t initialKind = static_cast<std::uint32_t>(SearchKind::Hex));
+SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                              const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
+                              std::uint32_t maxQueryLength, const SearchOptions& options,
+                              const SearchCallback& callback,
+                              std::uint32_t initialKind = static_cast<std::uint32_t>(SearchKind::Hex));
 
 // The state of an open search dialog; null for any other window.
 SearchDialogState* SearchDialogStateOf(HWND dialog);
 // Replaces the dialog's history copy and refills its drop-down, keeping the typed text.
 void SetSearchDialogHistory(HWND dialog, const std::vector<SearchHistoryEntry>& history);
+// The line under the buttons (empty hides it): that the last search wrapped around.
+void SetSearchDialogNote(HWND dialog, const std::wstring& text);
 
 } // namespace ztr

@@ -17,6 +17,8 @@ enum class SearchStatus : std::uint32_t { Found = 0, NotFound = 1, Cancelled = 2
 struct SearchDialogResult {
     std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Text);
     std::wstring query;
+    bool matchCase = true;   // text only: false folds case in the search encoding
+    bool wrapAround = false; // on reaching an end, go on from the other one
 };
 
 struct SearchOutcome {

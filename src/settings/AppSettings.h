@@ -44,6 +44,8 @@ struct AppSettings {
     bool highlightChanges = true;                  // bytes that differ from the file drawn in their own colour
     std::vector<std::wstring> recentFiles;         // most recent first
     std::vector<SearchHistoryEntry> searchHistory; // most recent first
+    bool searchMatchCase = true;                   // text search compares case
+    bool searchWrapAround = false;                 // a search that reaches an end goes on from the other
 
     bool operator==(const AppSettings&) const = default;
 };

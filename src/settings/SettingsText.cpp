@@ -141,7 +141,11 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "    }\r\n";
     text += "  },\r\n";
     text += "  \"recentFiles\": [" + JoinRecentFiles(settings.recentFiles) + "],\r\n";
-    text += "  \"searchHistory\": [" + JoinHistory(settings.searchHistory) + "]\r\n";
+    text += "  \"searchHistory\": [" + JoinHistory(settings.searchHistory) + "],\r\n";
+    text += "  \"search\": {\r\n";
+    text += std::string("    \"matchCase\": ") + Bool(settings.searchMatchCase) + ",\r\n";
+    text += std::string("    \"wrapAround\": ") + Bool(settings.searchWrapAround) + "\r\n";
+    text += "  }\r\n";
     text += "}\r\n";
     return text;
 }
@@ -178,6 +182,11 @@ void ApplySettingsText(std::string_view text, AppSettings& settings) {
         const std::optional<std::string> query = LookupString(object, "query");
         if (!kind || !query) continue;
         settings.searchHistory.push_back({Utf8ToWide(*kind), Utf8ToWide(*query)});
+    }
+
+    if (const std::optional<std::size_t> search = LookupObject(text, "search")) {
+        if (const auto matchCase = LookupBool(text, "matchCase", *search)) settings.searchMatchCase = *matchCase;
+        if (const auto wrap = LookupBool(text, "wrapAround", *search)) settings.searchWrapAround = *wrap;
     }
 
     settings.encodingFavorites = ParseEncodingFavorites(LookupLiteralStringArray(text, "encodingFavorites"));

@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 242> kTextKeys = {
+inline constexpr std::array<const char*, 246> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -60,6 +60,7 @@ inline constexpr std::array<const char*, 242> kTextKeys = {
     "dialog.goto.prompt",
     "dialog.goto.title",
     "dialog.open.title",
+    "dialog.search.match_case",
     "dialog.search.next",
     "dialog.search.previous",
     "dialog.search.query",
@@ -67,6 +68,9 @@ inline constexpr std::array<const char*, 242> kTextKeys = {
     "dialog.search.type",
     "dialog.search.type.hex",
     "dialog.search.type.text",
+    "dialog.search.wrap_around",
+    "dialog.search.wrapped_to_end",
+    "dialog.search.wrapped_to_start",
     "dialog.struct_definition.title",
     "error.font_not_monospace",
     "error.goto_before_start",

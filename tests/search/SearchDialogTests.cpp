@@ -118,6 +118,40 @@ TEST_F(SearchRunTest, RepeatedNextMovesOnAndStopsAtTheLastByte) {
     EXPECT_TRUE(stateChanges.empty());
 }
 
+// Match case off finds any case (hits of their own length in UTF-8); Wrap around goes on from the other end,
+// and both choices are kept in the settings.
+TEST_F(SearchRunTest, MatchCaseOffAndWrapAround) {
+    const std::string text = "xx Zantor .. ZANTOR .. \xE2\x84\xAA" "elvin";
+    Load(std::vector<std::uint8_t>(text.begin(), text.end()));
+    host.encoding = EncodingId::Utf8;
+    view.SetCaret(0, false);
+    auto run = [this](const std::wstring& query, SearchDirection direction, bool matchCase, bool wrap) {
+        messages.clear();
+        SearchDialogResult result{static_cast<std::uint32_t>(SearchKind::Text), query, matchCase, wrap};
+        return RunSearch(host, result, direction, nullptr);
+    };
+    EXPECT_FALSE(run(L"zantor", SearchDirection::Next, true, false).found);
+    EXPECT_TRUE(run(L"zantor", SearchDirection::Next, false, false).found);
+    EXPECT_EQ(Selection(), (Range{3, 8}));
+    EXPECT_FALSE(settings.searchMatchCase);
+    EXPECT_TRUE(run(L"zantor", SearchDirection::Next, false, false).found);
+    EXPECT_EQ(Selection(), (Range{13, 18}));
+    // No more hits ahead: without wrapping not found, with it the first one again.
+    EXPECT_FALSE(run(L"zantor", SearchDirection::Next, false, false).found);
+    EXPECT_EQ(messages, std::vector<std::wstring>{LookupText("error.search_not_found")});
+    EXPECT_TRUE(run(L"zantor", SearchDirection::Next, false, true).found);
+    EXPECT_EQ(Selection(), (Range{3, 8}));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(settings.searchWrapAround);
+    // Backwards from the first hit wraps to the last one.
+    EXPECT_TRUE(run(L"Zantor", SearchDirection::Previous, false, true).found);
+    EXPECT_EQ(Selection(), (Range{13, 18}));
+    // The Kelvin sign (three bytes) folds to k: the hit is longer than the query.
+    view.SetCaret(0, false);
+    EXPECT_TRUE(run(L"KELVIN", SearchDirection::Next, false, false).found);
+    EXPECT_EQ(Selection(), (Range{23, 30}));
+}
+
 TEST_F(SearchRunTest, PreviousFindsTheHitAtTheCaretThenMovesBackAndStopsAtZero) {
     std::vector<std::uint8_t> bytes(200, 0);
     const std::uint8_t word[] = {'a', 'b', 'c'};
@@ -403,7 +437,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
             return true;
         },
     });
-    RunSearchDialog(owner.Window(), nullptr, SearchDialogTexts{}, L"", {}, 4096,
+    RunSearchDialog(owner.Window(), nullptr, SearchDialogTexts{}, L"", {}, 4096, SearchOptions{},
                     [&](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
                         outcomes.push_back(RunSearch(host, result, direction, dialog).status);
                         closedDuringSearch = SearchDialogStateOf(dialog) == nullptr;
@@ -415,6 +449,48 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(view.HasSelection());
     EXPECT_EQ(stateChanges.back(), std::make_pair(false, std::wstring()));
+}
+
+} // namespace
+} // namespace ztr
+
+namespace ztr {
+namespace {
+
+// The option boxes show the options handed in, Match case is for text only, and the dialog hands back
+// what was left ticked.
+TEST(SearchDialogOptions, CheckBoxesShowAndReturnTheOptions) {
+    test::OwnerWindow owner;
+    SearchOptions start;
+    start.matchCase = false;
+    start.wrapAround = true;
+    bool matchShown = true, wrapShown = false, enabledForHex = true, enabledForText = false;
+    TimerScript script({
+        [&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr) return false;
+            matchShown = SendMessageW(GetDlgItem(dialog, kSearchMatchCaseId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            wrapShown = SendMessageW(GetDlgItem(dialog, kSearchWrapAroundId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            enabledForHex = IsWindowEnabled(GetDlgItem(dialog, kSearchMatchCaseId)) != FALSE;
+            HWND typeBox = GetDlgItem(dialog, kSearchTypeBoxId);
+            SendMessageW(typeBox, CB_SETCURSEL, 1, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchTypeBoxId, CBN_SELCHANGE),
+                         reinterpret_cast<LPARAM>(typeBox));
+            enabledForText = IsWindowEnabled(GetDlgItem(dialog, kSearchMatchCaseId)) != FALSE;
+            SendMessageW(GetDlgItem(dialog, kSearchMatchCaseId), BM_CLICK, 0, 0);
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+            return true;
+        },
+    });
+    const SearchOptions chosen =
+        RunSearchDialog(owner.Window(), nullptr, SearchDialogTexts{}, L"", {}, 4096, start, {});
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(matchShown);
+    EXPECT_TRUE(wrapShown);
+    EXPECT_FALSE(enabledForHex);
+    EXPECT_TRUE(enabledForText);
+    EXPECT_TRUE(chosen.matchCase);
+    EXPECT_TRUE(chosen.wrapAround);
 }
 
 } // namespace

@@ -31,6 +31,8 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.recentFiles = {L"C:\\data\\a.bin", L"D:\\x[1]\\caf\u00E9.bin"};
     s.searchHistory = {{L"text", L"a\tb"}, {L"hex", L"4D 5A"}};
     s.highlightChanges = false;
+    s.searchMatchCase = false;
+    s.searchWrapAround = true;
     const std::string expected = "{\r\n"
                                  "  \"appVersion\": \"v2.05\",\r\n"
                                  "  \"encoding\": {\r\n"
@@ -60,9 +62,16 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
                                  "  },\r\n"
                                  "  \"recentFiles\": [\"C:\\\\data\\\\a.bin\", \"D:\\\\x[1]\\\\caf\xC3\xA9.bin\"],\r\n"
                                  "  \"searchHistory\": [{\"kind\": \"text\", \"query\": \"a\\tb\"}, {\"kind\": "
-                                 "\"hex\", \"query\": \"4D 5A\"}]\r\n"
+                                 "\"hex\", \"query\": \"4D 5A\"}],\r\n"
+                                 "  \"search\": {\r\n"
+                                 "    \"matchCase\": false,\r\n"
+                                 "    \"wrapAround\": true\r\n"
+                                 "  }\r\n"
                                  "}\r\n";
     EXPECT_EQ(FormatSettingsText(s), expected);
+    const AppSettings read = Read(expected);
+    EXPECT_FALSE(read.searchMatchCase);
+    EXPECT_TRUE(read.searchWrapAround);
 }
 
 TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
@@ -100,7 +109,11 @@ TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
                                  "    }\r\n"
                                  "  },\r\n"
                                  "  \"recentFiles\": [],\r\n"
-                                 "  \"searchHistory\": []\r\n"
+                                 "  \"searchHistory\": [],\r\n"
+                                 "  \"search\": {\r\n"
+                                 "    \"matchCase\": true,\r\n"
+                                 "    \"wrapAround\": false\r\n"
+                                 "  }\r\n"
                                  "}\r\n";
     EXPECT_EQ(FormatSettingsText(s), expected);
     EXPECT_EQ(Read(expected).encoding, EncodingId::Windows1251);

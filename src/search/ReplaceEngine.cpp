@@ -1,0 +1,111 @@
+#include "search/ReplaceEngine.h"
+
+#include "search/ByteFinder.h"
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <stdexcept>
+
+namespace ztr {
+
+ReplaceMatcher::ReplaceMatcher(std::vector<std::uint8_t> bytes) : exact(std::move(bytes)) {
+    if (!exact.empty()) finder.emplace(exact.data(), exact.size());
+}
+ReplaceMatcher::ReplaceMatcher(FoldedPattern folded) : folded(std::move(folded)) {}
+
+std::size_t ReplaceMatcher::MaxLength() const { return folded ? folded->MaxLength() : exact.size(); }
+std::size_t ReplaceMatcher::QueryLength() const { return folded ? folded->EncodedLength() : exact.size(); }
+
+bool ReplaceMatcher::FindFirst(const std::uint8_t* data, std::size_t length, std::size_t from, std::size_t lastStart,
+                               std::size_t& hitStart, std::size_t& hitLength) const {
+    if (from > lastStart || from >= length) return false;
+    if (folded) {
+        std::size_t n = 0;
+        const std::size_t at = folded->FindFirst(data + from, length - from, lastStart - from, n);
+        if (at == SIZE_MAX) return false;
+        hitStart = from + at;
+        hitLength = n;
+        return true;
+    }
+    if (!finder) return false;
+    const std::size_t at = finder->FindFirst(data, length, from);
+    if (at >= length || at > lastStart) return false;
+    hitStart = at;
+    hitLength = exact.size();
+    return true;
+}
+
+bool ReplaceMatcher::IsHit(const std::vector<std::uint8_t>& bytes) const {
+    if (folded) return !bytes.empty() && folded->MatchAt(bytes.data(), bytes.size()) == bytes.size();
+    return !exact.empty() && bytes == exact;
+}
+
+ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& matcher,
+                            const std::vector<std::uint8_t>& replacement, bool sameLengthOnly, std::uint64_t start,
+                            const SearchContinue& shouldContinue, const SearchProgress& progress) {
+    ReplaceAllResult result;
+    result.lastEnd = start;
+    const std::uint64_t extra = matcher.MaxLength() == 0 ? 0 : matcher.MaxLength() - 1;
+    struct Hit {
+        std::uint64_t start;
+        std::size_t length;
+    };
+    std::vector<Hit> batch;
+    std::vector<std::uint8_t> buffer;
+    try {
+        for (std::uint64_t pos = start; pos < document.Size();) {
+            const std::uint64_t size = document.Size();
+            if (progress) progress(pos, size);
+            if (shouldContinue && !shouldContinue()) {
+                result.status = ReplaceStatus::Cancelled;
+                return result;
+            }
+            const std::uint64_t c = std::min(size - pos, kSearchBlock);
+            buffer.resize(static_cast<std::size_t>(std::min(size - pos, c + extra)));
+            if (document.ReadInto(pos, std::span<std::uint8_t>(buffer)) != buffer.size()) {
+                result.status = ReplaceStatus::Failed;
+                return result;
+            }
+            // Every hit that starts in this block; one reaching past it ends where the next block's search begins.
+            batch.clear();
+            std::size_t from = 0, hitStart = 0, hitLength = 0;
+            while (matcher.FindFirst(buffer.data(), buffer.size(), from, static_cast<std::size_t>(c - 1), hitStart,
+                                     hitLength)) {
+                if (!sameLengthOnly || hitLength == replacement.size())
+                    batch.push_back({pos + hitStart, hitLength});
+                else
+                    ++result.skipped;
+                from = hitStart + hitLength;
+            }
+            const std::uint64_t next = pos + std::max<std::uint64_t>(c, from);
+            // Back to front, so that the offsets of the hits before each one stay valid.
+            std::int64_t delta = 0;
+            for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+                if (!document.ReplaceRange(it->start, it->length, replacement)) {
+                    result.status = ReplaceStatus::Failed;
+                    return result;
+                }
+                delta += static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(it->length);
+                ++result.count;
+            }
+            if (!batch.empty()) {
+                const Hit& last = batch.back();
+                // The hits before the last one moved it by all of delta but its own share.
+                result.lastEnd =
+                    static_cast<std::uint64_t>(static_cast<std::int64_t>(last.start + last.length) + delta);
+            }
+            pos = static_cast<std::uint64_t>(static_cast<std::int64_t>(next) + delta);
+        }
+    } catch (const std::bad_alloc&) {
+        result.status = ReplaceStatus::Failed;
+        return result;
+    } catch (const std::length_error&) {
+        result.status = ReplaceStatus::Failed;
+        return result;
+    }
+    if (progress) progress(document.Size(), document.Size());
+    return result;
+}
+
+} // namespace ztr
