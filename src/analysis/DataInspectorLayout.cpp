@@ -10,6 +10,13 @@ float InspectorLabelColumn(float labelColumnWidth, float clientWidth) {
                     std::max(clientWidth - kInspectorMinValueColumn, kInspectorMinLabelColumn));
 }
 
+float InspectorFittedLabelColumn(const std::vector<float>& labelWidths) {
+    float widest = 0.0f;
+    for (float width : labelWidths) widest = std::max(widest, width);
+    // 12 DIPs before the text, 12 after it up to the divider; rounded up so the last glyph is never cut.
+    return std::max(std::ceil(widest) + 24.0f, kInspectorMinLabelColumn);
+}
+
 bool InspectorOnDivider(float x, float labelColumn) { return std::fabs(x - labelColumn) < kInspectorDividerSlop; }
 
 int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount) {

@@ -16,6 +16,8 @@ inline constexpr float kInspectorTextSize = 14.0f;
 inline constexpr int kInspectorMinTrackWidth = 420;
 inline constexpr int kInspectorMinTrackHeight = 220;
 
+// The label column the widest of the label widths (DIPs) needs with its padding: at least 112.
+float InspectorFittedLabelColumn(const std::vector<float>& labelWidths);
 // The label column actually used: at least 112, and leaving the value column 160 when it fits.
 float InspectorLabelColumn(float labelColumnWidth, float clientWidth);
 bool InspectorOnDivider(float x, float labelColumn);

@@ -44,6 +44,8 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
     theme = newTheme;
     if (window) {
         SetWindowTextW(window, labels.title.c_str());
+        MeasureLabels();
+        GrowToFitLabels();
         InvalidateRect(window, nullptr, FALSE);
         return true;
     }
@@ -57,10 +59,16 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = kDataInspectorClassName;
     if (!RegisterWindowClassOnce(wc)) return false;
+    // Sized for the owner's DPI, which the window takes on when it appears beside it.
+    const UINT ownerDpi = owner != nullptr && GetDpiForWindow(owner) != 0 ? GetDpiForWindow(owner) : 96;
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-                    windowWidth, 640, owner, nullptr, instance, this);
-    return window != nullptr;
+                    MulDiv(windowWidth, static_cast<int>(ownerDpi), static_cast<int>(windowWidthDpi)),
+                    MulDiv(640, static_cast<int>(ownerDpi), 96), owner, nullptr, instance, this);
+    if (window == nullptr) return false;
+    MeasureLabels();
+    GrowToFitLabels();
+    return true;
 }
 
 void DataInspectorWindow::Destroy() {
@@ -103,7 +111,8 @@ void DataInspectorWindow::SetTheme(Theme newTheme) {
 void DataInspectorWindow::PositionBeside(HWND mainWindow) {
     RECT mainRect{};
     if (!window || !mainWindow || !GetWindowRect(mainWindow, &mainRect)) return;
-    PlacePanel(mainWindow, window, PanelRectRightOf(mainRect, windowWidth));
+    PlacePanel(mainWindow, window,
+               PanelRectBeside(mainRect, MonitorWorkArea(mainWindow), WindowWidth(), PanelSide::Right));
 }
 
 bool DataInspectorWindow::CopySelection() const {
@@ -125,7 +134,40 @@ float DataInspectorWindow::ClientWidthDips() const {
 }
 
 float DataInspectorWindow::EffectiveLabelColumn() const {
-    return InspectorLabelColumn(labelColumnWidth, ClientWidthDips());
+    return InspectorLabelColumn(labelColumnDragged ? labelColumnWidth : std::max(labelColumnWidth, fittedLabelColumn),
+                                ClientWidthDips());
+}
+
+int DataInspectorWindow::WindowWidth() const {
+    return MulDiv(windowWidth, static_cast<int>(dpi == 0 ? 96 : dpi), static_cast<int>(windowWidthDpi));
+}
+
+// Wide enough for the longest label beside a value column of its least width.
+void DataInspectorWindow::GrowToFitLabels() {
+    RECT outer{}, client{};
+    if (!window || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
+    const int needed =
+        Px(fittedLabelColumn + kInspectorMinValueColumn + 24.0f) + (outer.right - outer.left) - client.right;
+    if (outer.right - outer.left >= needed || IsZoomed(window)) return;
+    windowWidth = needed;
+    windowWidthDpi = dpi;
+    SetWindowPos(window, nullptr, 0, 0, needed, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    if (ownerWindow && IsWindowVisible(window)) PositionBeside(ownerWindow);
+}
+
+bool DataInspectorWindow::EnsureTextStyle() {
+    if (!text) text.emplace();
+    return text->SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, dpi);
+}
+
+// Labels differ by language ("UTF-8 character", "Символ UTF-8"): the column fits the longest one.
+void DataInspectorWindow::MeasureLabels() {
+    if (!EnsureTextStyle()) return;
+    std::vector<float> widths;
+    for (const std::wstring& label : labels.rows) widths.push_back(text->MeasureWidth(label));
+    widths.push_back(text->MeasureWidth(labels.nameColumn));
+    fittedLabelColumn = InspectorFittedLabelColumn(widths);
 }
 
 std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {
@@ -170,9 +212,7 @@ bool DataInspectorWindow::Compose() {
     // Values change with every caret move: drop what has piled up before drawing the next frame.
     text->TrimCache(kMaxSprites);
     if (lineHeights.size() > kMaxSprites) lineHeights.clear();
-    if (!text->SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, dpi) ||
-        !frame->Resize(client.right, client.bottom))
-        return false;
+    if (!EnsureTextStyle() || !frame->Resize(client.right, client.bottom)) return false;
 
     const PanelPalette palette = PanelPaletteFor(theme);
     const PixelColor background = ToPixel(palette.background);
@@ -249,14 +289,16 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam != SIZE_MAXIMIZED && wParam != SIZE_MINIMIZED) {
             RECT outer{};
             GetWindowRect(window, &outer);
-            windowWidth = std::max<int>(outer.right - outer.left, kInspectorMinTrackWidth);
+            windowWidth =
+                std::max<int>(outer.right - outer.left, MulDiv(kInspectorMinTrackWidth, static_cast<int>(dpi), 96));
+            windowWidthDpi = dpi;
         }
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = kInspectorMinTrackWidth;
-        info->ptMinTrackSize.y = kInspectorMinTrackHeight;
+        info->ptMinTrackSize.x = MulDiv(kInspectorMinTrackWidth, static_cast<int>(dpi == 0 ? 96 : dpi), 96);
+        info->ptMinTrackSize.y = MulDiv(kInspectorMinTrackHeight, static_cast<int>(dpi == 0 ? 96 : dpi), 96);
         return 0;
     }
     case WM_DPICHANGED: {
@@ -264,6 +306,7 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (const RECT* r = reinterpret_cast<const RECT*>(lParam))
             SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+        MeasureLabels();
         InvalidateRect(window, nullptr, FALSE);
         return 0;
     }
@@ -286,6 +329,7 @@ LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (dragging) {
             const float w = ClientWidthDips();
             const float x = ToDips(GET_X_LPARAM(lParam));
+            labelColumnDragged = true;
             labelColumnWidth = std::min(std::max(x, kInspectorMinLabelColumn),
                                         std::max(w - kInspectorMinValueColumn, kInspectorMinLabelColumn));
             InvalidateRect(window, nullptr, FALSE);

@@ -63,7 +63,10 @@ public:
     const InspectorLabels& Labels() const { return labels; }
     int SelectedRow() const { return selectedRow; }
     float LabelColumnWidth() const { return labelColumnWidth; }
-    int WindowWidth() const { return windowWidth; }
+    // The label column its longest label needs in the current language and DPI, in DIPs.
+    float FittedLabelColumn() const { return fittedLabelColumn; }
+    // The remembered outer width in pixels of the current DPI.
+    int WindowWidth() const;
     Theme CurrentTheme() const { return theme; }
     UINT Dpi() const { return dpi; }
     // How many paints composed and presented a frame (tests check that drawing ran).
@@ -85,6 +88,9 @@ private:
     PixelRect PxRect(float left, float top, float right, float bottom) const;
     float ToDips(int pixels) const;
     void OnLeftDown(int x, int y);
+    bool EnsureTextStyle();
+    void GrowToFitLabels();
+    void MeasureLabels();
 
     HWND window = nullptr;
     HWND ownerWindow = nullptr;
@@ -94,8 +100,11 @@ private:
     InspectorLabels labels;
     std::vector<std::wstring> values;
     int windowWidth = 520;
+    UINT windowWidthDpi = 96; // the DPI windowWidth was measured at
     int selectedRow = -1;
     float labelColumnWidth = kInspectorMinLabelColumn;
+    bool labelColumnDragged = false; // the user's width holds over the fitted one
+    float fittedLabelColumn = kInspectorMinLabelColumn;
     bool dragging = false;
     int completedPaints = 0;
     std::function<bool()> busyQuery;

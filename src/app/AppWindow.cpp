@@ -77,7 +77,11 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
     if (!RegisterWindowClasses()) return false;
     if (!CreateMainWindow()) return false;
-    PlaceNewWindow(mainWindow.Get());
+    // Room for the side windows that are on, so that they need not cover the main window.
+    int leftRoom = 0, rightRoom = 0;
+    if (structDefinitions && structDefinitions->Visible()) leftRoom = structDefinitions->View().WindowWidth() + 1;
+    if (inspectorPanel && inspectorPanel->Visible()) rightRoom = inspectorPanel->Window().WindowWidth() + 1;
+    PlaceNewWindow(mainWindow.Get(), leftRoom, rightRoom);
     inspectorWorker.Start(mainWindow.Get());
     structWorker.Start(mainWindow.Get());
 

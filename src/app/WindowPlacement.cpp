@@ -1,6 +1,7 @@
 #include "app/WindowPlacement.h"
 
 #include "app/WindowClasses.h"
+#include "base/DpiScaling.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -33,22 +34,27 @@ RECT Candidate(const RECT& work, int baseLeft, int baseTop, int width, int heigh
     return r;
 }
 
-int FitExtent(int workExtent, int limit, int defaultExtent) {
+int FitExtent(int workExtent, int limit) {
     long long extent = std::min<long long>(
         {limit, static_cast<long long>(workExtent) * 80 / 100, static_cast<long long>(workExtent) - 48});
     extent = std::max<long long>(extent, 1);
-    extent = std::min<long long>(extent, defaultExtent);
     return static_cast<int>(extent);
 }
 
 } // namespace
 
-RECT ComputeNewWindowRect(const RECT& defaultRect, const RECT& work, const std::vector<RECT>& others) {
+RECT ComputeNewWindowRect(const RECT& work, const std::vector<RECT>& others, UINT dpi, int leftRoom, int rightRoom) {
     const int workWidth = work.right - work.left;
     const int workHeight = work.bottom - work.top;
-    const int width = FitExtent(workWidth, kPlacementMaxWidth, defaultRect.right - defaultRect.left);
-    const int height = FitExtent(workHeight, kPlacementMaxHeight, defaultRect.bottom - defaultRect.top);
-    const int baseLeft = work.left + std::max((workWidth - width) / 2, 0);
+    // The size the hex view needs grows with the DPI; the system's default size does not.
+    const UINT scale = dpi == 0 ? kBaseDpi : dpi;
+    const int width = FitExtent(workWidth, ScaleForDpi(kPlacementMaxWidth, scale));
+    const int height = FitExtent(workHeight, ScaleForDpi(kPlacementMaxHeight, scale));
+    leftRoom = std::max(leftRoom, 0);
+    rightRoom = std::max(rightRoom, 0);
+    const long long group = static_cast<long long>(width) + leftRoom + rightRoom;
+    const int baseLeft = group <= workWidth ? work.left + static_cast<int>((workWidth - group) / 2) + leftRoom
+                                            : work.left + std::max((workWidth - width) / 2, 0);
     const int baseTop = work.top + std::max((workHeight - height) / 2, 0);
 
     for (int k = 0; k < kPlacementCandidates; ++k) {
@@ -100,10 +106,11 @@ std::vector<RECT> OtherInstanceRects(HWND window) {
     return std::move(state.rects);
 }
 
-void PlaceNewWindow(HWND window) {
-    RECT defaultRect;
-    if (!GetWindowRect(window, &defaultRect)) return;
-    RECT placed = ComputeNewWindowRect(defaultRect, WorkAreaForWindow(window), OtherInstanceRects(window));
+void PlaceNewWindow(HWND window, int leftRoom, int rightRoom) {
+    RECT current;
+    if (!GetWindowRect(window, &current)) return;
+    RECT placed = ComputeNewWindowRect(WorkAreaForWindow(window), OtherInstanceRects(window), GetDpiForWindow(window),
+                                       leftRoom, rightRoom);
     SetWindowPos(window, nullptr, placed.left, placed.top, placed.right - placed.left, placed.bottom - placed.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -6,14 +6,37 @@
 
 namespace ztr {
 
-RECT PanelRectLeftOf(const RECT& mainRect, int width) {
-    const LONG left = mainRect.left - width - 1;
-    return RECT{left, mainRect.top, left + width, mainRect.bottom};
+RECT PanelRectBeside(const RECT& mainRect, const RECT& workArea, int width, PanelSide preferred) {
+    const LONG workWidth = std::max<LONG>(workArea.right - workArea.left, 1);
+    const LONG w = std::clamp<LONG>(width, 1, workWidth);
+    LONG top = std::max(mainRect.top, workArea.top);
+    LONG bottom = std::min(mainRect.bottom, workArea.bottom);
+    // A main window above or below the work area leaves no height to share: take the work area's.
+    if (bottom - top < 1) {
+        top = workArea.top;
+        bottom = workArea.bottom;
+    }
+    const LONG leftOfMain = mainRect.left - 1 - w;
+    const LONG rightOfMain = mainRect.right + 1;
+    const bool fitsLeft = leftOfMain >= workArea.left && leftOfMain + w <= workArea.right;
+    const bool fitsRight = rightOfMain >= workArea.left && rightOfMain + w <= workArea.right;
+    LONG left = 0;
+    if (preferred == PanelSide::Left)
+        left = fitsLeft ? leftOfMain : fitsRight ? rightOfMain : workArea.left;
+    else
+        left = fitsRight ? rightOfMain : fitsLeft ? leftOfMain : workArea.right - w;
+    return RECT{left, top, left + w, bottom};
 }
 
-RECT PanelRectRightOf(const RECT& mainRect, int width) {
-    const LONG left = mainRect.right + 1;
-    return RECT{left, mainRect.top, left + width, mainRect.bottom};
+RECT MonitorWorkArea(HWND window) {
+    RECT work{};
+    if (HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)) {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        if (GetMonitorInfoW(monitor, &info)) work = info.rcWork;
+    }
+    if (IsRectEmpty(&work)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return work;
 }
 
 void PlacePanel(HWND mainWindow, HWND panel, const RECT& target) {

@@ -5,10 +5,16 @@
 
 namespace ztr {
 
-// Left of the main window with a one-pixel gap, as tall as it.
-RECT PanelRectLeftOf(const RECT& mainRect, int width);
-// Right of the main window with a one-pixel gap, as tall as it.
-RECT PanelRectRightOf(const RECT& mainRect, int width);
+enum class PanelSide { Left, Right };
+
+// A side window beside the main window, always inside the work area of the main window's monitor:
+// on the preferred side with a one-pixel gap when it fits there, else on the other side, else
+// overlapping the main window at the preferred edge of the work area. As tall as the main window
+// where that lies inside the work area; never wider than the work area.
+RECT PanelRectBeside(const RECT& mainRect, const RECT& workArea, int width, PanelSide preferred);
+
+// The work area of the monitor nearest to the window (the primary one's when that is unknown).
+RECT MonitorWorkArea(HWND window);
 
 // Hides the panel while the main window is minimized; otherwise moves it to the rectangle
 // (unless the panel is maximized) without activating it or changing the z-order, and shows it.

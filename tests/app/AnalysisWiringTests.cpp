@@ -186,7 +186,7 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
     EXPECT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") == L"0"; })) << RowNames(structs.View());
 
     // The view stays at the main window's left edge.
-    SetWindowPos(main, nullptr, 500, 60, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(main, nullptr, structs.View().WindowWidth() + 100, 60, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);
     PumpPending();
     RECT mainRect{};
     RECT panelRect{};

@@ -228,7 +228,8 @@ void StructDefinitionController::PositionStructView() {
     if (!host.mainWindow || !view.Window()) return;
     RECT mainRect{};
     if (!GetWindowRect(host.mainWindow, &mainRect)) return;
-    PlacePanel(host.mainWindow, view.Window(), PanelRectLeftOf(mainRect, view.WindowWidth()));
+    PlacePanel(host.mainWindow, view.Window(),
+               PanelRectBeside(mainRect, MonitorWorkArea(host.mainWindow), view.WindowWidth(), PanelSide::Left));
 }
 
 void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows) {

@@ -26,29 +26,53 @@ inline constexpr int kStructDividerSlop = 6;
 inline constexpr int kStructMinTrackWidth = 520;
 inline constexpr int kStructMinTrackHeight = 260;
 
-int StructColumnStart(const StructColumnWidths& widths, int column, int scrollX);
-int StructColumnDivider(const StructColumnWidths& widths, int column, int scrollX);
-int StructContentWidth(const StructColumnWidths& widths);
-int StructContentHeight(std::size_t rowCount);
+// The constants above at a DPI: every length of the view in pixels of that DPI.
+struct StructMetrics {
+    UINT dpi = 96;
+    int rowHeight = kStructRowHeight;
+    int titleBandHeight = kStructTitleBandHeight;
+    int headerTop = kStructHeaderTop;
+    int tableTop = kStructTableTop;
+    int dividerSlop = kStructDividerSlop;
+    StructColumnWidths defaults = kStructColumnDefaults;
+    StructColumnWidths minimums = kStructColumnMinimums;
+    int minTrackWidth = kStructMinTrackWidth;
+    int minTrackHeight = kStructMinTrackHeight;
+    // A length given at 96 DPI, in pixels of this DPI.
+    int Px(int at96) const;
+};
+StructMetrics StructMetricsFor(UINT dpi);
+inline const StructMetrics kStructMetrics96{};
+
+int StructColumnStart(const StructColumnWidths& widths, int column, int scrollX,
+                      const StructMetrics& m = kStructMetrics96);
+int StructColumnDivider(const StructColumnWidths& widths, int column, int scrollX,
+                        const StructMetrics& m = kStructMetrics96);
+int StructContentWidth(const StructColumnWidths& widths, const StructMetrics& m = kStructMetrics96);
+int StructContentHeight(std::size_t rowCount, const StructMetrics& m = kStructMetrics96);
 
 // The column whose divider lies under a point of the header band, or -1.
-int StructDividerAt(const StructColumnWidths& widths, int scrollX, int infoHeight, int x, int y);
+int StructDividerAt(const StructColumnWidths& widths, int scrollX, int infoHeight, int x, int y,
+                    const StructMetrics& m = kStructMetrics96);
 // The row under a client point, or -1 (above the table or past the last row).
-int StructRowAt(int y, int infoHeight, int scrollY, std::size_t rowCount);
+int StructRowAt(int y, int infoHeight, int scrollY, std::size_t rowCount, const StructMetrics& m = kStructMetrics96);
 // The small value-format menu button at the right end of the value caption.
-RECT StructMenuButtonRect(const StructColumnWidths& widths, int scrollX, int infoHeight);
+RECT StructMenuButtonRect(const StructColumnWidths& widths, int scrollX, int infoHeight,
+                          const StructMetrics& m = kStructMetrics96);
 
 // Buttons in the title band, right-aligned: open, reload, close, info.
 struct StructButtonRects {
     RECT open, reload, close, info;
 };
-StructButtonRects StructButtonLayout(int clientWidth);
+// labelWidths (open, reload, close, info; 0 = unknown): a button grows to fit its label with padding.
+StructButtonRects StructButtonLayout(int clientWidth, const StructMetrics& m = kStructMetrics96,
+                                     const std::array<int, 4>& labelWidths = {});
 
 // Keeps a scroll position inside [0, content - visible].
 int ClampStructScroll(int position, int content, int visible);
 
 // Width given to DrawText when measuring the info text for a client width.
-int StructInfoTextWidth(int clientWidth);
+int StructInfoTextWidth(int clientWidth, const StructMetrics& m = kStructMetrics96);
 
 struct StructCopyTexts {
     std::wstring title;

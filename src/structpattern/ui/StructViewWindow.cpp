@@ -92,10 +92,13 @@ bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels
     wc.lpszClassName = kStructViewClassName;
     if (!RegisterWindowClassOnce(wc)) return false;
 
-    CreateWindowExW(0, kStructViewClassName, labels.title.c_str(),
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL |
-                        WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT, windowWidth, 640, owner, nullptr, instance, this);
+    // Sized for the owner's DPI, which the window takes on when it appears beside it.
+    const UINT ownerDpi = owner != nullptr && GetDpiForWindow(owner) != 0 ? GetDpiForWindow(owner) : kBaseDpi;
+    CreateWindowExW(
+        0, kStructViewClassName, labels.title.c_str(),
+        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
+        CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(windowWidth, static_cast<int>(ownerDpi), static_cast<int>(windowWidthDpi)),
+        ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     return window != nullptr;
 }
 
@@ -188,14 +191,49 @@ int StructViewWindow::MeasureInfoHeight(int clientWidth) const {
     if (!infoVisible || infoText.empty() || !window) return 0;
     HDC dc = GetDC(window);
     if (!dc) return 0;
-    RECT r{0, 0, StructInfoTextWidth(clientWidth), 0};
+    RECT r{0, 0, StructInfoTextWidth(clientWidth, metrics), 0};
     {
         ScopedSelection font(dc, titleFont.Get());
         DrawTextW(dc, infoText.c_str(), static_cast<int>(infoText.size()), &r,
                   DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     }
     ReleaseDC(window, dc);
-    return (r.bottom - r.top) + 20;
+    return (r.bottom - r.top) + metrics.Px(20);
+}
+
+int StructViewWindow::WindowWidth() const {
+    return MulDiv(windowWidth, static_cast<int>(dpi), static_cast<int>(windowWidthDpi));
+}
+
+std::array<int, 4> StructViewWindow::ButtonLabelWidths() const {
+    std::array<int, 4> widths{};
+    HDC dc = window ? GetDC(window) : nullptr;
+    if (!dc) return widths;
+    {
+        ScopedSelection font(dc, titleFont.Get());
+        const std::wstring* texts[4] = {&labels.openButton, &labels.reloadButton, &labels.closeButton,
+                                        &labels.infoButton};
+        for (int i = 0; i < 4; ++i) {
+            SIZE size{};
+            if (GetTextExtentPoint32W(dc, texts[i]->c_str(), static_cast<int>(texts[i]->size()), &size))
+                widths[static_cast<std::size_t>(i)] = size.cx;
+        }
+    }
+    ReleaseDC(window, dc);
+    return widths;
+}
+
+// Lengths follow the DPI: the fonts, the layout constants and the column widths the user set.
+void StructViewWindow::SetDpi(UINT newDpi) {
+    const UINT old = dpi;
+    dpi = newDpi == 0 ? kBaseDpi : newDpi;
+    metrics = StructMetricsFor(dpi);
+    if (old != dpi) {
+        for (int& width : columnWidths) width = MulDiv(width, static_cast<int>(dpi), static_cast<int>(old));
+        scrollX = MulDiv(scrollX, static_cast<int>(dpi), static_cast<int>(old));
+        scrollY = MulDiv(scrollY, static_cast<int>(dpi), static_cast<int>(old));
+    }
+    CreateFonts();
 }
 
 void StructViewWindow::Layout() {
@@ -206,7 +244,7 @@ void StructViewWindow::Layout() {
     const int w = client.right;
     const int h = client.bottom;
 
-    const StructButtonRects b = StructButtonLayout(w);
+    const StructButtonRects b = StructButtonLayout(w, metrics, ButtonLabelWidths());
     auto place = [](HWND child, const RECT& r) {
         if (child) MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };
@@ -219,7 +257,8 @@ void StructViewWindow::Layout() {
     if (infoEdit) {
         if (infoHeight >= 1) {
             SetWindowTextW(infoEdit, WithCrLf(infoText).c_str());
-            MoveWindow(infoEdit, 12, 72, std::max(w - 24, 1), std::max(infoHeight - 20, 1), TRUE);
+            MoveWindow(infoEdit, metrics.Px(12), metrics.Px(72), std::max(w - metrics.Px(24), 1),
+                       std::max(infoHeight - metrics.Px(20), 1), TRUE);
             ShowWindow(infoEdit, SW_SHOWNA);
         } else {
             ShowWindow(infoEdit, SW_HIDE);
@@ -231,8 +270,9 @@ void StructViewWindow::Layout() {
         } else {
             const std::wstring text = state == StructViewState::Error ? labels.errorPrefix + L": " + message : message;
             SetWindowTextW(messageEdit, WithCrLf(text).c_str());
-            const int top = infoHeight + 74;
-            MoveWindow(messageEdit, 12, top, std::max(w - 24, 1), std::max(h - 12 - top, 1), TRUE);
+            const int top = infoHeight + metrics.Px(74);
+            MoveWindow(messageEdit, metrics.Px(12), top, std::max(w - metrics.Px(24), 1),
+                       std::max(h - metrics.Px(12) - top, 1), TRUE);
             ShowWindow(messageEdit, SW_SHOWNA);
         }
     }
@@ -245,13 +285,13 @@ void StructViewWindow::Layout() {
 int StructViewWindow::VisibleTableHeight() const {
     RECT client{};
     if (window) GetClientRect(window, &client);
-    return std::max<int>(client.bottom - (kStructTableTop + infoHeight), 0);
+    return std::max<int>(client.bottom - (metrics.tableTop + infoHeight), 0);
 }
 
 void StructViewWindow::EnsureColumnMinimums() {
-    for (int i = 0; i < 4; ++i) columnWidths[i] = std::max(columnWidths[i], kStructColumnMinimums[i]);
-    contentWidth = StructContentWidth(columnWidths);
-    contentHeight = StructContentHeight(rows.size());
+    for (int i = 0; i < 4; ++i) columnWidths[i] = std::max(columnWidths[i], metrics.minimums[i]);
+    contentWidth = StructContentWidth(columnWidths, metrics);
+    contentHeight = StructContentHeight(rows.size(), metrics);
 }
 
 void StructViewWindow::UpdateScrollBars() {
@@ -307,7 +347,7 @@ void StructViewWindow::InvalidateTable() {
     if (!window) return;
     RECT client{};
     GetClientRect(window, &client);
-    RECT table{0, kStructHeaderTop + infoHeight, client.right, client.bottom};
+    RECT table{0, metrics.headerTop + infoHeight, client.right, client.bottom};
     InvalidateRect(window, &table, FALSE);
 }
 
@@ -319,8 +359,8 @@ void StructViewWindow::SetSelection(int row) {
 }
 
 void StructViewWindow::ScrollRowIntoView(int row) {
-    const int top = row * kStructRowHeight;
-    const int bottom = top + kStructRowHeight;
+    const int top = row * metrics.rowHeight;
+    const int bottom = top + metrics.rowHeight;
     const int visible = VisibleTableHeight();
     if (top < scrollY)
         ScrollTo(scrollX, top);
@@ -409,9 +449,7 @@ void StructViewWindow::SetTheme(Theme newTheme) {
 LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE:
-        dpi = GetDpiForWindow(window);
-        if (dpi == 0) dpi = 96;
-        CreateFonts();
+        SetDpi(GetDpiForWindow(window));
         CreateChildren();
         ApplyFonts();
         UpdateButtons();
@@ -430,19 +468,20 @@ LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam != SIZE_MAXIMIZED && wParam != SIZE_MINIMIZED) {
             RECT outer{};
             GetWindowRect(window, &outer);
-            windowWidth = std::max<int>(outer.right - outer.left, kStructMinTrackWidth);
+            windowWidth = std::max<int>(outer.right - outer.left, metrics.minTrackWidth);
+            windowWidthDpi = dpi;
         }
         if (wParam != SIZE_MINIMIZED) Layout();
         return 0;
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = kStructMinTrackWidth;
-        info->ptMinTrackSize.y = kStructMinTrackHeight;
+        // Arrives before WM_CREATE too, with the metrics of 96 DPI.
+        info->ptMinTrackSize.x = metrics.minTrackWidth;
+        info->ptMinTrackSize.y = metrics.minTrackHeight;
         return 0;
     }
     case WM_DPICHANGED: {
-        dpi = HIWORD(wParam) ? HIWORD(wParam) : 96;
-        CreateFonts();
+        SetDpi(HIWORD(wParam));
         ApplyFonts();
         const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
         if (suggested)

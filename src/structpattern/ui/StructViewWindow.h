@@ -83,7 +83,9 @@ public:
     int ContentHeight() const { return contentHeight; }
     int InfoHeight() const { return infoHeight; }
     const StructColumnWidths& ColumnWidths() const { return columnWidths; }
-    int WindowWidth() const { return windowWidth; }
+    // The remembered outer width in pixels of the current DPI.
+    int WindowWidth() const;
+    const StructMetrics& Metrics() const { return metrics; }
     bool InfoVisible() const { return infoVisible; }
     Theme CurrentTheme() const { return theme; }
     UINT Dpi() const { return dpi; }
@@ -110,6 +112,8 @@ private:
     void EnsureColumnMinimums();
     void SetSelection(int row);
     void ScrollRowIntoView(int row);
+    void SetDpi(UINT newDpi);
+    std::array<int, 4> ButtonLabelWidths() const;
     int VisibleTableHeight() const;
     void InvalidateTable();
 
@@ -131,6 +135,7 @@ private:
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
     UINT dpi = 96;
+    StructMetrics metrics;
     Theme theme = Theme::CoolSlate;
     StructViewLabels labels;
     StructViewState state = StructViewState::Empty;
@@ -151,6 +156,7 @@ private:
     int dragStartX = 0;
     StructColumnWidths dragStartWidths = kStructColumnDefaults;
     int windowWidth = 700;
+    UINT windowWidthDpi = 96; // the DPI windowWidth was measured at
     bool infoVisible = false;
     bool inLayout = false;
     StructValueOptions options;

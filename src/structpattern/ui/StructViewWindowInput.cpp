@@ -49,7 +49,7 @@ void StructViewWindow::OpenValueFormatMenu() {
     if (IsBusy()) return;
     const UniqueMenu menu(CreateStructValueFormatMenu(labels, options));
     if (!menu) return;
-    const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
+    const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight, metrics);
     POINT at{button.left, button.bottom};
     ClientToScreen(window, &at);
     const int chosen = static_cast<int>(TrackPopupMenu(
@@ -83,16 +83,16 @@ bool StructViewWindow::OnButton(int id) {
 void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
     SetFocus(window);
     if (state == StructViewState::Rows) {
-        const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight);
+        const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight, metrics);
         const POINT p{x, y};
         if (PtInRect(&button, p)) {
             OpenValueFormatMenu();
             return;
         }
-        const int divider = StructDividerAt(columnWidths, scrollX, infoHeight, x, y);
+        const int divider = StructDividerAt(columnWidths, scrollX, infoHeight, x, y, metrics);
         if (divider >= 0) {
             if (doubleClick) {
-                columnWidths[divider] = kStructColumnDefaults[divider];
+                columnWidths[divider] = metrics.defaults[divider];
                 EnsureColumnMinimums();
                 UpdateScrollBars();
                 InvalidateRect(window, nullptr, FALSE);
@@ -105,7 +105,7 @@ void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
             SetCapture(window);
             return;
         }
-        SetSelection(StructRowAt(y, infoHeight, scrollY, rows.size()));
+        SetSelection(StructRowAt(y, infoHeight, scrollY, rows.size(), metrics));
         return;
     }
     SetSelection(-1);
@@ -113,7 +113,7 @@ void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
 
 void StructViewWindow::OnMouseMove(int x) {
     if (dragging && dragColumn >= 0) {
-        const int width = std::max(kStructColumnMinimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
+        const int width = std::max(metrics.minimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
         if (width != columnWidths[dragColumn]) {
             columnWidths[dragColumn] = width;
             EnsureColumnMinimums();
@@ -134,8 +134,8 @@ bool StructViewWindow::OnSetCursor() {
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(window, &p);
-    if (dragging ||
-        (state == StructViewState::Rows && StructDividerAt(columnWidths, scrollX, infoHeight, p.x, p.y) >= 0)) {
+    if (dragging || (state == StructViewState::Rows &&
+                     StructDividerAt(columnWidths, scrollX, infoHeight, p.x, p.y, metrics) >= 0)) {
         SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
         return true;
     }
@@ -145,7 +145,7 @@ bool StructViewWindow::OnSetCursor() {
 void StructViewWindow::OnMouseWheel(int delta) {
     if (delta != 0) {
         const int notches = std::max((std::abs(delta) + WHEEL_DELTA - 1) / WHEEL_DELTA, 1);
-        ScrollTo(scrollX, scrollY + (delta > 0 ? -48 : 48) * notches);
+        ScrollTo(scrollX, scrollY + (delta > 0 ? -metrics.Px(48) : metrics.Px(48)) * notches);
     }
 }
 
@@ -162,10 +162,10 @@ void StructViewWindow::OnKey(UINT key) {
         break;
     }
     case VK_PRIOR:
-        ScrollTo(scrollX, scrollY - std::max(VisibleTableHeight(), kStructRowHeight));
+        ScrollTo(scrollX, scrollY - std::max(VisibleTableHeight(), metrics.rowHeight));
         break;
     case VK_NEXT:
-        ScrollTo(scrollX, scrollY + std::max(VisibleTableHeight(), kStructRowHeight));
+        ScrollTo(scrollX, scrollY + std::max(VisibleTableHeight(), metrics.rowHeight));
         break;
     case VK_HOME:
         ScrollTo(0, 0);
@@ -190,7 +190,7 @@ void StructViewWindow::OnScroll(int bar, WORD request) {
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;
     GetScrollInfo(window, bar, &si);
-    const int step = bar == SB_VERT ? kStructRowHeight : 24;
+    const int step = bar == SB_VERT ? metrics.rowHeight : metrics.Px(24);
     int pos = bar == SB_VERT ? scrollY : scrollX;
     switch (request) {
     case SB_LINEUP:

@@ -46,13 +46,13 @@ void StructViewWindow::Paint(HDC target) {
     const int info = infoHeight;
 
     FillRect(dc, client, palette.background);
-    FillRect(dc, RECT{0, 0, w, kStructTitleBandHeight}, palette.header);
-    HorizontalLine(dc, 0, w, kStructTitleBandHeight, palette.grid);
+    FillRect(dc, RECT{0, 0, w, metrics.titleBandHeight}, palette.header);
+    HorizontalLine(dc, 0, w, metrics.titleBandHeight, palette.grid);
     SetBkMode(dc, TRANSPARENT);
     {
         ScopedSelection font(dc, titleFont.Get());
         SetTextColor(dc, palette.text);
-        RECT title{12, 0, w - 200, 30};
+        RECT title{metrics.Px(12), 0, w - metrics.Px(200), metrics.Px(30)};
         if (title.right > title.left)
             DrawTextW(dc, labels.title.c_str(), static_cast<int>(labels.title.size()), &title,
                       DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_BOTTOM | DT_NOPREFIX);
@@ -61,18 +61,18 @@ void StructViewWindow::Paint(HDC target) {
         ScopedSelection font(dc, headerFont.Get());
         SetTextColor(dc, palette.secondaryText);
         const std::wstring line = StructDefinitionLine(labels.definitionCaption, definitionName);
-        DrawCell(dc, line, RECT{12, 28, w - 12, kStructTitleBandHeight});
+        DrawCell(dc, line, RECT{metrics.Px(12), metrics.Px(28), w - metrics.Px(12), metrics.titleBandHeight});
     }
     if (info > 0) {
         SetBkMode(dc, OPAQUE);
-        FillRect(dc, RECT{0, kStructTitleBandHeight, w, kStructTitleBandHeight + info}, palette.header);
-        HorizontalLine(dc, 0, w, kStructTitleBandHeight + info - 1, palette.grid);
+        FillRect(dc, RECT{0, metrics.titleBandHeight, w, metrics.titleBandHeight + info}, palette.header);
+        HorizontalLine(dc, 0, w, metrics.titleBandHeight + info - 1, palette.grid);
         SetBkMode(dc, TRANSPARENT);
     }
 
     if (state == StructViewState::Rows) {
-        const int headerTop = kStructHeaderTop + info;
-        const int tableTop = kStructTableTop + info;
+        const int headerTop = metrics.headerTop + info;
+        const int tableTop = metrics.tableTop + info;
         FillRect(dc, RECT{0, headerTop, w, tableTop}, palette.header);
         HorizontalLine(dc, 0, w, tableTop - 1, palette.grid);
         SetBkMode(dc, TRANSPARENT);
@@ -82,11 +82,11 @@ void StructViewWindow::Paint(HDC target) {
         const std::wstring* captions[4] = {&labels.offsetColumn, &labels.valueColumn, &labels.sizeColumn,
                                            &labels.nameColumn};
         for (int i = 0; i < 4; ++i) {
-            const int left = StructColumnStart(columnWidths, i, scrollX);
-            const int right = left + columnWidths[i] - (i == 1 ? 24 : 0);
+            const int left = StructColumnStart(columnWidths, i, scrollX, metrics);
+            const int right = left + columnWidths[i] - (i == 1 ? metrics.Px(24) : 0);
             DrawCell(dc, *captions[i], RECT{left, headerTop, right, tableTop});
         }
-        const RECT menuButton = StructMenuButtonRect(columnWidths, scrollX, info);
+        const RECT menuButton = StructMenuButtonRect(columnWidths, scrollX, info, metrics);
         FillRect(dc, menuButton, RGB(0xFF, 0xFF, 0xFF));
         {
             UniquePen border(CreatePen(PS_SOLID, 1, RGB(0x20, 0x20, 0x20)));
@@ -100,25 +100,25 @@ void StructViewWindow::Paint(HDC target) {
         DrawTextW(dc, L"\x25BC", 1, &arrow, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         SetTextColor(dc, palette.text);
         for (int i = 0; i < 3; ++i)
-            VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), headerTop, h, palette.grid);
+            VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX, metrics), headerTop, h, palette.grid);
 
         IntersectClipRect(dc, 0, tableTop, w, h);
-        const int first = std::max(scrollY / kStructRowHeight, 0);
-        const int last = std::min(static_cast<int>(rows.size()) - 1, (scrollY + (h - tableTop)) / kStructRowHeight);
+        const int first = std::max(scrollY / metrics.rowHeight, 0);
+        const int last = std::min(static_cast<int>(rows.size()) - 1, (scrollY + (h - tableTop)) / metrics.rowHeight);
         for (int r = first; r <= last; ++r) {
-            const int top = tableTop + r * kStructRowHeight - scrollY;
-            const int bottom = top + kStructRowHeight;
+            const int top = tableTop + r * metrics.rowHeight - scrollY;
+            const int bottom = top + metrics.rowHeight;
             if (r == selectedRow) {
                 FillRect(dc, RECT{0, top, w, bottom}, palette.selection);
                 for (int i = 0; i < 3; ++i)
-                    VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX), top, bottom, palette.grid);
+                    VerticalLine(dc, StructColumnDivider(columnWidths, i, scrollX, metrics), top, bottom, palette.grid);
             }
             HorizontalLine(dc, 0, w, bottom - 1, palette.grid);
             SetBkMode(dc, TRANSPARENT);
             const StructDisplayRow& row = rows[static_cast<std::size_t>(r)];
             const std::wstring* texts[4] = {&row.offset, &row.value, &row.size, &row.name};
             for (int i = 0; i < 4; ++i) {
-                const int left = StructColumnStart(columnWidths, i, scrollX);
+                const int left = StructColumnStart(columnWidths, i, scrollX, metrics);
                 DrawCell(dc, *texts[i], RECT{left, top, left + columnWidths[i], bottom});
             }
         }

@@ -12,6 +12,7 @@
 #include "analysis/InspectorValues.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
+#include "ui/TextRasterizer.h"
 #include "ui/ThemeColours.h"
 
 #include <gtest/gtest.h>
@@ -300,8 +301,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme) {
     }
 }
 
-// Labels longer than their column ("UInt16 (little-endian)") are cut at the label cell, never drawn
-// over the margin before the value column.
+// The label column fits the longest label, and no label is drawn over the margin before the value column.
 TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells) {
     inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"v"));
     const int l = static_cast<int>(inspector.EffectiveLabelColumn());
@@ -309,16 +309,31 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells) {
     const FrameBuffer& frame = inspector.Frame();
     ASSERT_TRUE(frame.Valid());
     const std::uint32_t background = frame.At(3, 38 + 36 * 2 + 3);
-    int inked = 0, cut = 0;
+    int inked = 0;
     for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
         const int top = 38 + 36 * row;
-        for (int y = top + 6; y < top + 30; ++y) {
+        for (int y = top + 6; y < top + 30; ++y)
             for (int x = l - 11; x < l - 1; ++x) inked += frame.At(x, y) != background ? 1 : 0;
-            cut += frame.At(l - 13, y) != background ? 1 : 0; // the cell's last column holds text
-        }
     }
     EXPECT_EQ(inked, 0) << "label text drawn past its cell";
-    EXPECT_GT(cut, 0) << "no label reaches the end of its cell";
+    EXPECT_GT(inspector.FittedLabelColumn(), kInspectorMinLabelColumn); // "UInt16 (little-endian)" needs more
+    EXPECT_FLOAT_EQ(inspector.EffectiveLabelColumn(), inspector.FittedLabelColumn());
+}
+
+// In every language each label fits its cell whole ("Символ UTF-8", "Символ UTF-16 LE" stay apart).
+TEST_F(DataInspectorWindowTest, LabelColumnFitsTheLongestLabelOfEachLanguage) {
+    for (const wchar_t* language : {L"en-US", L"de-DE", L"ru-RU", L"ja-JP", L"pl-PL"}) {
+        SetStringTableLanguage(language);
+        const InspectorLabels labels = LoadInspectorLabels();
+        ASSERT_TRUE(inspector.Create(owner.Window(), GetModuleHandleW(nullptr), labels, Theme::CoolSlate));
+        TextRasterizer measure;
+        ASSERT_TRUE(measure.SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, inspector.Dpi()));
+        const float cellRight = inspector.EffectiveLabelColumn() - 12.0f;
+        for (const std::wstring& label : labels.rows)
+            EXPECT_LE(12.0f + measure.MeasureWidth(label), cellRight + 0.5f)
+                << std::string(language, language + wcslen(language)) << " label " << label.size();
+    }
+    SetStringTableLanguage(L"system");
 }
 
 // Values change as the caret moves; the texts kept for drawing do not grow with them.
