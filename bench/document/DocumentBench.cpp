@@ -54,6 +54,25 @@ double DocumentReadSeconds(const EditableDocument& doc) {
     return Now() - start;
 }
 
+// The document's copy-free path: ReadInto one buffer kept for the whole pass.
+double DocumentReadIntoSeconds(const EditableDocument& doc) {
+    std::vector<std::uint8_t> block(1 << 20);
+    volatile std::uint8_t sink = 0;
+    const double start = Now();
+    for (std::uint64_t offset = 0; offset < doc.Size();) {
+        const std::size_t got = doc.ReadInto(offset, block);
+        if (got == 0) break;
+        sink = sink + block[0];
+        offset += got;
+    }
+    return Now() - start;
+}
+
+void PrintBeside(const char* what, const bench::Timing& t, const bench::Timing& anchor, double mib) {
+    std::printf("  %-52s %6.0f/%6.0f ms  %6.0f MB/s  %.2fx the raw ReadFile speed\n", what, t.min * 1e3, t.median * 1e3,
+                mib / t.min, anchor.min / t.min);
+}
+
 double RandomRowReadsSeconds(const EditableDocument& doc, int reads) {
     std::mt19937_64 rng(7);
     volatile std::uint8_t sink = 0;
@@ -68,6 +87,7 @@ double RandomRowReadsSeconds(const EditableDocument& doc, int reads) {
 } // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // figures appear as they are measured
     const std::uint64_t size = 1ull << 30;
     const std::wstring path = bench::TempPath(L"ztr-document-bench.bin");
     std::printf("Creating a 1 GiB file...\n");
@@ -78,15 +98,32 @@ int main() {
     const double mib = static_cast<double>(size) / (1 << 20);
 
     RawReadFileSeconds(path, size); // warm the cache
-    const double raw = RawReadFileSeconds(path, size);
-    const double rawFresh = RawReadFileFreshBufferSeconds(path, size);
     EditableDocument doc;
     doc.Open(path);
-    const double fast = DocumentReadSeconds(doc);
-    std::printf("Sequential 1 MiB reads of 1 GiB:\n  raw ReadFile into one buffer %.0f MB/s\n"
-                "  raw ReadFile into a fresh 1 MiB vector per read %.0f MB/s\n"
-                "  document fast path %.0f MB/s (ratio to raw %.2f, to raw with fresh vectors %.2f)\n",
-                mib / raw, mib / rawFresh, mib / fast, raw / fast, rawFresh / fast);
+    const int rounds = 3;
+    const bench::Timing raw = bench::Rounds(rounds, [&] { return RawReadFileSeconds(path, size); });
+    const bench::Timing rawFresh = bench::Rounds(rounds, [&] { return RawReadFileFreshBufferSeconds(path, size); });
+    const bench::Timing read = bench::Rounds(rounds, [&] { return DocumentReadSeconds(doc); });
+    const bench::Timing into = bench::Rounds(rounds, [&] { return DocumentReadIntoSeconds(doc); });
+    std::printf("Sequential 1 MiB reads of a page-cached 1 GiB file, %d rounds, min/median:\n", rounds);
+    PrintBeside("raw ReadFile into one buffer (the anchor)", raw, raw, mib);
+    PrintBeside("raw ReadFile into a fresh 1 MiB vector per read", rawFresh, raw, mib);
+    PrintBeside("document Read (a fresh ByteBlock per read)", read, raw, mib);
+    PrintBeside("document ReadInto one buffer, unedited", into, raw, mib);
+    {
+        EditableDocument edited;
+        edited.Open(path);
+        std::mt19937_64 r(5);
+        for (int i = 0; i < 1000; ++i) edited.OverwriteByte(r() % size, static_cast<std::uint8_t>(r()));
+        PrintBeside("document ReadInto one buffer, 1,000 overwrites",
+                    bench::Rounds(rounds, [&] { return DocumentReadIntoSeconds(edited); }), raw, mib);
+        for (int i = 0; i < 1000; ++i) {
+            edited.InsertBytes(r() % edited.Size(), {1, 2, 3});
+            edited.DeleteRange(r() % (edited.Size() - 100), 1 + r() % 64);
+        }
+        PrintBeside("document ReadInto, + 1,000 runs and 1,000 deletions",
+                    bench::Rounds(rounds, [&] { return DocumentReadIntoSeconds(edited); }), raw, mib);
+    }
 
     const int reads = 10000;
     std::printf("\n%d random 16-byte reads of the 1 GiB document:\n", reads);

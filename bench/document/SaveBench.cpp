@@ -38,9 +38,15 @@ double CopyLoopSeconds(const std::wstring& from, const std::wstring& to, bool fl
 
 double MBps(double seconds) { return static_cast<double>(kSize) / (1 << 20) / seconds; }
 
+void Print(const char* what, const ztr::bench::Timing& t, const ztr::bench::Timing& copy) {
+    std::printf("  %-44s %6.0f/%6.0f ms  %6.0f MB/s  %.2fx the speed of CopyFileW\n", what, t.min * 1e3, t.median * 1e3,
+                MBps(t.min), copy.min / t.min);
+}
+
 } // namespace
 
 int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // figures appear as they are measured
     const std::wstring source = TempPath(L"ztr-save-bench-source.bin");
     const std::wstring copy = TempPath(L"ztr-save-bench-copy.bin");
     const std::wstring saved = TempPath(L"ztr-save-bench-saved.bin");
@@ -48,48 +54,52 @@ int main() {
         std::printf("cannot create the test file\n");
         return 1;
     }
-
-    for (int round = 0; round < 2; ++round) {
+    const int rounds = 3;
+    bool failed = false;
+    auto copyFile = [&] {
         DeleteFileW(copy.c_str());
-        DeleteFileW(saved.c_str());
-        double start = Now();
-        if (!CopyFileW(source.c_str(), copy.c_str(), FALSE)) return 1;
-        const double copySeconds = Now() - start;
-
-        EditableDocument doc;
-        if (!doc.Open(source)) return 1;
+        const double start = Now();
+        if (!CopyFileW(source.c_str(), copy.c_str(), FALSE)) failed = true;
+        return Now() - start;
+    };
+    // Each round opens the source afresh, makes the edits untimed, then times the Save As alone.
+    auto saveAs = [&](auto edit) {
+        return [&, edit] {
+            DeleteFileW(saved.c_str());
+            EditableDocument doc;
+            if (!doc.Open(source)) failed = true;
+            edit(doc);
+            const double start = Now();
+            if (!doc.SaveAs(saved)) failed = true;
+            return Now() - start;
+        };
+    };
+    auto threeEdits = [](EditableDocument& doc) {
         doc.OverwriteByte(12345, 0x5A);
         doc.InsertBytes(kSize / 2, {1, 2, 3, 4});
         doc.DeleteRange(kSize - 1000, 10);
-        start = Now();
-        const bool ok = doc.SaveAs(saved);
-        const double saveSeconds = Now() - start;
-        const double loopSeconds = CopyLoopSeconds(source, copy, false);
-        const double flushedSeconds = CopyLoopSeconds(source, copy, true);
-        std::printf("1 GiB, 1 MiB read/write loop: %.0f MB/s, with the final flush %.0f MB/s\n", MBps(loopSeconds),
-                    MBps(flushedSeconds));
-        std::printf("1 GiB, 3 small edits: Save As %.0f MB/s (%.2f s%s), CopyFileW %.0f MB/s (%.2f s), ratio %.2f\n",
-                    MBps(saveSeconds), saveSeconds, ok ? "" : ", FAILED", MBps(copySeconds), copySeconds,
-                    copySeconds / saveSeconds);
-    }
-
-    {
-        DeleteFileW(saved.c_str());
-        EditableDocument doc;
-        if (!doc.Open(source)) return 1;
+    };
+    auto scattered = [](EditableDocument& doc) {
         std::mt19937_64 rng(7);
-        double start = Now();
         for (int i = 0; i < 1000000; ++i) doc.OverwriteByte(rng() % kSize, static_cast<std::uint8_t>(rng()));
-        const double editSeconds = Now() - start;
-        start = Now();
-        const bool ok = doc.SaveAs(saved);
-        const double saveSeconds = Now() - start;
-        std::printf(
-            "1 GiB, 1,000,000 scattered overwrites: Save As %.2f s (%.0f MB/s%s); making the edits took %.2f s\n",
-            saveSeconds, MBps(saveSeconds), ok ? "" : ", FAILED", editSeconds);
-    }
+    };
+    copyFile(); // warm the cache
+    const ztr::bench::Timing copyTime = ztr::bench::Rounds(rounds, copyFile);
+    const ztr::bench::Timing loop = ztr::bench::Rounds(rounds, [&] { return CopyLoopSeconds(source, copy, false); });
+    const ztr::bench::Timing flushed = ztr::bench::Rounds(rounds, [&] { return CopyLoopSeconds(source, copy, true); });
+    const ztr::bench::Timing three = ztr::bench::Rounds(rounds, saveAs(threeEdits));
+    // One round: making a million edits takes far longer than saving them.
+    const ztr::bench::Timing many = ztr::bench::Rounds(1, saveAs(scattered));
+
+    std::printf("Saving a page-cached 1 GiB file, %d rounds, min/median:\n", rounds);
+    Print("CopyFileW (the anchor)", copyTime, copyTime);
+    Print("1 MiB ReadFile/WriteFile loop", loop, copyTime);
+    Print("the same loop with the final flush", flushed, copyTime);
+    Print("Save As, 3 small edits", three, copyTime);
+    Print("Save As, 1,000,000 scattered overwrites (1 round)", many, copyTime);
+    if (failed) std::printf("  (a copy or a save FAILED)\n");
     DeleteFileW(copy.c_str());
     DeleteFileW(saved.c_str());
     DeleteFileW(source.c_str());
-    return 0;
+    return failed ? 1 : 0;
 }

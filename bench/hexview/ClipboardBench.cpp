@@ -35,15 +35,30 @@ HWND CreateParent() {
                            nullptr, wc.hInstance, nullptr);
 }
 
-void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, double readySeconds, double scanSeconds) {
+PROCESS_MEMORY_COUNTERS MemoryNow() {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof(counters);
     GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters;
+}
+
+void PrintPeak(const char* operation, std::uint64_t bytes, double seconds, double readySeconds, double scanSeconds,
+               const PROCESS_MEMORY_COUNTERS& before) {
+    const PROCESS_MEMORY_COUNTERS counters = MemoryNow();
     std::printf("%-5s %5.0f MiB: %7.2f s  %8.1f MiB/s  peak working set %7.0f MiB  peak private %7.0f MiB"
                 "  (clipboard text 6 bytes/byte = %.0f MiB)\n",
                 operation, static_cast<double>(bytes) / kMiB, seconds, static_cast<double>(bytes) / kMiB / seconds,
                 static_cast<double>(counters.PeakWorkingSetSize) / kMiB,
                 static_cast<double>(counters.PeakPagefileUsage) / kMiB, 6.0 * static_cast<double>(bytes) / kMiB);
+    // Per selected byte: the whole process's peak, and what the operation added to what it held before.
+    const double n = static_cast<double>(bytes);
+    std::printf("      peak memory per selected byte: working set %.2f (%.2f above the %.0f MiB before), private "
+                "%.2f (%.2f above the %.0f MiB before); the clipboard text is 6\n",
+                static_cast<double>(counters.PeakWorkingSetSize) / n,
+                (static_cast<double>(counters.PeakWorkingSetSize) - static_cast<double>(before.WorkingSetSize)) / n,
+                static_cast<double>(before.WorkingSetSize) / kMiB, static_cast<double>(counters.PeakPagefileUsage) / n,
+                (static_cast<double>(counters.PeakPagefileUsage) - static_cast<double>(before.PagefileUsage)) / n,
+                static_cast<double>(before.PagefileUsage) / kMiB);
     // Where the time goes: a copy converts, then publishes; a paste fetches the text, scans it twice, applies.
     std::printf("      of which %.2f s fetching the clipboard text, %.2f s converting, %.2f s %s\n", readySeconds,
                 scanSeconds, seconds - readySeconds - scanSeconds, operation[0] == 'c' ? "publishing" : "applying");
@@ -77,6 +92,7 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected) {
         if (p.phase == 1) applying = ztr::bench::Now();
         return true;
     });
+    const PROCESS_MEMORY_COUNTERS before = MemoryNow();
     start = ztr::bench::Now();
     const bool ok = view.RunClipboardOperation(false, paste);
     const double seconds = ztr::bench::Now() - start;
@@ -84,7 +100,7 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected) {
         std::printf("%s of %.0f MiB failed\n", paste ? "paste" : "copy", static_cast<double>(expected) / kMiB);
         return 1;
     }
-    PrintPeak(paste ? "paste" : "copy", expected, seconds, firstStep - start, applying - firstStep);
+    PrintPeak(paste ? "paste" : "copy", expected, seconds, firstStep - start, applying - firstStep, before);
     view.SetDocument(nullptr);
     DestroyWindow(parent);
     return 0;

@@ -1,8 +1,10 @@
-// Search throughput over a page-cached 1 GiB file with no hit, beside scans of the same bytes in memory.
+// Search of a page-cached 1 GiB file with no hit: the engine alone and inside the search dialog's run,
+// forwards and backwards, for 1-, 8- and 64-byte patterns, each beside two anchors measured in the same
+// run: raw ReadFile of the file into one buffer, and (under Wine) native `LC_ALL=C grep -c -F`.
 #include "document/EditableDocument.h"
+#include "hexview/HexView.h"
 #include "search/ByteFinder.h"
-#include "encoding/TextEncoding.h"
-#include "search/FoldedSearch.h"
+#include "search/RunSearch.h"
 #include "search/SearchEngine.h"
 
 #include "BenchSupport.h"
@@ -12,13 +14,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
 
 using ztr::bench::Now;
+using ztr::bench::Rounds;
+using ztr::bench::Timing;
+
+constexpr std::uint64_t kSize = 1ull << 30;
+constexpr int kRounds = 3;
 
 // Bytes 0..254 only, so patterns holding 0xFF never hit.
 std::vector<std::uint8_t> MakeBlock(std::uint32_t seed) {
@@ -28,131 +35,214 @@ std::vector<std::uint8_t> MakeBlock(std::uint32_t seed) {
     return block;
 }
 
+// No NUL and no line break, so that grep takes it as one pattern; 0xFF in the middle misses.
 std::vector<std::uint8_t> MakePattern(std::size_t m) {
     std::vector<std::uint8_t> p(m);
     std::mt19937 rng(static_cast<std::uint32_t>(m));
-    for (auto& b : p) b = static_cast<std::uint8_t>(rng() % 255);
-    p[m / 2] = 0xFF; // common first and last bytes, a miss in the middle
+    for (auto& b : p) {
+        do b = static_cast<std::uint8_t>(1 + rng() % 254);
+        while (b == '\n' || b == '\r');
+    }
+    p[m / 2] = 0xFF;
     return p;
+}
+
+std::wstring HexQuery(const std::vector<std::uint8_t>& bytes) {
+    std::wstring text;
+    for (std::uint8_t b : bytes) {
+        wchar_t pair[4];
+        swprintf(pair, 4, L"%02X", b);
+        text += pair;
+    }
+    return text;
+}
+
+double RawReadFileSeconds(const std::wstring& path) {
+    ztr::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::vector<std::uint8_t> block(1 << 20);
+    const double start = Now();
+    DWORD got = 0;
+    while (ReadFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &got, nullptr) && got != 0) {}
+    return Now() - start;
+}
+
+// Wine's own path conversions; absent on Windows, where grep is not run.
+using UnixName = char*(CDECL*)(const wchar_t*);
+using DosName = wchar_t*(CDECL*)(const char*);
+
+std::string UnixPath(const std::wstring& path) {
+    const auto convert =
+        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!convert) return {};
+    char* unix = convert(path.c_str());
+    if (!unix) return {};
+    std::string result(unix);
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+std::wstring DosPath(const char* path) {
+    const auto convert =
+        reinterpret_cast<DosName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name"));
+    if (!convert) return {};
+    wchar_t* dos = convert(path);
+    if (!dos) return {};
+    std::wstring result(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return result;
+}
+
+// One native grep over the file, its count written to `countFile`; negative when it cannot run.
+double GrepSeconds(const std::wstring& grep, const std::string& patternFile, const std::string& dataFile,
+                   const std::wstring& countFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    ztr::UniqueHandle out(
+        CreateFileW(countFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
+    if (!out) return -1;
+    std::wstring command = L"grep -c -F -f " + std::wstring(patternFile.begin(), patternFile.end()) + L" " +
+                           std::wstring(dataFile.begin(), dataFile.end());
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out.Get();
+    si.hStdError = out.Get();
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION pi{};
+    const double start = Now();
+    if (!CreateProcessW(grep.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
+    ztr::UniqueHandle process(pi.hProcess);
+    ztr::UniqueHandle thread(pi.hThread);
+    WaitForSingleObject(process.Get(), INFINITE);
+    return Now() - start;
+}
+
+LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+void PumpPending() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+void PrintRow(const char* direction, std::size_t m, const char* how, const Timing& t, const Timing& raw,
+              const Timing* grep) {
+    std::printf("  %-8s %3zu B  %-13s %6.0f/%6.0f ms  %6.0f MB/s  %5.2fx raw ReadFile", direction, m, how, t.min * 1e3,
+                t.median * 1e3, static_cast<double>(kSize) / (1 << 20) / t.min, raw.min / t.min);
+    if (grep)
+        std::printf("  %5.2fx as fast as grep\n", grep->min / t.min);
+    else
+        std::printf("\n");
 }
 
 } // namespace
 
 int main() {
-    const std::uint64_t size = 1ull << 30;
-    wchar_t dir[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, dir);
-    const std::wstring path = std::wstring(dir) + L"ztr-search-bench.bin";
-    const std::vector<std::uint8_t> block = MakeBlock(1);
+    std::setvbuf(stdout, nullptr, _IONBF, 0); // figures appear as they are measured
+    const std::wstring path = ztr::bench::TempPath(L"ztr-search-bench.bin");
+    const std::wstring patternPath = ztr::bench::TempPath(L"ztr-search-bench-pattern.txt");
+    const std::wstring countPath = ztr::bench::TempPath(L"ztr-search-bench-count.txt");
     {
+        const std::vector<std::uint8_t> block = MakeBlock(1);
         ztr::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        for (std::uint64_t done = 0; done < size; done += block.size()) {
+        for (std::uint64_t done = 0; done < kSize; done += block.size()) {
             DWORD written = 0;
-            WriteFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+            if (!WriteFile(h.Get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr)) {
+                std::printf("cannot write %ls\n", path.c_str());
+                return 1;
+            }
         }
     }
     ztr::EditableDocument doc;
     if (!doc.Open(path)) return 1;
-    const double mib = static_cast<double>(size) / (1 << 20);
-    // Warm the page cache.
-    ztr::SearchForward(&doc, MakePattern(16), 0, nullptr, nullptr);
 
-    // The same 1 GiB of bytes, scanned in memory: the 1 MiB block 1024 times.
-    std::printf("In-memory scan of 1 GiB (the 1 MiB block 1024 times), MB/s:\n");
-    std::printf("  %-8s %10s %10s %10s\n", "pattern", "ours", "memchr", "std::search");
-    for (std::size_t m : {1, 4, 16, 256}) {
-        const auto pattern = m == 1 ? std::vector<std::uint8_t>{0xFF} : MakePattern(m);
-        const ztr::ByteFinder finder(pattern.data(), m);
-        volatile std::size_t sink = 0;
-        double t0 = Now();
-        for (int i = 0; i < 1024; ++i) sink = sink + finder.FindFirst(block.data(), block.size());
-        const double ours = Now() - t0;
-        t0 = Now();
-        for (int i = 0; i < 1024; ++i)
-            sink = sink + reinterpret_cast<std::uintptr_t>(
-                              std::memchr(block.data(), pattern[0] == 0xFF ? 0xFF : pattern[0], block.size()));
-        const double mc = Now() - t0; // only meaningful for one byte
-        const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
-        t0 = Now();
-        for (int i = 0; i < 1024; ++i)
-            sink = sink + static_cast<std::size_t>(std::search(block.begin(), block.end(), searcher) - block.begin());
-        const double bmh = Now() - t0;
-        if (m == 1)
-            std::printf("  %-8zu %10.0f %10.0f %10.0f\n", m, mib / ours, mib / mc, mib / bmh);
-        else
-            std::printf("  %-8zu %10.0f %10s %10.0f\n", m, mib / ours, "-", mib / bmh);
+    HWND parent = nullptr;
+    {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = &ParentProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ZantorBench.SearchParent";
+        RegisterClassExW(&wc);
+        parent = CreateWindowExW(0, wc.lpszClassName, L"search bench", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500, nullptr,
+                                 nullptr, wc.hInstance, nullptr);
     }
-
-    std::printf("\nDocument search of the 1 GiB file with no hit, MB/s:\n");
-    std::printf("  %-8s %10s %10s\n", "pattern", "forward", "backward");
-    for (std::size_t m : {1, 4, 16, 256}) {
-        const auto pattern = m == 1 ? std::vector<std::uint8_t>{0xFF} : MakePattern(m);
-        double t0 = Now();
-        const auto f = ztr::SearchForward(&doc, pattern, 0, nullptr, nullptr);
-        const double forward = Now() - t0;
-        t0 = Now();
-        const auto b = ztr::SearchBackward(&doc, pattern, size, nullptr, nullptr);
-        const double backward = Now() - t0;
-        std::printf("  %-8zu %10.0f %10.0f%s\n", m, mib / forward, mib / backward,
-                    f.found || b.found ? "  (hit!)" : "");
+    ztr::HexView view;
+    if (!parent || !view.Create(parent, GetModuleHandleW(nullptr), 0, 0, 680, 460, 100)) {
+        std::printf("cannot create the view\n");
+        return 1;
     }
+    view.SetDocument(&doc);
+    ztr::SearchHost host;
+    host.document = &doc;
+    host.view = &view;
+    host.setSearchState = [](bool, const std::wstring&) {};
+    host.pumpMessages = [] { PumpPending(); };
+    host.showMessage = [](HWND, const std::wstring&, const std::wstring&, UINT) {};
 
-    // Text that never occurs in the file (it holds no 0xFF): case-sensitive beside case-insensitive.
-    std::printf("\nText search of the 1 GiB file with no hit, MB/s (case-sensitive vs. Match case off):\n");
-    std::printf("  %-10s %-10s %12s %12s %7s\n", "encoding", "query", "exact", "folded", "ratio");
-    const std::pair<ztr::EncodingId, const char*> encodings[] = {
-        {ztr::EncodingId::Ascii, "ASCII"}, {ztr::EncodingId::Utf8, "UTF-8"}, {ztr::EncodingId::Utf16Le, "UTF-16LE"}};
-    for (const auto& [encoding, name] : encodings) {
-        for (const wchar_t* query : {L"Zantor", L"Hexadecimal editor"}) {
-            // The exact search looks for the same query with a byte the file lacks, like the folded one.
-            std::vector<std::uint8_t> exact = *ztr::EncodeText(query, encoding);
-            exact.back() = 0xFF;
-            double t0 = Now();
-            const auto e = ztr::SearchForward(&doc, exact, 0, nullptr, nullptr);
-            const double exactTime = Now() - t0;
-            const auto folded = ztr::FoldedPattern::Create(std::wstring(query) + L"\u00FF", encoding);
-            if (!folded) continue;
-            t0 = Now();
-            const auto f = ztr::SearchForwardFolded(&doc, *folded, 0, nullptr, nullptr);
-            const double foldedTime = Now() - t0;
-            std::printf("  %-10s %-10.10ls %12.0f %12.0f %7.2f%s\n", name, query, mib / exactTime, mib / foldedTime,
-                        exactTime / foldedTime, e.found || f.outcome.found ? "  (hit!)" : "");
+    const std::string unixData = UnixPath(path);
+    const std::string unixPattern = UnixPath(patternPath);
+    const std::wstring grep = DosPath("/usr/bin/grep");
+    const bool haveGrep = !unixData.empty() && !unixPattern.empty() && !grep.empty() &&
+                          GetFileAttributesW(grep.c_str()) != INVALID_FILE_ATTRIBUTES;
+    SetEnvironmentVariableW(L"LC_ALL", L"C");
+
+    RawReadFileSeconds(path); // warm the page cache
+    const Timing raw = Rounds(kRounds, [&] { return RawReadFileSeconds(path); });
+    std::printf("Search of a page-cached 1 GiB file with no hit, %d rounds, min/median:\n", kRounds);
+    std::printf("  raw ReadFile into one 1 MiB buffer (the anchor) %6.0f/%6.0f ms  %6.0f MB/s\n", raw.min * 1e3,
+                raw.median * 1e3, static_cast<double>(kSize) / (1 << 20) / raw.min);
+
+    bool hit = false;
+    for (std::size_t m : {1, 8, 64}) {
+        const std::vector<std::uint8_t> pattern = m == 1 ? std::vector<std::uint8_t>{0xFF} : MakePattern(m);
+        Timing grepTime{};
+        bool grepRan = false;
+        if (haveGrep) {
+            std::vector<std::uint8_t> line = pattern;
+            line.push_back('\n');
+            ztr::UniqueHandle h(CreateFileW(patternPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+            DWORD written = 0;
+            WriteFile(h.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+            h.Reset();
+            grepTime = Rounds(kRounds, [&] { return GrepSeconds(grep, unixPattern, unixData, countPath); });
+            grepRan = grepTime.min > 0;
+            if (grepRan)
+                std::printf("  grep -c -F  %3zu B  %6.0f/%6.0f ms  %6.0f MB/s\n", m, grepTime.min * 1e3,
+                            grepTime.median * 1e3, static_cast<double>(kSize) / (1 << 20) / grepTime.min);
+        }
+        const Timing* g = grepRan ? &grepTime : nullptr;
+        const ztr::SearchDialogResult query{static_cast<std::uint32_t>(ztr::SearchKind::Hex), HexQuery(pattern)};
+        for (const ztr::SearchDirection direction : {ztr::SearchDirection::Next, ztr::SearchDirection::Previous}) {
+            const bool forward = direction == ztr::SearchDirection::Next;
+            const Timing engine = Rounds(kRounds, [&] {
+                const double t0 = Now();
+                const auto o = forward ? ztr::SearchForward(&doc, pattern, 0, nullptr, nullptr)
+                                       : ztr::SearchBackward(&doc, pattern, kSize, nullptr, nullptr);
+                hit = hit || o.found;
+                return Now() - t0;
+            });
+            const Timing dialog = Rounds(kRounds, [&] {
+                view.SetCaret(forward ? 0 : kSize - 1, false);
+                const double t0 = Now();
+                hit = ztr::RunSearch(host, query, direction, nullptr).found || hit;
+                return Now() - t0;
+            });
+            PrintRow(forward ? "forward" : "backward", m, "engine", engine, raw, g);
+            PrintRow(forward ? "forward" : "backward", m, "dialog's run", dialog, raw, g);
         }
     }
+    if (hit) std::printf("  (a search found a hit: the figures are not of a full scan)\n");
+    if (!haveGrep) std::printf("  (grep not run: no Wine path conversion or no /usr/bin/grep)\n");
 
-    // The block reads alone: each returns a freshly allocated 1 MiB vector.
-    double t0 = Now();
-    for (std::uint64_t at = 0; at < size; at += 1 << 20) doc.Read(at, 1 << 20);
-    std::printf("\nDocument reads alone, 1 MiB blocks: %.0f MB/s\n", mib / (Now() - t0));
-
-    // Progress and message pumping per block, as the application does between blocks.
-    const auto pattern = MakePattern(16);
-    std::uint64_t calls = 0;
-    auto pump = [&] {
-        ++calls;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        return true;
-    };
-    ULONGLONG lastTick = 0;
-    auto progress = [&](std::uint64_t done, std::uint64_t total) {
-        const ULONGLONG now = GetTickCount64();
-        if (now - lastTick >= 50) {
-            lastTick = now;
-            wchar_t text[32];
-            swprintf(text, 32, L"%llu%%", static_cast<unsigned long long>(done * 100 / (total ? total : 1)));
-        }
-    };
-    t0 = Now();
-    ztr::SearchForward(&doc, pattern, 0, nullptr, nullptr);
-    const double plain = Now() - t0;
-    t0 = Now();
-    ztr::SearchForward(&doc, pattern, 0, pump, progress);
-    const double pumped = Now() - t0;
-    std::printf("Progress and message pumping: %.1f us per block over %llu blocks (%.1f%% of the search)\n",
-                (pumped - plain) * 1e6 / static_cast<double>(calls), static_cast<unsigned long long>(calls),
-                100.0 * (pumped - plain) / plain);
+    view.SetDocument(nullptr);
+    DestroyWindow(parent);
     doc.Close();
     DeleteFileW(path.c_str());
+    DeleteFileW(patternPath.c_str());
+    DeleteFileW(countPath.c_str());
     return 0;
 }

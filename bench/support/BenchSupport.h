@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -23,10 +24,30 @@ inline double Now() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// In the folder named by ZTR_BENCH_DIR (for example "Z:\\tmp" under Wine), else the temp folder.
 inline std::wstring TempPath(const wchar_t* name) {
     wchar_t dir[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, dir);
-    return std::wstring(dir) + name;
+    const DWORD n = GetEnvironmentVariableW(L"ZTR_BENCH_DIR", dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) {
+        GetTempPathW(MAX_PATH + 1, dir);
+        return std::wstring(dir) + name;
+    }
+    std::wstring folder(dir);
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    return folder + name;
+}
+
+// The fastest and the median of `rounds` timings of `run` (seconds).
+struct Timing {
+    double min = 0;
+    double median = 0;
+};
+template <class Run>
+Timing Rounds(int rounds, Run run) {
+    std::vector<double> t;
+    for (int i = 0; i < rounds; ++i) t.push_back(run());
+    std::sort(t.begin(), t.end());
+    return Timing{t.front(), t[t.size() / 2]};
 }
 
 // A file of `size` bytes: one random 1 MiB block repeated, its first byte numbering the block.

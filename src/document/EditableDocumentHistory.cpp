@@ -12,8 +12,12 @@ namespace ztr {
 EditableDocument::RecordScope::RecordScope(EditableDocument& document, EditKind kind) : document(document) {
     document.OpenStep(kind, nullptr, false);
     try {
-        document.openStep.records.reserve(document.openStep.records.size() + 1);
-        document.steps.reserve(document.steps.size() + 1);
+        // Room grows geometrically: an exact reserve would copy the whole history on every edit.
+        auto makeRoom = [](auto& list) {
+            if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 1);
+        };
+        makeRoom(document.openStep.records);
+        makeRoom(document.steps);
         ready = true;
     } catch (const std::bad_alloc&) {
         ready = false;
