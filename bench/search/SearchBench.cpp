@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -92,28 +93,36 @@ std::wstring DosPath(const char* path) {
     return result;
 }
 
-// One native grep over the file, its count written to `countFile`; negative when it cannot run.
-double GrepSeconds(const std::wstring& grep, const std::string& patternFile, const std::string& dataFile,
-                   const std::wstring& countFile) {
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    ztr::UniqueHandle out(
-        CreateFileW(countFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr));
-    if (!out) return -1;
-    std::wstring command = L"grep -c -F -f " + std::wstring(patternFile.begin(), patternFile.end()) + L" " +
-                           std::wstring(dataFile.begin(), dataFile.end());
+// One native `LC_ALL=C grep -c -F` over the file, timed by the shell that runs it: Wine cannot wait
+// for a native process, so the script leaves its count and its time in files that are polled for.
+// Negative when it cannot run.
+double GrepSeconds(const std::wstring& shell, const std::string& patternFile, const std::string& dataFile,
+                   const std::string& countFile, const std::wstring& timeFileDos) {
+    DeleteFileW(timeFileDos.c_str());
+    const std::string timeFile = countFile + ".time";
+    const std::string script = "s=$(date +%s%N); LC_ALL=C grep -c -F -f '" + patternFile + "' '" + dataFile + "' > '" +
+                               countFile + "' 2>&1; e=$(date +%s%N); echo $((e - s)) > '" + timeFile +
+                               ".part' && mv '" + timeFile + ".part' '" + timeFile + "'";
+    std::wstring command = L"sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
     STARTUPINFOW si{};
     si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = out.Get();
-    si.hStdError = out.Get();
-    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     PROCESS_INFORMATION pi{};
-    const double start = Now();
-    if (!CreateProcessW(grep.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -1;
-    ztr::UniqueHandle process(pi.hProcess);
-    ztr::UniqueHandle thread(pi.hThread);
-    WaitForSingleObject(process.Get(), INFINITE);
-    return Now() - start;
+    if (!CreateProcessW(shell.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return -1;
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    for (int waited = 0; waited < 120000; waited += 5) {
+        if (ztr::UniqueHandle h(
+                CreateFileW(timeFileDos.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+            h) {
+            char text[64] = {};
+            DWORD got = 0;
+            ReadFile(h.Get(), text, sizeof(text) - 1, &got, nullptr);
+            return std::strtod(text, nullptr) / 1e9;
+        }
+        Sleep(5);
+    }
+    return -1;
 }
 
 LRESULT CALLBACK ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -145,6 +154,7 @@ int main() {
     const std::wstring path = ztr::bench::TempPath(L"ztr-search-bench.bin");
     const std::wstring patternPath = ztr::bench::TempPath(L"ztr-search-bench-pattern.txt");
     const std::wstring countPath = ztr::bench::TempPath(L"ztr-search-bench-count.txt");
+    const std::wstring countTimePath = countPath + L".time";
     {
         const std::vector<std::uint8_t> block = MakeBlock(1);
         ztr::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
@@ -185,10 +195,10 @@ int main() {
 
     const std::string unixData = UnixPath(path);
     const std::string unixPattern = UnixPath(patternPath);
-    const std::wstring grep = DosPath("/usr/bin/grep");
-    const bool haveGrep = !unixData.empty() && !unixPattern.empty() && !grep.empty() &&
-                          GetFileAttributesW(grep.c_str()) != INVALID_FILE_ATTRIBUTES;
-    SetEnvironmentVariableW(L"LC_ALL", L"C");
+    const std::string unixCount = UnixPath(countPath);
+    const std::wstring shell = DosPath("/bin/sh");
+    const bool haveGrep = !unixData.empty() && !unixPattern.empty() && !unixCount.empty() && !shell.empty() &&
+                          GetFileAttributesW(shell.c_str()) != INVALID_FILE_ATTRIBUTES;
 
     RawReadFileSeconds(path); // warm the page cache
     const Timing raw = Rounds(kRounds, [&] { return RawReadFileSeconds(path); });
@@ -208,11 +218,23 @@ int main() {
             DWORD written = 0;
             WriteFile(h.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
             h.Reset();
-            grepTime = Rounds(kRounds, [&] { return GrepSeconds(grep, unixPattern, unixData, countPath); });
-            grepRan = grepTime.min > 0;
-            if (grepRan)
-                std::printf("  grep -c -F  %3zu B  %6.0f/%6.0f ms  %6.0f MB/s\n", m, grepTime.min * 1e3,
-                            grepTime.median * 1e3, static_cast<double>(kSize) / (1 << 20) / grepTime.min);
+            grepTime =
+                Rounds(kRounds, [&] { return GrepSeconds(shell, unixPattern, unixData, unixCount, countTimePath); });
+            // What grep printed: its count of matching lines (0), or why it failed.
+            std::string said;
+            if (ztr::UniqueHandle c(
+                    CreateFileW(countPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+                c) {
+                char text[256] = {};
+                DWORD got = 0;
+                ReadFile(c.Get(), text, sizeof(text) - 1, &got, nullptr);
+                said.assign(text, got);
+                while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+            }
+            grepRan = grepTime.min > 0 && said == "0";
+            std::printf("  grep -c -F  %3zu B  %6.0f/%6.0f ms  %6.0f MB/s  (grep printed \"%s\")\n", m,
+                        grepTime.min * 1e3, grepTime.median * 1e3,
+                        static_cast<double>(kSize) / (1 << 20) / grepTime.min, said.c_str());
         }
         const Timing* g = grepRan ? &grepTime : nullptr;
         const ztr::SearchDialogResult query{static_cast<std::uint32_t>(ztr::SearchKind::Hex), HexQuery(pattern)};
@@ -236,7 +258,7 @@ int main() {
         }
     }
     if (hit) std::printf("  (a search found a hit: the figures are not of a full scan)\n");
-    if (!haveGrep) std::printf("  (grep not run: no Wine path conversion or no /usr/bin/grep)\n");
+    if (!haveGrep) std::printf("  (grep not run: no Wine path conversion or no /bin/sh)\n");
 
     view.SetDocument(nullptr);
     DestroyWindow(parent);
@@ -244,5 +266,6 @@ int main() {
     DeleteFileW(path.c_str());
     DeleteFileW(patternPath.c_str());
     DeleteFileW(countPath.c_str());
+    DeleteFileW(countTimePath.c_str());
     return 0;
 }

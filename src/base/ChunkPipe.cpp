@@ -1,5 +1,7 @@
 #include "base/ChunkPipe.h"
 
+#include <chrono>
+#include <immintrin.h>
 #include <system_error>
 #include <utility>
 
@@ -25,9 +27,24 @@ bool ChunkPipe::Consume(const Slot& slot) {
 
 ChunkPipe::~ChunkPipe() { Finish(); }
 
+// Spins a little before sleeping: the other side is usually done within a chunk's time, and under
+// Wine every sleep and wake-up is a round trip to its server that costs as much as reading a chunk.
+template <class Ready>
+void ChunkPipe::Wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+    if (ready()) return;
+    lock.unlock();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    for (unsigned i = 1; !ready(); ++i) {
+        _mm_pause();
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() > deadline) break;
+    }
+    lock.lock();
+    changed.wait(lock, ready);
+}
+
 std::span<std::uint8_t> ChunkPipe::Acquire() {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [this] { return stopped || !slots[fill].queued; });
+    Wait(lock, [this] { return stopped || !slots[fill].queued; });
     if (stopped) return {};
     return slots[fill].bytes;
 }
@@ -75,7 +92,7 @@ void ChunkPipe::Work() {
         Slot* slot = nullptr;
         {
             std::unique_lock lock(mutex);
-            changed.wait(lock, [this] { return slots[drain].queued || closing; });
+            Wait(lock, [this] { return slots[drain].queued || closing; });
             if (!slots[drain].queued) return; // closing with nothing left
             slot = &slots[drain];
         }

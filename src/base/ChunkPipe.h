@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -40,17 +41,20 @@ private:
         std::vector<std::uint8_t> bytes;
         std::size_t length = 0;
         std::uint64_t tag = 0;
-        bool queued = false;
+        std::atomic<bool> queued{false};
     };
     void Work();
     bool Consume(const Slot& slot);
+    template <class Ready>
+    void Wait(std::unique_lock<std::mutex>& lock, Ready ready);
 
     Consumer consumer;
     Slot slots[2];
     int fill = 0;  // the slot the caller fills next
     int drain = 0; // the slot the worker consumes next
-    bool stopped = false;
-    bool closing = false;
+    // Changed under the mutex; read without it while spinning.
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> closing{false};
     std::uint64_t consumed = 0;
     mutable std::mutex mutex;
     std::condition_variable changed;

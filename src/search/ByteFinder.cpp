@@ -111,8 +111,33 @@ std::size_t ByteFinder::FindLast(const std::uint8_t* data, std::size_t length, s
         const std::uint8_t* hit = FindByteReverse(data, data + top + 1, pattern[0]);
         return hit ? static_cast<std::size_t>(hit - data) : SIZE_MAX;
     }
-    // Scan downwards with the first byte as the filter, checking the rest on candidates.
     std::size_t end = top + 1; // candidates are [0, end)
+    if (m <= kFilterLimit) {
+        // The forward filter mirrored: sixteen starts at a time by their first and last bytes.
+        const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
+        const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
+        while (end >= 16) {
+            const std::size_t i = end - 16;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m - 1));
+            unsigned mask = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+            while (mask) {
+                const unsigned bit = HighestBit(mask);
+                if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
+                mask &= ~(1u << bit);
+            }
+            end = i;
+        }
+        while (end > 0) {
+            const std::size_t i = --end;
+            if (data[i] == pattern[0] && data[i + m - 1] == pattern[m - 1] &&
+                std::memcmp(data + i + 1, pattern + 1, m - 2) == 0)
+                return i;
+        }
+        return SIZE_MAX;
+    }
+    // Scan downwards with the first byte as the filter, checking the rest on candidates.
     for (;;) {
         const std::uint8_t* hit = FindByteReverse(data, data + end, pattern[0]);
         if (!hit) return SIZE_MAX;

@@ -1,6 +1,5 @@
 #include "search/SearchEngine.h"
 
-#include "base/ChunkPipe.h"
 #include "search/ByteFinder.h"
 
 #include <algorithm>
@@ -56,9 +55,8 @@ std::optional<std::vector<std::uint8_t>> ParseHexQuery(const std::wstring& text)
     return bytes;
 }
 
-// Both directions read each block into one of two owned buffers while a worker thread scans the
-// other; a document of a couple of blocks or less is scanned on the calling thread. The caller's
-// callbacks run on the calling thread only, before each block is read.
+// Both directions read every block into one buffer they own and scan it there. A scanning thread
+// beside the reads measured slower under Wine, whose thread hand-offs cost more than a block's scan.
 SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector<std::uint8_t>& pattern,
                             std::uint64_t start, const SearchContinue& shouldContinue, const SearchProgress& progress) {
     if (!document || !document->IsOpen() || pattern.empty()) return Outcome(SearchStatus::NotFound);
@@ -71,7 +69,7 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
     std::vector<std::uint8_t> seam;  // carry + the first m - 1 bytes of the block
     carry.reserve(m);
     seam.reserve(2 * m);
-    std::optional<std::uint64_t> hit; // written by the scanner, read after Finish
+    std::optional<std::uint64_t> hit;
     auto scan = [&](std::span<const std::uint8_t> bytes, std::uint64_t pos) {
         // Hits that begin in the carry end within the block's first m - 1 bytes: search that seam
         // alone instead of copying the whole block behind the carry.
@@ -101,28 +99,17 @@ SearchOutcome SearchForward(const IReadOnlyDocument* document, const std::vector
         }
         return true;
     };
-    const std::uint64_t extent = n - start;
-    ChunkPipe pipe(static_cast<std::size_t>(std::min(extent, kSearchBlock)), scan, extent > 2 * kSearchBlock);
-
-    bool cancelled = false;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(n - start, kSearchBlock)));
     std::uint64_t pos = start;
     while (pos < n) {
         if (progress) progress(pos, n);
-        if (shouldContinue && !shouldContinue()) {
-            cancelled = true;
-            break;
-        }
-        const std::span<std::uint8_t> buffer = pipe.Acquire();
-        if (buffer.empty()) break; // the scanner found the hit
-        const std::size_t got = document->ReadInto(
-            pos, buffer.first(static_cast<std::size_t>(std::min<std::uint64_t>(n - pos, buffer.size()))));
+        if (shouldContinue && !shouldContinue()) return Outcome(SearchStatus::Cancelled);
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(n - pos, buffer.size()));
+        const std::size_t got = document->ReadInto(pos, std::span<std::uint8_t>(buffer.data(), want));
         if (got == 0) break;
-        pipe.Submit(got, pos);
+        if (!scan(std::span<const std::uint8_t>(buffer.data(), got), pos)) return Outcome(SearchStatus::Found, *hit);
         pos += got;
     }
-    pipe.Finish();
-    if (hit) return Outcome(SearchStatus::Found, *hit);
-    if (cancelled) return Outcome(SearchStatus::Cancelled);
     if (progress) progress(n, n);
     return Outcome(SearchStatus::NotFound);
 }
@@ -137,7 +124,7 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
 
     const ByteFinder finder(pattern.data(), m);
     std::uint64_t hi = std::min<std::uint64_t>(n - m, start);
-    std::optional<std::uint64_t> hit; // written by the scanner, read after Finish
+    std::optional<std::uint64_t> hit;
     // Each window holds the candidates [w, w + c) and the m - 1 bytes after them, so a short window
     // (a failed read) only offers the starts it fully holds.
     auto scan = [&](std::span<const std::uint8_t> bytes, std::uint64_t w) {
@@ -146,28 +133,18 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
         hit = w + at;
         return false;
     };
-    const std::uint64_t extent = hi + 1;
-    ChunkPipe pipe(static_cast<std::size_t>(std::min(extent, kSearchBlock) + m - 1), scan, extent > 2 * kSearchBlock);
-
-    bool cancelled = false;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min(hi + 1, kSearchBlock) + m - 1));
     for (;;) {
         if (progress) progress(hi >= n ? 0 : n - hi - 1, n);
-        if (shouldContinue && !shouldContinue()) {
-            cancelled = true;
-            break;
-        }
-        const std::span<std::uint8_t> buffer = pipe.Acquire();
-        if (buffer.empty()) break; // the scanner found the hit
+        if (shouldContinue && !shouldContinue()) return Outcome(SearchStatus::Cancelled);
         const std::uint64_t c = std::min<std::uint64_t>(hi + 1, kSearchBlock);
         const std::uint64_t w = hi + 1 - c;
-        const std::size_t got = document->ReadInto(w, buffer.first(static_cast<std::size_t>(m + c - 1)));
-        pipe.Submit(got, w);
+        const std::size_t got =
+            document->ReadInto(w, std::span<std::uint8_t>(buffer.data(), static_cast<std::size_t>(m + c - 1)));
+        if (!scan(std::span<const std::uint8_t>(buffer.data(), got), w)) return Outcome(SearchStatus::Found, *hit);
         if (w == 0) break;
         hi = w - 1;
     }
-    pipe.Finish();
-    if (hit) return Outcome(SearchStatus::Found, *hit);
-    if (cancelled) return Outcome(SearchStatus::Cancelled);
     if (progress) progress(n, n);
     return Outcome(SearchStatus::NotFound);
 }
