@@ -1,5 +1,6 @@
-// Save throughput: a 1 GiB file with three small edits against a plain CopyFileW of the same file,
-// and the time to save the same file with 1,000,000 scattered overwrites.
+// Save throughput of a page-cached 1 GiB file with three small edits and with 1,000,000 scattered
+// overwrites, beside CopyFileW of the same file in the same run; every timed write starts after the
+// host's disk has caught up.
 #include "document/EditableDocument.h"
 
 #include "BenchSupport.h"
@@ -20,12 +21,41 @@ using ztr::bench::TempPath;
 
 constexpr std::uint64_t kSize = 1ull << 30;
 
+// Under Wine: waits until the host wrote every dirty page back (native `sync`), so that each timed
+// write starts from the same state of the disk instead of paying for the one before it. Wine cannot
+// wait for a native process, so the shell leaves a marker file that is polled for.
+void SettleDisk() {
+    using DosName = wchar_t*(CDECL*)(const char*);
+    const auto dos =
+        reinterpret_cast<DosName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name"));
+    if (!dos) return;
+    wchar_t* shell = dos("/bin/sh");
+    wchar_t* marker = dos("/tmp/ztr-save-bench-synced");
+    if (shell && marker) {
+        DeleteFileW(marker);
+        std::wstring command = L"sh -c \"sync && touch /tmp/ztr-save-bench-synced\"";
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(shell, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+            for (int waited = 0; waited < 120000 && GetFileAttributesW(marker) == INVALID_FILE_ATTRIBUTES; waited += 10)
+                Sleep(10);
+            DeleteFileW(marker);
+        }
+    }
+    if (shell) HeapFree(GetProcessHeap(), 0, shell);
+    if (marker) HeapFree(GetProcessHeap(), 0, marker);
+}
+
 // The floor for a save: the same 1 MiB read and write loop, with and without the final flush.
 double CopyLoopSeconds(const std::wstring& from, const std::wstring& to, bool flush) {
     UniqueHandle in(CreateFileW(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
     UniqueHandle out(CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!in || !out) return -1;
     std::vector<std::uint8_t> block(1 << 20);
+    SettleDisk();
     const double start = Now();
     for (;;) {
         DWORD got = 0, written = 0;
@@ -58,6 +88,7 @@ int main() {
     bool failed = false;
     auto copyFile = [&] {
         DeleteFileW(copy.c_str());
+        SettleDisk();
         const double start = Now();
         if (!CopyFileW(source.c_str(), copy.c_str(), FALSE)) failed = true;
         return Now() - start;
@@ -69,6 +100,7 @@ int main() {
             EditableDocument doc;
             if (!doc.Open(source)) failed = true;
             edit(doc);
+            SettleDisk();
             const double start = Now();
             if (!doc.SaveAs(saved)) failed = true;
             return Now() - start;
@@ -88,15 +120,14 @@ int main() {
     const ztr::bench::Timing loop = ztr::bench::Rounds(rounds, [&] { return CopyLoopSeconds(source, copy, false); });
     const ztr::bench::Timing flushed = ztr::bench::Rounds(rounds, [&] { return CopyLoopSeconds(source, copy, true); });
     const ztr::bench::Timing three = ztr::bench::Rounds(rounds, saveAs(threeEdits));
-    // One round: making a million edits takes far longer than saving them.
-    const ztr::bench::Timing many = ztr::bench::Rounds(1, saveAs(scattered));
+    const ztr::bench::Timing many = ztr::bench::Rounds(rounds, saveAs(scattered));
 
     std::printf("Saving a page-cached 1 GiB file, %d rounds, min/median:\n", rounds);
     Print("CopyFileW (the anchor)", copyTime, copyTime);
     Print("1 MiB ReadFile/WriteFile loop", loop, copyTime);
     Print("the same loop with the final flush", flushed, copyTime);
     Print("Save As, 3 small edits", three, copyTime);
-    Print("Save As, 1,000,000 scattered overwrites (1 round)", many, copyTime);
+    Print("Save As, 1,000,000 scattered overwrites", many, copyTime);
     if (failed) std::printf("  (a copy or a save FAILED)\n");
     DeleteFileW(copy.c_str());
     DeleteFileW(saved.c_str());

@@ -125,13 +125,22 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 }
 
 std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    const PatchChunk fromTable = [](const void* self, std::uint64_t fileOffset, std::uint8_t* chunk,
+                                    std::size_t length) {
+        static_cast<const EditableDocument*>(self)->ApplyOverwrites(fileOffset, chunk, length);
+    };
+    return MergeInto(offset, out, fromTable, this);
+}
+
+std::size_t EditableDocument::MergeInto(std::uint64_t offset, std::span<std::uint8_t> out, PatchChunk patch,
+                                        const void* context) const {
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
 
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
-        ApplyOverwrites(offset, out.data(), got);
+        patch(context, offset, out.data(), got);
         return got;
     }
 
@@ -172,7 +181,7 @@ std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
         const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
-        ApplyOverwrites(cur, out.data() + filled, got);
+        patch(context, cur, out.data() + filled, got);
         filled += got;
         if (got < want) break;
         cur += want;
