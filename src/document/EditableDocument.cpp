@@ -432,6 +432,30 @@ bool EditableDocument::DeleteRange(std::uint64_t offset, std::uint64_t count) {
 
 // All or nothing: a failed insertion takes back the deletion through its own record.
 bool EditableDocument::ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& bytes) {
+    return Replace(offset, count, &bytes, nullptr);
+}
+
+bool EditableDocument::ReplaceRangeTaking(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& bytes) {
+    return Replace(offset, count, nullptr, &bytes);
+}
+
+// InsertBytes that moves `bytes` into a new run (or copies them into an existing one).
+bool EditableDocument::InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes) {
+    if (!IsOpen() || offset > EditedSize()) return false;
+    if (bytes.empty()) return true;
+    const std::uint64_t count = bytes.size();
+    RecordScope scope(*this, EditKind::Insert);
+    if (!scope.Ready() || !InsertCore(offset, nullptr, &bytes)) return false;
+    EditRecord record;
+    record.type = EditRecord::Type::Insert;
+    record.offset = offset;
+    record.count = count;
+    scope.Add(std::move(record));
+    return true;
+}
+
+bool EditableDocument::Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
+                               std::vector<std::uint8_t>* take) {
     if (!IsOpen()) return false;
     const std::uint64_t size = EditedSize();
     if (offset > size || count > size - offset) return false;
@@ -441,7 +465,8 @@ bool EditableDocument::ReplaceRange(std::uint64_t offset, std::uint64_t count, c
     IEditableDocument& self = *this;
     bool done = false;
     try {
-        done = self.DeleteRange(offset, count) && self.InsertBytes(offset, bytes);
+        done =
+            self.DeleteRange(offset, count) && (copy ? self.InsertBytes(offset, *copy) : InsertTaking(offset, *take));
     } catch (const std::bad_alloc&) {
         done = false;
     } catch (...) {

@@ -40,6 +40,7 @@ public:
     bool DeleteByte(std::uint64_t offset) override;
     bool DeleteRange(std::uint64_t offset, std::uint64_t count) override;
     bool ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& bytes) override;
+    bool ReplaceRangeTaking(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& bytes) override;
     bool IsModified() const override;
     std::uint64_t EditedSize() const override;
 
@@ -160,6 +161,9 @@ private:
     // Puts the overwrites into a chunk read from `fileOffset`; `context` is the caller's.
     using PatchChunk = void (*)(const void* context, std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length);
     // ReadInto with the overwrites applied by `patch` instead of looked up in `overwrites`.
+    bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
+    bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
+                 std::vector<std::uint8_t>* take);
     std::size_t MergeInto(std::uint64_t offset, std::span<std::uint8_t> out, PatchChunk patch,
                           const void* context) const;
     void EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run, std::uint64_t from,

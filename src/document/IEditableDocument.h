@@ -34,6 +34,11 @@ public:
     virtual bool ReplaceRange(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>& bytes) = 0;
     virtual bool IsModified() const = 0;
     virtual std::uint64_t EditedSize() const = 0;
+    // ReplaceRange that may take the bytes instead of copying them (a huge paste is then held once);
+    // `bytes` is left empty or unchanged.
+    virtual bool ReplaceRangeTaking(std::uint64_t offset, std::uint64_t count, std::vector<std::uint8_t>& bytes) {
+        return ReplaceRange(offset, count, bytes);
+    }
 
     virtual void BeginEditStep(EditKind /*kind*/, const EditCursor& /*before*/, bool /*joinLast*/ = false) {}
     virtual void EndEditStep(const EditCursor& /*after*/) {}

@@ -193,7 +193,8 @@ bool HexView::PasteFromClipboard() {
         return false;
     }
     EditStepScope step(model.editableDocument, EditKind::Paste, model.CursorNow());
-    if (!model.editableDocument->ReplaceRange(target.offset, target.replaceCount, bytes)) return false;
+    // Taken, not copied, by a document that can: the bytes are then held once.
+    if (!model.editableDocument->ReplaceRangeTaking(target.offset, target.replaceCount, bytes)) return false;
 
     model.hasPendingNibble = false;
     model.RelayoutForSize();

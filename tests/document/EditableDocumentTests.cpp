@@ -128,6 +128,26 @@ TEST_F(EditableDocumentTest, ReplaceRangeIsAllOrNothing) {
     EXPECT_EQ(All(), before);
 }
 
+TEST_F(EditableDocumentTest, ReplaceRangeTakingMovesTheBytesInAndUndoesLikeReplaceRange) {
+    OpenCounting(10);
+    Bytes bytes{0xA, 0xB, 0xC};
+    EXPECT_FALSE(doc.ReplaceRangeTaking(9, 2, bytes));
+    EXPECT_EQ(bytes, (Bytes{0xA, 0xB, 0xC})); // refused: left as it was
+    ASSERT_TRUE(doc.ReplaceRangeTaking(2, 3, bytes));
+    EXPECT_TRUE(bytes.empty()); // a new run: taken, not copied
+    EXPECT_EQ(All(), (Bytes{0, 1, 0xA, 0xB, 0xC, 5, 6, 7, 8, 9}));
+    // Beside an existing run the bytes are copied into it.
+    Bytes more{0xD};
+    ASSERT_TRUE(doc.ReplaceRangeTaking(3, 0, more));
+    EXPECT_EQ(All(), (Bytes{0, 1, 0xA, 0xD, 0xB, 0xC, 5, 6, 7, 8, 9}));
+    EditCursor show;
+    ASSERT_TRUE(doc.Undo(show));
+    ASSERT_TRUE(doc.Undo(show));
+    EXPECT_EQ(All(), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_TRUE(doc.Redo(show));
+    EXPECT_EQ(All(), (Bytes{0, 1, 0xA, 0xB, 0xC, 5, 6, 7, 8, 9}));
+}
+
 // An edited document whose InsertBytes fails after the deletion went through.
 class FailingInsertDocument : public EditableDocument {
 public:
