@@ -2,6 +2,8 @@
 // forwards and backwards, for 1-, 8- and 64-byte patterns, each beside two anchors measured in the same
 // run: raw ReadFile of the file into one buffer, and (under Wine) native `LC_ALL=C grep -c -F`.
 #include "document/EditableDocument.h"
+#include "encoding/TextEncoding.h"
+#include "search/FoldedSearch.h"
 #include "hexview/HexView.h"
 #include "search/ByteFinder.h"
 #include "search/RunSearch.h"
@@ -255,6 +257,29 @@ int main() {
             });
             PrintRow(forward ? "forward" : "backward", m, "engine", engine, raw, g);
             PrintRow(forward ? "forward" : "backward", m, "dialog's run", dialog, raw, g);
+        }
+    }
+    // Text that never occurs in the file (it holds no 0xFF): case-sensitive beside case-insensitive.
+    const double mib = static_cast<double>(kSize) / (1 << 20);
+    std::printf("\nText search of the 1 GiB file with no hit, MB/s (case-sensitive vs. Match case off):\n");
+    std::printf("  %-10s %-10s %12s %12s %7s\n", "encoding", "query", "exact", "folded", "ratio");
+    const std::pair<ztr::EncodingId, const char*> encodings[] = {
+        {ztr::EncodingId::Ascii, "ASCII"}, {ztr::EncodingId::Utf8, "UTF-8"}, {ztr::EncodingId::Utf16Le, "UTF-16LE"}};
+    for (const auto& [encoding, name] : encodings) {
+        for (const wchar_t* query : {L"Zantor", L"Hexadecimal editor"}) {
+            // The exact search looks for the same query with a byte the file lacks, like the folded one.
+            std::vector<std::uint8_t> exact = *ztr::EncodeText(query, encoding);
+            exact.back() = 0xFF;
+            double t0 = Now();
+            const auto e = ztr::SearchForward(&doc, exact, 0, nullptr, nullptr);
+            const double exactTime = Now() - t0;
+            const auto folded = ztr::FoldedPattern::Create(std::wstring(query) + L"\u00FF", encoding);
+            if (!folded) continue;
+            t0 = Now();
+            const auto f = ztr::SearchForwardFolded(&doc, *folded, 0, nullptr, nullptr);
+            const double foldedTime = Now() - t0;
+            std::printf("  %-10s %-10.10ls %12.0f %12.0f %7.2f%s\n", name, query, mib / exactTime, mib / foldedTime,
+                        exactTime / foldedTime, e.found || f.outcome.found ? "  (hit!)" : "");
         }
     }
     if (hit) std::printf("  (a search found a hit: the figures are not of a full scan)\n");
