@@ -24,6 +24,7 @@ const std::vector<CommandKey>& AppCommandKeys() {
         {ViewFindNext, 0, VK_F3, true, true},
         {ViewFindPrevious, FSHIFT, VK_F3, true, true},
         {ViewZoomIn, C, VK_OEM_PLUS, true, true},
+        {ViewZoomIn, CS, VK_OEM_PLUS, true, false}, // "+" is shifted on many layouts
         {ViewZoomIn, C, VK_ADD, true, false},
         {ViewZoomOut, C, VK_OEM_MINUS, true, true},
         {ViewZoomOut, C, VK_SUBTRACT, true, false},

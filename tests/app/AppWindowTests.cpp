@@ -298,6 +298,7 @@ TEST_F(AppWindowTest, EachKeyTranslatesToItsCommand) {
         {true, false, 'W', commands::FileClose},
         {true, false, VK_OEM_PLUS, commands::ViewZoomIn},
         {true, false, VK_ADD, commands::ViewZoomIn},
+        {true, true, VK_OEM_PLUS, commands::ViewZoomIn},
         {true, false, VK_OEM_MINUS, commands::ViewZoomOut},
         {true, false, VK_SUBTRACT, commands::ViewZoomOut},
         {true, false, '0', commands::ViewZoomReset},
@@ -475,6 +476,44 @@ TEST_F(AppWindowTest, EditHistoryListsTheStepsAndAClickMovesToOne) {
     EXPECT_EQ(app.Document().Size(), 63u);
     SendMessageW(window, WM_COMMAND, commands::ViewEditHistory, 0);
     EXPECT_FALSE(IsWindowVisible(app.EditHistory().Window()));
+    DestroyWindow(window);
+    PumpPending();
+}
+
+TEST_F(AppWindowTest, FindNextAndPreviousSearchForTheLastQuery) {
+    std::vector<std::uint8_t> bytes(64, 0);
+    for (std::size_t at : {10u, 30u}) {
+        bytes[at] = 0x41;
+        bytes[at + 1] = 0x42;
+    }
+    const std::wstring path = dir.File(L"find.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+    const std::wstring settingsPath = dir.File(L"settings.json");
+    const std::string json = "{\"searchHistory\": [{\"kind\": \"hex\", \"query\": \"41 42\"}]}";
+    ASSERT_TRUE(test::WriteFileBytes(settingsPath, std::vector<std::uint8_t>(json.begin(), json.end())));
+    AppWindow app;
+    app.UseSettingsFile(settingsPath);
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    auto selection = [&app] { return std::min(app.View().SelectionFirst(), app.View().SelectionLast()); };
+    SendMessageW(window, WM_COMMAND, commands::ViewFindNext, 0);
+    ASSERT_TRUE(app.View().HasSelection());
+    EXPECT_EQ(selection(), 10u);
+    SendMessageW(window, WM_COMMAND, commands::ViewFindNext, 0);
+    EXPECT_EQ(selection(), 30u);
+    SendMessageW(window, WM_COMMAND, commands::ViewFindPrevious, 0);
+    EXPECT_EQ(selection(), 10u);
+
+    // Not found: a message box on the main window, then the keyboard is back in the view.
+    {
+        MessageBoxAnswerer ok(IDOK);
+        SendMessageW(window, WM_COMMAND, commands::ViewFindPrevious, 0);
+        ok.Join();
+        EXPECT_TRUE(ok.Answered());
+        EXPECT_EQ(ok.Text(), LookupText("error.search_bytes_not_found"));
+    }
+    PumpPending();
+    EXPECT_EQ(GetFocus(), app.View().Window());
     DestroyWindow(window);
     PumpPending();
 }
