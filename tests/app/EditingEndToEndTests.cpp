@@ -111,17 +111,20 @@ TEST_F(EditingEndToEnd, UndoRedoAndSaveKeys) {
     Press('S', true);       // save
     Bytes expected = original;
     expected[0] = 0x41;
-    ASSERT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "Ctrl+S did not write the expected bytes";
-    EXPECT_TRUE(WaitFor([&] { return !Modified(window); }, 5000));
+    // Read only once the save is over: an open handle would make its final rename fail.
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 15000)) << "Ctrl+S did not save";
+    ASSERT_TRUE(FileIs(expected)) << "Ctrl+S did not write the expected bytes";
 
     // After the save, the keyboard is still in the view: another edit and save go through.
     Press('Y', true); // the history was cleared: nothing to redo
     Press(VK_RIGHT);
     Press('7');
     Press('7');
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000));
     Press('S', true);
     expected[2] = 0x77;
-    EXPECT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "the second save did not arrive";
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 15000)) << "the second save did not happen";
+    EXPECT_TRUE(FileIs(expected)) << "the second save did not arrive";
 }
 
 TEST_F(EditingEndToEnd, TypingInTheTextColumnUsesTheEncoding) {
@@ -135,11 +138,14 @@ TEST_F(EditingEndToEnd, TypingInTheTextColumnUsesTheEncoding) {
     Press('L');
     Press('L');
     Press('O'); // ASCII, through the keyboard
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000));
+    Sleep(300);
     Press('S', true);
     Bytes expected(48, 0);
     const Bytes hello = {'H', 'e', 'l', 'l', 'o'};
     std::copy(hello.begin(), hello.end(), expected.begin());
-    ASSERT_TRUE(WaitFor([&] { return FileIs(expected); }, 15000)) << "the typed ASCII text was not saved";
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 15000)) << "Ctrl+S did not save";
+    ASSERT_TRUE(FileIs(expected)) << "the typed ASCII text was not saved";
 
     // Posted from here on, so that they arrive in order.
     PostMessageW(window, WM_COMMAND, kEncodingUtf8, 0);
@@ -174,7 +180,8 @@ TEST_F(EditingEndToEnd, TypingInTheTextColumnUsesTheEncoding) {
     const Bytes typed = {'H', 'e', 'l', 'l', 'o', 'H', 'e', 'l', 'l', 'o', 0xC3, 0xA9, 'H',  0,    'e',
                          0,   'l', 0,   'l', 0,   'o', 0,   'H', 'e', 'l', 'l',  'o',  0x93, 0xFA, '!'};
     std::copy(typed.begin(), typed.end(), expected.begin());
-    if (!WaitFor([&] { return FileIs(expected); }, 15000)) {
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 15000)) << "the save did not happen";
+    if (!FileIs(expected)) {
         std::string got;
         for (std::uint8_t b : test::ReadFileBytes(path)) got += std::to_string(b) + " ";
         FAIL() << "file holds " << got;
