@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace ztr {
 
 namespace {
 constexpr std::uint64_t kChunk = 1048576;
-}
+constexpr std::size_t kFreeAsideEntries = 65536;
+} // namespace
 
 bool EditableDocument::IsOpen() const { return source.IsOpen(); }
 
@@ -482,6 +485,23 @@ bool EditableDocument::Replace(std::uint64_t offset, std::uint64_t count, const 
 // ---- file lifecycle ------------------------------------------------------------------------------
 
 void EditableDocument::ClearEdits() {
+    // A million edits take the best part of a second to free, which the user would wait for after a
+    // save or before another file opens: large structures are freed on a thread of their own.
+    if (insertions.size() + overwrites.size() + steps.size() >= kFreeAsideEntries) {
+        struct Doomed {
+            decltype(insertions) runs;
+            decltype(overwrites) bytes;
+            decltype(steps) history;
+        };
+        try {
+            auto doomed = std::make_unique<Doomed>();
+            doomed->runs.swap(insertions);
+            doomed->bytes.swap(overwrites);
+            doomed->history.swap(steps);
+            // Should the thread not start, the lambda and with it the structures are freed right here.
+            std::thread([doomed = std::move(doomed)]() mutable { doomed.reset(); }).detach();
+        } catch (const std::exception&) {}
+    }
     insertions.clear();
     deletedRanges.clear();
     overwrites.clear();
