@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Builds Zantor and saves PNGs of its menus, status bar and dialogs under Xvfb + Wine, once per DPI,
-# for checking by eye that no text is clipped or overlaps:
+# Builds Zantor and saves PNGs of its menus, status bar, dialogs and side windows under Xvfb + Wine, once per
+# DPI and language, for checking by eye that no text is clipped, overlaps or stays in English:
 #   bash tools/screenshot-ui.sh [dpi ...]        (default: 96 144)
-# Writes <build>/screenshots/<dpi>/*.png: main, statusbar, menu-<n> (n = 0 for File ...), goto, find, font, about,
-# prompt (the bookmark rename prompt). Each DPI gets its own Wine prefix with LogPixels set.
+#   ZTR_SHOT_LANGUAGES="en-US de-DE" (default) chooses the languages.
+# Writes <build>/screenshots/<language>-<dpi>/*.png: main, statusbar, menu-<n> (n = 0 for File ...), goto,
+# goto-past-end (its message), find, find-not-found, font, about, open (the file dialog), checksums, history
+# (the edit history), prompt (the bookmark rename prompt), bookmarks, panels (the data inspector and the struct
+# view with a pattern loaded). Each DPI gets its own Wine prefix with LogPixels set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
@@ -14,6 +17,8 @@ source "$ROOT/tools/screenshot-lib.sh"
 ztr_shot_prepare "$BUILD"
 DPIS=("$@")
 [ "${#DPIS[@]}" -gt 0 ] || DPIS=(96 144)
+read -r -a LANGUAGES <<<"${ZTR_SHOT_LANGUAGES:-en-US de-DE}"
+PATTERN="$ROOT/examples/patterns/bmp.zsp"
 
 SAMPLE="$BUILD/screenshot-sample.bin"
 head -c 4096 "$BUILD/bin/Zantor.exe" >"$SAMPLE"
@@ -33,47 +38,86 @@ shot() {
 }
 
 for dpi in "${DPIS[@]}"; do
-    OUT="$BUILD/screenshots/$dpi"
-    rm -rf "$OUT"
-    mkdir -p "$OUT"
-    ztr_shot_stage "$BUILD" "$APP" <<'JSON'
+    mkdir -p "$BUILD/screenshots/prefix-$dpi"
+    ztr_wine_start "$BUILD/screenshots/prefix-$dpi"
+    "$ZTR_WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 </dev/null
+    for language in "${LANGUAGES[@]}"; do
+        OUT="$BUILD/screenshots/$language-$dpi"
+        rm -rf "$OUT"
+        mkdir -p "$OUT"
+        ztr_shot_stage "$BUILD" "$APP" <<JSON
 {
+  "language": "$language",
   "analysis": {
     "dataInspector": { "visible": false },
     "structView": { "visible": false }
   }
 }
 JSON
-    mkdir -p "$BUILD/screenshots/prefix-$dpi"
-    ztr_wine_start "$BUILD/screenshots/prefix-$dpi"
-    "$ZTR_WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1 </dev/null
-    ztr_shot_start "$APP" "$SAMPLE"
+        ztr_shot_start "$APP" "$SAMPLE"
 
-    ztr_shot_capture "$OUT/main.png"
-    read -r sx sy sw sh _ < <(ztr_drive children | awk '$5 == "msctls_statusbar32"')
-    read -r rx ry _ < <(ztr_drive rect)
-    convert "$OUT/main.png" -crop "${sw}x${sh}+$((sx - rx))+$((sy - ry))" +repage "$OUT/statusbar.png"
+        ztr_shot_capture "$OUT/main.png"
+        read -r sx sy sw sh _ < <(ztr_drive children | awk '$5 == "msctls_statusbar32"')
+        read -r rx ry _ < <(ztr_drive rect)
+        convert "$OUT/main.png" -crop "${sw}x${sh}+$((sx - rx))+$((sy - ry))" +repage "$OUT/statusbar.png"
 
-    # File, Edit, View, Bookmarks, Settings, Help.
-    for i in $(seq 0 $((${ZTR_MENU_COUNT:-6} - 1))); do
-        shot "menu-$i" ztr_drive menu "$i"
+        # File, Edit, View, Bookmarks, Settings, Tools, Help.
+        for i in $(seq 0 $((${ZTR_MENU_COUNT:-7} - 1))); do
+            shot "menu-$i" ztr_drive menu "$i"
+        done
+
+        shot goto ztr_drive command 1006
+        # Go To past the end: the prompt answered with an offset beyond the sample, then its message.
+        if ztr_drive command 1006 && ztr_drive type Zantor.PromptDialog "FFFFFF"; then
+            sleep 1
+            ztr_shot_capture "$OUT/goto-past-end.png" || true
+            ztr_drive close || true
+            sleep 0.7
+        fi
+        shot find ztr_drive command 1005
+        if ztr_drive command 1005 && ztr_drive type Zantor.SearchDialog "01 02 03 04 05 06 07 08 09"; then
+            sleep 1.5
+            ztr_shot_capture "$OUT/find-not-found.png" || true
+            ztr_drive close || true
+            sleep 0.7
+            ztr_drive close || true
+            sleep 0.7
+        fi
+        shot font ztr_drive command 1032
+        shot about ztr_drive command 1036
+        shot open ztr_drive command 1001
+        ztr_drive close || true
+        sleep 0.5
+        shot checksums ztr_drive command 1060
+        shot history ztr_drive command 1039
+        ztr_drive command 1039 || true # the history window is not modal: the command closes it again
+        sleep 0.5
+        # A bookmark at the caret, the bookmark list, its first row selected, then Rename.
+        ztr_drive command 1046 || true
+        sleep 0.5
+        ztr_drive command 1047 || true
+        sleep 1
+        ztr_shot_capture "$OUT/bookmarks.png" || true
+        ztr_drive key Zantor.Bookmarks 40 || true
+        sleep 0.5
+        shot prompt ztr_drive post Zantor.Bookmarks 3101
+        ztr_drive command 1047 || true
+        sleep 0.5
+
+        # The data inspector and the struct view with a pattern loaded.
+        ztr_drive command 1033 || true
+        ztr_drive command 1034 || true
+        sleep 1
+        ztr_drive app 13 || true
+        ztr_drive open "$(winepath -w "$(realpath "$PATTERN")")" || true
+        sleep 2
+        ztr_drive redraw || true
+        sleep 1
+        ztr_shot_capture "$OUT/panels.png" || true
+
+        ztr_shot_stop
+        echo "$language at DPI $dpi: $(ls "$OUT" | tr '\n' ' ')"
     done
-
-    shot goto ztr_drive command 1006
-    shot find ztr_drive command 1005
-    shot font ztr_drive command 1032
-    shot about ztr_drive command 1036
-    # A bookmark at the caret, the bookmark list, its first row selected, then Rename.
-    ztr_drive command 1046 || true
-    sleep 0.5
-    ztr_drive command 1047 || true
-    sleep 1
-    ztr_drive key Zantor.Bookmarks 40 || true
-    sleep 0.5
-    shot prompt ztr_drive post Zantor.Bookmarks 3101
-
-    ztr_shot_stop
     ztr_wine_stop
     ZTR_XVFB_PID=""
-    echo "DPI $dpi: $(ls "$OUT" | tr '\n' ' ')"
 done

@@ -5,6 +5,7 @@
 //   ztr-drive key CLASS VK        WM_KEYDOWN/WM_KEYUP VK to the first child of the window of class CLASS
 //   ztr-drive post CLASS ID       WM_COMMAND ID to the visible window of class CLASS
 //   ztr-drive open PATH           types PATH into the open file dialog and confirms it
+//   ztr-drive type CLASS TEXT     puts TEXT into the first edit box of the window of class CLASS and confirms it
 //   ztr-drive close               cancels the foremost dialog or menu of the program
 //   ztr-drive rect                prints "x y w h" around all visible windows of the program
 //   ztr-drive above               prints "x y w h" of each visible window above the main window
@@ -206,6 +207,16 @@ int wmain(int argc, wchar_t** argv) {
         return PostMessageW(window, WM_COMMAND, MAKEWPARAM(_wtoi(argv[3]), 0), 0) ? 0 : 1;
     }
     if (verb == L"open" && argc > 2) return OpenFile(argv[2]);
+    if (verb == L"type" && argc > 3) {
+        const std::wstring name = argv[2];
+        HWND window = WaitFor([&name] { return VisibleOfClass(name.c_str()); });
+        if (window == nullptr) return 1;
+        HWND edit = WaitFor([window] { return FirstEdit(window); });
+        if (edit == nullptr) return 1;
+        SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return 0;
+    }
     if (verb == L"close") return CloseForemost();
     if (verb == L"redraw") {
         for (HWND hwnd : ProgramWindows())
