@@ -27,6 +27,7 @@ struct ChecksumDialogState {
     bool started = false;
     bool running = false;
     bool cancelRequested = false;
+    bool closeRequested = false; // Cancel, Escape or the close box while computing: stop, then close
     ChecksumResult result;
     HWND dialog = nullptr;
     HWND status = nullptr;
@@ -122,6 +123,11 @@ void Compute(ChecksumDialogState& state) {
         [&state](std::uint64_t done, std::uint64_t total) { ShowProgress(state, done, total); });
     state.running = false;
     if (state.dialog == nullptr || !IsWindow(state.dialog)) return;
+    if (state.closeRequested) {
+        state.done = true;
+        DestroyWindow(state.dialog);
+        return;
+    }
 
     const char* key = "dialog.checksum.done";
     switch (state.result.status) {
@@ -163,6 +169,7 @@ void CopyResult(ChecksumDialogState& state, int index) {
 void RequestClose(HWND window, ChecksumDialogState* state) {
     if (state != nullptr && state->running) {
         state->cancelRequested = true;
+        state->closeRequested = true;
         return;
     }
     if (state != nullptr) state->done = true;
@@ -222,7 +229,7 @@ ChecksumStatus ShowChecksumDialog(const ChecksumDialogRequest& request) {
         state.started = true;
         Compute(state);
     });
-    return state.started && !state.running ? state.result.status : ChecksumStatus::Cancelled;
+    return state.started ? state.result.status : ChecksumStatus::Cancelled;
 }
 
 } // namespace ztr

@@ -21,6 +21,7 @@ const std::vector<CommandKey>& AppCommandKeys() {
         {EditUndo, C, 'Z', true, true},
         {EditRedo, C, 'Y', true, true},
         {EditRedo, CS, 'Z', true, false},
+        {ViewReplace, C, 'H', true, true},
         {ViewFindNext, 0, VK_F3, true, true},
         {ViewFindPrevious, FSHIFT, VK_F3, true, true},
         {ViewZoomIn, C, VK_OEM_PLUS, true, true},

@@ -142,6 +142,10 @@ void AppWindow::RegisterCommands() {
         host.updateStatus = [this] { UpdateStatus(); };
         host.statusBar = statusBar;
         host.pumpMessages = [this] { PumpPendingMessages(); };
+        host.editable = &document;
+        host.formatCount = [this](std::uint64_t count) {
+            return FormatNumber(FormatLocale(), std::to_wstring(count), 0);
+        };
         return host;
     };
     actions[ViewFind] = [this, searchHost] {
@@ -150,6 +154,15 @@ void AppWindow::RegisterCommands() {
         searchRunning = false;
         searchProgressText.clear();
         UpdateStatus();
+    };
+    actions[ViewReplace] = [this, searchHost] {
+        SearchHost host = searchHost();
+        ShowReplaceDialog(host, mainWindow.Get(), instance);
+        searchRunning = false;
+        searchProgressText.clear();
+        UpdateTitle();
+        UpdateStatus();
+        RefreshAnalysis();
     };
     // Searches again for the newest query of the history, without the dialog.
     auto findAgain = [this, searchHost](SearchDirection direction) {
@@ -165,6 +178,8 @@ void AppWindow::RegisterCommands() {
         SearchDialogResult query;
         query.kind = static_cast<std::uint32_t>(last.kind == kSearchKindText ? SearchKind::Text : SearchKind::Hex);
         query.query = last.query;
+        query.matchCase = settings.searchMatchCase;
+        query.wrapAround = settings.searchWrapAround;
         RunSearch(host, query, direction, nullptr);
         searchRunning = false;
         searchProgressText.clear();

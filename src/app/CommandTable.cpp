@@ -87,6 +87,7 @@ std::vector<CommandEntry> MakeCommandList() {
                                 {EditCopyAsPythonBytes, L"EditCopyAsPythonBytes"},
                                 {EditCopyAsBase64, L"EditCopyAsBase64"},
                                 {EditCopyAsHexString, L"EditCopyAsHexString"},
+                                {ViewReplace, L"ViewReplace"},
                             });
     return list;
 }
@@ -100,7 +101,7 @@ bool IsRegistered(CommandId id) {
     if (id >= FileOpen && id <= ViewEncodingWindows1253) return true;
     if (id == ViewEncodingWindows1252) return true;
     if (id >= ViewEncodingAddFavorite && id <= EditRedo) return true;
-    if (id >= ToolsChecksums && id <= EditCopyAsHexString) return true;
+    if (id >= ToolsChecksums && id <= ViewReplace) return true;
     if (id == ViewFindNext || id == ViewFindPrevious || id == ViewHighlightChanges || id == ViewEditHistory)
         return true;
     return id >= FileSaveAs && id <= BookmarkClear;

@@ -195,6 +195,7 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     AddItem(menu(View), registry, ViewFind, "menu.view.find");
     AddItem(menu(View), registry, ViewFindNext, "menu.view.find_next");
     AddItem(menu(View), registry, ViewFindPrevious, "menu.view.find_previous");
+    AddItem(menu(View), registry, ViewReplace, "menu.view.replace");
     AddItem(menu(View), registry, ViewEditHistory, "menu.view.edit_history");
     AddItem(menu(View), registry, ViewGoTo, "menu.view.goto");
     AddSeparator(menu(View));

@@ -4,6 +4,7 @@
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 #include "search/FoldedSearch.h"
+#include "search/ReplaceEngine.h"
 #include "search/SearchDialog.h"
 #include "search/SearchHistory.h"
 
@@ -12,9 +13,10 @@
 namespace ztr {
 namespace {
 
-void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type) {
+void ShowMessage(const SearchHost& host, HWND dialog, const char* key, UINT type,
+                 const char* captionKey = "dialog.search.title") {
     const std::wstring text = LookupText(key);
-    const std::wstring caption = LookupText("dialog.search.title");
+    const std::wstring caption = LookupText(captionKey);
     if (host.showMessage)
         host.showMessage(dialog, text, caption, type);
     else
@@ -36,8 +38,8 @@ constexpr ULONGLONG kPumpIntervalMs = 50;
 // after every block, and a block takes far less than that.
 class SearchTicker {
 public:
-    SearchTicker(const SearchHost& host, HWND dialog)
-        : host(host), dialog(dialog), searching(LookupText("status.searching")), lastTick(GetTickCount64()) {}
+    SearchTicker(const SearchHost& host, HWND dialog, const char* statusKey = "status.searching")
+        : host(host), dialog(dialog), searching(LookupText(statusKey)), lastTick(GetTickCount64()) {}
 
     void Progress(std::uint64_t done_, std::uint64_t total_) {
         done = done_;
@@ -240,6 +242,184 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
         host.settings->appVersion = kAppVersion;
         if (host.saveSettings) host.saveSettings();
     }
+    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+}
+
+} // namespace ztr
+
+namespace ztr {
+namespace {
+
+void SaveOptions(SearchHost& host, bool matchCase, bool wrapAround) {
+    if (host.settings == nullptr ||
+        (host.settings->searchMatchCase == matchCase && host.settings->searchWrapAround == wrapAround))
+        return;
+    host.settings->searchMatchCase = matchCase;
+    host.settings->searchWrapAround = wrapAround;
+    host.settings->appVersion = kAppVersion;
+    if (host.saveSettings) host.saveSettings();
+}
+
+std::wstring CountText(const SearchHost& host, std::uint64_t count) {
+    return host.formatCount ? host.formatCount(count) : std::to_wstring(count);
+}
+
+} // namespace
+
+void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all,
+                HWND dialog) {
+    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return;
+    constexpr const char* kCaption = "dialog.replace.title";
+    SetSearchDialogNote(dialog, std::wstring());
+    if (host.editable == nullptr || !host.view->Editable()) {
+        ShowMessage(host, dialog, "error.replace_read_only", MB_ICONWARNING, kCaption);
+        return;
+    }
+
+    const bool isText = find.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool folded = isText && !find.matchCase;
+    const std::wstring query = TrimSearchQuery(find.query);
+    std::optional<std::vector<std::uint8_t>> exact;
+    std::optional<FoldedPattern> foldedPattern;
+    if (folded)
+        foldedPattern = FoldedPattern::Create(query, host.encoding);
+    else
+        exact = isText ? EncodeText(query, host.encoding) : ParseHexQuery(query);
+    if (!exact && !foldedPattern) {
+        ShowMessage(host, dialog, isText ? "error.search_invalid_text" : "error.search_invalid_hex", MB_ICONERROR,
+                    kCaption);
+        return;
+    }
+    const std::size_t queryLength = folded ? foldedPattern->EncodedLength() : exact->size();
+    if (queryLength == 0 || queryLength > kMaxSearchPattern) {
+        ShowMessage(host, dialog, "error.search_too_long", MB_ICONERROR, kCaption);
+        return;
+    }
+
+    // An empty replacement deletes the hits.
+    const bool replaceIsText = replace.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    std::vector<std::uint8_t> with;
+    if (replaceIsText ? !replace.text.empty() : !TrimSearchQuery(replace.text).empty()) {
+        const auto bytes = replaceIsText ? EncodeText(replace.text, host.encoding) : ParseHexQuery(replace.text);
+        if (!bytes) {
+            ShowMessage(host, dialog, replaceIsText ? "error.replace_invalid_text" : "error.replace_invalid_hex",
+                        MB_ICONERROR, kCaption);
+            return;
+        }
+        with = *bytes;
+    }
+    const bool overwrite = host.view->EditMode() == 0;
+    if (overwrite && with.size() != queryLength) {
+        ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kCaption);
+        return;
+    }
+
+    AddSearchHistory(host, SearchKindName(find.kind), query);
+    SaveOptions(host, find.matchCase, find.wrapAround);
+    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
+
+    std::optional<ReplaceMatcher> matcher;
+    if (folded)
+        matcher.emplace(std::move(*foldedPattern));
+    else
+        matcher.emplace(std::move(*exact));
+    const EditCursor before = host.view->Model().CursorNow();
+
+    if (!all) {
+        // The selected hit (the one the last Find Next selected) is replaced, then the next one selected.
+        if (host.view->HasSelection()) {
+            const std::uint64_t lo = std::min(host.view->SelectionFirst(), host.view->SelectionLast());
+            const std::uint64_t hi = std::max(host.view->SelectionFirst(), host.view->SelectionLast());
+            const std::uint64_t n = hi - lo + 1;
+            if (n <= matcher->MaxLength() && matcher->IsHit(host.document->Read(lo, n).bytes)) {
+                if (overwrite && n != with.size()) {
+                    ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kCaption);
+                    return;
+                }
+                EditCursor after;
+                after.caret = lo + with.size();
+                after.inTextColumn = before.inTextColumn;
+                bool replaced = false;
+                {
+                    EditStepScope step(host.editable, EditKind::Replace, before);
+                    replaced = host.editable->ReplaceRange(lo, n, with);
+                    step.SetAfter(after);
+                }
+                if (!replaced) {
+                    ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kCaption);
+                    return;
+                }
+                host.view->ShowEditCursor(after);
+            }
+        }
+        RunSearch(host, find, SearchDirection::Next, dialog);
+        return;
+    }
+
+    SetSearchState(host, true, LookupText("status.replacing"));
+    SearchTicker ticker(host, dialog, "status.replacing");
+    const SearchContinue shouldContinue = [&ticker] { return ticker.Continue(); };
+    const SearchProgress progress = [&ticker](std::uint64_t done, std::uint64_t total) {
+        ticker.Progress(done, total);
+    };
+    ReplaceAllResult result;
+    EditCursor after;
+    after.inTextColumn = before.inTextColumn;
+    {
+        EditStepScope step(host.editable, EditKind::Replace, before);
+        result = ReplaceAll(*host.editable, *matcher, with, overwrite, 0, shouldContinue, progress);
+        after.caret = result.count > 0 ? result.lastEnd : before.caret;
+        step.SetAfter(result.count > 0 ? after : before);
+    }
+    SetSearchState(host, false, std::wstring());
+    if (result.count > 0) host.view->ShowEditCursor(after);
+    if (host.updateStatus) host.updateStatus();
+
+    std::wstring note =
+        LookupText(result.status == ReplaceStatus::Cancelled ? "dialog.replace.cancelled" : "dialog.replace.count") +
+        L" " + CountText(host, result.count);
+    if (result.skipped > 0)
+        note += L"  " + LookupText("dialog.replace.skipped") + L" " + CountText(host, result.skipped);
+    SetSearchDialogNote(dialog, note);
+    if (result.status == ReplaceStatus::Failed)
+        ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kCaption);
+    else if (result.status == ReplaceStatus::Done && result.count == 0 && result.skipped == 0)
+        ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION, kCaption);
+}
+
+void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
+    if (host.document == nullptr || !host.document->IsOpen()) return;
+    SearchDialogTexts texts;
+    texts.title = LookupText("dialog.replace.title");
+    texts.typeLabel = LookupText("dialog.search.type");
+    texts.queryLabel = LookupText("dialog.search.query");
+    texts.close = LookupText("dialog.common.close");
+    texts.next = LookupText("dialog.search.next");
+    texts.hexType = LookupText("dialog.search.type.hex");
+    texts.textType = LookupText("dialog.search.type.text");
+    texts.matchCase = LookupText("dialog.search.match_case");
+    texts.wrapAround = LookupText("dialog.search.wrap_around");
+    texts.replaceLabel = LookupText("dialog.replace.with");
+    texts.replace = LookupText("dialog.replace.replace");
+    texts.replaceAll = LookupText("dialog.replace.replace_all");
+    const std::vector<SearchHistoryEntry> history =
+        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+    SearchOptions options;
+    if (host.settings != nullptr) {
+        options.matchCase = host.settings->searchMatchCase;
+        options.wrapAround = host.settings->searchWrapAround;
+    }
+    // The encoding stays the one of this moment for every search of this dialog.
+    SearchHost captured = host;
+    const SearchOptions chosen = RunReplaceDialog(
+        owner, instance, texts, history, SearchQueryLengthLimit(host.encoding), options,
+        [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
+            RunSearch(captured, result, direction, dialog);
+        },
+        [&captured](const SearchDialogResult& find, const ReplaceRequest& replace, bool all, HWND dialog) {
+            RunReplace(captured, find, replace, all, dialog);
+        });
+    SaveOptions(host, chosen.matchCase, chosen.wrapAround);
     if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 

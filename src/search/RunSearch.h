@@ -2,6 +2,8 @@
 #pragma once
 
 #include "encoding/EncodingCatalog.h"
+#include "document/IEditableDocument.h"
+#include "search/SearchDialog.h"
 #include "search/SearchEngine.h"
 #include "settings/AppSettings.h"
 
@@ -17,6 +19,7 @@ class HexView;
 // What a search needs of the main window. The shell fills it in; every callback may be empty.
 struct SearchHost {
     const IReadOnlyDocument* document = nullptr;
+    IEditableDocument* editable = nullptr;   // the same document, for replacing
     HexView* view = nullptr;                 // caret and selection in, the hit's selection out
     EncodingId encoding = EncodingId::Ascii; // the encoding current when the dialog opened
     AppSettings* settings = nullptr;         // holds the search history
@@ -28,6 +31,8 @@ struct SearchHost {
     std::function<void()> pumpMessages; // PumpPendingMessages
     // Replaces MessageBoxW (owner, text, caption, type) when set.
     std::function<void(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)> showMessage;
+    // A count in the user's number format; decimal digits when empty.
+    std::function<std::wstring(std::uint64_t)> formatCount;
 };
 
 // Adds an accepted query to the settings' history (appVersion set) and writes the settings.
@@ -39,6 +44,13 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
 
 // The action of the find command: runs the search dialog until it is closed.
 void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance);
+
+// Replace (all false): replaces the selection when it is a hit, then selects the next hit. Replace all:
+// every hit in the document, as one undo step, with progress and cancel like a search. Refused with a
+// message in read-only mode, and in overwrite mode when the replacement's length differs.
+void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all, HWND dialog);
+// The action of the replace command: runs the dialog in its replace form until it is closed.
+void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance);
 
 // The text query length limit of the dialog for an encoding: 2048 for the double-byte and UTF-16 ones.
 std::uint32_t SearchQueryLengthLimit(EncodingId encoding);

@@ -13,8 +13,13 @@ namespace {
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 constexpr int kSearchOptionsTop = 124;
-constexpr int kSearchButtonsTop = 154;
-constexpr int kSearchClientHeight = kSearchButtonsTop + 34 + 24;
+constexpr int kReplaceOptionsTop = 184;
+constexpr int OptionsTop(const SearchDialogState& state) {
+    return state.replaceMode ? kReplaceOptionsTop : kSearchOptionsTop;
+}
+constexpr int ClientHeight(bool replaceMode) {
+    return (replaceMode ? kReplaceOptionsTop : kSearchOptionsTop) + 30 + 58;
+}
 
 std::wstring WindowText(HWND window) {
     if (window == nullptr) return {};
@@ -34,6 +39,11 @@ void ReadQuery(SearchDialogState& state) {
     state.kind = static_cast<std::uint32_t>(TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex);
     state.options.matchCase = SendMessageW(state.matchCaseBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
     state.options.wrapAround = SendMessageW(state.wrapAroundBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (state.replaceMode) {
+        state.replacement.text = WindowText(state.replaceBox);
+        state.replacement.kind = static_cast<std::uint32_t>(
+            SendMessageW(state.replaceTypeBox, CB_GETCURSEL, 0, 0) == 1 ? SearchKind::Text : SearchKind::Hex);
+    }
 }
 
 // Case applies to text only: a hex query always matches exactly.
@@ -62,6 +72,10 @@ void ApplyLengthLimit(const SearchDialogState& state) {
     const std::uint32_t limit = TextTypeShown(state) ? state.maxQueryLength : kHexQueryLengthLimit;
     SendMessageW(state.queryBox, CB_LIMITTEXT, limit, 0);
     if (state.queryEdit != nullptr) SendMessageW(state.queryEdit, EM_LIMITTEXT, limit, 0);
+    if (state.replaceBox != nullptr) {
+        const bool text = SendMessageW(state.replaceTypeBox, CB_GETCURSEL, 0, 0) == 1;
+        SendMessageW(state.replaceBox, EM_LIMITTEXT, text ? state.maxQueryLength : kHexQueryLengthLimit, 0);
+    }
 }
 
 void CreateControls(HWND window, SearchDialogState& state) {
@@ -79,23 +93,55 @@ void CreateControls(HWND window, SearchDialogState& state) {
     // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
     // labels, right-aligned as at 96 DPI.
     auto buttonWidth = [&](const std::wstring& label) { return std::max(88, DialogTextWidth(window, label) + 24); };
-    const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next),
-              previousWidth = buttonWidth(t.previous);
-    const int closeX = 408 - closeWidth, nextX = closeX - 8 - nextWidth, previousX = nextX - 8 - previousWidth;
+    const int optionsTop = OptionsTop(state), buttonsTop = optionsTop + 30;
+    if (state.replaceMode) {
+        CreateDialogChild(window, 0, L"STATIC", t.replaceLabel, 0, 12, 124, 396, 20, 3113);
+        // The type box as wide as its longer item, the replacement box takes the rest of the row.
+        const int typeWidth = std::clamp(
+            std::max(DialogTextWidth(window, t.hexType), DialogTextWidth(window, t.textType)) + 40, 128, 220);
+        state.replaceTypeBox =
+            CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 148,
+                              typeWidth, 240, kReplaceTypeBoxId);
+        SendMessageW(state.replaceTypeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
+        SendMessageW(state.replaceTypeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
+        SendMessageW(state.replaceTypeBox, CB_SETCURSEL, state.replacement.kind != 0 ? 1 : 0, 0);
+        state.replaceBox =
+            CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state.replacement.text, WS_TABSTOP | ES_AUTOHSCROLL,
+                              20 + typeWidth, 148, 388 - typeWidth, 24, kReplaceBoxId);
+    }
+    // Replace mode has no Previous: Find Next, Replace, Replace All and Close share the row.
+    const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next);
+    const int previousWidth = state.replaceMode ? buttonWidth(t.replace) : buttonWidth(t.previous);
+    const int allWidth = state.replaceMode ? buttonWidth(t.replaceAll) : 0;
+    int closeX = 408 - closeWidth, allX = closeX - (state.replaceMode ? 8 + allWidth : 0);
+    int previousX = allX - 8 - previousWidth, nextX = previousX - 8 - nextWidth;
+    if (!state.replaceMode) {
+        nextX = closeX - 8 - nextWidth;
+        previousX = nextX - 8 - previousWidth;
+    }
     state.matchCaseBox = CreateDialogChild(window, 0, L"BUTTON", t.matchCase, WS_TABSTOP | BS_AUTOCHECKBOX, 12,
-                                           kSearchOptionsTop, 194, 20, kSearchMatchCaseId);
+                                           optionsTop, 194, 20, kSearchMatchCaseId);
     state.wrapAroundBox = CreateDialogChild(window, 0, L"BUTTON", t.wrapAround, WS_TABSTOP | BS_AUTOCHECKBOX, 214,
-                                            kSearchOptionsTop, 194, 20, kSearchWrapAroundId);
+                                            optionsTop, 194, 20, kSearchWrapAroundId);
     SendMessageW(state.matchCaseBox, BM_SETCHECK, state.options.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(state.wrapAroundBox, BM_SETCHECK, state.options.wrapAround ? BST_CHECKED : BST_UNCHECKED, 0);
-    state.previousButton = CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, kSearchButtonsTop,
-                                             previousWidth, 26, kSearchPreviousId);
-    state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX,
-                                         kSearchButtonsTop, nextWidth, 26, IDOK);
-    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, kSearchButtonsTop,
-                                          closeWidth, 26, IDCANCEL);
-    state.note =
-        CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kSearchButtonsTop + 34, 396, 20, kSearchNoteId);
+    // Tab order follows creation: Find Next first in replace mode, Previous first otherwise.
+    if (state.replaceMode) {
+        state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX,
+                                             buttonsTop, nextWidth, 26, IDOK);
+        state.replaceButton = CreateDialogChild(window, 0, L"BUTTON", t.replace, WS_TABSTOP, previousX, buttonsTop,
+                                                previousWidth, 26, kReplaceButtonId);
+        state.replaceAllButton = CreateDialogChild(window, 0, L"BUTTON", t.replaceAll, WS_TABSTOP, allX, buttonsTop,
+                                                   allWidth, 26, kReplaceAllButtonId);
+    } else {
+        state.previousButton = CreateDialogChild(window, 0, L"BUTTON", t.previous, WS_TABSTOP, previousX, buttonsTop,
+                                                 previousWidth, 26, kSearchPreviousId);
+        state.nextButton = CreateDialogChild(window, 0, L"BUTTON", t.next, WS_TABSTOP | BS_DEFPUSHBUTTON, nextX,
+                                             buttonsTop, nextWidth, 26, IDOK);
+    }
+    state.closeButton =
+        CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, buttonsTop, closeWidth, 26, IDCANCEL);
+    state.note = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, buttonsTop + 34, 396, 20, kSearchNoteId);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};
@@ -142,6 +188,15 @@ void OnCommand(HWND window, SearchDialogState& state, int id, int code) {
     case kSearchWrapAroundId:
         ReadQuery(state);
         return;
+    case kReplaceButtonId:
+    case kReplaceAllButtonId:
+        if (state.searching) return;
+        ReadQuery(state);
+        state.pendingReplace = id == kReplaceAllButtonId ? 2 : 1;
+        return;
+    case kReplaceTypeBoxId:
+        if (code == CBN_SELCHANGE) ApplyLengthLimit(state);
+        return;
     case kSearchQueryBoxId:
         if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) ReadQuery(state);
         return;
@@ -171,22 +226,28 @@ std::optional<LRESULT> HandleSearch(HWND window, SearchDialogState* state, UINT 
 }
 
 void EnableSearchControls(const SearchDialogState& state, bool enable) {
-    for (HWND control : {state.typeBox, state.queryBox, state.previousButton, state.nextButton, state.matchCaseBox,
-                         state.wrapAroundBox})
+    for (HWND control :
+         {state.typeBox, state.queryBox, state.previousButton, state.nextButton, state.matchCaseBox,
+          state.wrapAroundBox, state.replaceTypeBox, state.replaceBox, state.replaceButton, state.replaceAllButton})
         if (control != nullptr && IsWindow(control)) EnableWindow(control, enable ? TRUE : FALSE);
     if (enable && state.matchCaseBox != nullptr && IsWindow(state.matchCaseBox)) EnableMatchCase(state);
 }
 
 void RunPendingSearch(SearchDialogState& state) {
-    if (state.pendingDirection == 0) return;
+    if (state.pendingDirection == 0 && state.pendingReplace == 0) return;
     const auto direction = static_cast<SearchDirection>(state.pendingDirection);
+    const std::uint32_t replace = state.pendingReplace;
     state.pendingDirection = 0;
+    state.pendingReplace = 0;
     state.searching = true;
     state.cancelRequested = false;
     EnableSearchControls(state, false);
-    if (state.runSearch)
-        state.runSearch(SearchDialogResult{state.kind, state.query, state.options.matchCase, state.options.wrapAround},
-                        direction, state.dialog);
+    const SearchDialogResult find{state.kind, state.query, state.options.matchCase, state.options.wrapAround};
+    if (replace != 0) {
+        if (state.runReplace) state.runReplace(find, state.replacement, replace == 2, state.dialog);
+    } else if (state.runSearch) {
+        state.runSearch(find, direction, state.dialog);
+    }
     state.searching = false;
     EnableSearchControls(state, true);
     if (state.queryBox != nullptr && IsWindow(state.queryBox)) SetFocus(state.queryBox);
@@ -196,13 +257,31 @@ bool classRegistered = false;
 
 } // namespace
 
+namespace {
+
+SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state) {
+    if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
+                           classRegistered))
+        return state.options;
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kSearchDialogClassName;
+    setup.title = state.texts.title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = DialogWindowSize(420, ClientHeight(state.replaceMode), kStyle, kExStyle);
+    setup.state = &state;
+    RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
+    return state.options;
+}
+
+} // namespace
+
 SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
                               const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
                               std::uint32_t maxQueryLength, const SearchOptions& options,
                               const SearchCallback& callback, std::uint32_t initialKind) {
-    if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
-                           classRegistered))
-        return options;
     SearchDialogState state;
     state.texts = texts;
     state.initialQuery = initialQuery;
@@ -211,18 +290,22 @@ SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialog
     state.maxQueryLength = maxQueryLength;
     state.options = options;
     state.runSearch = callback;
+    return RunDialog(owner, instance, state);
+}
 
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kSearchDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(420, kSearchClientHeight, kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
-    return state.options;
+SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                               const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                               const SearchOptions& options, const SearchCallback& search,
+                               const ReplaceCallback& replace) {
+    SearchDialogState state;
+    state.texts = texts;
+    state.history = history;
+    state.maxQueryLength = maxQueryLength;
+    state.options = options;
+    state.replaceMode = true;
+    state.runSearch = search;
+    state.runReplace = replace;
+    return RunDialog(owner, instance, state);
 }
 
 SearchDialogState* SearchDialogStateOf(HWND dialog) {

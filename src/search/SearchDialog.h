@@ -20,6 +20,10 @@ inline constexpr int kSearchPreviousId = 3105;
 inline constexpr int kSearchMatchCaseId = 3106;
 inline constexpr int kSearchWrapAroundId = 3107;
 inline constexpr int kSearchNoteId = 3108;
+inline constexpr int kReplaceTypeBoxId = 3109;
+inline constexpr int kReplaceBoxId = 3110;
+inline constexpr int kReplaceButtonId = 3111;
+inline constexpr int kReplaceAllButtonId = 3112;
 // Room for 4096 bytes written as pairs with separating spaces.
 inline constexpr std::uint32_t kHexQueryLengthLimit = 12287;
 
@@ -34,6 +38,9 @@ struct SearchDialogTexts {
     std::wstring textType;
     std::wstring matchCase;
     std::wstring wrapAround;
+    std::wstring replaceLabel; // replace mode only
+    std::wstring replace;
+    std::wstring replaceAll;
 };
 
 struct SearchOptions {
@@ -44,6 +51,14 @@ struct SearchOptions {
 // Runs one search for the dialog; the window is the open dialog (owner of the message boxes).
 using SearchCallback = std::function<void(const SearchDialogResult&, SearchDirection, HWND dialog)>;
 
+// What replaces the hits: text in the search encoding or hexadecimal bytes, as typed (empty deletes).
+struct ReplaceRequest {
+    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
+    std::wstring text;
+};
+// Replaces the selected hit and finds the next one, or (all) every hit in the document.
+using ReplaceCallback = std::function<void(const SearchDialogResult&, const ReplaceRequest&, bool all, HWND dialog)>;
+
 struct SearchDialogState {
     SearchDialogTexts texts;
     std::wstring initialQuery;
@@ -52,6 +67,9 @@ struct SearchDialogState {
     std::wstring query;                  // the query box's text as last read
     std::uint32_t maxQueryLength = 4096; // for text queries
     SearchOptions options;
+    bool replaceMode = false;
+    ReplaceRequest replacement;       // the replace controls as last read
+    std::uint32_t pendingReplace = 0; // 0 = none, 1 = the selected hit, 2 = all
     bool done = false;
     bool searching = false;
     bool cancelRequested = false;
@@ -65,8 +83,13 @@ struct SearchDialogState {
     HWND closeButton = nullptr;
     HWND matchCaseBox = nullptr;
     HWND wrapAroundBox = nullptr;
-    HWND note = nullptr; // says that the last search wrapped around
+    HWND note = nullptr; // says that the last search wrapped around, or how many were replaced
+    HWND replaceTypeBox = nullptr;
+    HWND replaceBox = nullptr;
+    HWND replaceButton = nullptr;
+    HWND replaceAllButton = nullptr;
     SearchCallback runSearch;
+    ReplaceCallback runReplace;
 };
 
 // Shows the dialog over the owner and runs it until it is closed; the options as they were left.
@@ -76,6 +99,12 @@ SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialog
                               std::uint32_t maxQueryLength, const SearchOptions& options,
                               const SearchCallback& callback,
                               std::uint32_t initialKind = static_cast<std::uint32_t>(SearchKind::Hex));
+
+// The same dialog with a replacement and the Replace and Replace All buttons (no Previous).
+SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                               const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                               const SearchOptions& options, const SearchCallback& search,
+                               const ReplaceCallback& replace);
 
 // The state of an open search dialog; null for any other window.
 SearchDialogState* SearchDialogStateOf(HWND dialog);

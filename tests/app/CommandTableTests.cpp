@@ -14,7 +14,7 @@ using namespace commands;
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
     ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 4u + 2u /* undo, redo */ +
-                               4u /* find next, previous, highlight, history */);
+                               4u /* find next, previous, highlight, history */ + 1u /* replace */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -30,7 +30,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     EXPECT_EQ(list[34].id, 1315u);
     EXPECT_EQ(list[34].name, L"Language15");
     EXPECT_EQ(list[35].name, L"FileOpen");
-    EXPECT_EQ(list.back().name, L"EditCopyAsHexString");
+    EXPECT_EQ(list.back().name, L"ViewReplace");
 
     const std::map<CommandId, std::wstring> named = {
         {1001, L"FileOpen"},
@@ -126,6 +126,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {BookmarkClear, 0, 1, 1, 0, 0, 0},
         {EditReadOnly, 1, 1, 1, 0, 0, 1},
         {ViewFind, 1, 1, 1, 0, 0, 1},
+        {ViewReplace, 1, 1, 1, 0, 0, 1},
         {ViewGoTo, 1, 1, 1, 0, 0, 1},
         {ViewEncodingAscii + 11, 1, 1, 1, 0, 0, 1},
         {ViewZoomIn, 1, 1, 1, 0, 0, 1},

@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 246> kTextKeys = {
+inline constexpr std::array<const char*, 260> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -60,6 +60,13 @@ inline constexpr std::array<const char*, 246> kTextKeys = {
     "dialog.goto.prompt",
     "dialog.goto.title",
     "dialog.open.title",
+    "dialog.replace.cancelled",
+    "dialog.replace.count",
+    "dialog.replace.replace",
+    "dialog.replace.replace_all",
+    "dialog.replace.skipped",
+    "dialog.replace.title",
+    "dialog.replace.with",
     "dialog.search.match_case",
     "dialog.search.next",
     "dialog.search.previous",
@@ -79,6 +86,11 @@ inline constexpr std::array<const char*, 246> kTextKeys = {
     "error.open_failed",
     "error.open_new_instance_failed",
     "error.reload_failed",
+    "error.replace_failed",
+    "error.replace_invalid_hex",
+    "error.replace_invalid_text",
+    "error.replace_length_overwrite",
+    "error.replace_read_only",
     "error.save_external_change",
     "error.save_failed",
     "error.search_bytes_not_found",
@@ -186,6 +198,7 @@ inline constexpr std::array<const char*, 246> kTextKeys = {
     "menu.view.highlight_changes",
     "menu.view.language",
     "menu.view.language.system",
+    "menu.view.replace",
     "menu.view.theme",
     "menu.view.theme.black",
     "menu.view.theme.coolslate",
@@ -222,6 +235,7 @@ inline constexpr std::array<const char*, 246> kTextKeys = {
     "status.paste_size_mismatch",
     "status.readonly",
     "status.readonly_blocked",
+    "status.replacing",
     "status.saved",
     "status.saved_history_cleared",
     "status.saving",

@@ -69,33 +69,30 @@ TEST_F(ChecksumDialogTest, ShowsTheDigestsOfTheSelectionAndCopiesThem) {
     EXPECT_NE(copiedAll.find(L"SHA-256: " + sha256 + L"\r\n"), std::wstring::npos);
 }
 
-// Escape while a large document is being digested cancels it; nothing is shown and Copy stays disabled.
-TEST_F(ChecksumDialogTest, EscapeCancelsALongComputation) {
-    test::MemoryDocument document(std::vector<std::uint8_t>(512u << 20, 7));
-    HWND dialog = nullptr;
-    std::wstring status, value;
-    BOOL copyEnabled = TRUE;
-    TimerScript script({
-        [&] {
-            dialog = FindDialog(kChecksumDialogClassName);
-            if (dialog == nullptr) return false;
-            PostMessageW(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
-            return true;
-        },
-        [&] {
-            status = TextOf(GetDlgItem(dialog, kChecksumStatusId));
-            if (status != LookupText("dialog.checksum.cancelled")) return false;
-            value = TextOf(GetDlgItem(dialog, kChecksumValueId + 4));
-            copyEnabled = IsWindowEnabled(GetDlgItem(dialog, kChecksumCopyId + 4));
-            PostMessageW(dialog, WM_CLOSE, 0, 0);
-            return true;
-        },
-    });
-    EXPECT_EQ(ShowChecksumDialog(Request(document, 0, document.Size(), false)), ChecksumStatus::Cancelled);
-    EXPECT_TRUE(script.Finished());
-    EXPECT_EQ(status, LookupText("dialog.checksum.cancelled"));
-    EXPECT_TRUE(value.empty());
-    EXPECT_FALSE(copyEnabled);
+// Escape while a large document is being digested stops the work and closes the window; so does the close
+// box, and the document is never read to its end.
+TEST_F(ChecksumDialogTest, EscapeAndCloseCancelALongComputation) {
+    for (const bool escape : {true, false}) {
+        test::MemoryDocument document(std::vector<std::uint8_t>(512u << 20, 7));
+        BOOL copyEnabled = TRUE;
+        TimerScript script({
+            [&] {
+                HWND dialog = FindDialog(kChecksumDialogClassName);
+                if (dialog == nullptr) return false;
+                copyEnabled = IsWindowEnabled(GetDlgItem(dialog, kChecksumCopyId + 4));
+                if (escape)
+                    PostMessageW(GetDlgItem(dialog, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 0);
+                else
+                    PostMessageW(dialog, WM_CLOSE, 0, 0);
+                return true;
+            },
+        });
+        EXPECT_EQ(ShowChecksumDialog(Request(document, 0, document.Size(), false)), ChecksumStatus::Cancelled);
+        EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(FindDialog(kChecksumDialogClassName), nullptr);
+        EXPECT_FALSE(copyEnabled);
+        EXPECT_LT(document.bytesAsked, document.Size());
+    }
 }
 
 } // namespace
