@@ -16,7 +16,7 @@ int main() {
     const std::uint64_t size = 8ull << 20;
     std::printf("Replace all in an 8 MiB file, ms (us per hit):\n");
     std::printf("  %-8s %18s %18s\n", "hits", "same length", "other length");
-    for (std::uint64_t hits : {250ull, 1000ull, 4000ull, 8000ull}) {
+    for (std::uint64_t hits : {1000ull, 4000ull, 16000ull, 64000ull}) {
         std::vector<std::uint8_t> content(size, '.');
         const std::uint64_t step = size / hits;
         for (std::uint64_t i = 0; i < hits; ++i)

@@ -79,21 +79,32 @@ ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& m
                 from = hitStart + hitLength;
             }
             const std::uint64_t next = pos + std::max<std::uint64_t>(c, from);
-            // Back to front, so that the offsets of the hits before each one stay valid.
+            // Front to back, each hit moved by the size changes before it. The bytes both have in common
+            // are overwritten where they differ and only the rest inserted or deleted: overwrites leave the
+            // document's offset indexes alone, so equal lengths cost the same for any number of hits.
             std::int64_t delta = 0;
-            for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
-                if (!document.ReplaceRange(it->start, it->length, replacement)) {
+            for (const Hit& hit : batch) {
+                const std::uint64_t at = static_cast<std::uint64_t>(static_cast<std::int64_t>(hit.start) + delta);
+                const std::uint8_t* old = buffer.data() + (hit.start - pos);
+                const std::size_t common = std::min(hit.length, replacement.size());
+                bool done = true;
+                for (std::size_t i = 0; done && i < common; ++i)
+                    if (old[i] != replacement[i]) done = document.OverwriteByte(at + i, replacement[i]);
+                if (done && replacement.size() > hit.length) {
+                    done = document.InsertBytes(
+                        at + hit.length,
+                        std::vector<std::uint8_t>(replacement.begin() + static_cast<std::ptrdiff_t>(hit.length),
+                                                  replacement.end()));
+                } else if (done && replacement.size() < hit.length) {
+                    done = document.DeleteRange(at + replacement.size(), hit.length - replacement.size());
+                }
+                if (!done) {
                     result.status = ReplaceStatus::Failed;
                     return result;
                 }
-                delta += static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(it->length);
+                delta += static_cast<std::int64_t>(replacement.size()) - static_cast<std::int64_t>(hit.length);
+                result.lastEnd = at + replacement.size();
                 ++result.count;
-            }
-            if (!batch.empty()) {
-                const Hit& last = batch.back();
-                // The hits before the last one moved it by all of delta but its own share.
-                result.lastEnd =
-                    static_cast<std::uint64_t>(static_cast<std::int64_t>(last.start + last.length) + delta);
             }
             pos = static_cast<std::uint64_t>(static_cast<std::int64_t>(next) + delta);
         }

@@ -55,11 +55,11 @@ TEST(ReplaceAll, MatchesAReferenceOnRandomDocuments) {
     for (int round = 0; round < 12; ++round) {
         const bool large = round >= 4;
         const std::size_t size = large ? kSearchBlock * (1 + rng() % 3) + rng() % 5000 : 1 + rng() % 200;
-        // Large documents: longer patterns from four letters, some hundred hits in all.
+        // Large documents: longer patterns from four letters, some thousand hits per block.
         const int letters = large ? 4 : 3;
         Bytes content(size);
         for (auto& b : content) b = static_cast<std::uint8_t>('a' + rng() % letters);
-        Bytes pattern(large ? 6 + rng() % 3 : 1 + rng() % 4);
+        Bytes pattern(large ? 4 + rng() % 3 : 1 + rng() % 4);
         for (auto& b : pattern) b = static_cast<std::uint8_t>('a' + rng() % letters);
         if (round % 3 == 0) pattern.assign(pattern.size(), 'a'); // overlapping candidates
         Bytes with(rng() % 6);
@@ -83,7 +83,7 @@ TEST(ReplaceAll, MatchesAReferenceOnRandomDocuments) {
         EXPECT_EQ(result.count, expectedCount) << round;
         ASSERT_EQ(document.Size(), expected.size()) << round;
         EXPECT_TRUE(Content(document) == expected) << round;
-        if (expectedCount > 0) {
+        if (expected != content) { // a step that changed nothing is not kept
             EditCursor shown;
             EXPECT_TRUE(document.Undo(shown));
             EXPECT_TRUE(Content(document) == content) << "one undo step restores everything, round " << round;
