@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <utility>
 
 namespace ztr {
@@ -242,12 +243,16 @@ EditStepSummary EditableDocument::StepSummary(std::size_t index) const {
     summary.kind = step.kind;
     std::uint64_t written = 0;
     std::uint64_t removed = 0;
+    std::set<std::uint64_t> overwritten; // both digits of a byte overwrite it twice
     for (const EditRecord& record : step.records) {
         if (record.type == EditRecord::Type::Delete)
             removed += record.count;
-        else
+        else if (record.type == EditRecord::Type::Insert)
             written += record.count;
+        else
+            overwritten.insert(record.offset);
     }
+    written += overwritten.size();
     if (!step.records.empty()) summary.offset = step.records.front().offset;
     summary.length = std::max(written, removed);
     return summary;

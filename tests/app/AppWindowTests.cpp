@@ -6,6 +6,7 @@
 #include "i18n/StringTable.h"
 
 #include "MessagePump.h"
+#include "ScreenCapture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -455,7 +456,16 @@ TEST_F(AppWindowTest, EditHistoryListsTheStepsAndAClickMovesToOne) {
     EXPECT_EQ(std::wstring(text), LookupText("history.kind.delete"));
     ListView_GetItemText(list, 2, 1, text, 64);
     EXPECT_EQ(std::wstring(text), L"0x00000001");
+    ListView_GetItemText(list, 2, 2, text, 64);
+    EXPECT_EQ(std::wstring(text), L"1");
     EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), 3);
+    RedrawWindow(app.EditHistory().Window(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpPending();
+    const test::Image shot = test::CaptureWindow(app.EditHistory().Window());
+    ASSERT_FALSE(shot.Empty()) << "the screen cannot be captured";
+    EXPECT_GT(test::DistinctColours(shot), 8u) << "the history window looks blank";
+    EXPECT_TRUE(test::WritePng(shot, L"edit_history_screenshot.png"));
 
     // A click on the first step undoes the two after it.
     RECT row{};

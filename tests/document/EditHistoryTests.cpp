@@ -189,6 +189,7 @@ TEST_F(EditHistoryTest, JoinedDigitsAndEmptyStepsAndOpenSteps) {
     EXPECT_FALSE(doc.DeleteRange(40, 1));
     doc.EndEditStep(EditCursor{0});
     EXPECT_EQ(doc.StepCount(), 1u);
+    EXPECT_EQ(doc.StepSummary(0).length, 1u) << "one byte, though written twice";
 
     EditCursor shown;
     ASSERT_TRUE(doc.Undo(shown));
