@@ -90,12 +90,8 @@ JSON
         sleep 0.5
         shot checksums ztr_drive command 1060
         shot history ztr_drive command 1039
-        ztr_drive command 1039 || true # the history window is not modal: the command closes it again
-        sleep 0.5
-        # A bookmark at the caret, the bookmark list, its first row selected, then Rename.
+        # A bookmark at the caret (the first one opens the bookmark list), its first row selected, then Rename.
         ztr_drive command 1046 || true
-        sleep 0.5
-        ztr_drive command 1047 || true
         sleep 1
         ztr_shot_capture "$OUT/bookmarks.png" || true
         ztr_drive key Zantor.Bookmarks 40 || true

@@ -78,24 +78,46 @@ void ApplyLengthLimit(const SearchDialogState& state) {
     }
 }
 
+// 420 pixels, or what the buttons of the row and the two check boxes need side by side in this language.
+int SearchDialogClientWidth(const SearchDialogState& state) {
+    const SearchDialogTexts& t = state.texts;
+    HDC dc = GetDC(nullptr);
+    if (dc == nullptr) return 420;
+    HGDIOBJ old = SelectObject(dc, GetDialogFont());
+    auto width = [dc](const std::wstring& text) {
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    auto button = [&](const std::wstring& text) { return std::max(88, width(text) + 24) + 8; };
+    const int buttons = state.replaceMode ? button(t.next) + button(t.replace) + button(t.replaceAll) + button(t.close)
+                                          : button(t.previous) + button(t.next) + button(t.close);
+    // A check box's square and gap need some 30 pixels besides the label; each box has half of the row.
+    const int boxes = 2 * (std::max(width(t.matchCase), width(t.wrapAround)) + 40) + 16;
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::max({420, buttons - 8 + 24, boxes + 24});
+}
+
 void CreateControls(HWND window, SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
-    CreateDialogChild(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, 396, 20, 3101);
+    const int w = state.clientWidth;
+    CreateDialogChild(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, w - 24, 20, 3101);
     state.typeBox = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 12, 36,
-                                      396, 240, kSearchTypeBoxId);
+                                      w - 24, 240, kSearchTypeBoxId);
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
     SendMessageW(state.typeBox, CB_SETCURSEL, state.kind != 0 ? 1 : 0, 0);
-    CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, 396, 20, 3103);
+    CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, w - 24, 20, 3103);
     state.queryBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
-                                       WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, 396, 220,
+                                       WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, w - 24, 220,
                                        kSearchQueryBoxId);
     // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
     // labels, right-aligned as at 96 DPI.
     auto buttonWidth = [&](const std::wstring& label) { return std::max(88, DialogTextWidth(window, label) + 24); };
     const int optionsTop = OptionsTop(state), buttonsTop = optionsTop + 30;
     if (state.replaceMode) {
-        CreateDialogChild(window, 0, L"STATIC", t.replaceLabel, 0, 12, 124, 396, 20, 3113);
+        CreateDialogChild(window, 0, L"STATIC", t.replaceLabel, 0, 12, 124, w - 24, 20, 3113);
         // The type box as wide as its longer item, the replacement box takes the rest of the row.
         const int typeWidth = std::clamp(
             std::max(DialogTextWidth(window, t.hexType), DialogTextWidth(window, t.textType)) + 40, 128, 220);
@@ -107,22 +129,23 @@ void CreateControls(HWND window, SearchDialogState& state) {
         SendMessageW(state.replaceTypeBox, CB_SETCURSEL, state.replacement.kind != 0 ? 1 : 0, 0);
         state.replaceBox =
             CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state.replacement.text, WS_TABSTOP | ES_AUTOHSCROLL,
-                              20 + typeWidth, 148, 388 - typeWidth, 24, kReplaceBoxId);
+                              20 + typeWidth, 148, w - 32 - typeWidth, 24, kReplaceBoxId);
     }
     // Replace mode has no Previous: Find Next, Replace, Replace All and Close share the row.
     const int closeWidth = buttonWidth(t.close), nextWidth = buttonWidth(t.next);
     const int previousWidth = state.replaceMode ? buttonWidth(t.replace) : buttonWidth(t.previous);
     const int allWidth = state.replaceMode ? buttonWidth(t.replaceAll) : 0;
-    int closeX = 408 - closeWidth, allX = closeX - (state.replaceMode ? 8 + allWidth : 0);
+    int closeX = w - 12 - closeWidth, allX = closeX - (state.replaceMode ? 8 + allWidth : 0);
     int previousX = allX - 8 - previousWidth, nextX = previousX - 8 - nextWidth;
     if (!state.replaceMode) {
         nextX = closeX - 8 - nextWidth;
         previousX = nextX - 8 - previousWidth;
     }
     state.matchCaseBox = CreateDialogChild(window, 0, L"BUTTON", t.matchCase, WS_TABSTOP | BS_AUTOCHECKBOX, 12,
-                                           optionsTop, 194, 20, kSearchMatchCaseId);
-    state.wrapAroundBox = CreateDialogChild(window, 0, L"BUTTON", t.wrapAround, WS_TABSTOP | BS_AUTOCHECKBOX, 214,
-                                            optionsTop, 194, 20, kSearchWrapAroundId);
+                                           optionsTop, (w - 24) / 2 - 8, 20, kSearchMatchCaseId);
+    state.wrapAroundBox =
+        CreateDialogChild(window, 0, L"BUTTON", t.wrapAround, WS_TABSTOP | BS_AUTOCHECKBOX, 12 + (w - 24) / 2 + 8,
+                          optionsTop, (w - 24) / 2 - 8, 20, kSearchWrapAroundId);
     SendMessageW(state.matchCaseBox, BM_SETCHECK, state.options.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(state.wrapAroundBox, BM_SETCHECK, state.options.wrapAround ? BST_CHECKED : BST_UNCHECKED, 0);
     // Tab order follows creation: Find Next first in replace mode, Previous first otherwise.
@@ -141,7 +164,8 @@ void CreateControls(HWND window, SearchDialogState& state) {
     }
     state.closeButton =
         CreateDialogChild(window, 0, L"BUTTON", t.close, WS_TABSTOP, closeX, buttonsTop, closeWidth, 26, IDCANCEL);
-    state.note = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, buttonsTop + 34, 396, 20, kSearchNoteId);
+    state.note =
+        CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, buttonsTop + 34, w - 24, 20, kSearchNoteId);
 
     SetWindowTextW(state.queryBox, state.initialQuery.c_str());
     COMBOBOXINFO info{};
@@ -270,7 +294,8 @@ SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state
     setup.title = state.texts.title.c_str();
     setup.style = kStyle;
     setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(420, ClientHeight(state.replaceMode), kStyle, kExStyle);
+    state.clientWidth = SearchDialogClientWidth(state);
+    setup.windowSize = DialogWindowSize(state.clientWidth, ClientHeight(state.replaceMode), kStyle, kExStyle);
     setup.state = &state;
     RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
     return state.options;

@@ -60,6 +60,7 @@ struct ReplaceRequest {
 using ReplaceCallback = std::function<void(const SearchDialogResult&, const ReplaceRequest&, bool all, HWND dialog)>;
 
 struct SearchDialogState {
+    int clientWidth = 420; // wider when the labels of a language need it
     SearchDialogTexts texts;
     std::wstring initialQuery;
     std::vector<SearchHistoryEntry> history; // a copy, refreshed after every accepted query
