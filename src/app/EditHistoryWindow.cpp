@@ -203,6 +203,22 @@ LRESULT EditHistoryWindow::WindowMessage(HWND hwnd, UINT message, WPARAM wParam,
     case WM_SIZE:
         Layout();
         return 0;
+    case WM_DPICHANGED: {
+        const UINT dpi = LOWORD(wParam) == 0 ? 96 : LOWORD(wParam);
+        if (HFONT created = CreateFontW(FontHeightForDpi(9, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                                        DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI")) {
+            SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
+            font.Reset(created); // the list used the old one until now
+        }
+        for (int i = 0; i < kEditHistoryColumnCount; ++i)
+            ListView_SetColumnWidth(list, i, ScaleForDpi(kColumnWidths[i], dpi));
+        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
+            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
     case WM_CLOSE:
         if (shown) Toggle();
         return 0;
