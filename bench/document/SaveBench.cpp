@@ -102,7 +102,9 @@ int main() {
             edit(doc);
             SettleDisk();
             const double start = Now();
-            if (!doc.SaveAs(saved)) failed = true;
+            // With a progress callback, as the application saves.
+            std::uint64_t reported = 0;
+            if (!doc.SaveAs(saved, [&reported](std::uint64_t done, std::uint64_t) { reported = done; })) failed = true;
             return Now() - start;
         };
     };

@@ -128,22 +128,13 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 }
 
 std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    const PatchChunk fromTable = [](const void* self, std::uint64_t fileOffset, std::uint8_t* chunk,
-                                    std::size_t length) {
-        static_cast<const EditableDocument*>(self)->ApplyOverwrites(fileOffset, chunk, length);
-    };
-    return MergeInto(offset, out, fromTable, this);
-}
-
-std::size_t EditableDocument::MergeInto(std::uint64_t offset, std::span<std::uint8_t> out, PatchChunk patch,
-                                        const void* context) const {
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
 
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
-        patch(context, offset, out.data(), got);
+        ApplyOverwrites(offset, out.data(), got);
         return got;
     }
 
@@ -184,7 +175,7 @@ std::size_t EditableDocument::MergeInto(std::uint64_t offset, std::span<std::uin
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
         const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
-        patch(context, cur, out.data() + filled, got);
+        ApplyOverwrites(cur, out.data() + filled, got);
         filled += got;
         if (got < want) break;
         cur += want;

@@ -158,14 +158,9 @@ private:
     ResolvedPosition Resolve(std::uint64_t offset) const;
     void AddDeletedRange(std::uint64_t lo, std::uint64_t hi);
     void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length) const;
-    // Puts the overwrites into a chunk read from `fileOffset`; `context` is the caller's.
-    using PatchChunk = void (*)(const void* context, std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length);
-    // ReadInto with the overwrites applied by `patch` instead of looked up in `overwrites`.
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
     bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
                  std::vector<std::uint8_t>* take);
-    std::size_t MergeInto(std::uint64_t offset, std::span<std::uint8_t> out, PatchChunk patch,
-                          const void* context) const;
     void EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run, std::uint64_t from,
                        std::uint64_t to);
     void AdjustRunIndex(std::uint64_t key, std::int64_t delta);

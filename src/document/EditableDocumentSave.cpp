@@ -222,26 +222,12 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     return true;
 }
 
-// The edited content goes through two owned 1 MiB buffers: each is filled as ReadInto fills it (runs,
-// file bytes and overwrites merged in place) while a writer thread writes the other, so reading and
+// The edited content goes through two owned 1 MiB buffers: each is filled with ReadInto (runs, file
+// bytes and overwrites merged in place) while a writer thread writes the other, so reading and
 // writing overlap and nothing is allocated per chunk. Small runs and stretches share one write.
+// Nothing is kept across the progress callback: each chunk looks its edits up afresh.
 bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const {
     const std::uint64_t edited = EditedSize();
-    // The overwrites as one sorted array, walked once: a table of a million entries is far slower to
-    // walk between writes than in one go.
-    struct Patches {
-        std::vector<std::pair<std::uint64_t, std::uint8_t>> list;
-        std::size_t next = 0; // chunks come in rising file order
-    } patches;
-    patches.list.reserve(overwrites.size());
-    for (const auto& entry : overwrites) patches.list.push_back(entry);
-    const PatchChunk fromList = [](const void* context, std::uint64_t fileOffset, std::uint8_t* chunk,
-                                   std::size_t length) {
-        auto& p = *static_cast<Patches*>(const_cast<void*>(context));
-        while (p.next < p.list.size() && p.list[p.next].first < fileOffset) ++p.next;
-        for (; p.next < p.list.size() && p.list[p.next].first - fileOffset < length; ++p.next)
-            chunk[static_cast<std::size_t>(p.list[p.next].first - fileOffset)] = p.list[p.next].second;
-    };
     DWORD writeError = ERROR_SUCCESS; // set by the writer thread, read after Finish
     ChunkPipe pipe(static_cast<std::size_t>(kChunk),
                    [out, &writeError](std::span<const std::uint8_t> chunk, std::uint64_t) {
@@ -256,7 +242,7 @@ bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const
         if (buffer.empty()) break; // the writer failed
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), edited - pos));
         ::SetLastError(ERROR_SUCCESS);
-        if (MergeInto(pos, buffer.first(want), fromList, &patches) != want) {
+        if (EditableDocument::ReadInto(pos, buffer.first(want)) != want) {
             DWORD readError = GetLastError();
             if (readError == ERROR_SUCCESS) readError = ERROR_HANDLE_EOF;
             pipe.Finish();
