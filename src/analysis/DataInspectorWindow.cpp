@@ -142,12 +142,11 @@ int DataInspectorWindow::WindowWidth() const {
     return MulDiv(windowWidth, static_cast<int>(dpi == 0 ? 96 : dpi), static_cast<int>(windowWidthDpi));
 }
 
-// Wide enough for the longest label beside a value column of its least width.
+// Wide enough for the longest label beside the longest value.
 void DataInspectorWindow::GrowToFitLabels() {
     RECT outer{}, client{};
     if (!window || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
-    const int needed =
-        Px(fittedLabelColumn + kInspectorMinValueColumn + 24.0f) + (outer.right - outer.left) - client.right;
+    const int needed = Px(fittedLabelColumn + fittedValueColumn) + (outer.right - outer.left) - client.right;
     if (outer.right - outer.left >= needed || IsZoomed(window)) return;
     windowWidth = needed;
     windowWidthDpi = dpi;
@@ -168,6 +167,9 @@ void DataInspectorWindow::MeasureLabels() {
     for (const std::wstring& label : labels.rows) widths.push_back(text->MeasureWidth(label));
     widths.push_back(text->MeasureWidth(labels.nameColumn));
     fittedLabelColumn = InspectorFittedLabelColumn(widths);
+    // The longest value the rows show: a 64-bit number in hexadecimal and decimal.
+    fittedValueColumn = std::max(std::ceil(text->MeasureWidth(L"0x0000000000000000 / 18446744073709551615")) + 24.0f,
+                                 kInspectorMinValueColumn);
 }
 
 std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {

@@ -105,6 +105,7 @@ private:
     float labelColumnWidth = kInspectorMinLabelColumn;
     bool labelColumnDragged = false; // the user's width holds over the fitted one
     float fittedLabelColumn = kInspectorMinLabelColumn;
+    float fittedValueColumn = kInspectorMinValueColumn;
     bool dragging = false;
     int completedPaints = 0;
     std::function<bool()> busyQuery;
