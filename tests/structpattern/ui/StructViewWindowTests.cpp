@@ -95,6 +95,32 @@ TEST(StructViewLayout, ColumnsDividersRowsAndButtons) {
     EXPECT_EQ(b.open.bottom, 36);
 }
 
+// At 144 DPI every length is half as long again; a button is as wide as its label needs.
+TEST(StructViewLayout, ScalesWithTheDpiAndButtonsFitTheirLabels) {
+    const StructMetrics m = StructMetricsFor(144);
+    EXPECT_EQ(m.rowHeight, 48);
+    EXPECT_EQ(m.tableTop, 144);
+    EXPECT_EQ(m.defaults[1], 330);
+    EXPECT_EQ(m.minimums[3], 180);
+    EXPECT_EQ(m.minTrackWidth, 780);
+    StructColumnWidths w = m.defaults;
+    EXPECT_EQ(StructColumnStart(w, 1, 0, m), 18 + 108 + 24);
+    EXPECT_EQ(StructRowAt(144 + 48 * 2 + 1, 0, 0, 10, m), 2);
+    EXPECT_EQ(StructDividerAt(w, 0, 0, StructColumnDivider(w, 0, 0, m) + 8, 100, m), 0);
+    const RECT menu = StructMenuButtonRect(w, 0, 0, m);
+    EXPECT_EQ(menu.right - menu.left, 30);
+    EXPECT_EQ(menu.bottom - menu.top, 27);
+
+    const StructButtonRects scaled = StructButtonLayout(1200, m);
+    EXPECT_EQ(scaled.reload.right - scaled.reload.left, 192);
+    EXPECT_EQ(scaled.open.bottom - scaled.open.top, 39);
+    // "Schließen" measured wider than the 80 pixels of Close: the button takes the label and its padding.
+    const StructButtonRects fitted = StructButtonLayout(800, kStructMetrics96, {0, 0, 120, 0});
+    EXPECT_EQ(fitted.close.right - fitted.close.left, 140);
+    EXPECT_EQ(fitted.info.right - fitted.info.left, 70);
+    EXPECT_EQ(fitted.reload.right, fitted.close.left - 8);
+}
+
 TEST(StructViewLayout, CopyTextOfEachState) {
     StructCopyTexts t{L"Struct View", L"Definition: a.zsp", L"Error", L"Offset", L"Value", L"Size", L"Name"};
     EXPECT_EQ(BuildStructCopyText(t, StructViewState::Error, L"line 3: bad", {}),
