@@ -39,6 +39,14 @@ struct ChecksumDialogState {
     ULONGLONG lastTick = 0;
 };
 
+// The algorithm names are the same in every language, but go through the language files like every text.
+std::wstring AlgorithmLabel(std::size_t algorithm) {
+    static const char* const kKeys[kChecksumAlgorithmCount] = {"dialog.checksum.crc32", "dialog.checksum.md5",
+                                                               "dialog.checksum.sha1", "dialog.checksum.sha256",
+                                                               "dialog.checksum.sha512"};
+    return LookupText(kKeys[algorithm]);
+}
+
 std::wstring RangeText(const ChecksumDialogRequest& request) {
     std::wstring text;
     if (request.isSelection && request.length > 0) {
@@ -64,8 +72,8 @@ void CreateControls(HWND window, ChecksumDialogState& state) {
     const int copyWidth = std::max(76, DialogTextWidth(window, copy) + 24);
     for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
         const int y = kRowTop + static_cast<int>(a) * kRowHeight;
-        CreateDialogChild(window, 0, L"STATIC", ChecksumAlgorithmName(static_cast<ChecksumAlgorithm>(a)), SS_NOPREFIX,
-                          12, y + 3, 80, 20, 3203 + static_cast<int>(a));
+        CreateDialogChild(window, 0, L"STATIC", AlgorithmLabel(a), SS_NOPREFIX, 12, y + 3, 80, 20,
+                          3203 + static_cast<int>(a));
         state.values[a] =
             CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 96, y,
                               kClientWidth - 96 - 12 - 8 - copyWidth, 24, kChecksumValueId + static_cast<int>(a));
@@ -157,7 +165,7 @@ void CopyResult(ChecksumDialogState& state, int index) {
     std::wstring text;
     if (index < 0) {
         for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-            text += ChecksumAlgorithmName(static_cast<ChecksumAlgorithm>(a));
+            text += AlgorithmLabel(a);
             text += L": " + DigestText(state.result.digests[a]) + L"\r\n";
         }
     } else {

@@ -1,5 +1,6 @@
 // Under every other language no window shows English: each word of three or more ASCII letters that an
 // English text uses must also occur in that language's own texts (names such as "UTF-8" or "Zantor" do).
+#include "analysis/ChecksumDialog.h"
 #include "analysis/DataInspectorLayout.h"
 #include "analysis/DataInspectorPanel.h"
 #include "app/AppWindow.h"
@@ -127,7 +128,11 @@ void CollectChildren(HWND window, const std::wstring& where, std::vector<std::pa
                     c.out->emplace_back(*c.where + L" column", caption);
                 }
             }
-            if (name != L"ComboBox" && id != 3302 && id != 3304) c.out->emplace_back(*c.where, TextOf(child));
+            // Digests are values, not texts.
+            const bool digest =
+                id >= kChecksumValueId && id < kChecksumValueId + static_cast<int>(kChecksumAlgorithmCount);
+            if (name != L"ComboBox" && id != 3302 && id != 3304 && !digest)
+                c.out->emplace_back(*c.where, TextOf(child));
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&context));
@@ -176,6 +181,8 @@ protected:
 
         CollectDialog(commands::ViewGoTo, L"Zantor.PromptDialog");
         CollectDialog(commands::ViewFind, L"Zantor.SearchDialog");
+        CollectDialog(commands::ViewReplace, L"Zantor.SearchDialog");
+        CollectDialog(commands::ToolsChecksums, L"Zantor.ChecksumDialog");
         CollectDialog(commands::SettingsFont, L"Zantor.FontDialog");
         CollectDialog(commands::HelpAbout, L"Zantor.AboutDialog");
 

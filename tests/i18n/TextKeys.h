@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 260> kTextKeys = {
+inline constexpr std::array<const char*, 265> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -40,10 +40,15 @@ inline constexpr std::array<const char*, 260> kTextKeys = {
     "dialog.checksum.computing",
     "dialog.checksum.copy",
     "dialog.checksum.copy_all",
+    "dialog.checksum.crc32",
     "dialog.checksum.done",
     "dialog.checksum.hash_failed",
+    "dialog.checksum.md5",
     "dialog.checksum.read_failed",
     "dialog.checksum.selection",
+    "dialog.checksum.sha1",
+    "dialog.checksum.sha256",
+    "dialog.checksum.sha512",
     "dialog.checksum.title",
     "dialog.checksum.whole_document",
     "dialog.common.cancel",
