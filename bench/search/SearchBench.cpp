@@ -264,7 +264,10 @@ int main() {
     std::printf("\nText search of the 1 GiB file with no hit, MB/s (case-sensitive vs. Match case off):\n");
     std::printf("  %-10s %-10s %12s %12s %7s\n", "encoding", "query", "exact", "folded", "ratio");
     const std::pair<ztr::EncodingId, const char*> encodings[] = {
-        {ztr::EncodingId::Ascii, "ASCII"}, {ztr::EncodingId::Utf8, "UTF-8"}, {ztr::EncodingId::Utf16Le, "UTF-16LE"}};
+        // Windows-1252 stands for the single-byte tables (ASCII cannot write the 0xFF that keeps the query absent).
+        {ztr::EncodingId::Windows1252, "cp1252"},
+        {ztr::EncodingId::Utf8, "UTF-8"},
+        {ztr::EncodingId::Utf16Le, "UTF-16LE"}};
     for (const auto& [encoding, name] : encodings) {
         for (const wchar_t* query : {L"Zantor", L"Hexadecimal editor"}) {
             // The exact search looks for the same query with a byte the file lacks, like the folded one.
