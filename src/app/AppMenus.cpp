@@ -4,13 +4,26 @@
 #include "app/Menus.h"
 #include "app/StatusBar.h"
 #include "i18n/StringTable.h"
-#include "settings/SettingsFile.h"
+#include "settings/SettingsStartup.h"
+
+#include <utility>
+#include <vector>
 
 namespace ztr {
 
 void AppWindow::SaveSettingsQuietly() {
     settings.appVersion = kAppVersion;
-    SaveSettings(settings, settingsPath); // a failed write is not reported
+    const std::vector<std::wstring> recent = settings.recentFiles;
+    SettingsNotice notice = SettingsNotice::None;
+    const bool saved = SaveSettingsChanges(settings, settingsBaseline, settingsPath, &notice);
+    if (notice == SettingsNotice::KeptBadCopy) ShowStatusMessage("status.settings_kept_bad");
+    if (saved) {
+        settingsFailureShown = false;
+        // Files that other instances opened meanwhile belong in this menu too.
+        if (settings.recentFiles != recent) RebuildMenu();
+    } else if (!std::exchange(settingsFailureShown, true)) {
+        ShowStatusMessage("status.settings_save_failed");
+    }
 }
 
 void AppWindow::RebuildMenu() {

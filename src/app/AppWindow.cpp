@@ -22,6 +22,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -67,7 +68,10 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     initialPath = std::move(path);
     SetStringTableBaseDirectory(ResourceBaseDirectory());
     settingsPath = settingsPathOverride.empty() ? ResolveSettingsPath() : settingsPathOverride;
-    settings = LoadSettingsAtStartup(settingsPath);
+    SettingsNotice notice = SettingsNotice::None;
+    settings = LoadSettingsAtStartup(settingsPath, &notice);
+    settingsBaseline = settings;
+    if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);
@@ -91,6 +95,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
 
     ShowWindow(mainWindow.Get(), SW_SHOW);
     UpdateWindow(mainWindow.Get());
+    if (startupNotice != nullptr) ShowStatusMessage(std::exchange(startupNotice, nullptr));
     return true;
 }
 

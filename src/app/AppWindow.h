@@ -120,6 +120,7 @@ private:
     void OnDestroy();
     void OnDropFiles(HDROP drop);
     bool OnDrawItem(const DRAWITEMSTRUCT& item);
+    // Writes this instance's changed settings; a failure is told once in the status bar.
     void SaveSettingsQuietly();
     // The language the number formatters use: the UI language setting.
     std::wstring FormatLocale() const;
@@ -173,6 +174,12 @@ private:
     std::wstring searchProgressText;
 
     AppSettings settings;
+    // The settings as this instance last read or wrote them: a save writes only what changed since.
+    AppSettings settingsBaseline;
+    // Told once: a failed settings write is not repeated in the status bar until a write works again.
+    bool settingsFailureShown = false;
+    // What start-up has to say about the settings file, shown once the status bar exists.
+    const char* startupNotice = nullptr;
 
     EditableDocument document;
 

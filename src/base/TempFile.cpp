@@ -1,5 +1,7 @@
 #include "base/TempFile.h"
 
+#include "base/FileRename.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <random>
@@ -49,6 +51,12 @@ std::wstring MakeTempFileName(unsigned attempt) {
     return name;
 }
 
+bool TempFile::Keep() {
+    if (deleteOnClose && !MarkForDeletion(handle.Get(), false)) return false;
+    deleteOnClose = false;
+    return true;
+}
+
 TempFile CreateTempFile(const std::wstring& destination) {
     TempFile temp;
     std::filesystem::path directory = std::filesystem::path(destination).parent_path();
@@ -62,12 +70,19 @@ TempFile CreateTempFile(const std::wstring& destination) {
     }
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         const std::wstring candidate = (directory / MakeTempFileName(attempt)).wstring();
-        UniqueHandle file(
-            CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle file(CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        // A folder that lets us create files but not delete them or set their access lists still
+        // takes a plain one.
+        if (!file && GetLastError() == ERROR_ACCESS_DENIED) {
+            file.Reset(
+                CreateFileW(candidate.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        }
         if (file) {
             temp.path = candidate;
             temp.handle = std::move(file);
             temp.ok = true;
+            temp.deleteOnClose = MarkForDeletion(temp.handle.Get(), true);
             return temp;
         }
         const DWORD error = GetLastError();

@@ -3,11 +3,18 @@
 #include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLock.h"
+#include "settings/SettingsMerge.h"
 
 #include <windows.h>
 
 namespace ztr {
 namespace {
+
+constexpr int kReadAttempts = 4;
+constexpr DWORD kReadRetryMs = 40;
+constexpr int kSaveAttempts = 4;
+constexpr DWORD kSaveRetryMs = 60;
 
 AppSettings Defaults() {
     AppSettings settings;
@@ -16,33 +23,96 @@ AppSettings Defaults() {
     return settings;
 }
 
+void Tell(SettingsNotice* notice, SettingsNotice what) {
+    if (notice != nullptr) *notice = what;
+}
+
+// A missing or unreadable file may only be between two steps of another program's replace.
+SettingsReadResult ReadWithRetries(const std::wstring& path, AppSettings& settings, const AppSettings& start) {
+    SettingsReadResult result = SettingsReadResult::Missing;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kReadRetryMs);
+        settings = start;
+        result = ReadSettingsFile(path, settings);
+        if (result == SettingsReadResult::Ok || result == SettingsReadResult::Unparsable) break;
+    }
+    return result;
+}
+
+bool KeepBadCopy(const std::wstring& path) { return CopyFileW(path.c_str(), BadSettingsCopyPath(path).c_str(), FALSE); }
+
 } // namespace
 
-AppSettings LoadSettingsAtStartup(const std::wstring& path) {
-    if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        AppSettings settings = Defaults();
-        SetStringTableLanguage(settings.language);
-        // Only a file that is really absent is created; on any other error (a locked or
-        // unreachable directory) an existing file must not be overwritten.
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) SaveSettings(settings, path);
-        return settings;
-    }
+std::wstring BadSettingsCopyPath(const std::wstring& path) { return path + L".bad"; }
 
+AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* notice) {
+    Tell(notice, SettingsNotice::None);
+    SettingsFileLock lock(path);
     AppSettings settings;
-    if (!LoadSettings(settings, path)) {
+    switch (ReadWithRetries(path, settings, AppSettings{})) {
+    case SettingsReadResult::Ok:
+        if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
+        if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+        SetStringTableLanguage(settings.language);
+        if (settings.appVersion != kAppVersion) {
+            settings.appVersion = kAppVersion;
+            SaveSettings(settings, path);
+        }
+        return settings;
+    case SettingsReadResult::Unparsable:
         settings = Defaults();
         SetStringTableLanguage(settings.language);
+        // The user's file is replaced only once a copy of it is safe.
+        if (KeepBadCopy(path)) {
+            Tell(notice, SettingsNotice::KeptBadCopy);
+            SaveSettings(settings, path);
+        }
         return settings;
+    case SettingsReadResult::Missing:
+        settings = Defaults();
+        SetStringTableLanguage(settings.language);
+        // Never over a file that appeared meanwhile.
+        SaveSettings(settings, path, nullptr, SettingsWriteMode::CreateNew);
+        return settings;
+    case SettingsReadResult::Unreadable:
+        break;
     }
-    if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
-    if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+    settings = Defaults();
     SetStringTableLanguage(settings.language);
-    if (settings.appVersion != kAppVersion) {
-        settings.appVersion = kAppVersion;
-        SaveSettings(settings, path);
-    }
     return settings;
+}
+
+bool SaveSettingsChanges(AppSettings& settings, AppSettings& baseline, const std::wstring& path,
+                         SettingsNotice* notice) {
+    Tell(notice, SettingsNotice::None);
+    SettingsFileLock lock(path);
+    for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
+        if (attempt > 0) Sleep(kSaveRetryMs * attempt);
+        AppSettings disk;
+        AppSettings record;
+        switch (ReadSettingsFile(path, disk)) {
+        case SettingsReadResult::Ok:
+            record = MergeSettings(baseline, settings, disk);
+            break;
+        case SettingsReadResult::Missing:
+            record = settings;
+            break;
+        case SettingsReadResult::Unparsable:
+            if (!KeepBadCopy(path)) continue;
+            Tell(notice, SettingsNotice::KeptBadCopy);
+            record = settings;
+            break;
+        case SettingsReadResult::Unreadable:
+            continue;
+        }
+        if (!SaveSettings(record, path)) continue;
+        settings.recentFiles = record.recentFiles;
+        settings.searchHistory = record.searchHistory;
+        baseline = settings;
+        return true;
+    }
+    Tell(notice, SettingsNotice::SaveFailed);
+    return false;
 }
 
 } // namespace ztr

@@ -1,5 +1,5 @@
 #pragma once
-// The settings at program start: read from the file, or defaults written to a new file.
+// The settings at program start, and every later write, with several instances sharing the file.
 
 #include "settings/AppSettings.h"
 
@@ -7,9 +7,29 @@
 
 namespace ztr {
 
-// Reads the settings file at path (rewriting it when another version wrote it), or creates it
-// with the defaults when there is none, and sets the UI language from the result. A file that
-// exists but cannot be read is left untouched and the defaults are used.
-AppSettings LoadSettingsAtStartup(const std::wstring& path);
+// What the user should be told about the settings file, once, in the status bar.
+enum class SettingsNotice {
+    None,
+    KeptBadCopy, // the file could not be read as settings: kept as "<name>.bad", defaults in use
+    SaveFailed,  // the settings could not be written, even after retrying
+};
+
+// The name under which an unparsable settings file is kept: the path followed by ".bad".
+std::wstring BadSettingsCopyPath(const std::wstring& path);
+
+// Reads the settings file at path (rewriting it when another version wrote it), or creates it with
+// the defaults when there is none, and sets the UI language from the result. A file that seems
+// missing is looked for again briefly first (another instance may be replacing it); defaults are
+// never written over a file that exists. A file that exists but cannot be read is left untouched
+// and the defaults are used; one that is not valid JSON is kept as BadSettingsCopyPath before the
+// defaults replace it. Holds the settings lock of the path meanwhile.
+AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* notice = nullptr);
+
+// Writes the values this instance changed since `baseline` into the file as it is now, under the
+// settings lock of the path, so that several instances never undo each other's changes; a failed
+// write is retried a few times. On success the lists of `settings` take in what other instances added
+// to them and `baseline` becomes `settings`. On failure `notice` says why.
+bool SaveSettingsChanges(AppSettings& settings, AppSettings& baseline, const std::wstring& path,
+                         SettingsNotice* notice = nullptr);
 
 } // namespace ztr

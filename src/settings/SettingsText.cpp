@@ -4,13 +4,17 @@
 #include "settings/SettingsJson.h"
 #include "settings/Utf8Text.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace ztr {
 namespace {
 
-const char* Bool(bool value) { return value ? "true" : "false"; }
+const char* BoolText(bool value) { return value ? "true" : "false"; }
 
 std::string Quoted(std::wstring_view text) { return '"' + EscapeJsonBytes(WideToUtf8(text)) + '"'; }
 
@@ -32,48 +36,89 @@ std::string JoinHistory(const std::vector<SearchHistoryEntry>& history) {
     return text;
 }
 
-EncodingSettingObject ReadEncodingObject(std::string_view text) {
+using Json = nlohmann::json;
+
+// The member `key` of an object, or nothing; keys are found as keys, never as text elsewhere.
+const Json* Member(const Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
+const Json* Object(const Json& object, const char* key) {
+    const Json* member = Member(object, key);
+    return member != nullptr && member->is_object() ? member : nullptr;
+}
+
+std::optional<std::string> String(const Json& object, const char* key) {
+    const Json* member = Member(object, key);
+    if (member == nullptr || !member->is_string()) return std::nullopt;
+    return member->get<std::string>();
+}
+
+std::optional<bool> Bool(const Json& object, const char* key) {
+    const Json* member = Member(object, key);
+    if (member == nullptr || !member->is_boolean()) return std::nullopt;
+    return member->get<bool>();
+}
+
+// A number that a float holds; anything else gives nothing.
+std::optional<float> Number(const Json& object, const char* key) {
+    const Json* member = Member(object, key);
+    if (member == nullptr || !member->is_number()) return std::nullopt;
+    const double value = member->get<double>();
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+// The strings of an array member; other items are skipped.
+std::vector<std::string> Strings(const Json& object, const char* key) {
+    std::vector<std::string> items;
+    const Json* member = Member(object, key);
+    if (member == nullptr || !member->is_array()) return items;
+    for (const Json& item : *member)
+        if (item.is_string()) items.push_back(item.get<std::string>());
+    return items;
+}
+
+EncodingSettingObject ReadEncodingObject(const Json& root) {
     EncodingSettingObject object;
-    const std::optional<std::size_t> brace = LookupObject(text, "encoding");
-    if (!brace) return object;
+    const Json* encoding = Object(root, "encoding");
+    if (encoding == nullptr) return object;
     object.present = true;
-    object.kind = LookupString(text, "kind", *brace);
-    object.common = LookupString(text, "common", *brace);
-    if (const std::optional<std::size_t> charset = LookupObject(text, "charset", *brace)) {
-        object.charsetLanguage = LookupString(text, "language", *charset).value_or("");
-        object.charsetCode = LookupString(text, "code", *charset).value_or("");
+    object.kind = String(*encoding, "kind");
+    object.common = String(*encoding, "common");
+    if (const Json* charset = Object(*encoding, "charset")) {
+        object.charsetLanguage = String(*charset, "language").value_or("");
+        object.charsetCode = String(*charset, "code").value_or("");
     }
     return object;
 }
 
-void ApplyFont(std::string_view text, AppSettings& settings) {
-    // The font members are searched from the "font" key itself.
-    const std::optional<std::size_t> afterKey = FindQuotedKey(text, "font");
-    if (!afterKey) return;
-    const std::size_t from = *afterKey;
-    if (const auto family = LookupString(text, "family", from); family && !family->empty()) {
+void ApplyFont(const Json& root, AppSettings& settings) {
+    const Json* font = Object(root, "font");
+    if (font == nullptr) return;
+    if (const auto family = String(*font, "family"); family && !family->empty()) {
         settings.fontFamily = Utf8ToWide(*family);
     }
-    if (const auto size = LookupNumber(text, "size", from); size && *size > 0.0f) settings.fontSize = *size;
-    if (const auto bold = LookupBool(text, "bold", from)) settings.fontBold = *bold;
-    if (const auto italic = LookupBool(text, "italic", from)) settings.fontItalic = *italic;
+    if (const auto size = Number(*font, "size"); size && *size > 0.0f) settings.fontSize = *size;
+    if (const auto bold = Bool(*font, "bold")) settings.fontBold = *bold;
+    if (const auto italic = Bool(*font, "italic")) settings.fontItalic = *italic;
 }
 
-void ApplyAnalysis(std::string_view text, AppSettings& settings) {
-    const std::optional<std::size_t> analysis = LookupObject(text, "analysis");
-    if (!analysis) return;
-    if (const auto inspector = LookupObject(text, "dataInspector", *analysis)) {
-        if (const auto visible = LookupBool(text, "visible", *inspector)) settings.dataInspectorVisible = *visible;
+void ApplyAnalysis(const Json& root, AppSettings& settings) {
+    const Json* analysis = Object(root, "analysis");
+    if (analysis == nullptr) return;
+    if (const Json* inspector = Object(*analysis, "dataInspector")) {
+        if (const auto visible = Bool(*inspector, "visible")) settings.dataInspectorVisible = *visible;
     }
-    if (const auto structView = LookupObject(text, "structView", *analysis)) {
-        if (const auto visible = LookupBool(text, "visible", *structView)) settings.structViewVisible = *visible;
-        if (const auto format = LookupString(text, "byteArrayFormat", *structView)) {
+    if (const Json* structView = Object(*analysis, "structView")) {
+        if (const auto visible = Bool(*structView, "visible")) settings.structViewVisible = *visible;
+        if (const auto format = String(*structView, "byteArrayFormat")) {
             settings.byteArrayFormat = *format == "ascii" ? 1 : 0;
         }
-        if (const auto endian = LookupString(text, "endian", *structView)) settings.endian = *endian == "big" ? 1 : 0;
-        if (const auto base = LookupString(text, "numericBase", *structView)) {
-            settings.numericBase = *base == "dec" ? 1 : 0;
-        }
+        if (const auto endian = String(*structView, "endian")) settings.endian = *endian == "big" ? 1 : 0;
+        if (const auto base = String(*structView, "numericBase")) settings.numericBase = *base == "dec" ? 1 : 0;
     }
 }
 
@@ -121,19 +166,19 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "  \"encodingFavorites\": [" + FormatEncodingFavorites(settings.encodingFavorites) + "],\r\n";
     text += std::string("  \"theme\": \"") + ThemeName(settings.theme) + "\",\r\n";
     text += "  \"language\": \"" + language + "\",\r\n";
-    text += std::string("  \"highlightChanges\": ") + Bool(settings.highlightChanges) + ",\r\n";
+    text += std::string("  \"highlightChanges\": ") + BoolText(settings.highlightChanges) + ",\r\n";
     text += "  \"font\": {\r\n";
     text += "    \"family\": " + Quoted(settings.fontFamily) + ",\r\n";
     text += "    \"size\": " + FormatFontSize(settings.fontSize) + ",\r\n";
-    text += std::string("    \"bold\": ") + Bool(settings.fontBold) + ",\r\n";
-    text += std::string("    \"italic\": ") + Bool(settings.fontItalic) + "\r\n";
+    text += std::string("    \"bold\": ") + BoolText(settings.fontBold) + ",\r\n";
+    text += std::string("    \"italic\": ") + BoolText(settings.fontItalic) + "\r\n";
     text += "  },\r\n";
     text += "  \"analysis\": {\r\n";
     text += "    \"dataInspector\": {\r\n";
-    text += std::string("      \"visible\": ") + Bool(settings.dataInspectorVisible) + "\r\n";
+    text += std::string("      \"visible\": ") + BoolText(settings.dataInspectorVisible) + "\r\n";
     text += "    },\r\n";
     text += "    \"structView\": {\r\n";
-    text += std::string("      \"visible\": ") + Bool(settings.structViewVisible) + ",\r\n";
+    text += std::string("      \"visible\": ") + BoolText(settings.structViewVisible) + ",\r\n";
     text +=
         std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == 1 ? "ascii" : "hex") + "\",\r\n";
     text += std::string("      \"endian\": \"") + (settings.endian == 1 ? "big" : "little") + "\",\r\n";
@@ -143,56 +188,67 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "  \"recentFiles\": [" + JoinRecentFiles(settings.recentFiles) + "],\r\n";
     text += "  \"searchHistory\": [" + JoinHistory(settings.searchHistory) + "],\r\n";
     text += "  \"search\": {\r\n";
-    text += std::string("    \"matchCase\": ") + Bool(settings.searchMatchCase) + ",\r\n";
-    text += std::string("    \"wrapAround\": ") + Bool(settings.searchWrapAround) + "\r\n";
+    text += std::string("    \"matchCase\": ") + BoolText(settings.searchMatchCase) + ",\r\n";
+    text += std::string("    \"wrapAround\": ") + BoolText(settings.searchWrapAround) + "\r\n";
     text += "  }\r\n";
     text += "}\r\n";
     return text;
 }
 
-void ApplySettingsText(std::string_view text, AppSettings& settings) {
+std::optional<nlohmann::json> ParseSettingsJson(std::string_view text) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    Json root = Json::parse(RepairJsonText(text), nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    return root;
+}
 
-    if (const std::optional<EncodingId> encoding = ParseEncodingSetting(ReadEncodingObject(text))) {
+void ApplySettingsJson(const nlohmann::json& root, AppSettings& settings) {
+    if (const std::optional<EncodingId> encoding = ParseEncodingSetting(ReadEncodingObject(root))) {
         settings.encoding = *encoding;
     }
-    if (const auto version = LookupString(text, "appVersion"); version && !version->empty()) {
+    if (const auto version = String(root, "appVersion"); version && !version->empty()) {
         settings.appVersion = Utf8ToWide(*version);
     }
-    if (const auto theme = LookupString(text, "theme"); theme && !theme->empty()) {
-        settings.theme = ParseThemeName(*theme);
-    }
-    // Top level only: the charset form of "encoding" has a "language" member of its own.
-    if (const auto language = LookupTopLevelString(text, "language"); language && !language->empty()) {
+    if (const auto theme = String(root, "theme"); theme && !theme->empty()) settings.theme = ParseThemeName(*theme);
+    if (const auto language = String(root, "language"); language && !language->empty()) {
         settings.language = NormalizeLanguage(Utf8ToWide(*language));
     }
 
-    if (const auto highlight = LookupBool(text, "highlightChanges")) settings.highlightChanges = *highlight;
+    if (const auto highlight = Bool(root, "highlightChanges")) settings.highlightChanges = *highlight;
 
     settings.recentFiles.clear();
-    for (const std::string& file : LookupStringArray(text, "recentFiles")) {
+    for (const std::string& file : Strings(root, "recentFiles")) {
         if (settings.recentFiles.size() == kMaxRecentFiles) break;
         settings.recentFiles.push_back(Utf8ToWide(file));
     }
 
     settings.searchHistory.clear();
-    for (const std::string_view object : LookupObjectArray(text, "searchHistory")) {
-        if (settings.searchHistory.size() == kMaxSearchHistory) break;
-        const std::optional<std::string> kind = LookupString(object, "kind");
-        const std::optional<std::string> query = LookupString(object, "query");
-        if (!kind || !query) continue;
-        settings.searchHistory.push_back({Utf8ToWide(*kind), Utf8ToWide(*query)});
+    if (const Json* history = Member(root, "searchHistory"); history != nullptr && history->is_array()) {
+        for (const Json& entry : *history) {
+            if (settings.searchHistory.size() == kMaxSearchHistory) break;
+            const std::optional<std::string> kind = String(entry, "kind");
+            const std::optional<std::string> query = String(entry, "query");
+            if (!kind || !query) continue;
+            settings.searchHistory.push_back({Utf8ToWide(*kind), Utf8ToWide(*query)});
+        }
     }
 
-    if (const std::optional<std::size_t> search = LookupObject(text, "search")) {
-        if (const auto matchCase = LookupBool(text, "matchCase", *search)) settings.searchMatchCase = *matchCase;
-        if (const auto wrap = LookupBool(text, "wrapAround", *search)) settings.searchWrapAround = *wrap;
+    if (const Json* search = Object(root, "search")) {
+        if (const auto matchCase = Bool(*search, "matchCase")) settings.searchMatchCase = *matchCase;
+        if (const auto wrap = Bool(*search, "wrapAround")) settings.searchWrapAround = *wrap;
     }
 
-    settings.encodingFavorites = ParseEncodingFavorites(LookupLiteralStringArray(text, "encodingFavorites"));
+    settings.encodingFavorites = ParseEncodingFavorites(Strings(root, "encodingFavorites"));
 
-    ApplyFont(text, settings);
-    ApplyAnalysis(text, settings);
+    ApplyFont(root, settings);
+    ApplyAnalysis(root, settings);
+}
+
+bool ApplySettingsText(std::string_view text, AppSettings& settings) {
+    const std::optional<Json> root = ParseSettingsJson(text);
+    if (!root) return false;
+    ApplySettingsJson(*root, settings);
+    return true;
 }
 
 } // namespace ztr

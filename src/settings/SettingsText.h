@@ -3,7 +3,10 @@
 
 #include "settings/AppSettings.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +21,13 @@ std::string FormatFontSize(float size);
 
 // The whole file: fixed layout, two-space indentation, CR LF line ends, UTF-8 without BOM.
 std::string FormatSettingsText(const AppSettings& settings);
-// Updates settings from the values found in text; missing or malformed values keep what settings
-// holds. A leading UTF-8 byte order mark is ignored.
-void ApplySettingsText(std::string_view text, AppSettings& settings);
+// The text as a JSON object (a leading UTF-8 byte order mark ignored, malformed UTF-8 read as
+// U+FFFD), or nothing when it is not one.
+std::optional<nlohmann::json> ParseSettingsJson(std::string_view text);
+// Updates settings from the members of root: keys are looked up as keys of their objects; missing
+// keys and values of the wrong type keep what settings holds, the lists are replaced.
+void ApplySettingsJson(const nlohmann::json& root, AppSettings& settings);
+// ParseSettingsJson, then ApplySettingsJson; false, changing nothing, when text is not a JSON object.
+bool ApplySettingsText(std::string_view text, AppSettings& settings);
 
 } // namespace ztr

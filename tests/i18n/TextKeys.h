@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 265> kTextKeys = {
+inline constexpr std::array<const char*, 271> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -34,6 +34,7 @@ inline constexpr std::array<const char*, 265> kTextKeys = {
     "bookmark.toggle",
     "bookmark.visible",
     "confirm.reload_external_change",
+    "confirm.save_as_missing",
     "confirm.save_changes",
     "dialog.about.title",
     "dialog.checksum.cancelled",
@@ -224,6 +225,7 @@ inline constexpr std::array<const char*, 265> kTextKeys = {
     "status.clipboard_failed",
     "status.clipboard_publishing",
     "status.encoding",
+    "status.language_file_bad",
     "status.mode",
     "status.mode.insert",
     "status.mode.overwrite",
@@ -246,8 +248,11 @@ inline constexpr std::array<const char*, 265> kTextKeys = {
     "status.saving",
     "status.searching",
     "status.selected_bytes",
+    "status.settings_kept_bad",
+    "status.settings_save_failed",
     "status.unencodable",
     "status.zoom",
+    "structview.cancel.button",
     "structview.close.button",
     "structview.column.name",
     "structview.column.offset",
@@ -258,6 +263,7 @@ inline constexpr std::array<const char*, 265> kTextKeys = {
     "structview.error.prefix",
     "structview.header.definition",
     "structview.info.button",
+    "structview.loading",
     "structview.memory_error",
     "structview.open.button",
     "structview.reload.button",

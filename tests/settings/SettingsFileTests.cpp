@@ -4,6 +4,7 @@
 #include "base/UniqueHandle.h"
 #include "i18n/StringTable.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsMerge.h"
 #include "settings/SettingsStartup.h"
 #include "settings/SettingsText.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace ztr {
 namespace {
@@ -32,7 +34,8 @@ std::vector<fs::path> FilesIn(const fs::path& directory) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(directory)) {
         const fs::path name = entry.path().filename();
-        if (name == L"zantor.settings.json" || name.wstring().rfind(L"Zantor-", 0) == 0) files.push_back(name);
+        if (name.wstring().rfind(L"zantor.settings.json", 0) == 0 || name.wstring().rfind(L"Zantor-", 0) == 0)
+            files.push_back(name);
     }
     return files;
 }
@@ -166,6 +169,138 @@ TEST_F(SettingsStartupTest, UnwritableLocationStillGivesDefaults) {
     EXPECT_EQ(s.appVersion, L"v2.05");
     EXPECT_EQ(s.theme, 1u);
     EXPECT_FALSE(fs::exists(dir.Path() / L"missing"));
+}
+
+TEST_F(SettingsFileTest, CreateNewNeverReplacesAFile) {
+    ASSERT_TRUE(WriteText(path, "{\"theme\": \"Black\"}"));
+    EXPECT_FALSE(SaveSettings(AppSettings{}, path, nullptr, SettingsWriteMode::CreateNew));
+    EXPECT_EQ(ReadText(path), "{\"theme\": \"Black\"}");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{L"zantor.settings.json"});
+    fs::remove(path);
+    ASSERT_TRUE(SaveSettings(AppSettings{}, path, nullptr, SettingsWriteMode::CreateNew));
+    EXPECT_EQ(ReadText(path), FormatSettingsText(AppSettings{}));
+}
+
+TEST_F(SettingsStartupTest, UnparsableFileIsKeptAsBadAndReplacedByDefaults) {
+    const std::string broken = "{\"theme\": \"Black\", \"recentFiles\": [\"C:\\\\a.bin\"";
+    ASSERT_TRUE(WriteText(path, broken));
+    SettingsNotice notice = SettingsNotice::None;
+    const AppSettings s = LoadSettingsAtStartup(path, &notice);
+    EXPECT_EQ(notice, SettingsNotice::KeptBadCopy);
+    EXPECT_EQ(s.theme, 1u);
+    EXPECT_EQ(ReadText(BadSettingsCopyPath(path)), broken);
+    EXPECT_EQ(BadSettingsCopyPath(path), dir.File(L"zantor.settings.json.bad"));
+    EXPECT_EQ(ReadText(path), FormatSettingsText(s));
+}
+
+TEST_F(SettingsStartupTest, AFileThatAppearsMomentsLaterIsReadNotOverwritten) {
+    AppSettings other;
+    other.appVersion = L"v2.05";
+    other.theme = 3;
+    other.recentFiles = {L"C:\\other.bin"};
+    std::thread writer([&] {
+        Sleep(30);
+        SaveSettings(other, path);
+    });
+    const AppSettings s = LoadSettingsAtStartup(path);
+    writer.join();
+    EXPECT_EQ(s.theme, 3u);
+    EXPECT_EQ(s.recentFiles, other.recentFiles);
+    EXPECT_EQ(ReadText(path), FormatSettingsText(other));
+}
+
+class SettingsMergeTest : public SettingsStartupTest {};
+
+TEST(SettingsMerge, OnlyThisInstancesChangesAreApplied) {
+    AppSettings base;
+    base.recentFiles = {L"C:\\old1", L"C:\\old2"};
+    base.searchHistory = {{L"text", L"q1"}};
+    AppSettings mine = base;
+    mine.recentFiles.insert(mine.recentFiles.begin(), L"C:\\mine");
+    mine.searchHistory.insert(mine.searchHistory.begin(), {L"hex", L"00 ff"});
+    mine.fontSize = 20.0f;
+    mine.encoding = EncodingId::ShiftJis; // the charset form of the encoding object
+    AppSettings disk = base;
+    disk.recentFiles.insert(disk.recentFiles.begin(), L"C:\\theirs");
+    disk.theme = 3;
+    disk.fontBold = true;
+    disk.searchHistory.insert(disk.searchHistory.begin(), {L"text", L"theirs"});
+
+    const AppSettings merged = MergeSettings(base, mine, disk);
+    EXPECT_EQ(merged.recentFiles, (std::vector<std::wstring>{L"C:\\mine", L"C:\\theirs", L"C:\\old1", L"C:\\old2"}));
+    EXPECT_EQ(merged.searchHistory,
+              (std::vector<SearchHistoryEntry>{{L"hex", L"00 ff"}, {L"text", L"theirs"}, {L"text", L"q1"}}));
+    EXPECT_EQ(merged.theme, 3u);
+    EXPECT_TRUE(merged.fontBold);
+    EXPECT_EQ(merged.fontSize, 20.0f);
+    EXPECT_EQ(merged.encoding, EncodingId::ShiftJis);
+    // Nothing changed here: the file stays as it is.
+    EXPECT_TRUE(MergeSettings(base, base, disk) == disk);
+}
+
+TEST(SettingsMerge, ReopeningAnOlderFileMovesItToTheFront) {
+    AppSettings base;
+    base.recentFiles = {L"C:\\a", L"C:\\b", L"C:\\c"};
+    AppSettings mine = base;
+    mine.recentFiles = {L"C:\\c", L"C:\\a", L"C:\\b"};
+    AppSettings disk = base;
+    disk.recentFiles = {L"C:\\x", L"C:\\A", L"C:\\b", L"C:\\c"};
+    EXPECT_EQ(MergeSettings(base, mine, disk).recentFiles,
+              (std::vector<std::wstring>{L"C:\\c", L"C:\\x", L"C:\\A", L"C:\\b"}));
+}
+
+TEST_F(SettingsMergeTest, TwoInstancesKeepEachOthersRecentFiles) {
+    AppSettings seed;
+    seed.appVersion = L"v2.05";
+    seed.recentFiles = {L"C:\\seed"};
+    ASSERT_TRUE(SaveSettings(seed, path));
+    AppSettings a = LoadSettingsAtStartup(path), aBase = a;
+    AppSettings b = LoadSettingsAtStartup(path), bBase = b;
+
+    a.recentFiles.insert(a.recentFiles.begin(), L"C:\\a");
+    ASSERT_TRUE(SaveSettingsChanges(a, aBase, path));
+    b.recentFiles.insert(b.recentFiles.begin(), L"C:\\b");
+    b.theme = 0;
+    ASSERT_TRUE(SaveSettingsChanges(b, bBase, path));
+    EXPECT_EQ(b.recentFiles, (std::vector<std::wstring>{L"C:\\b", L"C:\\a", L"C:\\seed"}));
+
+    a.fontItalic = true;
+    ASSERT_TRUE(SaveSettingsChanges(a, aBase, path));
+    EXPECT_EQ(a.recentFiles, (std::vector<std::wstring>{L"C:\\b", L"C:\\a", L"C:\\seed"}));
+    EXPECT_TRUE(aBase == a);
+    AppSettings file;
+    ASSERT_EQ(ReadSettingsFile(path, file), SettingsReadResult::Ok);
+    EXPECT_EQ(file.recentFiles, a.recentFiles);
+    EXPECT_EQ(file.theme, 0u) << "B's theme stays although A never saw it";
+    EXPECT_TRUE(file.fontItalic);
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<fs::path>{L"zantor.settings.json"});
+}
+
+TEST_F(SettingsMergeTest, AFailedSaveSaysSoAndKeepsTheChangesForTheNextSave) {
+    const std::wstring missing = dir.File(L"missing\\zantor.settings.json");
+    AppSettings s, base;
+    s.theme = 3;
+    SettingsNotice notice = SettingsNotice::None;
+    EXPECT_FALSE(SaveSettingsChanges(s, base, missing, &notice));
+    EXPECT_EQ(notice, SettingsNotice::SaveFailed);
+    EXPECT_EQ(base.theme, 1u);
+    ASSERT_TRUE(fs::create_directory(dir.Path() / L"missing"));
+    EXPECT_TRUE(SaveSettingsChanges(s, base, missing, &notice));
+    EXPECT_EQ(notice, SettingsNotice::None);
+    AppSettings file;
+    ASSERT_EQ(ReadSettingsFile(missing, file), SettingsReadResult::Ok);
+    EXPECT_EQ(file.theme, 3u);
+}
+
+TEST_F(SettingsMergeTest, AnUnparsableFileIsKeptBeforeASaveReplacesIt) {
+    ASSERT_TRUE(WriteText(path, "not json"));
+    AppSettings s, base;
+    s.theme = 2;
+    SettingsNotice notice = SettingsNotice::None;
+    EXPECT_TRUE(SaveSettingsChanges(s, base, path, &notice));
+    EXPECT_EQ(notice, SettingsNotice::KeptBadCopy);
+    EXPECT_EQ(ReadText(BadSettingsCopyPath(path)), "not json");
+    EXPECT_EQ(ReadText(path), FormatSettingsText(s));
 }
 
 } // namespace

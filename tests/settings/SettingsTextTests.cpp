@@ -171,8 +171,9 @@ TEST(SettingsTextTest, ThemeNames) {
 
 TEST(SettingsTextTest, FontSizeReading) {
     const std::pair<std::string, float> cases[] = {
-        {"10.5", 10.5f}, {"0", 12.0f},    {"\"11\"", 12.0f}, {"-3", 12.0f},  {"+14", 14.0f},
-        {"  9", 9.0f},   {"8.5.1", 8.5f}, {"1e3", 1.0f},     {"abc", 12.0f}, {"1" + std::string(60, '0'), 12.0f},
+        {"10.5", 10.5f},  {"0", 12.0f},     {"\"11\"", 12.0f},     {"-3", 12.0f},
+        {"  9", 9.0f},    {"1e3", 1000.0f}, {"1e+06", 1000000.0f}, {"1000000", 1000000.0f},
+        {"2.5E1", 25.0f}, {"true", 12.0f},  {"null", 12.0f},       {"1" + std::string(60, '0'), 12.0f},
     };
     for (const auto& [value, size] : cases) {
         const std::string text = std::string("{\"font\": {\"size\": ") + value + "}}";
@@ -180,11 +181,101 @@ TEST(SettingsTextTest, FontSizeReading) {
     }
 }
 
+TEST(SettingsTextTest, BigFontSizesRoundTrip) {
+    for (const float size : {1000000.0f, 123456.0f, 0.5f, 3.0e9f}) {
+        AppSettings s;
+        s.fontSize = size;
+        EXPECT_EQ(Read(FormatSettingsText(s)).fontSize, size) << FormatFontSize(size);
+    }
+}
+
+TEST(SettingsTextTest, TextThatIsNoJsonObjectChangesNothing) {
+    AppSettings start;
+    start.theme = 0;
+    start.recentFiles = {L"kept"};
+    for (const char* text : {"", "[]", "\"theme\"", "{\"theme\": \"Black\",}", "{\"size\": 8.5.1}",
+                             "{\"font\": {\"italic\": True}}", "{\"theme\": \"Black\"} x", "\x00\x01"}) {
+        AppSettings read = start;
+        EXPECT_FALSE(ApplySettingsText(text, read)) << text;
+        EXPECT_TRUE(read == start) << text;
+    }
+}
+
+// Every key is found as a member of its own object, never as text elsewhere in the file.
+TEST(SettingsTextTest, KeysAreFoundAsKeys) {
+    struct Case {
+        const char* name;
+        std::string json;
+        void (*check)(const AppSettings&);
+    };
+    const Case cases[] = {
+        {"a search query \"theme\" is no theme",
+         R"({"searchHistory": [{"kind": "text", "query": "theme"}, {"kind": "text", "query": "Black"}]})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.theme, 1u);
+             ASSERT_EQ(s.searchHistory.size(), 2u);
+             EXPECT_EQ(s.searchHistory[0].query, L"theme");
+         }},
+        {"a query before the theme member does not hide it",
+         R"({"searchHistory": [{"kind": "text", "query": "theme"}], "theme": "Light"})",
+         [](const AppSettings& s) { EXPECT_EQ(s.theme, 0u); }},
+        {"a font named \"size\"", R"({"font": {"family": "size", "size": 9, "bold": true}})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.fontFamily, L"size");
+             EXPECT_EQ(s.fontSize, 9.0f);
+             EXPECT_TRUE(s.fontBold);
+         }},
+        {"a family \"bold\" before the bold member", R"({"font": {"family": "bold", "italic": true, "bold": false}})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.fontFamily, L"bold");
+             EXPECT_FALSE(s.fontBold);
+             EXPECT_TRUE(s.fontItalic);
+         }},
+        {"an unknown member inside encoding",
+         R"({"encoding": {"note": {"kind": "common", "common": "utf8"}, "kind": "common", "common": "Shift_JIS"}})",
+         [](const AppSettings& s) { EXPECT_EQ(s.encoding, EncodingId::ShiftJis); }},
+        {"an unknown object named like a member", R"({"x": {"font": {"size": 30}}, "font": {"size": 14}})",
+         [](const AppSettings& s) { EXPECT_EQ(s.fontSize, 14.0f); }},
+        {"the font members only count inside font", R"({"size": 30, "font": {"family": "Courier"}})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.fontSize, 12.0f);
+             EXPECT_EQ(s.fontFamily, L"Courier");
+         }},
+        {"a recent file named \"recentFiles\"", R"({"recentFiles": ["recentFiles", "b"], "theme": "Black"})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.recentFiles, (std::vector<std::wstring>{L"recentFiles", L"b"}));
+             EXPECT_EQ(s.theme, 3u);
+         }},
+        {"visible of the struct view is not the inspector's",
+         R"({"analysis": {"structView": {"visible": true}, "dataInspector": {"visible": false}}})",
+         [](const AppSettings& s) {
+             EXPECT_TRUE(s.structViewVisible);
+             EXPECT_FALSE(s.dataInspectorVisible);
+         }},
+        {"a member of the wrong type keeps the default", R"({"theme": 3, "font": "big", "recentFiles": "a"})",
+         [](const AppSettings& s) {
+             EXPECT_EQ(s.theme, 1u);
+             EXPECT_EQ(s.fontSize, 12.0f);
+             EXPECT_TRUE(s.recentFiles.empty());
+         }},
+        {"an escaped key is the same key", R"({"th\u0065me": "DarkBlue"})",
+         [](const AppSettings& s) { EXPECT_EQ(s.theme, 2u); }},
+        {"the key in another case is another key", R"({"Theme": "Black"})",
+         [](const AppSettings& s) { EXPECT_EQ(s.theme, 1u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppSettings read;
+        ASSERT_TRUE(ApplySettingsText(c.json, read));
+        c.check(read);
+    }
+}
+
 TEST(SettingsTextTest, FontMembersNeedTheFontKey) {
     const AppSettings read = Read("{\"family\": \"Courier\", \"bold\": true}");
     EXPECT_EQ(read.fontFamily, L"Consolas");
     EXPECT_FALSE(read.fontBold);
-    const AppSettings withFont = Read("{\"font\": {\"family\": \"Courier\", \"bold\": true, \"italic\": True}}");
+    const AppSettings withFont = Read("{\"font\": {\"family\": \"Courier\", \"bold\": true, \"italic\": \"true\"}}");
     EXPECT_EQ(withFont.fontFamily, L"Courier");
     EXPECT_TRUE(withFont.fontBold);
     EXPECT_FALSE(withFont.fontItalic);
@@ -230,6 +321,12 @@ TEST(SettingsTextTest, PathsWithBracketsAndEscapes) {
     EXPECT_EQ(read.recentFiles[0], L"C:\\a[1]\\b.bin");
     EXPECT_EQ(read.recentFiles[1], L"x\u00E9\U0001F600/y");
     EXPECT_EQ(read.recentFiles[2], L"lone\uFFFDz");
+}
+
+TEST(SettingsTextTest, MalformedUtf8IsReadAsReplacementCharacters) {
+    const AppSettings read = Read("{\"font\": {\"family\": \"Caf\xE9\"}, \"theme\": \"Black\"}");
+    EXPECT_EQ(read.fontFamily, L"Caf\uFFFD");
+    EXPECT_EQ(read.theme, 3u);
 }
 
 TEST(SettingsTextTest, ControlCharactersInQueries) {
@@ -305,7 +402,7 @@ TEST(SettingsTextTest, EveryTruncationIsReadWithoutHarm) {
     const std::string text = FormatSettingsText(test::RandomAppSettings(random));
     for (std::size_t length = 0; length <= text.size(); ++length) {
         AppSettings read;
-        ApplySettingsText(std::string_view(text).substr(0, length), read);
+        EXPECT_EQ(ApplySettingsText(std::string_view(text).substr(0, length), read), length >= text.size() - 2);
         EXPECT_LE(read.recentFiles.size(), kMaxRecentFiles);
         EXPECT_LE(read.encodingFavorites.size(), 3u);
     }

@@ -1,0 +1,85 @@
+#include "base/FileRename.h"
+
+#include <aclapi.h>
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+// FileRenameInfoEx and its flags (Windows 10 1607 and later), spelled out so that older SDK
+// targets compile too.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// The layout FILE_RENAME_INFO has for both classes: a flags word (or the BOOLEAN of the plain
+// class in its first byte), the root directory and the counted name.
+struct RenameInfo {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength;
+    WCHAR fileName[1];
+};
+
+bool SetRename(HANDLE file, FILE_INFO_BY_HANDLE_CLASS type, DWORD flags, const std::wstring& to) {
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::vector<std::byte> buffer(offsetof(RenameInfo, fileName) + nameBytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = flags;
+    info->rootDirectory = nullptr;
+    info->fileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->fileName, to.c_str(), nameBytes + sizeof(wchar_t));
+    return SetFileInformationByHandle(file, type, info, static_cast<DWORD>(buffer.size())) != FALSE;
+}
+
+} // namespace
+
+bool IsRenameRefused(DWORD error) {
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION ||
+           error == ERROR_INVALID_LEVEL || error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+bool RenameOpenFile(HANDLE file, const std::wstring& to, bool replaceExisting) {
+    const DWORD flags = replaceExisting ? kRenameReplaceIfExists | kRenamePosixSemantics : 0;
+    if (SetRename(file, kFileRenameInfoEx, flags, to)) return true;
+    if (!IsRenameRefused(GetLastError())) return false;
+    // Older systems and some file systems know only the plain rename, which is atomic as well.
+    return SetRename(file, FileRenameInfo, replaceExisting ? 1 : 0, to);
+}
+
+void CopyFileMetadata(HANDLE from, HANDLE to) {
+    FILE_BASIC_INFO source{};
+    if (GetFileInformationByHandleEx(from, FileBasicInfo, &source, sizeof source)) {
+        FILE_BASIC_INFO target{};
+        target.CreationTime = source.CreationTime;
+        target.FileAttributes = source.FileAttributes & ~FILE_ATTRIBUTE_DIRECTORY;
+        if (target.FileAttributes == 0) target.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(to, FileBasicInfo, &target, sizeof target);
+    }
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (dacl != nullptr && GetSecurityDescriptorControl(descriptor, &control, &revision)) {
+        // An unprotected list keeps taking what the folder passes on, as the old file did.
+        const SECURITY_INFORMATION what =
+            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+    }
+    LocalFree(descriptor);
+}
+
+bool MarkForDeletion(HANDLE file, bool deleteOnClose) {
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleteOnClose ? TRUE : FALSE;
+    return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) != FALSE;
+}
+
+} // namespace ztr
