@@ -55,6 +55,24 @@ int main() {
         chain += L"typedef T" + std::to_wstring(i - 1) + L" T" + std::to_wstring(i) + L";\n";
     BenchLoad("100,000-deep typedef chain", chain + L"struct S { T99999 x; };");
 
+    // Each member of the last struct names the end of the chain: resolution must not walk it again.
+    std::wstring members = L"typedef int A0;\n";
+    for (int i = 1; i < 16000; ++i)
+        members += L"typedef A" + std::to_wstring(i - 1) + L" A" + std::to_wstring(i) + L";\n";
+    members += L"struct S {\n";
+    for (int i = 0; i < 16000; ++i) members += L"  A15999 m" + std::to_wstring(i) + L";\n";
+    BenchLoad("16,000 typedefs, 16,000 members", members + L"};\n");
+
+    // About 16 MiB: many structs whose members use a long typedef chain.
+    std::wstring big = L"@entry B0\ntypedef unsigned int U0;\n";
+    for (int i = 1; i < 20000; ++i)
+        big += L"typedef U" + std::to_wstring(i - 1) + L" U" + std::to_wstring(i) + L";\n";
+    for (int i = 0; big.size() < (16u << 20); ++i) {
+        big += L"struct B" + std::to_wstring(i) + L" { U19999 a; U" + std::to_wstring(i % 20000) +
+               L" b; char name[16]; double d; short s[4]; };\n";
+    }
+    BenchLoad("16 MiB of structs and typedefs", big);
+
     std::wstring nested = L"@entry N0\n";
     for (int i = 0; i < 100000; ++i)
         nested += L"struct N" + std::to_wstring(i) + L" { struct N" + std::to_wstring(i + 1) + L" m; };\n";

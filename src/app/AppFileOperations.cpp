@@ -2,6 +2,7 @@
 #include "app/AppWindow.h"
 
 #include "ui/FileDialogFilter.h"
+#include "base/Win32ErrorText.h"
 
 #include "base/UniqueHandle.h"
 
@@ -62,7 +63,11 @@ void AppWindow::ShowOpenDialog() {
 bool AppWindow::OpenDocument(const std::wstring& path) {
     if (path.empty()) return false;
     if (!document.Open(path)) {
-        MessageBoxW(mainWindow.Get(), Text("error.open_failed").c_str(), Text("app.title").c_str(), MB_ICONERROR);
+        // The first line says what failed; the second which file and why, in the system's words.
+        const std::wstring reason = Win32ErrorText(GetLastError());
+        std::wstring message = Text("error.open_failed") + L"\r\n" + path;
+        if (!reason.empty()) message += L": " + reason;
+        MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
         return false;
     }
     ResetBookmarks();
@@ -160,6 +165,12 @@ bool AppWindow::SaveFile(bool saveAs) {
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
+    if (!saveAs && document.SourceMissing()) {
+        // The edits are the only copy left: saving them under another name is the way to keep them.
+        const int answer = MessageBoxW(mainWindow.Get(), Text("confirm.save_as_missing").c_str(),
+                                       Text("app.title").c_str(), MB_YESNO | MB_ICONWARNING);
+        return answer == IDYES && SaveFile(true);
+    }
     std::wstring message = Text("error.save_failed");
     if (document.ExternalChangeDetected()) {
         message += L"\r\n\r\n" + Text("error.save_external_change");

@@ -77,6 +77,8 @@ public:
 
     const std::wstring& LastError() const { return lastError; }
     bool ExternalChangeDetected() const { return externalChangeDetected; }
+    // After a refused Save: the file's name no longer exists on disk (Save As still can keep the edits).
+    bool SourceMissing() const { return sourceMissing; }
     const FileViewModel& Source() const { return source; }
 
     // Read-only views of the edit structures, for tests and the save engine.
@@ -92,6 +94,10 @@ protected:
     // The engine shared by Save and SaveAs; `destination` is absolute.
     bool WriteDocument(const std::wstring& destination, const SaveProgress& progress);
     bool WriteDocument(const std::wstring& destination, const SaveProgress& progress, const FileSwap& swap);
+    // With recreate, a destination that is the document's own vanished path is written anew rather
+    // than refused.
+    bool WriteDocument(const std::wstring& destination, const SaveProgress& progress, const FileSwap& swap,
+                       bool recreate);
 
 private:
     struct RemovedRunPart {
@@ -189,6 +195,7 @@ private:
     std::map<std::uint64_t, std::uint8_t> overwrites;
     std::wstring lastError;
     bool externalChangeDetected = false;
+    bool sourceMissing = false;
     FileIdentity lastNotifiedIdentity;
     bool externalChangeNotified = false;
 

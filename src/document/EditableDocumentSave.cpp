@@ -5,6 +5,7 @@
 #include "document/FileSwap.h"
 #include "document/OpenLocked.h"
 #include "base/ChunkPipe.h"
+#include "base/FileRename.h"
 #include "base/TempFile.h"
 #include "base/Win32ErrorText.h"
 #include "base/WriteAll.h"
@@ -39,6 +40,47 @@ UniqueHandle OpenDenyingWrites(const std::wstring& path) {
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+// The same name as Windows compares names: without regard to case.
+bool SamePathText(const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// A shared lock over the whole of the document's own handle: while it is held, no other program can
+// write into the file (on Windows), named or not.
+class OwnHandleLock {
+public:
+    OwnHandleLock() = default;
+    OwnHandleLock(const OwnHandleLock&) = delete;
+    OwnHandleLock& operator=(const OwnHandleLock&) = delete;
+    ~OwnHandleLock() { Unlock(); }
+
+    bool Lock(HANDLE file) {
+        OVERLAPPED at{};
+        if (!LockFileEx(file, LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &at)) return false;
+        handle = file;
+        return true;
+    }
+    void Unlock() {
+        if (handle == nullptr) return;
+        OVERLAPPED at{};
+        UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &at);
+        handle = nullptr;
+    }
+
+private:
+    HANDLE handle = nullptr;
+};
+
+// Whether the document's own handle still shows the file the edits were made on. A file whose last
+// name is gone may report no volume (Wine does), which is no change of its own.
+bool OwnHandleUnchanged(const FileViewModel& source) {
+    FileIdentity now;
+    if (!QueryFileIdentity(source.Handle(), now)) return false;
+    if (now.volumeSerial == 0) now.volumeSerial = source.Identity().volumeSerial;
+    return now == source.Identity();
+}
+
 // When in doubt the destination counts as gone: that only keeps a temporary file that was not needed.
 bool StillExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -53,6 +95,7 @@ std::wstring KeptTempFileText(DWORD error, const std::wstring& tempPath) {
 bool EditableDocument::Save(const SaveProgress& progress) {
     lastError.clear();
     externalChangeDetected = false;
+    sourceMissing = false;
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
@@ -64,6 +107,7 @@ bool EditableDocument::Save(const SaveProgress& progress) {
 bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& progress) {
     lastError.clear();
     externalChangeDetected = false;
+    sourceMissing = false;
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
@@ -74,7 +118,8 @@ bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& prog
         return false;
     }
     if (SameExistingFile(destination, Path())) return Save(progress);
-    return WriteDocument(destination, progress);
+    // Chosen on purpose, the document's own name is written anew even when the file has vanished.
+    return WriteDocument(destination, progress, FileSwap::System(), true);
 }
 
 bool EditableDocument::RefuseAsChanged() {
@@ -89,25 +134,50 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
 
 bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
                                      const FileSwap& swap) {
+    return WriteDocument(destination, progress, swap, false);
+}
+
+bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
+                                     const FileSwap& swap, bool recreate) {
     const std::wstring sourcePath = Path();
+    const bool ownPath = SamePathText(destination, sourcePath);
 
     // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
     UniqueHandle srcLock = OpenLocked(sourcePath);
-    if (!srcLock) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return RefuseAsChanged();
-        lastError = Win32ErrorText(error);
-        return false;
+    UniqueHandle srcRead;
+    // Whether the content comes through the document's own handle alone: the name is gone or names
+    // another file now, but the handle still reaches the bytes the edits were made on.
+    bool fromOwnHandle = false;
+    OwnHandleLock ownLock;
+    if (srcLock && source.MatchesIdentity(srcLock.Get())) {
+        srcRead = OpenDenyingWrites(sourcePath);
+        if (!srcRead) {
+            lastError = Win32ErrorText(GetLastError());
+            return false;
+        }
+    } else {
+        const DWORD error = srcLock ? ERROR_SUCCESS : GetLastError();
+        const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        if (!srcLock && !gone) {
+            lastError = Win32ErrorText(error);
+            return false;
+        }
+        srcLock.Reset();
+        if (ownPath && !recreate) {
+            sourceMissing = gone;
+            return RefuseAsChanged();
+        }
+        // Written in place by another program, the handle shows other bytes too: that is refused.
+        if (!ownLock.Lock(source.Handle())) {
+            lastError = Win32ErrorText(GetLastError());
+            return false;
+        }
+        if (!OwnHandleUnchanged(source)) return RefuseAsChanged();
+        fromOwnHandle = true;
     }
-    UniqueHandle srcRead = OpenDenyingWrites(sourcePath);
-    if (!srcRead) {
-        lastError = Win32ErrorText(GetLastError());
-        return false;
-    }
-    if (!source.MatchesIdentity(srcLock.Get())) return RefuseAsChanged();
 
     // An existing destination is held the same way, and its identity is checked again before the swap.
-    const bool sameFile = SameExistingFile(sourcePath, destination);
+    const bool sameFile = !fromOwnHandle && SameExistingFile(sourcePath, destination);
     bool destExisted = false;
     UniqueHandle dstLock, dstRead;
     FileIdentity destIdentity;
@@ -152,12 +222,19 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
         discardTemp();
         return false;
     }
-    temp.handle.Reset();
 
-    UniqueHandle srcCheck = OpenLocked(sourcePath);
-    if (!srcCheck || !source.MatchesIdentity(srcCheck.Get())) {
-        discardTemp();
-        return RefuseAsChanged();
+    UniqueHandle srcCheck;
+    if (fromOwnHandle) {
+        if (!OwnHandleUnchanged(source)) {
+            discardTemp();
+            return RefuseAsChanged();
+        }
+    } else {
+        srcCheck = OpenLocked(sourcePath);
+        if (!srcCheck || !source.MatchesIdentity(srcCheck.Get())) {
+            discardTemp();
+            return RefuseAsChanged();
+        }
     }
     UniqueHandle dstCheck;
     if (destExisted) {
@@ -174,32 +251,66 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     // its name is gone.
     FileViewModel previous;
     previous.Swap(source);
+    ownLock.Unlock();
     srcRead.Reset();
     dstRead.Reset();
+    const bool replacing = sameFile || destExisted;
+    const FileIdentity previousIdentity = previous.Identity();
+    // Where a handle of ours had to be let go, the source comes back by name, if it is still the same.
+    auto restoreSource = [&] {
+        if (!previous.IsOpen()) {
+            FileViewModel reopened;
+            if (reopened.Open(sourcePath) && reopened.Identity() == previousIdentity) previous.Swap(reopened);
+        }
+        source.Swap(previous);
+    };
 
+    // The new content takes the name in one rename: the name always shows the old or the new file.
     bool placed = false;
+    if (replacing) CopyFileMetadata(sameFile ? srcLock.Get() : dstLock.Get(), temp.handle.Get());
+    if (!temp.Keep()) {
+        lastError = Win32ErrorText(GetLastError());
+        discardTemp();
+        restoreSource();
+        return false;
+    }
+    if (swap.rename) {
+        placed = swap.rename(temp.handle.Get(), destination, replacing);
+        if (!placed && replacing && GetLastError() == ERROR_ACCESS_DENIED) {
+            // Some systems refuse to rename over a file that is open, our own handles included. The
+            // checks are done: let go of them and try again.
+            srcLock.Reset();
+            srcCheck.Reset();
+            dstLock.Reset();
+            dstCheck.Reset();
+            if (sameFile) previous.Close();
+            placed = swap.rename(temp.handle.Get(), destination, replacing);
+        }
+    }
+    temp.handle.Reset();
+
     DWORD replaceError = 0;
-    if (sameFile || destExisted) {
+    if (!placed && replacing) {
         placed = swap.replace(destination, temp.path);
         if (!placed) replaceError = GetLastError();
     }
     if (!placed) {
         DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
-        if (sameFile || destExisted) flags |= MOVEFILE_REPLACE_EXISTING;
+        if (replacing) flags |= MOVEFILE_REPLACE_EXISTING;
         if (!swap.move(temp.path, destination, flags)) {
             const DWORD moveError = GetLastError();
             // A replace that got halfway may have removed the destination: the temporary file is then
             // the only complete copy and must survive, named so that the user can recover it.
             const bool onlyCopy = replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
                                   replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-                                  ((sameFile || destExisted) && !StillExists(destination));
+                                  (replacing && !StillExists(destination));
             if (onlyCopy) {
                 lastError = KeptTempFileText(replaceError != 0 ? replaceError : moveError, temp.path);
             } else {
                 lastError = Win32ErrorText(moveError);
                 DeleteFileW(temp.path.c_str());
             }
-            source.Swap(previous);
+            restoreSource();
             return false;
         }
     }

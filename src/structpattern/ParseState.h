@@ -3,6 +3,7 @@
 #include "structpattern/PatternToken.h"
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -54,6 +55,8 @@ struct ParseState {
     std::unordered_map<std::wstring, std::size_t> structNames; // normalised name -> struct index
 
     std::wstring error;
+    // A load that is no longer wanted stops at the next declaration or struct.
+    std::stop_token stop;
 };
 
 } // namespace ztr

@@ -5,6 +5,9 @@
 
 namespace ztr {
 
+// The error of a load stopped on request.
+inline constexpr wchar_t kPatternLoadCanceled[] = L"Loading was canceled.";
+
 // One line of the text without its terminator; empty for a line number outside the text.
 std::wstring GetPatternSourceLine(const std::wstring& text, std::int64_t line);
 

@@ -316,6 +316,10 @@ bool ParsePattern(ParseState& state) {
     if (state.index >= state.tokens.size()) state.index = state.tokens.size() - 1;
     Parser parser(state);
     while (state.tokens[static_cast<std::size_t>(state.index)].kind != TokenKind::End) {
+        if (state.stop.stop_requested()) {
+            state.error = kPatternLoadCanceled;
+            return false;
+        }
         if (!parser.ParseTopLevel()) return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "structpattern/ParseState.h"
 #include "structpattern/PatternLexer.h"
+#include "structpattern/PatternMessages.h"
 #include "structpattern/PatternNames.h"
 #include "structpattern/PatternParser.h"
 #include "structpattern/PatternText.h"
@@ -9,12 +10,18 @@
 
 namespace ztr {
 
-bool LoadStructPatternText(const std::wstring& text, StructPatternFile& out, std::wstring& error) {
+bool LoadStructPatternText(const std::wstring& text, StructPatternFile& out, std::wstring& error,
+                           std::stop_token stop) {
     error.clear();
     ParseState state;
     state.source = text;
+    state.stop = stop;
     state.tokens = TokenizePattern(state.source, error);
     if (state.tokens.empty()) return false;
+    if (stop.stop_requested()) {
+        error = kPatternLoadCanceled;
+        return false;
+    }
     if (!ParsePattern(state)) {
         error = state.error;
         return false;
@@ -44,11 +51,12 @@ bool LoadStructPatternText(const std::wstring& text, StructPatternFile& out, std
     return true;
 }
 
-bool LoadStructPatternFile(const std::wstring& path, StructPatternFile& out, std::wstring& error) {
+bool LoadStructPatternFile(const std::wstring& path, StructPatternFile& out, std::wstring& error,
+                           std::stop_token stop) {
     error.clear();
     std::wstring text;
     if (!ReadPatternText(path, text, error)) return false;
-    return LoadStructPatternText(text, out, error);
+    return LoadStructPatternText(text, out, error, stop);
 }
 
 } // namespace ztr

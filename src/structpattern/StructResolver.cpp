@@ -101,8 +101,9 @@ bool AlignUp(std::uint64_t value, std::uint64_t a, std::uint64_t& result) {
 // Lays out structs on demand, each once; the caller's order makes every embedded struct ready first.
 class StructLayouter {
 public:
-    explicit StructLayouter(const ParseState& s)
-        : state(s), status(s.structs.size(), Status::NotStarted), infos(s.structs.size()), layouts(s.structs.size()) {}
+    StructLayouter(const ParseState& s, TypedefEnds& typedefs)
+        : state(s), typedefs(typedefs), status(s.structs.size(), Status::NotStarted), infos(s.structs.size()),
+          layouts(s.structs.size()) {}
 
     std::optional<ResolvedStructInfo> LayoutStruct(std::size_t index, std::wstring& error) {
         if (status[index] == Status::Done) return infos[index];
@@ -128,7 +129,7 @@ public:
             };
             if (m.flexible && mi + 1 != decl.members.size())
                 return failAt(L"Flexible array member must be the last member.");
-            const std::optional<ResolvedType> t = ResolveType(state, m.type, resolver, error);
+            const std::optional<ResolvedType> t = ResolveType(state, m.type, resolver, error, typedefs);
             if (!t) return std::nullopt;
             if (t->depth >= kMaxStructNesting)
                 return failAt(L"Struct nesting depth exceeds the supported limit (128).");
@@ -186,6 +187,7 @@ public:
 private:
     enum class Status { NotStarted, InProgress, Done };
     const ParseState& state;
+    TypedefEnds& typedefs;
     std::vector<Status> status;
     std::vector<ResolvedStructInfo> infos;
     std::vector<StructLayout> layouts;
@@ -228,22 +230,58 @@ bool OrderByEmbedding(const std::vector<std::vector<std::size_t>>& embeds, std::
 
 } // namespace
 
-std::optional<ResolvedType> ResolveType(const ParseState& state, const TypeRef& type,
-                                        const StructResolverFn& structResolver, std::wstring& error) {
-    if (type.pointerDepth > 0) return PointerType(state);
+const TypeRef* TypedefEnds::End(const TypeRef& type) {
+    std::vector<const std::wstring*> walked;
     const TypeRef* current = &type;
-    std::size_t hops = 0;
+    const TypeRef* end = nullptr;
+    bool cycle = false;
     for (;;) {
-        if (std::optional<ResolvedType> builtin = BuiltinType(state, current->normalizedType)) return builtin;
+        if (current != &type && current->pointerDepth > 0) {
+            end = current;
+            break;
+        }
+        if (BuiltinType(state, current->normalizedType)) {
+            end = current;
+            break;
+        }
+        if (const auto known = ends.find(current->normalizedType); known != ends.end()) {
+            end = known->second;
+            cycle = end == nullptr;
+            break;
+        }
         const auto alias = state.typedefs.find(current->normalizedType);
-        if (alias == state.typedefs.end()) break;
-        if (++hops > state.typedefs.size()) {
-            error = L"Cyclic typedef alias detected: " + current->typeText;
-            return std::nullopt;
+        if (alias == state.typedefs.end()) {
+            end = current;
+            break;
+        }
+        walked.push_back(&alias->first);
+        if (walked.size() > state.typedefs.size()) {
+            cycle = true;
+            break;
         }
         current = &alias->second;
-        if (current->pointerDepth > 0) return PointerType(state);
     }
+    for (const std::wstring* name : walked) ends.emplace(*name, cycle ? nullptr : end);
+    return cycle ? nullptr : end;
+}
+
+std::optional<ResolvedType> ResolveType(const ParseState& state, const TypeRef& type,
+                                        const StructResolverFn& structResolver, std::wstring& error) {
+    TypedefEnds typedefs(state);
+    return ResolveType(state, type, structResolver, error, typedefs);
+}
+
+std::optional<ResolvedType> ResolveType(const ParseState& state, const TypeRef& type,
+                                        const StructResolverFn& structResolver, std::wstring& error,
+                                        TypedefEnds& typedefs) {
+    if (type.pointerDepth > 0) return PointerType(state);
+    const TypeRef* current = typedefs.End(type);
+    if (current == nullptr) {
+        error = L"Cyclic typedef alias detected: " + type.typeText;
+        return std::nullopt;
+    }
+    if (current->pointerDepth > 0) return PointerType(state);
+    if (std::optional<ResolvedType> builtin = BuiltinType(state, current->normalizedType)) return builtin;
 
     const auto named = state.structNames.find(current->normalizedType);
     if (named == state.structNames.end()) {
@@ -269,22 +307,31 @@ std::optional<ResolvedType> ResolveType(const ParseState& state, const TypeRef& 
 bool ResolveStructs(const ParseState& state, StructPatternFile& out, std::wstring& error) {
     const std::size_t count = state.structs.size();
 
+    TypedefEnds typedefs(state);
     std::vector<std::vector<std::size_t>> embeds(count);
     for (std::size_t i = 0; i < count; ++i) {
+        if (state.stop.stop_requested()) {
+            error = kPatternLoadCanceled;
+            return false;
+        }
         const StructResolverFn record = [&embeds, i](std::size_t j, std::wstring&) {
             embeds[i].push_back(j);
             return std::optional<ResolvedStructInfo>(ResolvedStructInfo{0, 1, 0});
         };
         for (const MemberDecl& m : state.structs[i].members) {
-            if (!ResolveType(state, m.type, record, error)) return false;
+            if (!ResolveType(state, m.type, record, error, typedefs)) return false;
         }
     }
 
     std::vector<std::size_t> order;
     if (!OrderByEmbedding(embeds, order, error)) return false;
 
-    StructLayouter layouter(state);
+    StructLayouter layouter(state, typedefs);
     for (const std::size_t index : order) {
+        if (state.stop.stop_requested()) {
+            error = kPatternLoadCanceled;
+            return false;
+        }
         if (!layouter.LayoutStruct(index, error)) return false;
     }
 

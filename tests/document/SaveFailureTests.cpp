@@ -109,8 +109,18 @@ struct FailureCase {
 
 class SaveFailureTable : public SaveFailure, public ::testing::WithParamInterface<FailureCase> {};
 
-FileSwap FailingMove(DWORD error) {
+// The swap by name alone, as on a volume that refuses renames by handle.
+FileSwap ByNameOnly() {
     FileSwap swap = FileSwap::System();
+    swap.rename = [](HANDLE, const std::wstring&, bool) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return false;
+    };
+    return swap;
+}
+
+FileSwap FailingMove(DWORD error) {
+    FileSwap swap = ByNameOnly();
     swap.move = [error](const std::wstring&, const std::wstring&, DWORD) {
         SetLastError(error);
         return false;
@@ -246,7 +256,7 @@ TEST_P(HalfwayReplace, NeverDeletesTheOnlyCopy) {
     const HalfwayReplaceCase c = GetParam();
     const std::wstring target = c.overOtherFile ? dest : path;
     if (c.overOtherFile) ASSERT_TRUE(test::WriteFileBytes(dest, test::RandomBytes(64, 4)));
-    FileSwap swap = c.moveWorks ? FileSwap::System() : FailingMove(ERROR_ACCESS_DENIED);
+    FileSwap swap = c.moveWorks ? ByNameOnly() : FailingMove(ERROR_ACCESS_DENIED);
     swap.replace = [&](const std::wstring& replaced, const std::wstring&) {
         EXPECT_EQ(replaced, target);
         if (c.destinationGone) EXPECT_TRUE(MoveFileW(replaced.c_str(), (replaced + L".gone").c_str()));
@@ -288,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HalfwayReplace, ::testing::ValuesIn(kHalfway),
                          [](const ::testing::TestParamInfo<HalfwayReplaceCase>& info) { return info.param.name; });
 
 TEST_F(SaveFailure, SavedButNotReopenedSaysSoAndCloses) {
-    FileSwap swap = FileSwap::System();
+    FileSwap swap = ByNameOnly();
     UniqueHandle exclusive;
     const FileSwap real = FileSwap::System();
     // Another program grabs the new file the moment it appears.
@@ -373,6 +383,69 @@ TEST_F(SaveFailure, UnwritableDestinationDirectory) {
     ExpectEditsKept();
     ExpectDiskUnchanged();
     EXPECT_TRUE(std::filesystem::is_empty(locked));
+}
+
+// The file vanishes or is replaced behind the document's back: the edits can still be kept under
+// another name, read from the document's own handle.
+class VanishedSource : public SaveFailure {
+protected:
+    // Renamed first: a file deleted while open may keep its name until the last handle closes.
+    void DeleteSource() {
+        ASSERT_TRUE(MoveFileW(path.c_str(), (path + L".deleted").c_str()));
+        ASSERT_TRUE(DeleteFileW((path + L".deleted").c_str()));
+    }
+
+    void ExpectSavedAs(const std::wstring& target) {
+        EXPECT_EQ(test::ReadFileBytes(target), model);
+        EXPECT_EQ(doc.Path(), target);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(test::ReadAll(doc), model);
+        EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+    }
+};
+
+TEST_F(VanishedSource, SaveIsRefusedAsMissingAndSaveAsKeepsTheEdits) {
+    ASSERT_NO_FATAL_FAILURE(DeleteSource());
+    EXPECT_FALSE(doc.Save());
+    EXPECT_TRUE(doc.SourceMissing());
+    EXPECT_TRUE(doc.ExternalChangeDetected());
+    ExpectEditsKept();
+    ASSERT_TRUE(doc.SaveAs(dest)) << Narrow(doc.LastError());
+    EXPECT_FALSE(doc.SourceMissing());
+    ExpectSavedAs(dest);
+}
+
+TEST_F(VanishedSource, SaveAsToTheVanishedNameWritesItAnew) {
+    ASSERT_NO_FATAL_FAILURE(DeleteSource());
+    ASSERT_TRUE(doc.SaveAs(path)) << Narrow(doc.LastError());
+    ExpectSavedAs(path);
+}
+
+TEST_F(VanishedSource, SaveAsOverAnExistingFileAfterTheSourceWasReplaced) {
+    ASSERT_NO_FATAL_FAILURE(ReplaceBehindTheBack(path));
+    ASSERT_TRUE(test::WriteFileBytes(dest, test::RandomBytes(64, 4)));
+    EXPECT_FALSE(doc.Save());
+    EXPECT_FALSE(doc.SourceMissing());
+    ASSERT_TRUE(doc.SaveAs(dest)) << Narrow(doc.LastError());
+    ExpectSavedAs(dest);
+}
+
+TEST_F(VanishedSource, ASourceRewrittenInPlaceIsStillRefused) {
+    // Same file, other bytes: the document's handle no longer shows what the edits were made on.
+    ASSERT_TRUE(MoveFileW(path.c_str(), (path + L".moved").c_str()));
+    {
+        UniqueHandle file(CreateFileW((path + L".moved").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        const Bytes other = test::RandomBytes(5001, 8);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(file.Get(), other.data(), static_cast<DWORD>(other.size()), &written, nullptr));
+    }
+    Snapshot();
+    EXPECT_FALSE(doc.SaveAs(dest));
+    EXPECT_EQ(doc.LastError(), kChanged);
+    EXPECT_TRUE(doc.ExternalChangeDetected());
+    ExpectDiskUnchanged();
 }
 
 } // namespace

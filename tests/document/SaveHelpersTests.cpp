@@ -39,10 +39,21 @@ TEST(CreateTempFile, CreatesAWritableFileBesideTheDestination) {
         EXPECT_TRUE(std::filesystem::equivalent(std::filesystem::path(temp.path).parent_path(), dir.Path()));
         const char data[] = "abc";
         EXPECT_TRUE(WriteAll(temp.handle.Get(), data, 3));
+        EXPECT_TRUE(temp.deleteOnClose);
+        EXPECT_TRUE(temp.Keep());
         temp.handle.Reset();
         EXPECT_EQ(test::ReadFileBytes(temp.path), (std::vector<std::uint8_t>{'a', 'b', 'c'}));
         EXPECT_FALSE(std::filesystem::exists(destination));
     }
+}
+
+TEST(CreateTempFile, AFileNeverKeptIsGoneOnceClosed) {
+    test::TempDir dir;
+    TempFile temp = CreateTempFile(dir.File(L"target.bin"));
+    ASSERT_TRUE(temp.ok);
+    EXPECT_TRUE(WriteAll(temp.handle.Get(), "abc", 3));
+    temp.handle.Reset();
+    EXPECT_FALSE(std::filesystem::exists(temp.path));
 }
 
 TEST(CreateTempFile, FailsWithTheSystemErrorInAMissingDirectory) {

@@ -1,6 +1,7 @@
 #include "ExamplePatterns.h"
 #include "TempDir.h"
 
+#include "structpattern/PatternMessages.h"
 #include "structpattern/PatternText.h"
 #include "structpattern/StructEvaluator.h"
 #include "structpattern/StructLayoutLookup.h"
@@ -10,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ztr {
@@ -190,6 +194,53 @@ TEST(PatternRobustness, DeepAndLongInputsEndWithAMessage) {
     EXPECT_EQ(file.layouts[0].size, static_cast<std::uint64_t>(kCount));
     EXPECT_EQ(LoadError(std::wstring(kCount, L'{')),
               L"Line 1, Col 1: Unsupported top-level declaration.\r\n" + std::wstring(kCount, L'{') + L"\r\n^");
+}
+
+// A long typedef chain named by many members: each member resolves through the chain's end, found once.
+TEST(PatternRobustness, ManyMembersOfALongTypedefChain) {
+    constexpr int kCount = 16000;
+    std::wstring text = L"typedef unsigned short A0;\n";
+    for (int i = 1; i < kCount; ++i)
+        text += L"typedef A" + std::to_wstring(i - 1) + L" A" + std::to_wstring(i) + L";\n";
+    text += L"typedef A" + std::to_wstring(kCount - 1) + L"* P;\nstruct S {\n";
+    for (int i = 0; i < kCount; ++i)
+        text += L"  A" + std::to_wstring(kCount - 1 - i % 3) + L" m" + std::to_wstring(i) + L";\n";
+    StructPatternFile file;
+    std::wstring error;
+    ASSERT_TRUE(LoadStructPatternText(text + L"  P p;\n};\n", file, error)) << testing::PrintToString(error);
+    ASSERT_EQ(file.layouts.size(), 1u);
+    EXPECT_EQ(file.layouts[0].size, 2u * kCount + 8u);
+}
+
+std::wstring LargePattern() {
+    std::wstring text = L"@entry B0\ntypedef unsigned int U0;\n";
+    for (int i = 1; i < 2000; ++i) text += L"typedef U" + std::to_wstring(i - 1) + L" U" + std::to_wstring(i) + L";\n";
+    for (int i = 0; text.size() < (8u << 20); ++i)
+        text += L"struct B" + std::to_wstring(i) + L" { U1999 a; char name[16]; double d; };\n";
+    return text;
+}
+
+TEST(PatternRobustness, ALoadStopsWhenAsked) {
+    const std::wstring text = LargePattern();
+    StructPatternFile file;
+    std::wstring error;
+    std::stop_source before;
+    before.request_stop();
+    EXPECT_FALSE(LoadStructPatternText(text, file, error, before.get_token()));
+    EXPECT_EQ(error, kPatternLoadCanceled);
+
+    // Asked while it runs (a whole load takes seconds here), it stops too.
+    std::stop_source during;
+    bool loaded = true;
+    std::thread loader([&] { loaded = LoadStructPatternText(text, file, error, during.get_token()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    during.request_stop();
+    loader.join();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(error, kPatternLoadCanceled);
+
+    ASSERT_TRUE(LoadStructPatternText(text, file, error, std::stop_source().get_token()))
+        << testing::PrintToString(error);
 }
 
 TEST(PatternRobustness, OversizedFilesAreRefusedBeforeParsing) {

@@ -5,7 +5,10 @@
 #include "structpattern/ui/DefinitionFileDialog.h"
 #include "ui/SideWindowPlacement.h"
 
+#include "base/UniqueHandle.h"
+
 #include <new>
+#include <thread>
 
 namespace ztr {
 
@@ -41,6 +44,7 @@ bool ApplyStructOption(StructValueOptions& o, unsigned n) {
 
 StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h)) {
     view.SetBusyQuery([this] { return IsBusy(); });
+    view.SetCancelHandler([this] { CancelLoading(); });
 }
 
 StructDefinitionController::~StructDefinitionController() { Shutdown(); }
@@ -58,6 +62,7 @@ void StructDefinitionController::Initialize(bool on, const StructValueOptions& s
 
 bool StructDefinitionController::EnsureWindow() {
     if (view.Window()) return true;
+    if (shutDown) return false;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
     const Theme theme = host.theme ? host.theme() : view.CurrentTheme();
     return view.Create(host.mainWindow, host.instance, LoadStructViewLabels(), theme);
@@ -71,6 +76,7 @@ void StructDefinitionController::SetStructViewVisible(bool on) {
     if (on) {
         if (EnsureWindow()) {
             view.SetLabels(LoadStructViewLabels());
+            if (loading) view.ShowLoading(loadingName);
             ShowStructPlaceholder();
             PositionStructView();
             RequestStructEvaluation();
@@ -100,7 +106,7 @@ void StructDefinitionController::RestoreFocus() {
 
 void StructDefinitionController::ChooseDefinitionFile() {
     // A request posted before a save or search began may be dispatched by its message pump.
-    if (IsBusy()) return;
+    if (IsBusy() || loading) return;
     const bool hadFocus = ViewHasFocus();
     HWND owner = hadFocus ? view.Window() : host.mainWindow;
     std::wstring path;
@@ -110,30 +116,91 @@ void StructDefinitionController::ChooseDefinitionFile() {
     if (hadFocus) RestoreFocus();
 }
 
+StructDefinitionController::LoadOutcome
+StructDefinitionController::LoadOnWorker(const std::wstring& path, StructPatternFile& out, std::wstring& error) {
+    UniqueHandle done(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!done) return LoadStructPatternFile(path, out, error) ? LoadOutcome::Loaded : LoadOutcome::Failed;
+    loadStop = std::stop_source();
+    loading = true;
+    loadingName = DefinitionFileName(path);
+    if (visible && EnsureWindow()) view.ShowLoading(loadingName);
+    LoadOutcome outcome = LoadOutcome::Failed;
+    std::jthread worker([&, token = loadStop.get_token(), signal = done.Get()] {
+        try {
+            outcome = LoadStructPatternFile(path, out, error, token) ? LoadOutcome::Loaded : LoadOutcome::Failed;
+        } catch (const std::bad_alloc&) {
+            outcome = LoadOutcome::OutOfMemory;
+        }
+        SetEvent(signal);
+    });
+    // The window stays alive meanwhile; a WM_QUIT is passed on to the main loop and ends the load.
+    const HANDLE waits[] = {done.Get()};
+    bool quit = false;
+    while (!quit &&
+           MsgWaitForMultipleObjectsEx(1, waits, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                loadStop.request_stop();
+                quit = true;
+                break;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+    worker.join();
+    loading = false;
+    if (outcome != LoadOutcome::Loaded && loadStop.stop_requested()) outcome = LoadOutcome::Canceled;
+    return outcome;
+}
+
+void StructDefinitionController::CancelLoading() {
+    if (loading) loadStop.request_stop();
+}
+
 bool StructDefinitionController::LoadDefinition(const std::wstring& path) {
-    if (path.empty()) return false;
+    if (path.empty() || loading) return false;
     std::wstring error;
-    bool loaded = false;
     std::shared_ptr<StructPatternFile> fresh;
+    LoadOutcome outcome = LoadOutcome::OutOfMemory;
     try {
         fresh = std::make_shared<StructPatternFile>();
-        loaded = LoadStructPatternFile(path, *fresh, error);
+        outcome = LoadOnWorker(path, *fresh, error);
     } catch (const std::bad_alloc&) {
-        fresh.reset();
-        pattern.reset();
+        outcome = LoadOutcome::OutOfMemory;
+    }
+    switch (outcome) {
+    case LoadOutcome::Loaded:
         definitionPath = path;
         definitionName = DefinitionFileName(path);
-        if (visible && EnsureWindow()) ShowStructMemoryError();
-        return false;
-    }
-    definitionPath = path;
-    definitionName = DefinitionFileName(path);
-    if (loaded) {
         pattern = std::move(fresh);
         ShowStructPlaceholder();
         RequestStructEvaluation();
         return true;
+    case LoadOutcome::Canceled:
+        // Back to what was shown before.
+        if (pattern) {
+            ShowStructPlaceholder();
+            RequestStructEvaluation();
+        } else if (visible && EnsureWindow()) {
+            view.ShowEmpty(view.Labels().emptyMessage);
+        }
+        return false;
+    case LoadOutcome::OutOfMemory:
+        fresh.reset();
+        pattern.reset();
+        definitionPath = path;
+        definitionName = DefinitionFileName(path);
+        if (host.invalidateEvaluation) host.invalidateEvaluation();
+        if (visible && EnsureWindow()) ShowStructMemoryError();
+        return false;
+    case LoadOutcome::Failed:
+        break;
     }
+    definitionPath = path;
+    definitionName = DefinitionFileName(path);
     pattern.reset();
     if (host.invalidateEvaluation) host.invalidateEvaluation(); // rows of the discarded definition must not come back
     if (visible && EnsureWindow()) view.ShowError(definitionName, error, std::wstring());
@@ -141,7 +208,7 @@ bool StructDefinitionController::LoadDefinition(const std::wstring& path) {
 }
 
 void StructDefinitionController::ReloadDefinition() {
-    if (IsBusy() || definitionPath.empty()) return;
+    if (IsBusy() || loading || definitionPath.empty()) return;
     const bool hadFocus = ViewHasFocus();
     const std::wstring path = definitionPath;
     LoadDefinition(path);
@@ -149,7 +216,7 @@ void StructDefinitionController::ReloadDefinition() {
 }
 
 void StructDefinitionController::UnloadDefinition() {
-    if (IsBusy()) return;
+    if (IsBusy() || loading) return;
     pattern.reset();
     definitionPath.clear();
     definitionName.clear();
@@ -158,7 +225,7 @@ void StructDefinitionController::UnloadDefinition() {
 }
 
 void StructDefinitionController::SetStructOption(unsigned n) {
-    if (IsBusy()) return;
+    if (IsBusy() || loading) return;
     StructValueOptions changed = options;
     if (!ApplyStructOption(changed, n)) return;
     if (changed.byteArrayFormat == options.byteArrayFormat && changed.byteOrder == options.byteOrder &&
@@ -181,7 +248,8 @@ std::wstring StructDefinitionController::Info() const { return pattern ? FormatS
 
 // False when there is nothing to evaluate: the view is hidden, or shows that no definition is loaded.
 bool StructDefinitionController::ReadyToEvaluate() {
-    if (!visible || !view.Window()) return false;
+    // While a definition loads, the view keeps saying so.
+    if (loading || !visible || !view.Window()) return false;
     if (!pattern) {
         view.ShowEmpty(view.Labels().emptyMessage);
         return false;
@@ -233,7 +301,7 @@ void StructDefinitionController::PositionStructView() {
 }
 
 void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows) {
-    if (!visible || !EnsureWindow()) return;
+    if (loading || !visible || !EnsureWindow()) return;
     if (!pattern) {
         view.ShowEmpty(view.Labels().emptyMessage);
         return;
@@ -254,6 +322,10 @@ void StructDefinitionController::RefreshLabels() {
     RequestStructEvaluation();
 }
 
-void StructDefinitionController::Shutdown() { view.Destroy(); }
+void StructDefinitionController::Shutdown() {
+    shutDown = true;
+    CancelLoading();
+    view.Destroy();
+}
 
 } // namespace ztr

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -65,7 +66,12 @@ public:
     void OnStructViewClosed();
     // WM_APP_STRUCT_CHOOSE_DEFINITION.
     void ChooseDefinitionFile();
+    // Loads on a worker thread while this thread keeps dispatching messages, the view showing
+    // "Loading…" and a Cancel button meanwhile. A cancelled load keeps the definition shown before.
     bool LoadDefinition(const std::wstring& path);
+    bool Loading() const { return loading; }
+    // What the Cancel button does.
+    void CancelLoading();
     // WM_APP_STRUCT_RELOAD_DEFINITION.
     void ReloadDefinition();
     // WM_APP_STRUCT_UNLOAD_DEFINITION.
@@ -95,6 +101,8 @@ public:
     const StructViewWindow& View() const { return view; }
 
 private:
+    enum class LoadOutcome { Loaded, Failed, Canceled, OutOfMemory };
+    LoadOutcome LoadOnWorker(const std::wstring& path, StructPatternFile& out, std::wstring& error);
     bool ReadyToEvaluate();
     bool IsBusy() const { return host.isBusy && host.isBusy(); }
     bool EnsureWindow();
@@ -109,6 +117,10 @@ private:
     std::wstring definitionName;
     StructValueOptions options;
     bool visible = false;
+    bool loading = false;
+    bool shutDown = false;
+    std::stop_source loadStop;
+    std::wstring loadingName;
     StructViewWindow view;
 };
 

@@ -105,6 +105,7 @@ std::wstring BuildStructCopyText(const StructCopyTexts& texts, StructViewState s
     std::wstring text = texts.title + L"\r\n" + texts.definitionLine + L"\r\n\r\n";
     switch (state) {
     case StructViewState::Empty:
+    case StructViewState::Loading:
         text += message;
         break;
     case StructViewState::Error:

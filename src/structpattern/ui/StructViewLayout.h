@@ -12,7 +12,7 @@
 
 namespace ztr {
 
-enum class StructViewState : int { Empty = 0, Rows = 1, Error = 2 };
+enum class StructViewState : int { Empty = 0, Rows = 1, Error = 2, Loading = 3 };
 
 // Column order everywhere: offset, value, size, name.
 using StructColumnWidths = std::array<int, 4>;

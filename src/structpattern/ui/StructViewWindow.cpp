@@ -60,6 +60,8 @@ StructViewLabels LoadStructViewLabels() {
     l.reloadButton = LookupText("structview.reload.button");
     l.closeButton = LookupText("structview.close.button");
     l.infoButton = LookupText("structview.info.button");
+    l.cancelButton = LookupText("structview.cancel.button");
+    l.loadingMessage = LookupText("structview.loading");
     l.errorPrefix = LookupText("structview.error.prefix");
     l.byteArrayMenu = LookupText("structview.valueformat.bytearray");
     l.byteArrayHex = LookupText("structview.valueformat.bytearray.hex");
@@ -119,7 +121,7 @@ LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPAR
         LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
         ForgetWindowOwner(hwnd);
         window = nullptr;
-        openButton = reloadButton = closeButton = infoButton = nullptr;
+        openButton = reloadButton = closeButton = infoButton = cancelButton = nullptr;
         infoEdit = messageEdit = nullptr;
         return result;
     }
@@ -156,6 +158,8 @@ void StructViewWindow::CreateChildren() {
     reloadButton = button(labels.reloadButton, kStructReloadButtonId);
     closeButton = button(labels.closeButton, kStructCloseButtonId);
     infoButton = button(labels.infoButton, kStructInfoButtonId);
+    cancelButton = button(labels.cancelButton, kStructCancelButtonId);
+    ShowWindow(cancelButton, SW_HIDE);
     auto edit = [&]() {
         HWND e = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                  WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 10, 10,
@@ -174,17 +178,18 @@ void StructViewWindow::CreateFonts() {
 }
 
 void StructViewWindow::ApplyFonts() {
-    for (HWND child : {openButton, reloadButton, closeButton, infoButton, infoEdit, messageEdit}) {
+    for (HWND child : {openButton, reloadButton, closeButton, infoButton, cancelButton, infoEdit, messageEdit}) {
         if (child) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont.Get()), TRUE);
     }
 }
 
 void StructViewWindow::UpdateButtons() {
     if (!window) return;
-    if (reloadButton) EnableWindow(reloadButton, !definitionName.empty());
-    if (closeButton) EnableWindow(closeButton, !definitionName.empty());
-    if (infoButton) EnableWindow(infoButton, !infoText.empty());
-    if (openButton) EnableWindow(openButton, TRUE);
+    const bool loading = state == StructViewState::Loading;
+    if (reloadButton) EnableWindow(reloadButton, !loading && !definitionName.empty());
+    if (closeButton) EnableWindow(closeButton, !loading && !definitionName.empty());
+    if (infoButton) EnableWindow(infoButton, !loading && !infoText.empty());
+    if (openButton) EnableWindow(openButton, !loading);
 }
 
 int StructViewWindow::MeasureInfoHeight(int clientWidth) const {
@@ -270,12 +275,18 @@ void StructViewWindow::Layout() {
         } else {
             const std::wstring text = state == StructViewState::Error ? labels.errorPrefix + L": " + message : message;
             SetWindowTextW(messageEdit, WithCrLf(text).c_str());
-            const int top = infoHeight + metrics.Px(74);
+            int top = infoHeight + metrics.Px(74);
+            if (cancelButton && state == StructViewState::Loading) {
+                const int buttonHeight = metrics.Px(26);
+                MoveWindow(cancelButton, metrics.Px(12), top, metrics.Px(100), buttonHeight, TRUE);
+                top += buttonHeight + metrics.Px(8);
+            }
             MoveWindow(messageEdit, metrics.Px(12), top, std::max(w - metrics.Px(24), 1),
                        std::max(h - metrics.Px(12) - top, 1), TRUE);
             ShowWindow(messageEdit, SW_SHOWNA);
         }
     }
+    if (cancelButton) ShowWindow(cancelButton, state == StructViewState::Loading ? SW_SHOWNA : SW_HIDE);
     EnsureColumnMinimums();
     UpdateScrollBars();
     InvalidateRect(window, nullptr, FALSE);
@@ -376,7 +387,21 @@ void StructViewWindow::SetLabels(const StructViewLabels& newLabels) {
     if (reloadButton) SetWindowTextW(reloadButton, labels.reloadButton.c_str());
     if (closeButton) SetWindowTextW(closeButton, labels.closeButton.c_str());
     if (infoButton) SetWindowTextW(infoButton, labels.infoButton.c_str());
+    if (cancelButton) SetWindowTextW(cancelButton, labels.cancelButton.c_str());
+    if (state == StructViewState::Loading) message = labels.loadingMessage;
     Layout();
+}
+
+void StructViewWindow::ShowLoading(const std::wstring& name) {
+    state = StructViewState::Loading;
+    definitionName = name;
+    message = labels.loadingMessage;
+    infoText.clear();
+    rows.clear();
+    selectedRow = -1;
+    UpdateButtons();
+    Layout();
+    if (window) UpdateWindow(window);
 }
 
 void StructViewWindow::ShowEmpty(const std::wstring& emptyMessage) {

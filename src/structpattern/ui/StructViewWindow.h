@@ -23,13 +23,15 @@ inline constexpr int kStructOpenButtonId = 4101;
 inline constexpr int kStructInfoButtonId = 4102;
 inline constexpr int kStructCloseButtonId = 4103;
 inline constexpr int kStructReloadButtonId = 4104;
+inline constexpr int kStructCancelButtonId = 4105;
 
 struct StructViewLabels {
     std::wstring title;
     std::wstring definitionCaption;
     std::wstring nameColumn, sizeColumn, offsetColumn, valueColumn;
     std::wstring emptyMessage;
-    std::wstring openButton, reloadButton, closeButton, infoButton;
+    std::wstring openButton, reloadButton, closeButton, infoButton, cancelButton;
+    std::wstring loadingMessage;
     std::wstring errorPrefix;
     std::wstring byteArrayMenu, byteArrayHex, byteArrayAscii;
     std::wstring endianMenu, endianLittle, endianBig;
@@ -59,6 +61,8 @@ public:
     void ShowEmpty(const std::wstring& emptyMessage);
     void ShowError(const std::wstring& name, const std::wstring& errorMessage, const std::wstring& info);
     void ShowRows(const std::wstring& name, std::vector<StructDisplayRow> newRows, const std::wstring& info);
+    // "Loading…" with a Cancel button, while a definition loads; the other buttons do nothing meanwhile.
+    void ShowLoading(const std::wstring& name);
     void SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase);
     void SetTheme(Theme newTheme);
 
@@ -68,6 +72,8 @@ public:
     // While the query answers true (a save, clipboard transfer or search is pumping messages),
     // the buttons, F5 and the value-format menu do nothing.
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+    // Called at once (not posted) when the Cancel button of the loading state is pressed.
+    void SetCancelHandler(std::function<void()> handler) { cancelHandler = std::move(handler); }
 
     StructViewState State() const { return state; }
     const std::wstring& DefinitionName() const { return definitionName; }
@@ -144,6 +150,7 @@ private:
     std::wstring infoText;
     std::vector<StructDisplayRow> rows;
     HWND openButton = nullptr, reloadButton = nullptr, closeButton = nullptr, infoButton = nullptr;
+    HWND cancelButton = nullptr;
     HWND infoEdit = nullptr, messageEdit = nullptr;
     UniqueFont titleFont, headerFont;
     int selectedRow = -1;
@@ -161,6 +168,7 @@ private:
     bool inLayout = false;
     StructValueOptions options;
     std::function<bool()> busyQuery;
+    std::function<void()> cancelHandler;
 };
 
 } // namespace ztr

@@ -69,6 +69,9 @@ bool StructViewWindow::OnButton(int id) {
     case kStructCloseButtonId:
         if (!IsBusy()) PostToOwner(WM_APP_STRUCT_UNLOAD_DEFINITION);
         return true;
+    case kStructCancelButtonId:
+        if (state == StructViewState::Loading && cancelHandler) cancelHandler();
+        return true;
     case kStructInfoButtonId:
         if (!infoText.empty()) {
             infoVisible = !infoVisible;
@@ -179,6 +182,9 @@ void StructViewWindow::OnKey(UINT key) {
         break;
     case VK_F5:
         if (!IsBusy()) PostToOwner(WM_APP_STRUCT_RELOAD_DEFINITION);
+        break;
+    case VK_ESCAPE:
+        if (state == StructViewState::Loading && cancelHandler) cancelHandler();
         break;
     default:
         break;

@@ -401,5 +401,58 @@ TEST_F(StructDefinitionTest, SwitchingThePanelSavesOnlyRealChanges) {
     EXPECT_EQ(savedVisible, (std::vector<bool>{true, false}));
 }
 
+// A definition of many megabytes loads on a worker: meanwhile the view says so and offers Cancel,
+// and a cancelled load leaves the definition shown before.
+TEST_F(StructDefinitionTest, ALargeDefinitionShowsLoadingAndCanBeCancelled) {
+    test::TempDir dir;
+    const std::wstring big = dir.File(L"big.zsp");
+    std::string text = "@entry B0\ntypedef unsigned int U0;\n";
+    for (int i = 1; i < 2000; ++i) text += "typedef U" + std::to_string(i - 1) + " U" + std::to_string(i) + ";\n";
+    for (int i = 0; text.size() < (8u << 20); ++i)
+        text += "struct B" + std::to_string(i) + " { U1999 a; char name[16]; double d; };\n";
+    WriteText(big, text);
+
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    RunWorker();
+    const std::vector<StructDisplayRow> before = controller.View().Rows();
+    ASSERT_FALSE(before.empty());
+
+    // Looks at the view while the load runs, then presses Cancel as a user would.
+    static StructDefinitionController* watched = nullptr;
+    static StructViewState seenState = StructViewState::Empty;
+    static std::wstring seenMessage;
+    static bool seenCancel = false, seenLoading = false;
+    watched = &controller;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        const StructViewWindow& view = watched->View();
+        seenLoading = watched->Loading();
+        seenState = view.State();
+        seenMessage = view.Message();
+        HWND cancel = GetDlgItem(view.Window(), kStructCancelButtonId);
+        seenCancel = cancel != nullptr && IsWindowVisible(cancel) && IsWindowEnabled(cancel);
+        SendMessageW(cancel, BM_CLICK, 0, 0);
+    });
+    ASSERT_NE(timer, 0u);
+    EXPECT_FALSE(controller.LoadDefinition(big));
+    EXPECT_TRUE(seenLoading);
+    EXPECT_EQ(seenState, StructViewState::Loading);
+    EXPECT_EQ(seenMessage, LookupText("structview.loading"));
+    EXPECT_TRUE(seenCancel);
+
+    EXPECT_FALSE(controller.Loading());
+    EXPECT_EQ(controller.DefinitionName(), L"wav.zsp");
+    ASSERT_NE(controller.Pattern(), nullptr);
+    RunWorker();
+    EXPECT_EQ(controller.View().State(), StructViewState::Rows);
+    EXPECT_EQ(controller.View().Rows().size(), before.size());
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(controller.View().Window(), kStructCancelButtonId)));
+
+    // Left alone, the same file loads.
+    ASSERT_TRUE(controller.LoadDefinition(big));
+    EXPECT_EQ(controller.DefinitionName(), L"big.zsp");
+}
+
 } // namespace
 } // namespace ztr
