@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,15 +64,49 @@ int main() {
     for (int i = 0; i < 16000; ++i) members += L"  A15999 m" + std::to_wstring(i) + L";\n";
     BenchLoad("16,000 typedefs, 16,000 members", members + L"};\n");
 
-    // About 16 MiB: many structs whose members use a long typedef chain.
+    // Just under 16 MiB, the largest file loaded: many structs whose members use a long typedef chain.
     std::wstring big = L"@entry B0\ntypedef unsigned int U0;\n";
-    for (int i = 1; i < 20000; ++i)
-        big += L"typedef U" + std::to_wstring(i - 1) + L" U" + std::to_wstring(i) + L";\n";
-    for (int i = 0; big.size() < (16u << 20); ++i) {
+    for (int i = 1; i < 20000; ++i) big += L"typedef U" + std::to_wstring(i - 1) + L" U" + std::to_wstring(i) + L";\n";
+    for (int i = 0; big.size() < (16u << 20) - 1024; ++i) {
         big += L"struct B" + std::to_wstring(i) + L" { U19999 a; U" + std::to_wstring(i % 20000) +
                L" b; char name[16]; double d; short s[4]; };\n";
     }
     BenchLoad("16 MiB of structs and typedefs", big);
+    // Members with padding between them: one gap row per struct.
+    std::wstring padded = L"@entry P0\n";
+    for (int i = 0; padded.size() < (16u << 20) - 1024; ++i)
+        padded += L"struct P" + std::to_wstring(i) + L" { int a; char c; double d; };\n";
+    BenchLoad("16 MiB of structs with padding", padded);
+    {
+        // The same from a file, as the struct view loads it.
+        wchar_t directory[MAX_PATH];
+        GetTempPathW(MAX_PATH, directory);
+        const std::wstring path = std::wstring(directory) + L"zantor-bench-big.zsp";
+        const std::string bytes(big.begin(), big.end());
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        const double start = Now();
+        ztr::StructPatternFile loaded;
+        std::wstring error;
+        const bool ok = ztr::LoadStructPatternFile(path, loaded, error);
+        std::printf("load %-34s %8.1f KiB  %8.1f ms  %s\n", "the 16 MiB text from a file", bytes.size() / 1024.0,
+                    (Now() - start) * 1e3, ok ? "ok" : "error");
+        // And on a thread of its own, as the struct view runs it.
+        const double threadStart = Now();
+        bool threadOk = false;
+        std::thread worker([&] {
+            ztr::StructPatternFile onWorker;
+            std::wstring workerError;
+            std::stop_source stop;
+            threadOk = ztr::LoadStructPatternFile(path, onWorker, workerError, stop.get_token());
+        });
+        worker.join();
+        std::printf("load %-34s %8.1f KiB  %8.1f ms  %s\n", "the same on a worker thread", bytes.size() / 1024.0,
+                    (Now() - threadStart) * 1e3, threadOk ? "ok" : "error");
+        DeleteFileW(path.c_str());
+    }
 
     std::wstring nested = L"@entry N0\n";
     for (int i = 0; i < 100000; ++i)

@@ -94,6 +94,15 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     if (inspectorPanel) inspectorPanel->RefreshLabels();
     editHistory.Relabel();
     RequestInspectorValues();
+    ReportLanguageFileProblem();
+}
+
+void AppWindow::ReportLanguageFileProblem() {
+    const std::wstring file = TakeLanguageFileProblem();
+    if (file.empty()) return;
+    ShowStatusMessage("status.language_file_bad");
+    transientMessage += L" " + file;
+    UpdateStatus();
 }
 
 } // namespace ztr

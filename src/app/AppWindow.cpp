@@ -96,6 +96,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     ShowWindow(mainWindow.Get(), SW_SHOW);
     UpdateWindow(mainWindow.Get());
     if (startupNotice != nullptr) ShowStatusMessage(std::exchange(startupNotice, nullptr));
+    ReportLanguageFileProblem();
     return true;
 }
 

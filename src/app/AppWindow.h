@@ -122,6 +122,8 @@ private:
     bool OnDrawItem(const DRAWITEMSTRUCT& item);
     // Writes this instance's changed settings; a failure is told once in the status bar.
     void SaveSettingsQuietly();
+    // Says once in the status bar that a language file could not be used and the English texts stand in.
+    void ReportLanguageFileProblem();
     // The language the number formatters use: the UI language setting.
     std::wstring FormatLocale() const;
     void OnDpiChanged(WPARAM wParam, const RECT* suggested);

@@ -1,5 +1,6 @@
 #include "i18n/StringTable.h"
 
+#include "i18n/EmbeddedTexts.h"
 #include "i18n/LanguageCatalog.h"
 #include "i18n/SystemLanguage.h"
 
@@ -32,9 +33,36 @@ std::wstring StringTable::EffectiveLanguage() const {
 const TextMap& StringTable::Texts(const std::wstring& tag) {
     auto found = cache.find(tag);
     if (found != cache.end()) return found->second;
-    const std::filesystem::path file =
-        std::filesystem::path(baseDirectory) / L"resources" / L"strings" / (tag + L".txt");
-    return cache.emplace(tag, LoadLanguageFile(file.wstring())).first->second;
+    const std::wstring file =
+        (std::filesystem::path(baseDirectory) / L"resources" / L"strings" / (tag + L".txt")).wstring();
+    std::wstring text;
+    TextMap texts;
+    bool damaged = !ReadLanguageFile(file, text);
+    for (LanguageFileEntry& entry : ParseLanguageEntries(text)) {
+        // A text with malformed UTF-8 is left to the fallbacks rather than shown garbled.
+        if (entry.text.find(L'\uFFFD') != std::wstring::npos) {
+            damaged = true;
+            continue;
+        }
+        texts.try_emplace(std::move(entry.key), std::move(entry.text));
+    }
+    if (damaged || texts.empty()) problems.push_back(file);
+    return cache.emplace(tag, std::move(texts)).first->second;
+}
+
+const TextMap& StringTable::BuiltInTexts() {
+    if (!builtIn) {
+        const std::string_view bytes = EmbeddedFallbackTexts();
+        builtIn = ParseLanguageText(DecodeLanguageFileBytes(std::string(bytes)));
+    }
+    return *builtIn;
+}
+
+std::wstring StringTable::TakeFileProblem() {
+    if (problems.empty()) return {};
+    std::wstring file = std::move(problems.front());
+    problems.erase(problems.begin());
+    return file;
 }
 
 std::wstring StringTable::Lookup(std::string_view key) {
@@ -46,6 +74,8 @@ std::wstring StringTable::Lookup(std::string_view key) {
         const TextMap& fallback = Texts(kFallbackLanguage);
         if (auto found = fallback.find(narrowKey); found != fallback.end()) return found->second;
     }
+    const TextMap& builtInTexts = BuiltInTexts();
+    if (auto found = builtInTexts.find(narrowKey); found != builtInTexts.end()) return found->second;
     std::wstring widened;
     widened.reserve(key.size());
     for (char c : key) widened.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
@@ -82,6 +112,12 @@ void SetStringTableLanguage(std::wstring_view text) {
     SharedStringTable& shared = Shared();
     std::lock_guard lock(shared.mutex);
     shared.table.SetLanguage(text);
+}
+
+std::wstring TakeLanguageFileProblem() {
+    SharedStringTable& shared = Shared();
+    std::lock_guard lock(shared.mutex);
+    return shared.table.TakeFileProblem();
 }
 
 std::wstring StringTableLanguage() {

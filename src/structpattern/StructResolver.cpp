@@ -116,6 +116,9 @@ public:
         const StructDecl& decl = state.structs[index];
         StructLayout layout;
         layout.name = decl.alias.empty() ? (decl.tag.empty() ? std::wstring(L"<anonymous>") : decl.tag) : decl.alias;
+        // Sized up front: rows grown step by step leave a trail of freed blocks that some heaps (Wine's)
+        // search on every later allocation, which made large files load in minutes.
+        layout.rows.reserve(decl.members.size() + 1);
         std::uint64_t depth = 1;
         std::uint64_t offset = 0;
         std::uint64_t structAlign = 1;

@@ -2,6 +2,7 @@
 #include "TextKeys.h"
 
 #include "encoding/EncodingCatalog.h"
+#include "i18n/EmbeddedTexts.h"
 #include "i18n/LanguageCatalog.h"
 #include "i18n/LanguageFile.h"
 
@@ -43,6 +44,12 @@ TEST(LanguageResourceTest, EveryLanguageFileHoldsExactlyTheKnownKeys) {
         for (const auto& [key, count] : seen) EXPECT_EQ(count, 1) << "repeated key " << key;
         for (const std::string& key : KnownKeys()) EXPECT_TRUE(seen.count(key)) << "missing key " << key;
     }
+}
+
+TEST(LanguageResourceTest, TheBuiltInTextsAreTheShippedEnglishFile) {
+    std::wstring shipped;
+    ASSERT_TRUE(ReadLanguageFile((fs::path(L"resources") / L"strings" / L"en-US.txt").wstring(), shipped));
+    EXPECT_EQ(DecodeLanguageFileBytes(std::string(EmbeddedFallbackTexts())), shipped);
 }
 
 TEST(LanguageResourceTest, EncodingMenuKeysAreKnown) {

@@ -1,3 +1,4 @@
+#include "i18n/EmbeddedTexts.h"
 #include "i18n/StringTable.h"
 
 #include "TempDir.h"
@@ -35,7 +36,33 @@ TEST_F(StringTableTest, FallsBackToEnglishThenToTheKey) {
     table.SetLanguage(L"de-DE");
     EXPECT_EQ(table.Lookup("greeting"), L"Hallo");
     EXPECT_EQ(table.Lookup("only.english"), L"English only");
-    EXPECT_EQ(table.Lookup("error.search_not_found"), L"error.search_not_found");
+    EXPECT_EQ(table.Lookup("no.such.key"), L"no.such.key");
+}
+
+// The texts of the shipped en-US file are built into the program: a missing or damaged file never
+// turns the window into keys, and the program says once which file it could not use.
+TEST_F(StringTableTest, BuiltInEnglishStandsInForMissingOrDamagedFiles) {
+    table.SetLanguage(L"de-DE");
+    // Only in the shipped en-US file, not in this test's.
+    const TextMap builtIn = ParseLanguageText(DecodeLanguageFileBytes(std::string(EmbeddedFallbackTexts())));
+    ASSERT_TRUE(builtIn.count("menu.file.open"));
+    EXPECT_EQ(table.Lookup("menu.file.open"), builtIn.at("menu.file.open"));
+    EXPECT_EQ(table.TakeFileProblem(), L"");
+
+    Write(L"fr-FR", "greeting = Bonjour \xFF\xFE\nmenu.file.open = Ouvrir\n");
+    std::filesystem::remove(StringsDir() / L"en-US.txt");
+    table.SetBaseDirectory(L"");
+    table.SetBaseDirectory(dir.Path().wstring());
+    table.SetLanguage(L"fr-FR");
+    EXPECT_EQ(table.Lookup("menu.file.open"), L"Ouvrir");
+    // The garbled text is left to the fallbacks: en-US is missing, so the built-in text or the key.
+    EXPECT_EQ(table.Lookup("greeting"), L"greeting");
+    EXPECT_EQ(table.Lookup("app.title"), L"Zantor");
+    EXPECT_EQ(table.TakeFileProblem(), (StringsDir() / L"fr-FR.txt").wstring());
+    EXPECT_EQ(table.TakeFileProblem(), (StringsDir() / L"en-US.txt").wstring());
+    EXPECT_EQ(table.TakeFileProblem(), L"");
+    EXPECT_EQ(table.Lookup("app.title"), L"Zantor");
+    EXPECT_EQ(table.TakeFileProblem(), L"") << "each file is told once";
 }
 
 TEST_F(StringTableTest, KeyFallbackWidensEachByte) {

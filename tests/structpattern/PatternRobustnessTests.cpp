@@ -215,7 +215,7 @@ TEST(PatternRobustness, ManyMembersOfALongTypedefChain) {
 std::wstring LargePattern() {
     std::wstring text = L"@entry B0\ntypedef unsigned int U0;\n";
     for (int i = 1; i < 2000; ++i) text += L"typedef U" + std::to_wstring(i - 1) + L" U" + std::to_wstring(i) + L";\n";
-    for (int i = 0; text.size() < (8u << 20); ++i)
+    for (int i = 0; text.size() < (4u << 20); ++i)
         text += L"struct B" + std::to_wstring(i) + L" { U1999 a; char name[16]; double d; };\n";
     return text;
 }

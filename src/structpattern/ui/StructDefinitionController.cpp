@@ -135,9 +135,7 @@ StructDefinitionController::LoadOnWorker(const std::wstring& path, StructPattern
     });
     // The window stays alive meanwhile; a WM_QUIT is passed on to the main loop and ends the load.
     const HANDLE waits[] = {done.Get()};
-    bool quit = false;
-    while (!quit &&
-           MsgWaitForMultipleObjectsEx(1, waits, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE) != WAIT_OBJECT_0) {
+    for (bool quit = false; !quit;) {
         MSG message{};
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
@@ -149,6 +147,8 @@ StructDefinitionController::LoadOnWorker(const std::wstring& path, StructPattern
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        // Sleeps until the load ends or new messages arrive.
+        if (!quit && MsgWaitForMultipleObjects(1, waits, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
     }
     worker.join();
     loading = false;

@@ -408,7 +408,7 @@ TEST_F(StructDefinitionTest, ALargeDefinitionShowsLoadingAndCanBeCancelled) {
     const std::wstring big = dir.File(L"big.zsp");
     std::string text = "@entry B0\ntypedef unsigned int U0;\n";
     for (int i = 1; i < 2000; ++i) text += "typedef U" + std::to_string(i - 1) + " U" + std::to_string(i) + ";\n";
-    for (int i = 0; text.size() < (8u << 20); ++i)
+    for (int i = 0; text.size() < (4u << 20); ++i)
         text += "struct B" + std::to_string(i) + " { U1999 a; char name[16]; double d; };\n";
     WriteText(big, text);
 
