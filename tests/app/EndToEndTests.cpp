@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 namespace ztr {
@@ -207,6 +208,52 @@ TEST_F(EndToEnd, SaveIsRefusedWhenTheFileChangedOutsideAndEditsStay) {
     EXPECT_TRUE(EndsWithModifiedMark(window)) << test::WindowTitle(window);
     EXPECT_EQ(test::ReadFileBytes(path), outside);
     program.Terminate();
+}
+
+// The file is deleted from outside while it has edits: Save offers Save As, which keeps them.
+TEST_F(EndToEnd, EditsOfADeletedFileAreKeptWithSaveAs) {
+    const std::wstring path = MakeSample(L"e2e deleted.bin");
+    std::vector<std::uint8_t> expected = test::ReadFileBytes(path);
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    TypeByte(window, L'c', L'D');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
+    expected[0] = 0xCD;
+
+    // Renamed first: a file deleted while open may keep its name until its last handle closes.
+    ASSERT_TRUE(MoveFileW(path.c_str(), (path + L".gone").c_str()));
+    ASSERT_TRUE(DeleteFileW((path + L".gone").c_str()));
+    // The poll for outside changes may ask about reloading; keeping the edits is the answer.
+    if (HWND box = program.WaitForDialog(3000)) {
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+    }
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    const std::wstring offer = LookupText("confirm.save_as_missing");
+    bool offered = false;
+    for (int boxes = 0; boxes < 3 && !offered; ++boxes) {
+        HWND box = program.WaitForDialog(15000);
+        ASSERT_NE(box, nullptr) << "no message box";
+        offered = test::MessageBoxText(box) == offer;
+        PostMessageW(box, WM_COMMAND, MAKEWPARAM(offered ? IDYES : IDNO, BN_CLICKED), 0);
+        WaitFor([&] { return !IsWindow(box); }, 5000);
+    }
+    ASSERT_TRUE(offered) << "Save did not offer Save As";
+
+    const std::wstring kept = dir.File(L"e2e kept.bin");
+    HWND dialog = program.WaitForDialog(15000);
+    ASSERT_NE(dialog, nullptr) << "no save dialog";
+    if (!SetDlgItemTextW(dialog, 1148, kept.c_str())) {
+        ASSERT_TRUE(SetDlgItemTextW(dialog, 1152, kept.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return test::WindowTitle(window).find(L"e2e kept.bin") != std::wstring::npos; }, 15000))
+        << test::WindowTitle(window);
+    EXPECT_FALSE(EndsWithModifiedMark(window));
+    EXPECT_EQ(test::ReadFileBytes(kept), expected);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    CloseAndExpectExitZero(window);
 }
 
 TEST_F(EndToEnd, OpensASecondFileFromTheRecentList) {
