@@ -11,8 +11,8 @@
 namespace ztr {
 namespace {
 
-constexpr int kReadAttempts = 4;
-constexpr DWORD kReadRetryMs = 40;
+constexpr int kReadAttempts = 6;
+constexpr DWORD kReadRetryMs = 50;
 constexpr int kSaveAttempts = 4;
 constexpr DWORD kSaveRetryMs = 60;
 

@@ -4,6 +4,7 @@
 #include "base/UniqueHandle.h"
 #include "i18n/StringTable.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsLock.h"
 #include "settings/SettingsMerge.h"
 #include "settings/SettingsStartup.h"
 #include "settings/SettingsText.h"
@@ -198,8 +199,15 @@ TEST_F(SettingsStartupTest, AFileThatAppearsMomentsLaterIsReadNotOverwritten) {
     other.appVersion = L"v2.05";
     other.theme = 3;
     other.recentFiles = {L"C:\\other.bin"};
+    // Written while start-up looks for the file: as soon as it holds the settings lock.
     std::thread writer([&] {
-        Sleep(30);
+        const std::wstring name = SettingsFileLock::MutexName(path);
+        for (int i = 0; i < 5000; ++i) {
+            UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+            if (mutex && WaitForSingleObject(mutex.Get(), 0) == WAIT_TIMEOUT) break;
+            if (mutex) ReleaseMutex(mutex.Get());
+            Sleep(1);
+        }
         SaveSettings(other, path);
     });
     const AppSettings s = LoadSettingsAtStartup(path);
