@@ -22,7 +22,7 @@ ZTR_APT_PACKAGES=(
     cmake ninja-build
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils imagemagick
-    googletest nlohmann-json3-dev
+    googletest nlohmann-json3-dev python3
     fonts-dejavu-core fonts-wqy-microhei fonts-thai-tlwg
     msitools wixl zip unzip
 )
