@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "ScreenCapture.h"
 #include "TempDir.h"
+#include "base/Win32ErrorText.h"
 #include "i18n/StringTable.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,20 @@ TEST_F(EndToEnd, TheHexViewIsOnTheScreenAndATypedDigitChangesIt) {
     PostMessageW(window, WM_COMMAND, kFileSave, 0); // so that closing asks nothing
     ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
     EXPECT_EQ(test::ReadFileBytes(path)[0], 0xFF);
+    CloseAndExpectExitZero(window);
+}
+
+// A file that cannot be opened: the message names it and gives the system's reason.
+TEST_F(EndToEnd, AnOpenFailureSaysWhichFileAndWhy) {
+    const std::wstring missing = dir.File(L"no such file.bin");
+    ASSERT_TRUE(program.Start(L"\"" + missing + L"\""));
+    HWND box = program.WaitForDialog(30000);
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(test::MessageBoxText(box),
+              LookupText("error.open_failed") + L"\r\n" + missing + L": " + Win32ErrorText(ERROR_FILE_NOT_FOUND));
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
     CloseAndExpectExitZero(window);
 }
 

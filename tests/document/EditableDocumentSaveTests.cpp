@@ -188,5 +188,37 @@ TEST_F(SaveEngineTest, DeletingEveryByteSavesAnEmptyFileWithoutProgress) {
     EXPECT_FALSE(doc.IsModified());
 }
 
+// The new file takes the old one's place as the old one was: its attributes and creation time stay
+// (what the volume keeps of them).
+TEST_F(SaveEngineTest, ASaveKeepsTheAttributesAndTheCreationTime) {
+    OpenCounting(3000);
+    doc.Close();
+    FILETIME created{};
+    created.dwHighDateTime = 0x01C00000; // a day in 2001
+    {
+        UniqueHandle file(CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(SetFileTime(file.Get(), &created, nullptr, nullptr));
+    }
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &before));
+    if (!(before.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN) || CompareFileTime(&before.ftCreationTime, &created) != 0)
+        GTEST_SKIP() << "this volume keeps neither the hidden attribute nor a creation time that is set";
+
+    ASSERT_TRUE(doc.Open(path));
+    ASSERT_TRUE(doc.OverwriteByte(10, 0xEE));
+    ASSERT_TRUE(doc.Save()) << std::string(doc.LastError().begin(), doc.LastError().end());
+    WIN32_FILE_ATTRIBUTE_DATA after{};
+    ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(after.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_SYSTEM),
+              static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(CompareFileTime(&after.ftCreationTime, &created), 0);
+    content[10] = 0xEE;
+    EXPECT_EQ(test::ReadFileBytes(path), content);
+    EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+}
+
 } // namespace
 } // namespace ztr
