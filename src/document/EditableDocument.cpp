@@ -12,6 +12,8 @@ namespace ztr {
 namespace {
 constexpr std::uint64_t kChunk = 1048576;
 constexpr std::size_t kFreeAsideEntries = 65536;
+// Fewer overwrites than this are looked up in the map per chunk: their walk costs little.
+constexpr std::size_t kSnapshotMinimum = 16384;
 } // namespace
 
 bool EditableDocument::IsOpen() const { return source.IsOpen(); }
@@ -111,10 +113,67 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
 
 // ---- reading -------------------------------------------------------------------------------------
 
-void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length) const {
+void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
+                                       const OverwriteSnapshot* flat) const {
+    if (flat) {
+        const auto begin = flat->offsets.begin(), end = flat->offsets.end();
+        for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it)
+            chunk[static_cast<std::size_t>(*it - fileOffset)] = flat->values[static_cast<std::size_t>(it - begin)];
+        return;
+    }
     if (overwrites.empty()) return;
     for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it)
         chunk[static_cast<std::size_t>(it->first - fileOffset)] = it->second;
+}
+
+// Walking the map in order is a chain of cache misses, one per node wherever the heap put it: for a
+// million overwrites that costs more than the reads of a whole file. Stretches of the key range are
+// walked by several threads at once instead, each into its own part, which are then joined.
+bool EditableDocument::SnapshotOverwrites(OverwriteSnapshot& flat) const {
+    flat.offsets.clear();
+    flat.values.clear();
+    if (overwrites.size() < kSnapshotMinimum) return false;
+    try {
+        const std::size_t threads = std::clamp<std::size_t>(
+            std::min<std::size_t>(std::thread::hardware_concurrency(), overwrites.size() / kSnapshotMinimum), 1, 8);
+        std::vector<OverwriteSnapshot> parts(threads);
+        std::vector<char> partOk(threads, 0);
+        const std::uint64_t span = FileSize() / threads + 1;
+        auto walk = [&](std::size_t k) {
+            try {
+                OverwriteSnapshot& part = parts[k];
+                part.offsets.reserve(overwrites.size() / threads * 5 / 4);
+                part.values.reserve(part.offsets.capacity());
+                const auto last = k + 1 == threads ? overwrites.end() : overwrites.lower_bound(span * (k + 1));
+                for (auto it = overwrites.lower_bound(span * k); it != last; ++it) {
+                    part.offsets.push_back(it->first);
+                    part.values.push_back(it->second);
+                }
+                partOk[k] = 1;
+            } catch (const std::bad_alloc&) {}
+        };
+        std::vector<std::thread> helpers;
+        helpers.reserve(threads - 1);
+        std::size_t k = 1;
+        try {
+            for (; k < threads; ++k) helpers.emplace_back(walk, k);
+        } catch (const std::exception&) {}                             // the started ones must still be joined below
+        for (std::size_t rest = k; rest < threads; ++rest) walk(rest); // threads that did not start
+        walk(0);
+        for (std::thread& t : helpers) t.join();
+        if (std::find(partOk.begin(), partOk.end(), 0) != partOk.end()) return false;
+        flat.offsets.reserve(overwrites.size());
+        flat.values.reserve(overwrites.size());
+        for (const OverwriteSnapshot& part : parts) {
+            flat.offsets.insert(flat.offsets.end(), part.offsets.begin(), part.offsets.end());
+            flat.values.insert(flat.values.end(), part.values.begin(), part.values.end());
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        flat.offsets.clear();
+        flat.values.clear();
+        return false;
+    }
 }
 
 ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) const {
@@ -128,13 +187,19 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 }
 
 std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    return ReadEdited(offset, out, nullptr);
+}
+
+// Reads through the overwrite map, or through `flat` when given (a snapshot of it).
+std::size_t EditableDocument::ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out,
+                                         const OverwriteSnapshot* flat) const {
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
 
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
-        ApplyOverwrites(offset, out.data(), got);
+        ApplyOverwrites(offset, out.data(), got, flat);
         return got;
     }
 
@@ -175,7 +240,7 @@ std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
         const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
-        ApplyOverwrites(cur, out.data() + filled, got);
+        ApplyOverwrites(cur, out.data() + filled, got, flat);
         filled += got;
         if (got < want) break;
         cur += want;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -163,7 +164,15 @@ private:
     std::uint64_t NthSurvivor(std::uint64_t rank) const;
     ResolvedPosition Resolve(std::uint64_t offset) const;
     void AddDeletedRange(std::uint64_t lo, std::uint64_t hi);
-    void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length) const;
+    // The overwrites in file order, flat, for passes over the whole document.
+    struct OverwriteSnapshot {
+        std::vector<std::uint64_t> offsets;
+        std::vector<std::uint8_t> values;
+    };
+    bool SnapshotOverwrites(OverwriteSnapshot& flat) const;
+    void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
+                         const OverwriteSnapshot* flat) const;
+    std::size_t ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out, const OverwriteSnapshot* flat) const;
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
     bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
                  std::vector<std::uint8_t>* take);

@@ -336,9 +336,12 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
 // The edited content goes through two owned 1 MiB buffers: each is filled with ReadInto (runs, file
 // bytes and overwrites merged in place) while a writer thread writes the other, so reading and
 // writing overlap and nothing is allocated per chunk. Small runs and stretches share one write.
-// Nothing is kept across the progress callback: each chunk looks its edits up afresh.
+// Many overwrites are copied flat once at the start, since walking their map node by node per chunk
+// costs more than the whole copy; the document does not change while it is being saved.
 bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const {
     const std::uint64_t edited = EditedSize();
+    OverwriteSnapshot snapshot;
+    const OverwriteSnapshot* flat = SnapshotOverwrites(snapshot) ? &snapshot : nullptr;
     DWORD writeError = ERROR_SUCCESS; // set by the writer thread, read after Finish
     ChunkPipe pipe(static_cast<std::size_t>(kChunk),
                    [out, &writeError](std::span<const std::uint8_t> chunk, std::uint64_t) {
@@ -353,7 +356,7 @@ bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const
         if (buffer.empty()) break; // the writer failed
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), edited - pos));
         ::SetLastError(ERROR_SUCCESS);
-        if (EditableDocument::ReadInto(pos, buffer.first(want)) != want) {
+        if (ReadEdited(pos, buffer.first(want), flat) != want) {
             DWORD readError = GetLastError();
             if (readError == ERROR_SUCCESS) readError = ERROR_HANDLE_EOF;
             pipe.Finish();

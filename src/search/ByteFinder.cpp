@@ -33,8 +33,18 @@ constexpr std::size_t kFilterLimit = 64;
 
 } // namespace
 
+// Sixty-four bytes per step with one branch: the data sits in the cache after its read, so the scan
+// is bound by instructions, not by memory.
 const std::uint8_t* FindByte(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t value) {
     const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
+    while (end - p >= 64) {
+        const __m128i e0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), needle);
+        const __m128i e1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)), needle);
+        const __m128i e2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), needle);
+        const __m128i e3 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), needle);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3))) != 0) break;
+        p += 64;
+    }
     while (end - p >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, needle)));
@@ -49,6 +59,15 @@ const std::uint8_t* FindByte(const std::uint8_t* p, const std::uint8_t* end, std
 const std::uint8_t* FindByteReverse(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t value) {
     const __m128i needle = _mm_set1_epi8(static_cast<char>(value));
     const std::uint8_t* p = end;
+    while (p - begin >= 64) {
+        const std::uint8_t* at = p - 64;
+        const __m128i e0 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), needle);
+        const __m128i e1 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)), needle);
+        const __m128i e2 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 32)), needle);
+        const __m128i e3 = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 48)), needle);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(e0, e1), _mm_or_si128(e2, e3))) != 0) break;
+        p = at;
+    }
     while (p - begin >= 16) {
         p -= 16;
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -77,6 +96,29 @@ std::size_t ByteFinder::FindFirst(const std::uint8_t* data, std::size_t length, 
     if (m <= kFilterLimit) {
         const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
         const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
+        auto candidates = [&](const std::uint8_t* at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+            return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+        };
+        // Sixty-four starts per step with one branch; a step with a candidate goes through the
+        // sixteen-start loop below, which checks them in order.
+        while (i + 64 <= lastStart + 1) {
+            const __m128i c0 = candidates(data + i), c1 = candidates(data + i + 16);
+            const __m128i c2 = candidates(data + i + 32), c3 = candidates(data + i + 48);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0) {
+                for (std::size_t stop = i + 64; i < stop; i += 16) {
+                    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(data + i)));
+                    while (mask) {
+                        const unsigned bit = LowestBit(mask);
+                        if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
+                        mask &= mask - 1;
+                    }
+                }
+                continue;
+            }
+            i += 64;
+        }
         while (i + 16 <= lastStart + 1) {
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m - 1));
@@ -116,6 +158,31 @@ std::size_t ByteFinder::FindLast(const std::uint8_t* data, std::size_t length, s
         // The forward filter mirrored: sixteen starts at a time by their first and last bytes.
         const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
         const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
+        auto candidates = [&](const std::uint8_t* at) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+            return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+        };
+        // Sixty-four starts per step with one branch; a step with a candidate checks its four
+        // sixteens from the top.
+        while (end >= 64) {
+            const std::uint8_t* at = data + end - 64;
+            const __m128i c0 = candidates(at), c1 = candidates(at + 16);
+            const __m128i c2 = candidates(at + 32), c3 = candidates(at + 48);
+            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0) {
+                for (std::size_t stop = end - 64; end > stop; end -= 16) {
+                    const std::size_t i = end - 16;
+                    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(data + i)));
+                    while (mask) {
+                        const unsigned bit = HighestBit(mask);
+                        if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
+                        mask &= ~(1u << bit);
+                    }
+                }
+                continue;
+            }
+            end -= 64;
+        }
         while (end >= 16) {
             const std::size_t i = end - 16;
             const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));

@@ -8,6 +8,8 @@
 
 #include <windows.h>
 
+#include <random>
+
 namespace ztr {
 namespace {
 
@@ -218,6 +220,43 @@ TEST_F(SaveEngineTest, ASaveKeepsTheAttributesAndTheCreationTime) {
     content[10] = 0xEE;
     EXPECT_EQ(test::ReadFileBytes(path), content);
     EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+}
+
+// Tens of thousands of overwrites are saved from a flat copy taken at the start, walked in parts:
+// every one must land, beside runs and deleted ranges, in every part and at both ends.
+TEST_F(SaveEngineTest, ManyScatteredOverwritesAmongRunsAndDeletionsAreAllWritten) {
+    OpenCounting((3u << 20) + 5);
+    Bytes model = content;
+    std::mt19937 rng(17);
+    auto overwriteMany = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t at = i == 0 ? 0 : i == 1 ? model.size() - 1 : rng() % model.size();
+            const auto value = static_cast<std::uint8_t>(rng());
+            ASSERT_TRUE(doc.OverwriteByte(at, value));
+            model[static_cast<std::size_t>(at)] = value;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(overwriteMany(30000));
+    for (int i = 0; i < 20; ++i) {
+        const std::uint64_t at = rng() % (model.size() - 200);
+        const std::uint64_t count = 1 + rng() % 150;
+        ASSERT_TRUE(doc.DeleteRange(at, count));
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                    model.begin() + static_cast<std::ptrdiff_t>(at + count));
+        const Bytes run(1 + rng() % 40, static_cast<std::uint8_t>(0xA0 + i));
+        const std::uint64_t where = rng() % model.size();
+        ASSERT_TRUE(doc.InsertBytes(where, run));
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(where), run.begin(), run.end());
+    }
+    ASSERT_NO_FATAL_FAILURE(overwriteMany(10000));
+    ASSERT_GE(doc.OverwriteCount(), 20000u);
+    ASSERT_EQ(test::ReadAll(doc), model);
+
+    const std::wstring destination = dir.File(L"saved.bin");
+    ASSERT_TRUE(doc.SaveAs(destination));
+    EXPECT_EQ(test::ReadFileBytes(destination), model);
+    EXPECT_EQ(test::ReadFileBytes(path), content) << "source was touched";
+    EXPECT_FALSE(doc.IsModified());
 }
 
 } // namespace

@@ -261,7 +261,9 @@ TEST(SearchStart, RepeatedNextAndPreviousMoveOn) {
 TEST(ByteFinder, FindsFirstAndLastInBuffers) {
     std::mt19937_64 rng(5);
     for (int round = 0; round < 2000; ++round) {
-        const Bytes data = RandomContent(rng, rng() % 200, 2 + static_cast<int>(rng() % 3));
+        // Mostly short buffers, and some long enough for many steps of the widest loops.
+        const std::size_t size = rng() % (round % 4 == 0 ? 1200 : 200);
+        const Bytes data = RandomContent(rng, size, 2 + static_cast<int>(rng() % 3));
         const Bytes pattern = PickPattern(rng, data, 1 + rng() % 80);
         const ByteFinder finder(pattern.data(), pattern.size());
         const std::size_t from = data.empty() ? 0 : rng() % data.size();
