@@ -166,6 +166,8 @@ private:
 
     bool CopySelection(bool cut);
     bool CopySelectionAs(CopyAsFormat format);
+    // Ends a clipboard transfer: clears the busy state and reports the last phase.
+    void FinishClipboardTransfer(bool succeeded, bool cut, bool paste);
     bool PasteFromClipboard();
     bool ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
                        HexScanState& state, std::uint8_t* out, std::uint64_t capacity);

@@ -62,20 +62,23 @@ bool HexView::RunClipboardOperation(bool cut, bool paste) {
     } catch (const std::length_error&) {
         result = false;
     }
+    FinishClipboardTransfer(result, cut, paste);
+    return result;
+}
+
+void HexView::FinishClipboardTransfer(bool succeeded, bool cut, bool paste) {
     clipboardBusy = false;
     cancelLocked = false;
-    if (clipboardProgress) {
-        ClipboardProgress finished;
-        finished.phase = 2;
-        finished.isCut = cut;
-        finished.succeeded = result;
-        finished.cancelled = cancelRequested;
-        finished.isPaste = paste;
-        try {
-            clipboardProgress(finished);
-        } catch (const std::bad_alloc&) {}
-    }
-    return result;
+    if (!clipboardProgress) return;
+    ClipboardProgress finished;
+    finished.phase = 2;
+    finished.isCut = cut;
+    finished.succeeded = succeeded;
+    finished.cancelled = cancelRequested;
+    finished.isPaste = paste;
+    try {
+        clipboardProgress(finished);
+    } catch (const std::bad_alloc&) {}
 }
 
 bool HexView::CopySelection(bool cut) {

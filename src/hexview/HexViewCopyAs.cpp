@@ -32,17 +32,7 @@ bool HexView::RunCopyAs(CopyAsFormat format) {
     } catch (const std::length_error&) {
         result = false;
     }
-    clipboardBusy = false;
-    cancelLocked = false;
-    if (clipboardProgress) {
-        ClipboardProgress finished;
-        finished.phase = 2;
-        finished.succeeded = result;
-        finished.cancelled = cancelRequested;
-        try {
-            clipboardProgress(finished);
-        } catch (const std::bad_alloc&) {}
-    }
+    FinishClipboardTransfer(result, false, false);
     return result;
 }
 
