@@ -22,7 +22,7 @@ ZTR_APT_PACKAGES=(
     cmake ninja-build
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils imagemagick
-    googletest nlohmann-json3-dev python3
+    googletest nlohmann-json3-dev python3 clang
     fonts-dejavu-core fonts-wqy-microhei fonts-thai-tlwg
     msitools wixl zip unzip
 )
@@ -67,7 +67,7 @@ ztr_install_packages() {
 ztr_install_dependencies() {
     ztr_install_packages
     local tool
-    for tool in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres Xvfb wineserver; do
+    for tool in cmake ninja x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-windres Xvfb wineserver clang++; do
         command -v "$tool" >/dev/null 2>&1 ||
             ztr_fail "'$tool' is still missing after the install." "apt-get install --reinstall ${ZTR_APT_PACKAGES[*]}"
     done

@@ -10,6 +10,11 @@ ztr_prepare_build "$ROOT" "$BUILD"
 # ZTR_BUILD_TARGETS limits the build to some targets (for working on one subsystem).
 # shellcheck disable=SC2086
 ztr_build "$BUILD" ${ZTR_BUILD_TARGETS:-}
+# A second compiler over the product's sources; ZTR_CLANG_CHECK=0 skips it while working on one subsystem.
+if [ "${ZTR_CLANG_CHECK:-1}" != 0 ]; then
+    bash "$ROOT/tools/clang-check.sh" "$BUILD" ||
+        ztr_fail "clang rejected a source file (its message above)." "fix it, or run tools/clang-check.sh alone"
+fi
 
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"
