@@ -5,7 +5,10 @@
 #include "base/TempFile.h"
 #include "base/UniqueHandle.h"
 #include "base/WriteAll.h"
+#include "settings/SettingsSalvage.h"
 #include "settings/SettingsText.h"
+
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
@@ -114,7 +117,9 @@ SettingsReadResult ReadSettingsFile(const std::wstring& path, AppSettings& setti
     case ReadWholeFileResult::TooLarge:
         break;
     }
-    return ApplySettingsText(text, settings) ? SettingsReadResult::Ok : SettingsReadResult::Unparsable;
+    if (ApplySettingsText(text, settings)) return SettingsReadResult::Ok;
+    ApplySettingsJson(SalvageSettingsJson(text), settings);
+    return SettingsReadResult::Unparsable;
 }
 
 bool LoadSettings(AppSettings& settings, const std::wstring& path) {

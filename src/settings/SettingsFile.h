@@ -23,10 +23,11 @@ enum class SettingsReadResult {
     Ok,         // read and applied
     Missing,    // no file (or no folder) of that name
     Unreadable, // the file exists but cannot be opened or read
-    Unparsable, // the file was read but is not a JSON object; nothing applied
+    Unparsable, // the file was read but is not a whole JSON object (cut short or damaged)
 };
 
-// Reads the file and applies what it holds to settings.
+// Reads the file and applies what it holds to settings; of an unparsable file, the top-level members
+// read whole before the damage (SalvageSettingsJson).
 SettingsReadResult ReadSettingsFile(const std::wstring& path, AppSettings& settings);
 
 // False only when the file cannot be opened; otherwise updates settings from what it finds.

@@ -41,6 +41,11 @@ SettingsReadResult ReadWithRetries(const std::wstring& path, AppSettings& settin
 
 bool KeepBadCopy(const std::wstring& path) { return CopyFileW(path.c_str(), BadSettingsCopyPath(path).c_str(), FALSE); }
 
+void FillEmptyFont(AppSettings& settings) {
+    if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
+    if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+}
+
 } // namespace
 
 std::wstring BadSettingsCopyPath(const std::wstring& path) { return path + L".bad"; }
@@ -51,8 +56,7 @@ AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* noti
     AppSettings settings;
     switch (ReadWithRetries(path, settings, AppSettings{})) {
     case SettingsReadResult::Ok:
-        if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
-        if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+        FillEmptyFont(settings);
         SetStringTableLanguage(settings.language);
         if (settings.appVersion != kAppVersion) {
             settings.appVersion = kAppVersion;
@@ -60,11 +64,13 @@ AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* noti
         }
         return settings;
     case SettingsReadResult::Unparsable:
-        settings = Defaults();
+        // What was read whole before the damage stays; the rest are the defaults.
+        FillEmptyFont(settings);
+        settings.appVersion = kAppVersion;
         SetStringTableLanguage(settings.language);
         // The user's file is replaced only once a copy of it is safe.
         if (KeepBadCopy(path)) {
-            Tell(notice, SettingsNotice::KeptBadCopy);
+            Tell(notice, settings == Defaults() ? SettingsNotice::KeptBadCopy : SettingsNotice::KeptBadCopyReadPart);
             SaveSettings(settings, path);
         }
         return settings;
