@@ -6,6 +6,7 @@
 #include "base/UniqueHandle.h"
 #include "base/WriteAll.h"
 #include "settings/SettingsSalvage.h"
+#include "settings/SettingsTempFiles.h"
 #include "settings/SettingsText.h"
 
 #include <nlohmann/json.hpp>
@@ -82,7 +83,7 @@ bool SaveSettings(const AppSettings& settings, const std::wstring& path, std::ws
     const std::string text = FormatSettingsText(settings);
     const std::wstring absolute = Absolute(path);
 
-    TempFile temp = CreateTempFile(absolute);
+    TempFile temp = CreateTempFile(absolute, SettingsTempFilePrefix(absolute));
     if (!temp.ok) {
         if (diagnostic) *diagnostic = L"Failed to open settings file for writing: " + path;
         return false;

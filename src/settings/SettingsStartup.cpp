@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLock.h"
 #include "settings/SettingsMerge.h"
+#include "settings/SettingsTempFiles.h"
 
 #include <windows.h>
 
@@ -54,7 +55,15 @@ AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* noti
     Tell(notice, SettingsNotice::None);
     SettingsFileLock lock(path);
     AppSettings settings;
-    switch (ReadWithRetries(path, settings, AppSettings{})) {
+    SettingsReadResult result = ReadWithRetries(path, settings, AppSettings{});
+    // Only under the lock: without it, another instance may be between the steps of its save.
+    if (lock.Held()) {
+        if (result == SettingsReadResult::Missing && RestoreSettingsFromTempFile(path)) {
+            result = ReadWithRetries(path, settings, AppSettings{});
+        }
+        RemoveStaleSettingsTempFiles(path);
+    }
+    switch (result) {
     case SettingsReadResult::Ok:
         FillEmptyFont(settings);
         SetStringTableLanguage(settings.language);
@@ -92,6 +101,7 @@ bool SaveSettingsChanges(AppSettings& settings, AppSettings& baseline, const std
                          SettingsNotice* notice) {
     Tell(notice, SettingsNotice::None);
     SettingsFileLock lock(path);
+    if (lock.Held()) RemoveStaleSettingsTempFiles(path);
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         if (attempt > 0) Sleep(kSaveRetryMs * attempt);
         AppSettings disk;

@@ -24,13 +24,15 @@ std::wstring BadSettingsCopyPath(const std::wstring& path);
 // never written over a file that exists. A file that exists but cannot be read is left untouched
 // and the defaults are used; one that is not valid JSON is kept as BadSettingsCopyPath before it is
 // replaced by what could be read of it (SalvageSettingsJson) and the defaults for the rest. Holds the
-// settings lock of the path meanwhile.
+// settings lock of the path meanwhile, and clears away the temporary files of killed saves; a
+// missing file comes back from the one that such a save left (RestoreSettingsFromTempFile).
 AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* notice = nullptr);
 
 // Writes the values this instance changed since `baseline` into the file as it is now, under the
 // settings lock of the path, so that several instances never undo each other's changes; a failed
-// write is retried a few times. On success the lists of `settings` take in what other instances added
-// to them and `baseline` becomes `settings`. On failure `notice` says why.
+// write is retried a few times. Temporary files of killed saves are cleared away first. On success
+// the lists of `settings` take in what other instances added to them and `baseline` becomes
+// `settings`. On failure `notice` says why.
 bool SaveSettingsChanges(AppSettings& settings, AppSettings& baseline, const std::wstring& path,
                          SettingsNotice* notice = nullptr);
 
