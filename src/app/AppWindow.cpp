@@ -72,6 +72,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     settings = LoadSettingsAtStartup(settingsPath, &notice);
     settingsBaseline = settings;
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
+    if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
 
     INITCOMMONCONTROLSEX controls{};
     controls.dwSize = sizeof(controls);

@@ -5,7 +5,11 @@
 #include "base/TempFile.h"
 #include "base/UniqueHandle.h"
 #include "base/WriteAll.h"
+#include "settings/SettingsSalvage.h"
+#include "settings/SettingsTempFiles.h"
 #include "settings/SettingsText.h"
+
+#include <nlohmann/json.hpp>
 
 #include <windows.h>
 
@@ -79,7 +83,7 @@ bool SaveSettings(const AppSettings& settings, const std::wstring& path, std::ws
     const std::string text = FormatSettingsText(settings);
     const std::wstring absolute = Absolute(path);
 
-    TempFile temp = CreateTempFile(absolute);
+    TempFile temp = CreateTempFile(absolute, SettingsTempFilePrefix(absolute));
     if (!temp.ok) {
         if (diagnostic) *diagnostic = L"Failed to open settings file for writing: " + path;
         return false;
@@ -114,7 +118,9 @@ SettingsReadResult ReadSettingsFile(const std::wstring& path, AppSettings& setti
     case ReadWholeFileResult::TooLarge:
         break;
     }
-    return ApplySettingsText(text, settings) ? SettingsReadResult::Ok : SettingsReadResult::Unparsable;
+    if (ApplySettingsText(text, settings)) return SettingsReadResult::Ok;
+    ApplySettingsJson(SalvageSettingsJson(text), settings);
+    return SettingsReadResult::Unparsable;
 }
 
 bool LoadSettings(AppSettings& settings, const std::wstring& path) {

@@ -5,6 +5,7 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsLock.h"
 #include "settings/SettingsMerge.h"
+#include "settings/SettingsTempFiles.h"
 
 #include <windows.h>
 
@@ -41,6 +42,11 @@ SettingsReadResult ReadWithRetries(const std::wstring& path, AppSettings& settin
 
 bool KeepBadCopy(const std::wstring& path) { return CopyFileW(path.c_str(), BadSettingsCopyPath(path).c_str(), FALSE); }
 
+void FillEmptyFont(AppSettings& settings) {
+    if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
+    if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+}
+
 } // namespace
 
 std::wstring BadSettingsCopyPath(const std::wstring& path) { return path + L".bad"; }
@@ -49,10 +55,17 @@ AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* noti
     Tell(notice, SettingsNotice::None);
     SettingsFileLock lock(path);
     AppSettings settings;
-    switch (ReadWithRetries(path, settings, AppSettings{})) {
+    SettingsReadResult result = ReadWithRetries(path, settings, AppSettings{});
+    // Only under the lock: without it, another instance may be between the steps of its save.
+    if (lock.Held()) {
+        if (result == SettingsReadResult::Missing && RestoreSettingsFromTempFile(path)) {
+            result = ReadWithRetries(path, settings, AppSettings{});
+        }
+        RemoveStaleSettingsTempFiles(path);
+    }
+    switch (result) {
     case SettingsReadResult::Ok:
-        if (settings.fontFamily.empty()) settings.fontFamily = kDefaultFontFamily;
-        if (!(settings.fontSize > 0.0f)) settings.fontSize = kDefaultFontSize;
+        FillEmptyFont(settings);
         SetStringTableLanguage(settings.language);
         if (settings.appVersion != kAppVersion) {
             settings.appVersion = kAppVersion;
@@ -60,11 +73,13 @@ AppSettings LoadSettingsAtStartup(const std::wstring& path, SettingsNotice* noti
         }
         return settings;
     case SettingsReadResult::Unparsable:
-        settings = Defaults();
+        // What was read whole before the damage stays; the rest are the defaults.
+        FillEmptyFont(settings);
+        settings.appVersion = kAppVersion;
         SetStringTableLanguage(settings.language);
         // The user's file is replaced only once a copy of it is safe.
         if (KeepBadCopy(path)) {
-            Tell(notice, SettingsNotice::KeptBadCopy);
+            Tell(notice, settings == Defaults() ? SettingsNotice::KeptBadCopy : SettingsNotice::KeptBadCopyReadPart);
             SaveSettings(settings, path);
         }
         return settings;
@@ -86,6 +101,7 @@ bool SaveSettingsChanges(AppSettings& settings, AppSettings& baseline, const std
                          SettingsNotice* notice) {
     Tell(notice, SettingsNotice::None);
     SettingsFileLock lock(path);
+    if (lock.Held()) RemoveStaleSettingsTempFiles(path);
     for (int attempt = 0; attempt < kSaveAttempts; ++attempt) {
         if (attempt > 0) Sleep(kSaveRetryMs * attempt);
         AppSettings disk;

@@ -158,8 +158,8 @@ std::string FormatSettingsText(const AppSettings& settings) {
     const std::string language = WideToUtf8(NormalizeLanguage(settings.language));
     std::string text;
     text.reserve(1024);
-    text += "{\r\n";
-    text += "  \"appVersion\": " + Quoted(settings.appVersion) + ",\r\n";
+    text += kSettingsTextOpening;
+    text += EscapeJsonBytes(WideToUtf8(settings.appVersion)) + "\",\r\n";
     text += "  \"encoding\": {\r\n";
     text += FormatEncodingSettingMembers(settings.encoding);
     text += "  },\r\n";

@@ -19,6 +19,9 @@ std::uint32_t ParseThemeName(std::string_view name);
 // General notation, six significant digits, as "%g" prints it (12 -> "12", 10.5 -> "10.5").
 std::string FormatFontSize(float size);
 
+// How every text FormatSettingsText gives begins.
+inline constexpr std::string_view kSettingsTextOpening = "{\r\n  \"appVersion\": \"";
+
 // The whole file: fixed layout, two-space indentation, CR LF line ends, UTF-8 without BOM.
 std::string FormatSettingsText(const AppSettings& settings);
 // The text as a JSON object (a leading UTF-8 byte order mark ignored, malformed UTF-8 read as

@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 271> kTextKeys = {
+inline constexpr std::array<const char*, 272> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -249,6 +249,7 @@ inline constexpr std::array<const char*, 271> kTextKeys = {
     "status.searching",
     "status.selected_bytes",
     "status.settings_kept_bad",
+    "status.settings_kept_bad_part",
     "status.settings_save_failed",
     "status.unencodable",
     "status.zoom",

@@ -182,13 +182,14 @@ TEST_F(SettingsFileTest, CreateNewNeverReplacesAFile) {
     EXPECT_EQ(ReadText(path), FormatSettingsText(AppSettings{}));
 }
 
-TEST_F(SettingsStartupTest, UnparsableFileIsKeptAsBadAndReplacedByDefaults) {
+TEST_F(SettingsStartupTest, UnparsableFileIsKeptAsBadAndReplacedByWhatWasReadWhole) {
     const std::string broken = "{\"theme\": \"Black\", \"recentFiles\": [\"C:\\\\a.bin\"";
     ASSERT_TRUE(WriteText(path, broken));
     SettingsNotice notice = SettingsNotice::None;
     const AppSettings s = LoadSettingsAtStartup(path, &notice);
-    EXPECT_EQ(notice, SettingsNotice::KeptBadCopy);
-    EXPECT_EQ(s.theme, 1u);
+    EXPECT_EQ(notice, SettingsNotice::KeptBadCopyReadPart);
+    EXPECT_EQ(s.theme, 3u);
+    EXPECT_TRUE(s.recentFiles.empty());
     EXPECT_EQ(ReadText(BadSettingsCopyPath(path)), broken);
     EXPECT_EQ(BadSettingsCopyPath(path), dir.File(L"zantor.settings.json.bad"));
     EXPECT_EQ(ReadText(path), FormatSettingsText(s));
