@@ -117,6 +117,12 @@ void AppWindow::RegisterCommands() {
         if (HMENU edit = GetSubMenu(menuBar.Get(), kEditMenuIndex)) {
             CheckMenuItem(edit, EditReadOnly, MF_BYCOMMAND | (hexView.Editable() ? MF_UNCHECKED : MF_CHECKED));
         }
+        // Editing stays possible, for Save As; the user learns now rather than at the first save.
+        if (hexView.Editable() && document.IsOpen()) {
+            const DWORD attributes = GetFileAttributesW(document.Path().c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+                ShowStatusMessage("status.file_read_only", false);
+        }
         UpdateStatus();
     };
     actions[ViewGoTo] = [this] {

@@ -1,7 +1,9 @@
 // Opening, saving and closing files as the user sees it; the byte work is the document's.
 #include "app/AppWindow.h"
 
+#include "ui/ChoiceDialog.h"
 #include "ui/FileDialogFilter.h"
+#include "i18n/NumberFormat.h"
 #include "base/Win32ErrorText.h"
 
 #include "base/UniqueHandle.h"
@@ -113,25 +115,31 @@ bool AppWindow::ConfirmSaveChanges() {
     return answer == IDNO;
 }
 
+bool AppWindow::AskSaveAsPath(std::wstring& destination) {
+    std::vector<wchar_t> buffer(kPathBufferChars, L'\0');
+    std::wstring current = document.Path().substr(0, buffer.size() - 1);
+    std::copy(current.begin(), current.end(), buffer.begin());
+    const std::wstring filter = BuildFileFilter({{Text("dialog.filter.all_files"), L"*.*"}});
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = mainWindow.Get();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = buffer.data();
+    dialog.nMaxFile = static_cast<DWORD>(buffer.size());
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameW(&dialog)) return false;
+    destination = buffer.data();
+    return true;
+}
+
 bool AppWindow::SaveFile(bool saveAs) {
     if (!document.IsOpen()) return true;
     std::wstring destination;
-    if (saveAs) {
-        std::vector<wchar_t> buffer(kPathBufferChars, L'\0');
-        std::wstring current = document.Path().substr(0, buffer.size() - 1);
-        std::copy(current.begin(), current.end(), buffer.begin());
-        const std::wstring filter = BuildFileFilter({{Text("dialog.filter.all_files"), L"*.*"}});
-        OPENFILENAMEW dialog{};
-        dialog.lStructSize = sizeof(dialog);
-        dialog.hwndOwner = mainWindow.Get();
-        dialog.lpstrFilter = filter.c_str();
-        dialog.lpstrFile = buffer.data();
-        dialog.nMaxFile = static_cast<DWORD>(buffer.size());
-        dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-        if (!GetSaveFileNameW(&dialog)) return false;
-        destination = buffer.data();
-    }
+    if (saveAs && !AskSaveAsPath(destination)) return false;
+    return RunSave(saveAs, destination, SaveRule::Careful);
+}
 
+bool AppWindow::RunSave(bool saveAs, const std::wstring& destination, SaveRule rule) {
     saving = true;
     saveInProgress = true;
     saveProgressText = Text("status.saving");
@@ -144,7 +152,7 @@ bool AppWindow::SaveFile(bool saveAs) {
 
     const SaveProgress progress = [this](std::uint64_t done, std::uint64_t total) { OnSaveProgress(done, total); };
     const bool hadHistory = document.StepCount() > 0;
-    const bool saved = saveAs ? document.SaveAs(destination, progress) : document.Save(progress);
+    const bool saved = saveAs ? document.SaveAs(destination, progress, rule) : document.Save(progress, rule);
 
     if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
     FocusView(); // the disabled view lost the keyboard
@@ -159,26 +167,95 @@ bool AppWindow::SaveFile(bool saveAs) {
         if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
         RebuildMenu();
         UpdateTitle();
-        ShowStatusMessage(hadHistory ? "status.saved_history_cleared" : "status.saved", false);
+        if (document.LeftOutBytes() > 0) {
+            // The user was told before choosing; the count says what it came to.
+            ShowStatusMessage("status.saved_left_out", false);
+            transientMessage += L" " + FormatBytes(document.LeftOutBytes(), FormatLocale());
+            UpdateStatus();
+        } else {
+            ShowStatusMessage(hadHistory ? "status.saved_history_cleared" : "status.saved", false);
+        }
         return true;
     }
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
-    if (!saveAs && document.SourceMissing()) {
-        // The edits are the only copy left: saving them under another name is the way to keep them.
-        const int answer = MessageBoxW(mainWindow.Get(), Text("confirm.save_as_missing").c_str(),
-                                       Text("app.title").c_str(), MB_YESNO | MB_ICONWARNING);
-        return answer == IDYES && SaveFile(true);
+    return OnSaveFailed(saveAs, destination, rule);
+}
+
+bool AppWindow::OnSaveFailed(bool saveAs, const std::wstring& destination, SaveRule rule) {
+    const std::wstring caption = Text("app.title");
+    // Every message names the file it is about, on a line of its own.
+    auto about = [this](const std::wstring& file) { return Text("error.save_failed") + L"\r\n" + file + L"\r\n\r\n"; };
+    auto offerSaveAs = [&](const std::wstring& message) {
+        const int answer = MessageBoxW(mainWindow.Get(), (message + L"\r\n" + Text("confirm.save_as_instead")).c_str(),
+                                       caption.c_str(), MB_YESNO | MB_ICONWARNING);
+        std::wstring elsewhere;
+        return answer == IDYES && AskSaveAsPath(elsewhere) && RunSave(true, elsewhere, rule);
+    };
+
+    if (document.DestinationReadOnly()) {
+        const std::wstring file = saveAs ? destination : document.Path();
+        return offerSaveAs(about(file) + Text("error.save_read_only"));
     }
-    std::wstring message = Text("error.save_failed");
+    const bool refused = document.ExternalChangeDetected() || document.SourceHeldForWriting();
+    if (rule == SaveRule::Careful && refused) {
+        if (!saveAs && document.SourceMissing()) {
+            // The edits are the only copy left: saving them under another name is the way to keep them.
+            const int answer = MessageBoxW(mainWindow.Get(), Text("confirm.save_as_missing").c_str(), caption.c_str(),
+                                           MB_YESNO | MB_ICONWARNING);
+            return answer == IDYES && SaveFile(true);
+        }
+        return OfferSaveOverChange(saveAs, destination);
+    }
+
+    std::wstring message = about(saveAs && !document.SourceHeldForWriting() ? destination : document.Path());
+    if (document.SourceHeldForWriting()) message += Text("error.save_held_for_writing") + L"\r\n\r\n";
     if (document.ExternalChangeDetected()) {
-        message += L"\r\n\r\n" + Text("error.save_external_change");
-    } else if (!document.LastError().empty()) {
-        message += L"\r\n\r\n" + document.LastError();
+        message += Text("error.save_external_change");
+    } else {
+        message += document.LastError();
     }
-    MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
+    // Writing over the file failed: another name may still take the edits.
+    if (rule == SaveRule::AcceptChangedFile && !saveAs) return offerSaveAs(message);
+    MessageBoxW(mainWindow.Get(), message.c_str(), caption.c_str(), MB_ICONERROR);
     return false;
+}
+
+bool AppWindow::OfferSaveOverChange(bool saveAs, const std::wstring& destination) {
+    std::wstring message = Text("error.save_failed") + L"\r\n" + document.Path() + L"\r\n\r\n";
+    if (document.SourceHeldForWriting()) message += Text("error.save_held_for_writing") + L"\r\n";
+    if (document.ExternalChangeDetected()) message += Text("error.save_external_change") + L"\r\n";
+    // What saving anyway would write: where the bytes not edited come from, and what is lost.
+    const ChangedFileReport report = document.DescribeChangedFile();
+    const std::wstring locale = FormatLocale();
+    if ((report.changedInPlace || document.SourceHeldForWriting()) && report.fileBytes > 0)
+        message += L"\r\n" + Text("confirm.save_conflict.from_file") + L" " + FormatBytes(report.fileBytes, locale) +
+                   L"\r\n";
+    if (report.unreadable > 0)
+        message += L"\r\n" + Text("confirm.save_conflict.left_out") + L" " + FormatBytes(report.unreadable, locale) +
+                   L"\r\n";
+    message += L"\r\n" + Text(saveAs ? "confirm.save_conflict.explain_save_as" : "confirm.save_conflict.explain");
+
+    ChoiceDialogTexts texts;
+    texts.title = Text("app.title");
+    texts.message = message;
+    if (saveAs) {
+        texts.buttons = {Text("confirm.save_conflict.save_anyway"), Text("dialog.common.cancel")};
+    } else {
+        texts.buttons = {Text("confirm.save_conflict.overwrite"), Text("confirm.save_conflict.save_as"),
+                         Text("dialog.common.cancel")};
+    }
+    // Refusing stays the answer unless the user picks another one.
+    texts.cancelButton = texts.buttons.size() - 1;
+    texts.defaultButton = texts.cancelButton;
+    const std::size_t choice = RunChoiceDialog(mainWindow.Get(), instance, texts);
+    FocusView();
+    if (choice == texts.cancelButton) return false;
+    if (saveAs) return RunSave(true, destination, SaveRule::AcceptChangedFile);
+    if (choice == 0) return RunSave(false, {}, SaveRule::AcceptChangedFile);
+    std::wstring elsewhere;
+    return AskSaveAsPath(elsewhere) && RunSave(true, elsewhere, SaveRule::AcceptChangedFile);
 }
 
 void AppWindow::CheckExternalChange() {

@@ -91,6 +91,14 @@ private:
     void ShowOpenDialog();
     bool OpenInNewInstance(const std::wstring& path);
     bool ConfirmSaveChanges();
+    // The file dialog of Save As; false when cancelled.
+    bool AskSaveAsPath(std::wstring& destination);
+    // One save with the saving state around it; on failure says why and offers what can keep the edits.
+    bool RunSave(bool saveAs, const std::wstring& destination, SaveRule rule);
+    bool OnSaveFailed(bool saveAs, const std::wstring& destination, SaveRule rule);
+    // After a save refused because another program changed or holds the file: write over it, save
+    // elsewhere, or leave it (the default).
+    bool OfferSaveOverChange(bool saveAs, const std::wstring& destination);
     void CloseDocument();
     // After a document was opened or closed: no bookmarks, their list hidden and unchecked.
     void ResetBookmarks();

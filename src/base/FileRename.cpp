@@ -3,6 +3,7 @@
 #include <aclapi.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -50,7 +51,57 @@ bool RenameOpenFile(HANDLE file, const std::wstring& to, bool replaceExisting) {
     return SetRename(file, FileRenameInfo, replaceExisting ? 1 : 0, to);
 }
 
+namespace {
+
+// The access list of a file and whether it is shielded from what its folder passes on.
+struct AccessList {
+    std::vector<std::uint8_t> bytes;
+    bool isProtected = false;
+    bool present = false;
+    friend bool operator==(const AccessList&, const AccessList&) = default;
+};
+
+bool ReadAccessList(HANDLE file, AccessList& list, PACL& dacl, PSECURITY_DESCRIPTOR& descriptor) {
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    if (GetSecurityDescriptorControl(descriptor, &control, &revision))
+        list.isProtected = (control & SE_DACL_PROTECTED) != 0;
+    if (dacl != nullptr) {
+        const auto* begin = reinterpret_cast<const std::uint8_t*>(dacl);
+        list.bytes.assign(begin, begin + dacl->AclSize);
+        list.present = true;
+    }
+    return true;
+}
+
+void CopyAccessList(HANDLE from, HANDLE to) {
+    PACL dacl = nullptr, targetDacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr, targetDescriptor = nullptr;
+    AccessList source, target;
+    if (!ReadAccessList(from, source, dacl, descriptor)) return;
+    // Set only where it differs: where the system keeps access in permission bits (Wine maps them to
+    // a list and back, losing some), writing even the same list changes them.
+    const bool same = ReadAccessList(to, target, targetDacl, targetDescriptor) && target == source;
+    LocalFree(targetDescriptor);
+    if (!same && source.present) {
+        // An unprotected list keeps taking what the folder passes on, as the old file did.
+        const SECURITY_INFORMATION what =
+            DACL_SECURITY_INFORMATION |
+            (source.isProtected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION);
+        SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+    }
+    LocalFree(descriptor);
+}
+
+} // namespace
+
 void CopyFileMetadata(HANDLE from, HANDLE to) {
+    CopyAccessList(from, to);
+    // The attributes last: a new access list may rewrite the permission bits that carry the
+    // read-only attribute on such systems.
     FILE_BASIC_INFO source{};
     if (GetFileInformationByHandleEx(from, FileBasicInfo, &source, sizeof source)) {
         FILE_BASIC_INFO target{};
@@ -59,21 +110,6 @@ void CopyFileMetadata(HANDLE from, HANDLE to) {
         if (target.FileAttributes == 0) target.FileAttributes = FILE_ATTRIBUTE_NORMAL;
         SetFileInformationByHandle(to, FileBasicInfo, &target, sizeof target);
     }
-    PACL dacl = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
-        return;
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    if (dacl != nullptr && GetSecurityDescriptorControl(descriptor, &control, &revision)) {
-        // An unprotected list keeps taking what the folder passes on, as the old file did.
-        const SECURITY_INFORMATION what =
-            DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
-        SetSecurityInfo(to, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
-    }
-    LocalFree(descriptor);
 }
 
 bool MarkForDeletion(HANDLE file, bool deleteOnClose) {

@@ -19,8 +19,9 @@ bool RenameOpenFile(HANDLE file, const std::wstring& to, bool replaceExisting);
 bool IsRenameRefused(DWORD error);
 
 // Gives `to` what ReplaceFileW carries from the replaced file to its replacement: the attributes,
-// the creation time and the access control list. `from` needs READ_CONTROL, `to` FILE_WRITE_ATTRIBUTES
-// and WRITE_DAC. Best effort: what the volume does not keep is left as it is.
+// the creation time and the access control list (set only where `to` does not have the same one).
+// `from` needs READ_CONTROL, `to` FILE_WRITE_ATTRIBUTES, READ_CONTROL and WRITE_DAC. Best effort: what
+// the volume does not keep is left as it is.
 void CopyFileMetadata(HANDLE from, HANDLE to);
 
 // Sets or clears the delete-on-close mark of a file opened with DELETE access: a file still marked

@@ -14,6 +14,19 @@ namespace ztr {
 
 struct FileSwap;
 
+// What a save does when the file is no longer as it was when it was opened.
+enum class SaveRule : std::uint8_t {
+    Careful,           // refuses, and says why
+    AcceptChangedFile, // writes anyway: the bytes not edited come through the document's own handle
+};
+
+// Where the bytes not edited would come from if a refused save went ahead (SaveRule::AcceptChangedFile).
+struct ChangedFileReport {
+    bool changedInPlace = false;  // the file was written over: they are read from it as it is now
+    std::uint64_t fileBytes = 0;  // bytes of the edited content read from the file
+    std::uint64_t unreadable = 0; // of those, the ones past the file's present end: left out
+};
+
 // The open file with the user's edits applied, merged on every read; the file itself is never copied.
 // Edits are keyed by file offset: runs inserted before a file byte, deleted ranges and overwritten bytes.
 class EditableDocument : public IEditableDocument {
@@ -72,14 +85,22 @@ public:
     bool PollExternalChange();
 
     // Streams the edited content into a temporary file beside the destination and swaps it into place,
-    // refusing when another program changed the file. On failure the edits stay and LastError() says why.
-    bool Save(const SaveProgress& progress = {});
-    bool SaveAs(const std::wstring& path, const SaveProgress& progress = {});
+    // refusing when another program changed the file (unless the rule accepts that) or when the
+    // destination is read-only. On failure the edits stay and LastError() says why.
+    bool Save(const SaveProgress& progress = {}, SaveRule rule = SaveRule::Careful);
+    bool SaveAs(const std::wstring& path, const SaveProgress& progress = {}, SaveRule rule = SaveRule::Careful);
 
     const std::wstring& LastError() const { return lastError; }
     bool ExternalChangeDetected() const { return externalChangeDetected; }
     // After a refused Save: the file's name no longer exists on disk (Save As still can keep the edits).
     bool SourceMissing() const { return sourceMissing; }
+    // After a failed save: another program has the file open for writing.
+    bool SourceHeldForWriting() const { return sourceHeldForWriting; }
+    // After a refused save: the destination carries the read-only attribute and was left as it was.
+    bool DestinationReadOnly() const { return destinationReadOnly; }
+    // After a save that accepted a changed file: the bytes that could no longer be read, left out.
+    std::uint64_t LeftOutBytes() const { return leftOutBytes; }
+    ChangedFileReport DescribeChangedFile() const;
     const FileViewModel& Source() const { return source; }
 
     // Read-only views of the edit structures, for tests and the save engine.
@@ -98,7 +119,7 @@ protected:
     // With recreate, a destination that is the document's own vanished path is written anew rather
     // than refused.
     bool WriteDocument(const std::wstring& destination, const SaveProgress& progress, const FileSwap& swap,
-                       bool recreate);
+                       bool recreate, SaveRule rule = SaveRule::Careful);
 
 private:
     struct RemovedRunPart {
@@ -195,6 +216,11 @@ private:
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
+    // The edited content without the file bytes from `readableEnd` on that it would take unedited.
+    bool WriteReadableContent(HANDLE out, std::uint64_t readableEnd, std::uint64_t total,
+                              const SaveProgress& progress) const;
+    // Unedited file bytes of the content at or past `fileOffset`.
+    std::uint64_t UneditedFileBytesFrom(std::uint64_t fileOffset) const;
     bool RefuseAsChanged();
 
     FileViewModel source;
@@ -205,6 +231,9 @@ private:
     std::wstring lastError;
     bool externalChangeDetected = false;
     bool sourceMissing = false;
+    bool sourceHeldForWriting = false;
+    bool destinationReadOnly = false;
+    std::uint64_t leftOutBytes = 0;
     FileIdentity lastNotifiedIdentity;
     bool externalChangeNotified = false;
 

@@ -16,6 +16,7 @@
 #include <span>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace ztr {
 
@@ -28,6 +29,7 @@ const wchar_t kUnresolvedDestination[] = L"Could not resolve the save destinatio
 const wchar_t kChangedByAnotherProgram[] =
     L"The file was changed by another program. Saving was canceled; unsaved edits are retained.";
 const wchar_t kSavedButNotReopened[] = L"The file was saved, but it could not be reopened.";
+const wchar_t kReadOnly[] = L"The file is read-only. It was not changed.";
 
 bool SameExistingFile(const std::wstring& a, const std::wstring& b) {
     std::error_code ec;
@@ -81,6 +83,72 @@ bool OwnHandleUnchanged(const FileViewModel& source) {
     return now == source.Identity();
 }
 
+// The read-only attribute says that the file is not to be replaced; Windows editors respect it, and a
+// replace would take the attribute away with the old file.
+bool IsReadOnlyFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// Another program holds the file open for writing when a handle that denies writers cannot be had.
+bool HeldForWriting(const std::wstring& path) {
+    if (OpenDenyingWrites(path)) return false;
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// The same file object, whatever its size and times now.
+bool SameFileObject(HANDLE a, HANDLE b) {
+    FileIdentity x, y;
+    return QueryFileIdentity(a, x) && QueryFileIdentity(b, y) && x.fileIndex == y.fileIndex &&
+           x.volumeSerial == y.volumeSerial;
+}
+
+// OpenLocked, or where another program's lock stands in the way, the file without one.
+UniqueHandle OpenLockedIfPossible(const std::wstring& path) {
+    UniqueHandle file = OpenLocked(path);
+    if (file || GetLastError() != ERROR_LOCK_VIOLATION) return file;
+    return UniqueHandle(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Collects small pieces of content into one buffer, so that single overwritten bytes do not cost a
+// write each; pieces as large as the buffer go straight out.
+class BufferedWriter {
+public:
+    BufferedWriter(HANDLE out, std::uint64_t total, const SaveProgress& progress)
+        : out(out), total(total), progress(progress) {
+        buffer.reserve(static_cast<std::size_t>(kChunk));
+    }
+
+    bool Put(const std::uint8_t* data, std::size_t length) {
+        if (buffer.size() + length > buffer.capacity() && !Flush()) return false;
+        if (length >= buffer.capacity()) return WriteOut(data, length);
+        buffer.insert(buffer.end(), data, data + length);
+        return true;
+    }
+    bool Flush() {
+        const bool ok = WriteOut(buffer.data(), buffer.size());
+        buffer.clear();
+        return ok;
+    }
+
+private:
+    bool WriteOut(const std::uint8_t* data, std::size_t length) {
+        if (length == 0) return true;
+        if (!WriteAll(out, data, length)) return false;
+        written += length;
+        if (progress) progress(std::min(total, written), total);
+        return true;
+    }
+
+    HANDLE out;
+    std::uint64_t total;
+    const SaveProgress& progress;
+    std::vector<std::uint8_t> buffer;
+    std::uint64_t written = 0;
+};
+
 // When in doubt the destination counts as gone: that only keeps a temporary file that was not needed.
 bool StillExists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -92,22 +160,28 @@ std::wstring KeptTempFileText(DWORD error, const std::wstring& tempPath) {
 
 } // namespace
 
-bool EditableDocument::Save(const SaveProgress& progress) {
+bool EditableDocument::Save(const SaveProgress& progress, SaveRule rule) {
     lastError.clear();
     externalChangeDetected = false;
     sourceMissing = false;
+    sourceHeldForWriting = false;
+    destinationReadOnly = false;
+    leftOutBytes = 0;
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
     }
     if (!IsModified()) return true;
-    return WriteDocument(Path(), progress);
+    return WriteDocument(Path(), progress, FileSwap::System(), false, rule);
 }
 
-bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& progress) {
+bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& progress, SaveRule rule) {
     lastError.clear();
     externalChangeDetected = false;
     sourceMissing = false;
+    sourceHeldForWriting = false;
+    destinationReadOnly = false;
+    leftOutBytes = 0;
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
@@ -117,15 +191,39 @@ bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& prog
         lastError = kUnresolvedDestination;
         return false;
     }
-    if (SameExistingFile(destination, Path())) return Save(progress);
+    if (SameExistingFile(destination, Path())) return Save(progress, rule);
     // Chosen on purpose, the document's own name is written anew even when the file has vanished.
-    return WriteDocument(destination, progress, FileSwap::System(), true);
+    return WriteDocument(destination, progress, FileSwap::System(), true, rule);
 }
 
 bool EditableDocument::RefuseAsChanged() {
     externalChangeDetected = true;
     lastError = kChangedByAnotherProgram;
     return false;
+}
+
+std::uint64_t EditableDocument::UneditedFileBytesFrom(std::uint64_t fileOffset) const {
+    const std::uint64_t size = FileSize();
+    if (fileOffset >= size) return 0;
+    std::uint64_t count = size - fileOffset;
+    for (const DeletedRange& range : deletedRanges) {
+        if (range.end <= fileOffset) continue;
+        count -= range.end - std::max(range.begin, fileOffset);
+    }
+    // Overwrites sit only on bytes that are not deleted.
+    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first < size; ++it) --count;
+    return count;
+}
+
+ChangedFileReport EditableDocument::DescribeChangedFile() const {
+    ChangedFileReport report;
+    if (!IsOpen()) return report;
+    report.changedInPlace = !OwnHandleUnchanged(source);
+    report.fileBytes = UneditedFileBytesFrom(0);
+    LARGE_INTEGER now{};
+    if (GetFileSizeEx(source.Handle(), &now) && static_cast<std::uint64_t>(now.QuadPart) < FileSize())
+        report.unreadable = UneditedFileBytesFrom(static_cast<std::uint64_t>(now.QuadPart));
+    return report;
 }
 
 bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress) {
@@ -138,51 +236,79 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
 }
 
 bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
-                                     const FileSwap& swap, bool recreate) {
+                                     const FileSwap& swap, bool recreate, SaveRule rule) {
+    const bool accept = rule == SaveRule::AcceptChangedFile;
     const std::wstring sourcePath = Path();
     const bool ownPath = SamePathText(destination, sourcePath);
 
-    // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
-    UniqueHandle srcLock = OpenLocked(sourcePath);
+    // A read-only file is left alone, attribute and all; the edits can still go elsewhere.
+    if (IsReadOnlyFile(destination)) {
+        destinationReadOnly = true;
+        lastError = kReadOnly;
+        return false;
+    }
+
+    UniqueHandle srcLock;
     UniqueHandle srcRead;
     // Whether the content comes through the document's own handle alone: the name is gone or names
     // another file now, but the handle still reaches the bytes the edits were made on.
     bool fromOwnHandle = false;
     OwnHandleLock ownLock;
-    if (srcLock && source.MatchesIdentity(srcLock.Get())) {
-        srcRead = OpenDenyingWrites(sourcePath);
-        if (!srcRead) {
-            lastError = Win32ErrorText(GetLastError());
-            return false;
+    bool sameFile = false;
+    if (accept) {
+        // Whatever the name shows now, the content comes through the document's own handle: the file
+        // as it is now where it was written over, as it was opened where it was replaced. Where another
+        // program holds a lock, the reads themselves fail and say so.
+        ownLock.Lock(source.Handle());
+        fromOwnHandle = true;
+        if (UniqueHandle named = OpenLockedIfPossible(destination); named && SameFileObject(named.Get(), source.Handle())) {
+            sameFile = true;
+            srcLock = std::move(named);
         }
     } else {
-        const DWORD error = srcLock ? ERROR_SUCCESS : GetLastError();
-        const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-        if (!srcLock && !gone) {
-            lastError = Win32ErrorText(error);
-            return false;
+        // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
+        srcLock = OpenLocked(sourcePath);
+        if (srcLock && source.MatchesIdentity(srcLock.Get())) {
+            srcRead = OpenDenyingWrites(sourcePath);
+            if (!srcRead) {
+                const DWORD error = GetLastError();
+                sourceHeldForWriting = error == ERROR_SHARING_VIOLATION;
+                lastError = Win32ErrorText(error);
+                return false;
+            }
+        } else {
+            const DWORD error = srcLock ? ERROR_SUCCESS : GetLastError();
+            const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+            if (!srcLock && !gone) {
+                lastError = Win32ErrorText(error);
+                return false;
+            }
+            if (srcLock) sourceHeldForWriting = HeldForWriting(sourcePath);
+            srcLock.Reset();
+            if (ownPath && !recreate) {
+                sourceMissing = gone;
+                return RefuseAsChanged();
+            }
+            // Written in place by another program, the handle shows other bytes too: that is refused.
+            if (!ownLock.Lock(source.Handle())) {
+                lastError = Win32ErrorText(GetLastError());
+                return false;
+            }
+            if (!OwnHandleUnchanged(source)) return RefuseAsChanged();
+            fromOwnHandle = true;
         }
-        srcLock.Reset();
-        if (ownPath && !recreate) {
-            sourceMissing = gone;
-            return RefuseAsChanged();
-        }
-        // Written in place by another program, the handle shows other bytes too: that is refused.
-        if (!ownLock.Lock(source.Handle())) {
-            lastError = Win32ErrorText(GetLastError());
-            return false;
-        }
-        if (!OwnHandleUnchanged(source)) return RefuseAsChanged();
-        fromOwnHandle = true;
+        sameFile = !fromOwnHandle && SameExistingFile(sourcePath, destination);
     }
 
     // An existing destination is held the same way, and its identity is checked again before the swap.
-    const bool sameFile = !fromOwnHandle && SameExistingFile(sourcePath, destination);
+    // The exception is another program's file under the document's own name that the user chose to
+    // write over: it is replaced as it is.
+    const bool overwriteOthers = accept && ownPath;
     bool destExisted = false;
     UniqueHandle dstLock, dstRead;
     FileIdentity destIdentity;
     if (!sameFile) {
-        dstLock = OpenLocked(destination);
+        dstLock = overwriteOthers ? OpenLockedIfPossible(destination) : OpenLocked(destination);
         if (!dstLock) {
             const DWORD error = GetLastError();
             if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
@@ -191,7 +317,8 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
             }
         } else {
             dstRead = OpenDenyingWrites(destination);
-            if (!dstRead || !QueryFileIdentity(dstLock.Get(), destIdentity)) {
+            const bool heldElsewhere = !dstRead && GetLastError() == ERROR_SHARING_VIOLATION;
+            if ((!dstRead && !(overwriteOthers && heldElsewhere)) || !QueryFileIdentity(dstLock.Get(), destIdentity)) {
                 lastError = Win32ErrorText(GetLastError());
                 return false;
             }
@@ -199,7 +326,19 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
         }
     }
 
-    const std::uint64_t edited = EditedSize();
+    // A file cut short since it was opened no longer holds every byte the content takes from it:
+    // what can be read is written, the rest is left out and counted.
+    std::uint64_t readableEnd = FileSize();
+    if (accept) {
+        LARGE_INTEGER now{};
+        if (!GetFileSizeEx(source.Handle(), &now)) {
+            lastError = Win32ErrorText(GetLastError());
+            return false;
+        }
+        readableEnd = std::min<std::uint64_t>(readableEnd, static_cast<std::uint64_t>(now.QuadPart));
+    }
+    const std::uint64_t leftOut = UneditedFileBytesFrom(readableEnd);
+    const std::uint64_t edited = EditedSize() - leftOut;
     const std::uint64_t total = edited == 0 ? 1 : edited;
     TempFile temp = CreateTempFile(destination);
     if (!temp.ok) {
@@ -213,7 +352,9 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
 
     bool written = false;
     try {
-        written = WriteEditedContent(temp.handle.Get(), total, progress) && FlushFileBuffers(temp.handle.Get());
+        written = (readableEnd < FileSize() ? WriteReadableContent(temp.handle.Get(), readableEnd, total, progress)
+                                            : WriteEditedContent(temp.handle.Get(), total, progress)) &&
+                  FlushFileBuffers(temp.handle.Get());
     } catch (const std::bad_alloc&) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
@@ -224,7 +365,9 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     }
 
     UniqueHandle srcCheck;
-    if (fromOwnHandle) {
+    if (accept) {
+        // Nothing to compare with: the user chose to write over the other program's changes.
+    } else if (fromOwnHandle) {
         if (!OwnHandleUnchanged(source)) {
             discardTemp();
             return RefuseAsChanged();
@@ -237,7 +380,7 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
         }
     }
     UniqueHandle dstCheck;
-    if (destExisted) {
+    if (destExisted && !overwriteOthers) {
         dstCheck = OpenLocked(destination);
         FileIdentity now;
         if (!dstCheck || !QueryFileIdentity(dstCheck.Get(), now) || !(now == destIdentity)) {
@@ -310,12 +453,15 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
                 lastError = Win32ErrorText(moveError);
                 DeleteFileW(temp.path.c_str());
             }
+            // Replacing a file that another program holds open is what failed.
+            if (replacing && !onlyCopy) sourceHeldForWriting = sameFile && HeldForWriting(destination);
             restoreSource();
             return false;
         }
     }
 
     // The content is on disk under the destination's name; the edits are part of it now.
+    leftOutBytes = leftOut;
     ClearEdits();
     previous.Close();
     srcLock.Reset();
@@ -331,6 +477,56 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     }
     AdoptSource(saved);
     return true;
+}
+
+// The slow walk of the content, piece by piece, for the rare save from a file cut short since it was
+// opened: runs and overwrites are written as they are, unedited file bytes only below readableEnd.
+// Every read must return all it asked for: a file that shrinks further fails the save.
+bool EditableDocument::WriteReadableContent(HANDLE out, std::uint64_t readableEnd, std::uint64_t total,
+                                            const SaveProgress& progress) const {
+    BufferedWriter writer(out, total, progress);
+    std::vector<std::uint8_t> chunk;
+    const std::uint64_t size = FileSize();
+    auto run = insertions.begin();
+    auto deleted = deletedRanges.begin();
+    auto overwrite = overwrites.begin();
+    std::uint64_t cur = 0;
+    for (;;) {
+        if (run != insertions.end() && run->first == cur) {
+            if (!writer.Put(run->second.data(), run->second.size())) return false;
+            ++run;
+        }
+        while (deleted != deletedRanges.end() && deleted->end <= cur) ++deleted;
+        if (cur >= size) break;
+        const std::uint64_t nextRun = run != insertions.end() ? run->first : size;
+        if (deleted != deletedRanges.end() && deleted->begin <= cur) {
+            cur = std::min(deleted->end, nextRun);
+            continue;
+        }
+        while (overwrite != overwrites.end() && overwrite->first < cur) ++overwrite;
+        if (overwrite != overwrites.end() && overwrite->first == cur) {
+            if (!writer.Put(&overwrite->second, 1)) return false;
+            ++overwrite;
+            ++cur;
+            continue;
+        }
+        std::uint64_t stretchEnd = std::min(size, nextRun);
+        if (deleted != deletedRanges.end()) stretchEnd = std::min(stretchEnd, deleted->begin);
+        if (overwrite != overwrites.end()) stretchEnd = std::min(stretchEnd, overwrite->first);
+        for (std::uint64_t at = cur; at < std::min(stretchEnd, readableEnd);) {
+            const std::uint64_t want = std::min<std::uint64_t>(kChunk, std::min(stretchEnd, readableEnd) - at);
+            chunk.resize(static_cast<std::size_t>(want));
+            ::SetLastError(ERROR_SUCCESS);
+            if (source.ReadInto(at, chunk) != chunk.size()) {
+                if (GetLastError() == ERROR_SUCCESS) ::SetLastError(ERROR_HANDLE_EOF);
+                return false;
+            }
+            if (!writer.Put(chunk.data(), chunk.size())) return false;
+            at += want;
+        }
+        cur = stretchEnd;
+    }
+    return writer.Flush();
 }
 
 // The edited content goes through two owned 1 MiB buffers: each is filled with ReadInto (runs, file

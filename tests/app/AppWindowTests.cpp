@@ -4,6 +4,7 @@
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"
+#include "ui/ChoiceDialog.h"
 
 #include "MessagePump.h"
 #include "ScreenCapture.h"
@@ -56,14 +57,15 @@ std::wstring Title(HWND window) {
     return text;
 }
 
-// Answers the next message box of this process with button (IDYES, IDNO, IDCANCEL) from another
-// thread, while the UI thread sits in the box's modal loop. Returns the box's text.
+// Answers the next message box of this process (or another dialog class of it) with button (IDYES,
+// IDNO, IDCANCEL or a button id of that dialog) from another thread, while the UI thread sits in the
+// box's modal loop. Returns the box's text.
 class MessageBoxAnswerer {
 public:
-    explicit MessageBoxAnswerer(int button)
-        : worker([this, button] {
+    explicit MessageBoxAnswerer(int button, const wchar_t* className = L"#32770")
+        : worker([this, button, className] {
               for (int i = 0; i < 200 && !answered; ++i) {
-                  HWND box = FindWindowW(L"#32770", nullptr);
+                  HWND box = FindWindowW(className, nullptr);
                   DWORD pid = 0;
                   if (box != nullptr) GetWindowThreadProcessId(box, &pid);
                   if (box != nullptr && pid == GetCurrentProcessId()) {
@@ -75,7 +77,11 @@ public:
                           Sleep(50);
                           continue;
                       }
-                      if (label != nullptr) text = Title(label);
+                      if (label != nullptr) {
+                          std::vector<wchar_t> full(static_cast<std::size_t>(GetWindowTextLengthW(label)) + 1);
+                          GetWindowTextW(label, full.data(), static_cast<int>(full.size()));
+                          text = full.data();
+                      }
                       PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
                       answered = true;
                   }
@@ -94,6 +100,10 @@ private:
     std::wstring text;
     std::thread worker;
 };
+
+// The answers of the question after a save refused over a changed file, by position.
+constexpr int kChoiceOverwrite = kChoiceFirstButtonId, kChoiceSaveAs = kChoiceFirstButtonId + 1,
+              kChoiceCancel = kChoiceFirstButtonId + 2;
 
 class AppWindowTest : public ::testing::Test {
 protected:
@@ -657,19 +667,23 @@ TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {
 
     MessageBoxAnswerer yes(IDYES); // save the changes first?
     std::wstring failureText;
-    std::thread second([&] { // then: the save failed
+    std::thread second([&] { // then: the save was refused; keep the refusal
         for (int i = 0; i < 200 && !yes.Answered(); ++i) Sleep(20);
-        Sleep(300); // the question box goes away first
-        MessageBoxAnswerer ok(IDOK);
-        ok.Join();
-        failureText = ok.Text();
+        MessageBoxAnswerer cancel(kChoiceCancel, kChoiceDialogClassName);
+        cancel.Join();
+        failureText = cancel.Text();
     });
     SendMessageW(window, WM_COMMAND, commands::FileRecent(1), 0);
     yes.Join();
     second.join();
     EXPECT_EQ(app.Document().Path(), path);
     EXPECT_TRUE(app.Document().IsModified());
-    EXPECT_EQ(failureText, LookupText("error.save_failed") + L"\r\n\r\n" + LookupText("error.save_external_change"));
+    EXPECT_EQ(failureText.rfind(LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                                    LookupText("error.save_external_change"),
+                                0),
+              0u)
+        << std::string(failureText.begin(), failureText.end());
+    EXPECT_EQ(test::ReadFileBytes(path), std::vector<std::uint8_t>(32, 0x01));
 
     // With nothing open there is nothing to save.
     ASSERT_TRUE(app.Commands().IsEnabled(commands::FileClose));
@@ -681,6 +695,82 @@ TEST_F(AppWindowTest, SaveThatFailsKeepsTheDocumentAndTheNextOneIsNotOpened) {
     EXPECT_TRUE(app.SaveFile(false));
     EXPECT_EQ(app.StatusLine(), LookupText("status.no_file"));
     EXPECT_EQ(app.FileSizeText(), L"");
+}
+
+// A read-only file: switching editing on says so at once; saving is refused with the file named and
+// Save As offered, and the file keeps its bytes and its attribute.
+TEST_F(AppWindowTest, AReadOnlyFileIsNamedOnEditingAndNotReplacedOnSave) {
+    const std::wstring path = MakeFile(L"locked.bin", 64);
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    struct Writable {
+        std::wstring file;
+        ~Writable() { SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }
+    } restore{path};
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    SendMessageW(app.MainWindow(), WM_COMMAND, commands::EditReadOnly, 0);
+    ASSERT_TRUE(app.View().Editable());
+    EXPECT_TRUE(app.TransientMessageActive());
+    EXPECT_EQ(app.MessageLine(), LookupText("status.file_read_only"));
+    SendMessageW(app.View().Window(), WM_CHAR, L'5', 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'5', 0);
+    PumpPending();
+    ASSERT_TRUE(app.Document().IsModified());
+
+    MessageBoxAnswerer no(IDNO);
+    EXPECT_FALSE(app.SaveFile(false));
+    no.Join();
+    ASSERT_TRUE(no.Answered());
+    EXPECT_EQ(no.Text(), LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                             LookupText("error.save_read_only") + L"\r\n" + LookupText("confirm.save_as_instead"));
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    EXPECT_TRUE(app.Document().IsModified());
+    EXPECT_EQ(app.Document().Path(), path);
+}
+
+// Rewritten by another program: the question names the file and what saving anyway reads from it;
+// Cancel (also the default) keeps the refusal, Overwrite writes the edits over the file as it is now.
+TEST_F(AppWindowTest, AFileChangedOutsideIsOverwrittenOnlyWhenTheUserSaysSo) {
+    const std::wstring path = MakeFile(L"changed.bin", 64);
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    SendMessageW(app.MainWindow(), WM_COMMAND, commands::EditReadOnly, 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'a', 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'b', 0);
+    PumpPending();
+    ASSERT_TRUE(app.Document().IsModified());
+    std::vector<std::uint8_t> outside(64);
+    for (std::size_t i = 0; i < outside.size(); ++i) outside[i] = static_cast<std::uint8_t>(200 - i);
+    ASSERT_TRUE(test::WriteFileBytes(path, outside));
+
+    {
+        MessageBoxAnswerer cancel(kChoiceCancel, kChoiceDialogClassName);
+        EXPECT_FALSE(app.SaveFile(false));
+        cancel.Join();
+        ASSERT_TRUE(cancel.Answered());
+        const std::wstring& text = cancel.Text();
+        EXPECT_EQ(text.rfind(LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                                 LookupText("error.save_external_change"),
+                             0),
+                  0u);
+        EXPECT_NE(text.find(LookupText("confirm.save_conflict.from_file")), std::wstring::npos);
+        EXPECT_NE(text.find(LookupText("confirm.save_conflict.explain")), std::wstring::npos);
+        EXPECT_EQ(test::ReadFileBytes(path), outside);
+        EXPECT_TRUE(app.Document().IsModified());
+    }
+    MessageBoxAnswerer overwrite(kChoiceOverwrite, kChoiceDialogClassName);
+    EXPECT_TRUE(app.SaveFile(false));
+    overwrite.Join();
+    ASSERT_TRUE(overwrite.Answered());
+    std::vector<std::uint8_t> expected = outside;
+    expected[0] = 0xAB;
+    EXPECT_EQ(test::ReadFileBytes(path), expected);
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_EQ(app.MessageLine(), LookupText("status.saved_history_cleared"));
 }
 
 } // namespace

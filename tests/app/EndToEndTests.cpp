@@ -6,6 +6,7 @@
 #include "TempDir.h"
 #include "base/Win32ErrorText.h"
 #include "i18n/StringTable.h"
+#include "ui/ChoiceDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,43 @@ protected:
                    << "\"; open dialog: " << (box != nullptr ? test::MessageBoxText(box).c_str() : L"none");
         }
         EXPECT_EQ(exitCode, 0u);
+    }
+
+    // The next window of className (a message box by default), answering No to the reload question
+    // that the poll for outside changes may ask first: the edits stay.
+    HWND WaitPastReloadQuestion(const wchar_t* className = L"#32770") {
+        const std::wstring reload = LookupText("confirm.reload_external_change");
+        const bool messageBox = std::wstring(className) == L"#32770";
+        const ULONGLONG deadline = GetTickCount64() + 20000;
+        while (GetTickCount64() < deadline) {
+            if (!messageBox) {
+                if (HWND wanted = program.WaitForDialog(100, className)) return wanted;
+            }
+            if (HWND box = program.WaitForDialog(100)) {
+                if (test::MessageBoxText(box) != reload) {
+                    if (messageBox) return box;
+                    continue;
+                }
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+                WaitFor([&] { return !IsWindow(box); }, 5000);
+            }
+        }
+        return nullptr;
+    }
+
+    // Types a path into the Save As dialog of the program and confirms it.
+    void SaveAsThroughTheDialog(const std::wstring& target) {
+        HWND dialog = program.WaitForDialog(15000);
+        ASSERT_NE(dialog, nullptr) << "no save dialog";
+        // The file name box: the combo box of the explorer dialog, or the old dialog's edit.
+        if (!SetDlgItemTextW(dialog, 1148, target.c_str())) {
+            ASSERT_TRUE(SetDlgItemTextW(dialog, 1152, target.c_str()));
+        }
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    }
+
+    bool TitleNames(HWND window, const std::wstring& name) {
+        return WaitFor([&] { return test::WindowTitle(window).find(name) != std::wstring::npos; }, 15000);
     }
 
     std::wstring MakeSample(const std::wstring& name) {
@@ -196,6 +234,8 @@ TEST_F(EndToEnd, TypedBytesAreSavedThenSavedAsToANewPath) {
     CloseAndExpectExitZero(window);
 }
 
+// Cut short by another program: the save is refused and the question says so; Enter keeps the refusal
+// (Cancel is the default), Overwrite then writes the typed byte with what the file still holds.
 TEST_F(EndToEnd, SaveIsRefusedWhenTheFileChangedOutsideAndEditsStay) {
     std::wstring path = MakeSample(L"e2e changed.bin");
     ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
@@ -208,21 +248,138 @@ TEST_F(EndToEnd, SaveIsRefusedWhenTheFileChangedOutsideAndEditsStay) {
     ASSERT_TRUE(test::WriteFileBytes(path, outside));
     PostMessageW(window, WM_COMMAND, kFileSave, 0);
 
-    const std::wstring expected =
-        LookupText("error.save_failed") + L"\r\n\r\n" + LookupText("error.save_external_change");
-    std::wstring text;
-    for (int boxes = 0; boxes < 3 && text != expected; ++boxes) {
-        HWND box = program.WaitForDialog(15000);
-        ASSERT_NE(box, nullptr) << "no message box";
-        text = test::MessageBoxText(box);
-        // The poll may ask about reloading first; keeping the edits is the answer here.
-        PostMessageW(box, WM_COMMAND, MAKEWPARAM(text == expected ? IDOK : IDNO, BN_CLICKED), 0);
-        WaitFor([&] { return !IsWindow(box); }, 5000);
-    }
-    EXPECT_EQ(text, expected);
+    HWND question = WaitPastReloadQuestion(kChoiceDialogClassName);
+    ASSERT_NE(question, nullptr) << "no question after the refused save";
+    const std::wstring text = test::MessageBoxText(question);
+    EXPECT_EQ(text.rfind(LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                             LookupText("error.save_external_change"),
+                         0),
+              0u);
+    EXPECT_NE(text.find(LookupText("confirm.save_conflict.left_out")), std::wstring::npos);
+    PostMessageW(question, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(question); }, 5000));
+    Sleep(300); // nothing may follow
     EXPECT_TRUE(EndsWithModifiedMark(window)) << test::WindowTitle(window);
     EXPECT_EQ(test::ReadFileBytes(path), outside);
-    program.Terminate();
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    question = WaitPastReloadQuestion(kChoiceDialogClassName);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(kChoiceFirstButtonId, BN_CLICKED), 0); // Overwrite
+    ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
+    outside[0] = 0x12;
+    EXPECT_EQ(test::ReadFileBytes(path), outside);
+    CloseAndExpectExitZero(window);
+}
+
+// A read-only file is never replaced: the message names it and offers Save As, which keeps the edits.
+TEST_F(EndToEnd, AReadOnlyFileIsNotReplacedAndSaveAsKeepsTheEdits) {
+    const std::wstring path = MakeSample(L"e2e read-only.bin");
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    struct Writable {
+        std::wstring file;
+        ~Writable() { SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }
+    } restore{path};
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    TypeByte(window, L'c', L'3');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    HWND box = WaitPastReloadQuestion();
+    ASSERT_NE(box, nullptr) << "no message box";
+    EXPECT_EQ(test::MessageBoxText(box), LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                                             LookupText("error.save_read_only") + L"\r\n" +
+                                             LookupText("confirm.save_as_instead"));
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }, 5000));
+
+    const std::wstring copy = dir.File(L"e2e writable copy.bin");
+    ASSERT_NO_FATAL_FAILURE(SaveAsThroughTheDialog(copy));
+    ASSERT_TRUE(TitleNames(window, L"e2e writable copy.bin")) << test::WindowTitle(window);
+    std::vector<std::uint8_t> expected = original;
+    expected[0] = 0xC3;
+    EXPECT_EQ(test::ReadFileBytes(copy), expected);
+    EXPECT_EQ(test::ReadFileBytes(path), original);
+    EXPECT_NE(GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
+    CloseAndExpectExitZero(window);
+}
+
+// Truncated in place: Save As through the question writes the typed byte and what the file still
+// holds, and leaves the changed file as the other program left it.
+TEST_F(EndToEnd, EditsOfATruncatedFileAreSavedUnderAnotherName) {
+    const std::wstring path = MakeSample(L"e2e truncated.bin");
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    TypeByte(window, L'd', L'E');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
+    {
+        UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(file);
+        LARGE_INTEGER at{};
+        at.QuadPart = 1000;
+        ASSERT_TRUE(SetFilePointerEx(file.Get(), at, nullptr, FILE_BEGIN));
+        ASSERT_TRUE(SetEndOfFile(file.Get()));
+    }
+    const std::vector<std::uint8_t> cut = test::ReadFileBytes(path);
+    ASSERT_EQ(cut.size(), 1000u);
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    HWND question = WaitPastReloadQuestion(kChoiceDialogClassName);
+    ASSERT_NE(question, nullptr) << "no question after the refused save";
+    const std::wstring text = test::MessageBoxText(question);
+    EXPECT_NE(text.find(path), std::wstring::npos);
+    EXPECT_NE(text.find(LookupText("confirm.save_conflict.left_out")), std::wstring::npos);
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(kChoiceFirstButtonId + 1, BN_CLICKED), 0); // Save As
+
+    const std::wstring kept = dir.File(L"e2e kept from truncated.bin");
+    ASSERT_NO_FATAL_FAILURE(SaveAsThroughTheDialog(kept));
+    ASSERT_TRUE(TitleNames(window, L"e2e kept from truncated.bin")) << test::WindowTitle(window);
+    std::vector<std::uint8_t> expected = cut;
+    expected[0] = 0xDE;
+    EXPECT_EQ(test::ReadFileBytes(kept), expected);
+    EXPECT_EQ(test::ReadFileBytes(path), cut);
+    EXPECT_FALSE(EndsWithModifiedMark(window));
+    CloseAndExpectExitZero(window);
+}
+
+// While the test holds the file open for writing, the refusal says so in words; Overwrite then
+// replaces it with the edits.
+TEST_F(EndToEnd, AFileHeldOpenForWritingIsNamedAndCanBeOverwritten) {
+    const std::wstring path = MakeSample(L"e2e held.bin");
+    const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    TypeByte(window, L'7', L'7');
+    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
+    UniqueHandle held(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    HWND question = WaitPastReloadQuestion(kChoiceDialogClassName);
+    ASSERT_NE(question, nullptr) << "no question after the refused save";
+    const std::wstring text = test::MessageBoxText(question);
+    EXPECT_EQ(text.rfind(LookupText("error.save_failed") + L"\r\n" + path + L"\r\n\r\n" +
+                             LookupText("error.save_held_for_writing"),
+                         0),
+              0u)
+        << std::string(text.begin(), text.end());
+    EXPECT_EQ(text.find(Win32ErrorText(ERROR_SHARING_VIOLATION)), std::wstring::npos);
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(kChoiceFirstButtonId, BN_CLICKED), 0); // Overwrite
+    ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
+    std::vector<std::uint8_t> expected = original;
+    expected[0] = 0x77;
+    EXPECT_EQ(test::ReadFileBytes(path), expected);
+    held.Reset();
+    CloseAndExpectExitZero(window);
 }
 
 // The file is deleted from outside while it has edits: Save offers Save As, which keeps them.

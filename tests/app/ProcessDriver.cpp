@@ -70,14 +70,20 @@ bool ProgramProcess::WaitForExit(DWORD timeoutMs, DWORD& exitCode) const {
 
 namespace {
 
+struct DialogSearch {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+};
+
 BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
-    auto* state = reinterpret_cast<std::pair<DWORD, HWND>*>(param);
+    auto* state = reinterpret_cast<DialogSearch*>(param);
     DWORD pid = 0;
     GetWindowThreadProcessId(window, &pid);
-    wchar_t className[16] = {};
-    GetClassNameW(window, className, 16);
-    if (pid == state->first && IsWindowVisible(window) && std::wstring(className) == L"#32770") {
-        state->second = window;
+    wchar_t className[64] = {};
+    GetClassNameW(window, className, 64);
+    if (pid == state->processId && IsWindowVisible(window) && std::wstring(className) == state->className) {
+        state->found = window;
         return FALSE;
     }
     return TRUE;
@@ -85,12 +91,12 @@ BOOL CALLBACK FindDialog(HWND window, LPARAM param) {
 
 } // namespace
 
-HWND ProgramProcess::WaitForDialog(DWORD timeoutMs) const {
+HWND ProgramProcess::WaitForDialog(DWORD timeoutMs, const wchar_t* className) const {
     ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (GetTickCount64() < deadline) {
-        std::pair<DWORD, HWND> state{processId, nullptr};
+        DialogSearch state{processId, className, nullptr};
         EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&state));
-        if (state.second != nullptr) return state.second;
+        if (state.found != nullptr) return state.found;
         Sleep(50);
     }
     return nullptr;

@@ -22,8 +22,9 @@ public:
     // Exit code, or nothing when the process did not end in time.
     bool WaitForExit(DWORD timeoutMs, DWORD& exitCode) const;
     void Terminate();
-    // A dialog box ("#32770", message boxes and common dialogs) of the process, waiting up to timeoutMs.
-    HWND WaitForDialog(DWORD timeoutMs) const;
+    // A dialog box ("#32770", message boxes and common dialogs) of the process, waiting up to timeoutMs;
+    // or a visible top-level window of another class.
+    HWND WaitForDialog(DWORD timeoutMs, const wchar_t* className = L"#32770") const;
     DWORD Id() const { return processId; }
     HANDLE Handle() const { return process.Get(); }
 

@@ -8,12 +8,88 @@
 
 #include <windows.h>
 
+#include <filesystem>
+#include <optional>
 #include <random>
+#include <string>
 
 namespace ztr {
 namespace {
 
 using test::Bytes;
+
+// Wine keeps files on a Unix file system, whose permission bits the Unix tools show. A Wine process can
+// start them, though not hand them its pipes: each command writes its output into a file. Nothing of
+// the kind exists on Windows.
+class UnixTools {
+public:
+    explicit UnixTools(std::filesystem::path folder) : folder(std::move(folder)) {
+        HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+        toUnix = reinterpret_cast<ToUnix>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_unix_file_name")));
+        toDos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(GetProcAddress(kernel, "wine_get_dos_file_name")));
+    }
+    bool Available() const { return toUnix != nullptr && toDos != nullptr; }
+
+    bool SetMode(const std::wstring& path, const char* mode) const {
+        const auto unix = UnixPath(path);
+        return unix && Shell(std::string("chmod ") + mode + " '" + *unix + "' && echo done") == "done";
+    }
+    std::optional<std::string> Mode(const std::wstring& path) const {
+        const auto unix = UnixPath(path);
+        if (!unix) return std::nullopt;
+        return Shell("stat -c %a '" + *unix + "'");
+    }
+
+private:
+    using ToUnix = char*(CDECL*)(const wchar_t*);
+    using ToDos = wchar_t*(CDECL*)(const char*);
+
+    std::optional<std::string> UnixPath(const std::wstring& path) const {
+        char* name = toUnix(path.c_str());
+        if (name == nullptr) return std::nullopt;
+        std::string result = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return result;
+    }
+    std::wstring DosPath(const std::string& path) const {
+        wchar_t* name = toDos(path.c_str());
+        if (name == nullptr) return {};
+        std::wstring result = name;
+        HeapFree(GetProcessHeap(), 0, name);
+        return result;
+    }
+
+    // Runs a script with /bin/sh; its output with the line ends removed, or nothing on failure. The
+    // output file appears by rename, whole, once the script is done.
+    std::optional<std::string> Shell(const std::string& script) const {
+        const std::wstring shell = DosPath("/bin/sh");
+        const auto out = UnixPath((folder / L"unix-output").wstring());
+        if (shell.empty() || GetFileAttributesW(shell.c_str()) == INVALID_FILE_ATTRIBUTES || !out) return std::nullopt;
+        const std::wstring result = (folder / L"unix-output").wstring();
+        DeleteFileW(result.c_str());
+        const std::string line = "(" + script + ") > '" + *out + ".part' 2>&1; mv '" + *out + ".part' '" + *out + "'";
+        std::wstring commandLine = L"\"" + shell + L"\" -c \"" + std::wstring(line.begin(), line.end()) + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &process))
+            return std::nullopt;
+        // A Unix process comes without handles to wait on.
+        UniqueHandle thread(process.hThread), child(process.hProcess);
+        for (int i = 0; i < 200 && GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+        if (GetFileAttributesW(result.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+        const Bytes bytes = test::ReadFileBytes(result);
+        DeleteFileW(result.c_str());
+        std::string text(bytes.begin(), bytes.end());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        return text;
+    }
+
+    std::filesystem::path folder;
+    ToUnix toUnix = nullptr;
+    ToDos toDos = nullptr;
+};
 
 enum class SaveMode { Save, SaveAsNewPath, SaveAsOverExisting };
 
@@ -220,6 +296,24 @@ TEST_F(SaveEngineTest, ASaveKeepsTheAttributesAndTheCreationTime) {
     content[10] = 0xEE;
     EXPECT_EQ(test::ReadFileBytes(path), content);
     EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
+}
+
+// Under Wine the access list is made up from the permission bits and turned back into them on a set,
+// losing some: a file saved with its old list would come out as 775. The usual 644 must stay.
+TEST_F(SaveEngineTest, ASaveKeepsTheUnixPermissionsOfAnOrdinaryFile) {
+    const UnixTools unix(dir.Path());
+    if (!unix.Available()) GTEST_SKIP() << "no Unix permission bits on this system";
+    OpenCounting(100);
+    doc.Close();
+    if (!unix.SetMode(path, "644") || unix.Mode(path) != "644")
+        GTEST_SKIP() << "chmod and stat cannot be run from here";
+    ASSERT_TRUE(doc.Open(path));
+    ASSERT_TRUE(doc.OverwriteByte(1, 0x99));
+    ASSERT_TRUE(doc.Save()) << std::string(doc.LastError().begin(), doc.LastError().end());
+    EXPECT_EQ(unix.Mode(path).value_or("?"), "644");
+    ASSERT_TRUE(doc.OverwriteByte(2, 0x98));
+    ASSERT_TRUE(doc.Save());
+    EXPECT_EQ(unix.Mode(path).value_or("?"), "644");
 }
 
 // Tens of thousands of overwrites are saved from a flat copy taken at the start, walked in parts:

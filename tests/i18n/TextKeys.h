@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 272> kTextKeys = {
+inline constexpr std::array<const char*, 284> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -34,8 +34,16 @@ inline constexpr std::array<const char*, 272> kTextKeys = {
     "bookmark.toggle",
     "bookmark.visible",
     "confirm.reload_external_change",
+    "confirm.save_as_instead",
     "confirm.save_as_missing",
     "confirm.save_changes",
+    "confirm.save_conflict.explain",
+    "confirm.save_conflict.explain_save_as",
+    "confirm.save_conflict.from_file",
+    "confirm.save_conflict.left_out",
+    "confirm.save_conflict.overwrite",
+    "confirm.save_conflict.save_anyway",
+    "confirm.save_conflict.save_as",
     "dialog.about.title",
     "dialog.checksum.cancelled",
     "dialog.checksum.computing",
@@ -99,6 +107,8 @@ inline constexpr std::array<const char*, 272> kTextKeys = {
     "error.replace_read_only",
     "error.save_external_change",
     "error.save_failed",
+    "error.save_held_for_writing",
+    "error.save_read_only",
     "error.search_bytes_not_found",
     "error.search_invalid_hex",
     "error.search_invalid_text",
@@ -225,6 +235,7 @@ inline constexpr std::array<const char*, 272> kTextKeys = {
     "status.clipboard_failed",
     "status.clipboard_publishing",
     "status.encoding",
+    "status.file_read_only",
     "status.language_file_bad",
     "status.mode",
     "status.mode.insert",
@@ -245,6 +256,7 @@ inline constexpr std::array<const char*, 272> kTextKeys = {
     "status.replacing",
     "status.saved",
     "status.saved_history_cleared",
+    "status.saved_left_out",
     "status.saving",
     "status.searching",
     "status.selected_bytes",

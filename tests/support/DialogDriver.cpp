@@ -65,9 +65,15 @@ HWND FindDialog(const wchar_t* className) {
 HWND FindMessageBox() { return FindDialog(L"#32770"); }
 
 std::wstring TextOf(HWND window) {
-    wchar_t buffer[1024] = {};
-    GetWindowTextW(window, buffer, 1024);
-    return buffer;
+    // Of any length: a message with several paragraphs runs past a fixed buffer. Another process's
+    // window answers WM_GETTEXT too.
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+    std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG,
+                        5000, &copied);
+    return buffer.data();
 }
 
 std::wstring MessageBoxText(HWND box) {

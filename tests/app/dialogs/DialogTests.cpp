@@ -5,11 +5,15 @@
 
 #include "app/dialogs/GoToDialog.h"
 #include "app/dialogs/GoToOffset.h"
+#include "ui/ChoiceDialog.h"
 #include "ui/PromptDialog.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace ztr {
 namespace {
@@ -168,6 +172,124 @@ TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop) {
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
+}
+
+HWND ChoiceButton(std::size_t index) {
+    return GetDlgItem(FindDialog(kChoiceDialogClassName), kChoiceFirstButtonId + static_cast<int>(index));
+}
+
+RECT ChildRect(HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+ChoiceDialogTexts ThreeChoices() {
+    ChoiceDialogTexts texts;
+    texts.title = L"Title";
+    texts.message = L"First paragraph of the question.\r\n\r\nA second one, long enough to be wrapped over more "
+                    L"than one line of the dialog at its usual width, with the answers explained.";
+    texts.buttons = {L"Trotzdem \u00fcberschreiben und fortfahren", L"Speichern unter...", L"Abbrechen"};
+    texts.defaultButton = 2;
+    texts.cancelButton = 2;
+    return texts;
+}
+
+// Each label fits its button, the row is in order and inside the window, the message sits above it,
+// the default button has the focus, and the owner is disabled meanwhile.
+TEST(ChoiceDialog, ShowsTheMessageAndEveryLabelWhole) {
+    test::OwnerWindow owner;
+    const ChoiceDialogTexts texts = ThreeChoices();
+    std::wstring message, title;
+    std::vector<std::wstring> labels;
+    std::vector<RECT> buttons;
+    RECT client{}, messageRect{};
+    bool ownerDisabled = false, defaultFocused = false;
+    std::vector<int> textWidths;
+    TimerScript script({
+        [&] {
+            if (ChoiceButton(2) == nullptr) return false;
+            HWND dialog = FindDialog(kChoiceDialogClassName);
+            message = test::MessageBoxText(dialog);
+            title = test::TextOf(dialog);
+            GetClientRect(dialog, &client);
+            messageRect = ChildRect(GetDlgItem(dialog, kChoiceMessageId));
+            for (std::size_t i = 0; i < 3; ++i) {
+                HWND button = ChoiceButton(i);
+                labels.push_back(test::TextOf(button));
+                buttons.push_back(ChildRect(button));
+                HDC dc = GetDC(button);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+                SIZE size{};
+                GetTextExtentPoint32W(dc, labels.back().c_str(), static_cast<int>(labels.back().size()), &size);
+                SelectObject(dc, old);
+                ReleaseDC(button, dc);
+                textWidths.push_back(size.cx);
+            }
+            ownerDisabled = !IsWindowEnabled(owner.Window());
+            defaultFocused = GetFocus() == ChoiceButton(2);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kChoiceFirstButtonId + 1, BN_CLICKED), 0);
+            return true;
+        },
+    });
+    EXPECT_EQ(RunChoiceDialog(owner.Window(), nullptr, texts), 1u);
+    EXPECT_FALSE(script.TimedOut());
+    EXPECT_EQ(message, texts.message);
+    EXPECT_EQ(title, L"Title");
+    ASSERT_EQ(labels, texts.buttons);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        EXPECT_GT(buttons[i].right - buttons[i].left, textWidths[i]) << "label " << i << " is cut";
+        EXPECT_GE(buttons[i].left, client.left);
+        EXPECT_LE(buttons[i].right, client.right);
+        EXPECT_LE(buttons[i].bottom, client.bottom);
+        EXPECT_GE(buttons[i].top, messageRect.bottom);
+        if (i > 0) EXPECT_LT(buttons[i - 1].right, buttons[i].left);
+    }
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(defaultFocused);
+    EXPECT_TRUE(IsWindowEnabled(owner.Window()));
+    EXPECT_EQ(FindDialog(kChoiceDialogClassName), nullptr);
+}
+
+// Enter takes the default (here Cancel, as a refusal should); Esc and the close box the cancel button;
+// Enter on another focused button that one; a click its own.
+TEST(ChoiceDialog, EnterEscapeCloseAndClicksGiveTheirAnswers) {
+    test::OwnerWindow owner;
+    struct Case {
+        const char* name;
+        std::function<void(HWND)> act;
+        std::size_t defaultButton;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {"Enter", [](HWND dialog) { PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0); }, 2, 2},
+        {"EnterOnTheFirstAsDefault", [](HWND dialog) { PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0); }, 0, 0},
+        {"Escape", [](HWND dialog) { PostMessageW(dialog, WM_KEYDOWN, VK_ESCAPE, 0); }, 0, 2},
+        {"CloseBox", [](HWND dialog) { PostMessageW(dialog, WM_CLOSE, 0, 0); }, 0, 2},
+        {"EnterOnAFocusedButton",
+         [](HWND dialog) {
+             SetFocus(ChoiceButton(0));
+             PostMessageW(dialog, WM_KEYDOWN, VK_RETURN, 0);
+         },
+         2, 0},
+        {"Click", [](HWND) { PostMessageW(ChoiceButton(1), BM_CLICK, 0, 0); }, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChoiceDialogTexts texts = ThreeChoices();
+        texts.defaultButton = c.defaultButton;
+        TimerScript script({
+            [&] {
+                if (ChoiceButton(2) == nullptr) return false;
+                c.act(FindDialog(kChoiceDialogClassName));
+                return true;
+            },
+        });
+        EXPECT_EQ(RunChoiceDialog(owner.Window(), nullptr, texts), c.expected);
+        EXPECT_FALSE(script.TimedOut());
+        EXPECT_TRUE(IsWindowEnabled(owner.Window()));
+    }
 }
 
 // A hex view over a document inside the owner window, as the main window has it.

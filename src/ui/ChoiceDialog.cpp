@@ -1,0 +1,167 @@
+#include "ui/ChoiceDialog.h"
+
+#include "ui/DialogFont.h"
+#include "ui/ModalDialog.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace ztr {
+namespace {
+
+constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
+constexpr int kMargin = 12;
+constexpr int kIconSize = 32;
+constexpr int kMessageWidth = 420;
+constexpr int kButtonHeight = 26;
+constexpr int kButtonGap = 8;
+constexpr int kMinButtonWidth = 88;
+
+struct ChoiceState {
+    ChoiceDialogTexts texts;
+    std::vector<int> buttonWidths;
+    int clientWidth = 0;
+    int messageHeight = 0;
+    std::size_t chosen = 0;
+    bool done = false;
+};
+
+int TextWidth(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+// Button widths, the client width that holds them and the message, and the message's wrapped height.
+void Measure(ChoiceState& state) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = dc != nullptr ? SelectObject(dc, GetDialogFont()) : nullptr;
+    int buttonsWidth = 0;
+    for (const std::wstring& label : state.texts.buttons) {
+        const int textWidth = dc != nullptr ? TextWidth(dc, label) : 8 * static_cast<int>(label.size());
+        const int width = std::max(kMinButtonWidth, textWidth + 24);
+        state.buttonWidths.push_back(width);
+        buttonsWidth += width + (state.buttonWidths.size() > 1 ? kButtonGap : 0);
+    }
+    state.clientWidth = std::max(kMargin * 3 + kIconSize + kMessageWidth, buttonsWidth + 2 * kMargin);
+    const int messageWidth = state.clientWidth - (kMargin * 3 + kIconSize);
+    RECT r{0, 0, messageWidth, 0};
+    if (dc != nullptr) {
+        DrawTextW(dc, state.texts.message.c_str(), static_cast<int>(state.texts.message.size()), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+    }
+    state.messageHeight = std::max<int>(r.bottom - r.top, 20);
+}
+
+int ClientHeight(const ChoiceState& state) {
+    return kMargin + std::max(kIconSize, state.messageHeight) + 2 * kMargin + kButtonHeight + kMargin;
+}
+
+void Finish(HWND window, ChoiceState* state, std::size_t choice) {
+    if (state != nullptr) {
+        state->chosen = choice;
+        state->done = true;
+    }
+    DestroyWindow(window);
+}
+
+// The button Enter answers: the focused one, else the default.
+int EnterButtonId(HWND window, const ChoiceState& state) {
+    HWND focus = GetFocus();
+    if (focus != nullptr && GetParent(focus) == window) {
+        const int id = GetDlgCtrlID(focus);
+        if (id >= kChoiceFirstButtonId && id < kChoiceFirstButtonId + static_cast<int>(state.texts.buttons.size()))
+            return id;
+    }
+    return kChoiceFirstButtonId + static_cast<int>(state.texts.defaultButton);
+}
+
+std::optional<LRESULT> HandleChoice(HWND window, ChoiceState* state, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_CREATE: {
+        HWND icon = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize,
+                                       kChoiceFirstButtonId - 1);
+        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
+        const int textLeft = kMargin * 2 + kIconSize;
+        CreateDialogChild(window, 0, L"STATIC", state->texts.message, SS_NOPREFIX | SS_EDITCONTROL, textLeft, kMargin,
+                          state->clientWidth - textLeft - kMargin, state->messageHeight, kChoiceMessageId);
+        const int top = ClientHeight(*state) - kMargin - kButtonHeight;
+        int right = state->clientWidth - kMargin;
+        HWND defaultButton = nullptr;
+        // Laid out from the right, created from the left so that Tab goes left to right.
+        std::vector<int> lefts(state->texts.buttons.size());
+        for (std::size_t i = state->texts.buttons.size(); i-- > 0;) {
+            lefts[i] = right - state->buttonWidths[i];
+            right = lefts[i] - kButtonGap;
+        }
+        for (std::size_t i = 0; i < state->texts.buttons.size(); ++i) {
+            const bool isDefault = i == state->texts.defaultButton;
+            HWND button = CreateDialogChild(window, 0, L"BUTTON", state->texts.buttons[i],
+                                            WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), lefts[i], top,
+                                            state->buttonWidths[i], kButtonHeight,
+                                            kChoiceFirstButtonId + static_cast<int>(i));
+            if (isDefault) defaultButton = button;
+        }
+        ApplyDialogFont(window);
+        if (defaultButton != nullptr) SetFocus(defaultButton);
+        return 0;
+    }
+    case DM_GETDEFID:
+        return MAKELRESULT(EnterButtonId(window, *state), DC_HASDEFID);
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id == IDCANCEL) {
+            Finish(window, state, state->texts.cancelButton);
+        } else if (id == IDOK) {
+            Finish(window, state, static_cast<std::size_t>(EnterButtonId(window, *state) - kChoiceFirstButtonId));
+        } else if (id >= kChoiceFirstButtonId &&
+                   id < kChoiceFirstButtonId + static_cast<int>(state->texts.buttons.size())) {
+            Finish(window, state, static_cast<std::size_t>(id - kChoiceFirstButtonId));
+        } else {
+            return std::nullopt;
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        Finish(window, state, state->texts.cancelButton);
+        return 0;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool classRegistered = false;
+
+} // namespace
+
+std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTexts& texts) {
+    ChoiceState state;
+    state.texts = texts;
+    if (state.texts.buttons.empty()) state.texts.buttons.push_back(L"OK");
+    const std::size_t count = state.texts.buttons.size();
+    state.texts.cancelButton = std::min(state.texts.cancelButton, count - 1);
+    state.texts.defaultButton = std::min(state.texts.defaultButton, count - 1);
+    state.chosen = state.texts.cancelButton;
+    if (!EnsureDialogClass(kChoiceDialogClassName, &DialogProcedure<ChoiceState, &HandleChoice>, instance,
+                           classRegistered))
+        return state.chosen;
+    Measure(state);
+
+    ModalDialogSetup setup;
+    setup.owner = owner;
+    setup.instance = instance;
+    setup.className = kChoiceDialogClassName;
+    setup.title = state.texts.title.c_str();
+    setup.style = kStyle;
+    setup.exStyle = kExStyle;
+    setup.windowSize = DialogWindowSize(state.clientWidth, ClientHeight(state), kStyle, kExStyle);
+    setup.state = &state;
+    MessageBeep(MB_ICONWARNING);
+    if (!RunModalDialog(setup, state.done)) return state.texts.cancelButton;
+    return state.chosen;
+}
+
+} // namespace ztr
