@@ -6,6 +6,7 @@
 #include "base/WindowMessages.h"
 #include "app/AppResources.h"
 #include "app/MainWindowLayout.h"
+#include "app/Menus.h"
 #include "app/StatusBar.h"
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
@@ -290,17 +291,10 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_INITMENUPOPUP: {
-        namespace c = commands;
-        static constexpr CommandId kReevaluated[] = {c::EditUndo,     c::EditRedo,     c::EditCut,       c::EditCopy,
-                                                     c::EditPaste,    c::EditDelete,   c::EditSelectAll, c::BookmarkAdd,
-                                                     c::BookmarkList, c::BookmarkClear};
-        HMENU popup = reinterpret_cast<HMENU>(wParam);
-        for (CommandId id : kReevaluated) {
-            EnableMenuItem(popup, id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));
-        }
+    case WM_INITMENUPOPUP:
+        // The window menu holds no commands of ours.
+        if (HIWORD(lParam) == FALSE) RefreshMenuStates(reinterpret_cast<HMENU>(wParam), commands);
         return 0;
-    }
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
