@@ -333,7 +333,10 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         ShowStatusMessage(wParam != 0 ? "status.overwrite_empty" : "status.overwrite_eof");
         break;
     case WM_APP_PASTE_BLOCKED:
-        ShowStatusMessage(wParam == 1 ? "status.paste_size_mismatch" : "status.paste_overflow");
+        ShowStatusMessage(wParam == kPasteSizeMismatch ? "status.paste_size_mismatch"
+                          : wParam == kPasteNotHex     ? "status.paste_not_hex"
+                          : wParam == kPasteUnencodable ? "status.paste_unencodable"
+                                                        : "status.paste_overflow");
         break;
     case WM_APP_UNENCODABLE:
         ShowStatusMessage("status.unencodable");

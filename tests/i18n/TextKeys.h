@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 271> kTextKeys = {
+inline constexpr std::array<const char*, 273> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -237,9 +237,11 @@ inline constexpr std::array<const char*, 271> kTextKeys = {
     "status.paste_applying",
     "status.paste_cancelled",
     "status.paste_failed",
+    "status.paste_not_hex",
     "status.paste_overflow",
     "status.paste_preparing",
     "status.paste_size_mismatch",
+    "status.paste_unencodable",
     "status.readonly",
     "status.readonly_blocked",
     "status.replacing",
