@@ -11,6 +11,7 @@
 #include "search/RunSearch.h"
 #include "search/SearchHistory.h"
 #include "i18n/LanguageCatalog.h"
+#include "i18n/StringTable.h"
 
 #include <algorithm>
 #include <functional>
@@ -44,6 +45,17 @@ CommandState AppWindow::CurrentCommandState() const {
     state.favoriteCount = std::min(settings.encodingFavorites.size(), kMaxEncodingFavorites);
     state.currentIsFavorite = IsEncodingFavorite(settings.encodingFavorites, currentEncoding);
     state.bookmarkCount = bookmarks.Count();
+    state.encoding = currentEncoding;
+    state.favorites.assign(settings.encodingFavorites.begin(),
+                           settings.encodingFavorites.begin() +
+                               static_cast<std::ptrdiff_t>(state.favoriteCount));
+    state.themeIndex = ThemeIndex(hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme));
+    state.language = StringTableLanguage();
+    state.dataInspectorVisible = settings.dataInspectorVisible;
+    state.structViewVisible = settings.structViewVisible;
+    state.bookmarkListVisible = bookmarks.Shown();
+    state.highlightChanges = settings.highlightChanges;
+    state.editHistoryVisible = editHistory.Shown();
     return state;
 }
 
@@ -82,9 +94,7 @@ void AppWindow::RegisterCommands() {
     actions[BookmarkAdd] = [this] { bookmarks.AddBookmarkFromView(); };
     actions[commands::BookmarkList] = [this] {
         bookmarks.ShowBookmarkWindow(true, true);
-        if (HMENU menu = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
-            CheckMenuItem(menu, commands::BookmarkList, MF_BYCOMMAND | (bookmarks.Shown() ? MF_CHECKED : MF_UNCHECKED));
-        }
+        RefreshMenuBarStates();
     };
     actions[BookmarkClear] = [this] { bookmarks.ClearBookmarks(); };
     actions[EditCut] = [this] {
@@ -114,9 +124,7 @@ void AppWindow::RegisterCommands() {
     actions[EditReadOnly] = [this] {
         // The view also drops a half-typed digit, repaints and reports the change.
         if (!IsBusy()) hexView.SetEditable(!hexView.Editable());
-        if (HMENU edit = GetSubMenu(menuBar.Get(), kEditMenuIndex)) {
-            CheckMenuItem(edit, EditReadOnly, MF_BYCOMMAND | (hexView.Editable() ? MF_UNCHECKED : MF_CHECKED));
-        }
+        RefreshMenuBarStates();
         // Editing stays possible, for Save As; the user learns now rather than at the first save.
         if (hexView.Editable() && document.IsOpen()) {
             const DWORD attributes = GetFileAttributesW(document.Path().c_str());
@@ -265,15 +273,14 @@ void AppWindow::RegisterCommands() {
         auto action = actions.find(id);
         commands.AddCommand(
             id, entry.name, [this, id] { return CommandEnabled(id, CurrentCommandState()); },
-            action == actions.end() ? std::function<void()>{} : action->second);
+            action == actions.end() ? std::function<void()>{} : action->second,
+            [this, id] { return CommandChecked(id, CurrentCommandState()); });
     }
 }
 
 void AppWindow::ResetBookmarks() {
     bookmarks.OnDocumentOpened();
-    if (HMENU menu = GetSubMenu(menuBar.Get(), kBookmarkMenuIndex)) {
-        CheckMenuItem(menu, commands::BookmarkList, MF_BYCOMMAND | MF_UNCHECKED);
-    }
+    RefreshMenuBarStates();
 }
 
 void AppWindow::CloseDocument() {

@@ -31,17 +31,8 @@ void AppWindow::RebuildMenu() {
     MenuState state;
     state.recentFiles = &settings.recentFiles;
     state.favorites = &settings.encodingFavorites;
-    state.currentEncoding = currentEncoding;
-    state.theme = hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme);
-    state.editable = hexView.Editable();
     state.language = StringTableLanguage();
     state.systemLanguageTag = EffectiveLanguage();
-    state.dataInspectorVisible = settings.dataInspectorVisible;
-    state.structViewVisible = settings.structViewVisible;
-    state.bookmarkListVisible = bookmarks.Shown();
-    state.highlightChanges = settings.highlightChanges;
-    state.editHistoryVisible = editHistory.Shown();
-    state.greyPopups = saveInProgress || IsBusy();
     UniqueMenu bar = BuildMenuBar(commands, state);
     if (!bar) return; // the old menu stays
 
@@ -52,9 +43,13 @@ void AppWindow::RebuildMenu() {
     DrawMenuBar(window);
 }
 
+void AppWindow::RefreshMenuBarStates() {
+    if (menuBar) RefreshMenuStates(menuBar.Get(), commands);
+}
+
 void AppWindow::ShowEditContextMenu(POINT screenPoint) {
     if (saveInProgress || IsBusy()) return;
-    UniqueMenu popup = BuildEditContextMenu(commands, hexView.Editable());
+    UniqueMenu popup = BuildEditContextMenu(commands);
     if (!popup) return;
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                                            screenPoint.x, screenPoint.y, mainWindow.Get(), nullptr));

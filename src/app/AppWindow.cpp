@@ -6,6 +6,7 @@
 #include "base/WindowMessages.h"
 #include "app/AppResources.h"
 #include "app/MainWindowLayout.h"
+#include "app/Menus.h"
 #include "app/StatusBar.h"
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
@@ -291,17 +292,10 @@ LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    case WM_INITMENUPOPUP: {
-        namespace c = commands;
-        static constexpr CommandId kReevaluated[] = {c::EditUndo,     c::EditRedo,     c::EditCut,       c::EditCopy,
-                                                     c::EditPaste,    c::EditDelete,   c::EditSelectAll, c::BookmarkAdd,
-                                                     c::BookmarkList, c::BookmarkClear};
-        HMENU popup = reinterpret_cast<HMENU>(wParam);
-        for (CommandId id : kReevaluated) {
-            EnableMenuItem(popup, id, MF_BYCOMMAND | (commands.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));
-        }
+    case WM_INITMENUPOPUP:
+        // The window menu holds no commands of ours.
+        if (HIWORD(lParam) == FALSE) RefreshMenuStates(reinterpret_cast<HMENU>(wParam), commands);
         return 0;
-    }
     case WM_DROPFILES:
         OnDropFiles(reinterpret_cast<HDROP>(wParam));
         return 0;
@@ -340,7 +334,10 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         ShowStatusMessage(wParam != 0 ? "status.overwrite_empty" : "status.overwrite_eof");
         break;
     case WM_APP_PASTE_BLOCKED:
-        ShowStatusMessage(wParam == 1 ? "status.paste_size_mismatch" : "status.paste_overflow");
+        ShowStatusMessage(wParam == kPasteSizeMismatch ? "status.paste_size_mismatch"
+                          : wParam == kPasteNotHex     ? "status.paste_not_hex"
+                          : wParam == kPasteUnencodable ? "status.paste_unencodable"
+                                                        : "status.paste_overflow");
         break;
     case WM_APP_UNENCODABLE:
         ShowStatusMessage("status.unencodable");

@@ -85,6 +85,8 @@ private:
     // The facts the enable rules look at, as they are now.
     CommandState CurrentCommandState() const;
     void RebuildMenu();
+    // The enabled and checked states of the whole menu bar, as the commands have them now.
+    void RefreshMenuBarStates();
     void ShowEditContextMenu(POINT screenPoint);
     void SetTheme(Theme theme);
     void SetLanguage(const std::wstring& tag);

@@ -3,8 +3,8 @@
 namespace ztr {
 
 void CommandRegistry::AddCommand(CommandId id, std::wstring name, std::function<bool()> enabled,
-                                 std::function<void()> execute) {
-    entries[id] = Command{std::move(name), std::move(enabled), std::move(execute)};
+                                 std::function<void()> execute, std::function<bool()> checked) {
+    entries[id] = Command{std::move(name), std::move(enabled), std::move(execute), std::move(checked)};
 }
 
 void CommandRegistry::AddCommand(CommandId id, std::wstring name, std::function<void()> execute) {
@@ -20,6 +20,11 @@ bool CommandRegistry::IsEnabled(CommandId id) const {
     const Command* command = Find(id);
     if (command == nullptr) return false;
     return !command->enabled || command->enabled();
+}
+
+bool CommandRegistry::IsChecked(CommandId id) const {
+    const Command* command = Find(id);
+    return command != nullptr && command->checked && command->checked();
 }
 
 bool CommandRegistry::Execute(CommandId id) const {

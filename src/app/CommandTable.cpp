@@ -168,4 +168,36 @@ bool CommandEnabled(CommandId id, const CommandState& s) {
     }
 }
 
+bool CommandChecked(CommandId id, const CommandState& s) {
+    using namespace commands;
+    if (id >= EncodingFavorite.base && id < EncodingFavorite.base + EncodingFavorite.count_) {
+        const std::size_t i = id - EncodingFavorite.base;
+        return i < s.favorites.size() && s.favorites[i] == s.encoding;
+    }
+    if (id == Language(0)) return s.language == kSystemLanguage;
+    if (id > Language(0) && id < Language.base + Language.count_) {
+        const std::size_t i = id - Language(1);
+        return i < LanguageCatalog().size() && s.language == LanguageCatalog()[i].tag;
+    }
+    if ((id >= ViewEncodingAscii && id <= ViewEncodingWindows1253) || id == ViewEncodingWindows1252)
+        return EncodingMenuCommandId(s.encoding) == id;
+    if (id >= ViewThemeLight && id <= ViewThemeBlack) return id - ViewThemeLight == s.themeIndex;
+    switch (id) {
+    case EditReadOnly:
+        return !s.editable;
+    case SettingsAnalysisDataInspector:
+        return s.dataInspectorVisible;
+    case SettingsAnalysisStructView:
+        return s.structViewVisible;
+    case BookmarkList:
+        return s.bookmarkListVisible;
+    case ViewHighlightChanges:
+        return s.highlightChanges;
+    case ViewEditHistory:
+        return s.editHistoryVisible;
+    default:
+        return false;
+    }
+}
+
 } // namespace ztr

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/CommandId.h"
+#include "encoding/EncodingCatalog.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,17 @@ struct CommandState {
     std::size_t favoriteCount = 0;
     bool currentIsFavorite = false;
     std::size_t bookmarkCount = 0;
+
+    // What the check marks show.
+    EncodingId encoding = EncodingId::Ascii;
+    std::vector<EncodingId> favorites; // at most three
+    std::uint32_t themeIndex = 0;
+    std::wstring language; // the normalised setting: a catalogue tag or "system"
+    bool dataInspectorVisible = false;
+    bool structViewVisible = false;
+    bool bookmarkListVisible = false;
+    bool highlightChanges = false;
+    bool editHistoryVisible = false;
 };
 
 struct CommandEntry {
@@ -43,5 +55,7 @@ const std::vector<CommandEntry>& AppCommandList();
 bool StandardCommandRule(const CommandState& state);
 // The enable rule of a registered command; false for ids that are not registered.
 bool CommandEnabled(CommandId id, const CommandState& state);
+// Whether the command's menu item carries a check mark now; false for commands that never do.
+bool CommandChecked(CommandId id, const CommandState& state);
 
 } // namespace ztr

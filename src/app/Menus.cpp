@@ -28,15 +28,13 @@ std::wstring Label(const char* key) {
     return text;
 }
 
-void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const std::wstring& label) {
-    const UINT flags = MF_STRING | (registry.IsEnabled(id) ? 0u : MF_GRAYED);
+// The item's state is set afterwards, for the whole menu at once.
+void AddItem(HMENU menu, CommandId id, const std::wstring& label) {
     const std::wstring keys = CommandKeyText(id);
-    AppendMenuW(menu, flags, id, (keys.empty() ? label : label + L"\t" + keys).c_str());
+    AppendMenuW(menu, MF_STRING, id, (keys.empty() ? label : label + L"\t" + keys).c_str());
 }
 
-void AddItem(HMENU menu, const CommandRegistry& registry, CommandId id, const char* key) {
-    AddItem(menu, registry, id, Label(key));
-}
+void AddItem(HMENU menu, CommandId id, const char* key) { AddItem(menu, id, Label(key)); }
 
 // Gives every item of the menu and its popups an access key, unique among its siblings.
 void ApplyAccessKeys(HMENU menu) {
@@ -72,29 +70,28 @@ void ApplyAccessKeys(HMENU menu) {
 void AddSeparator(HMENU menu) { AppendMenuW(menu, MF_SEPARATOR, 0, nullptr); }
 
 // Hands the popup to its parent, which destroys it from then on.
-void AddPopup(HMENU parent, UniqueMenu& popup, const std::wstring& label, UINT flags) {
-    if (AppendMenuW(parent, MF_POPUP | flags, reinterpret_cast<UINT_PTR>(popup.Get()), label.c_str())) popup.Release();
+void AddPopup(HMENU parent, UniqueMenu& popup, const std::wstring& label) {
+    if (AppendMenuW(parent, MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Get()), label.c_str())) popup.Release();
 }
 
-void AddRecentItems(HMENU menu, const CommandRegistry& registry, const std::vector<std::wstring>& recent,
-                    std::size_t first, std::size_t count, UINT popupFlags) {
+void AddRecentItems(HMENU menu, const std::vector<std::wstring>& recent, std::size_t first, std::size_t count) {
     const std::size_t end = std::min(count, first + kRecentBatch);
     for (std::size_t i = first; i < end; ++i) {
-        AddItem(menu, registry, FileRecent(static_cast<CommandId>(i)), std::to_wstring(i + 1) + L" " + recent[i]);
+        AddItem(menu, FileRecent(static_cast<CommandId>(i)), std::to_wstring(i + 1) + L" " + recent[i]);
     }
     if (end < count) {
         UniqueMenu more(CreatePopupMenu());
         if (!more) return;
-        AddRecentItems(more.Get(), registry, recent, end, count, popupFlags);
-        AddPopup(menu, more, Label("menu.file.more_recent"), popupFlags);
+        AddRecentItems(more.Get(), recent, end, count);
+        AddPopup(menu, more, Label("menu.file.more_recent"));
     }
 }
 
-void AddCopyAsItems(HMENU menu, const CommandRegistry& registry) {
-    AddItem(menu, registry, EditCopyAsCArray, "menu.edit.copy_as.c_array");
-    AddItem(menu, registry, EditCopyAsPythonBytes, "menu.edit.copy_as.python_bytes");
-    AddItem(menu, registry, EditCopyAsBase64, "menu.edit.copy_as.base64");
-    AddItem(menu, registry, EditCopyAsHexString, "menu.edit.copy_as.hex_string");
+void AddCopyAsItems(HMENU menu) {
+    AddItem(menu, EditCopyAsCArray, "menu.edit.copy_as.c_array");
+    AddItem(menu, EditCopyAsPythonBytes, "menu.edit.copy_as.python_bytes");
+    AddItem(menu, EditCopyAsBase64, "menu.edit.copy_as.base64");
+    AddItem(menu, EditCopyAsHexString, "menu.edit.copy_as.hex_string");
 }
 
 struct RegionalMenu {
@@ -158,69 +155,68 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
         if (!popup) return {};
     }
     auto menu = [&popups](Popup p) { return popups[p].Get(); };
-    const UINT popupFlags = state.greyPopups ? MF_GRAYED : 0u;
 
     // File
-    AddItem(menu(File), registry, FileOpen, "menu.file.open");
-    AddItem(menu(File), registry, FileSave, "menu.file.save");
-    AddItem(menu(File), registry, FileSaveAs, "menu.file.save_as");
-    AddItem(menu(File), registry, FileClose, "menu.file.close");
+    AddItem(menu(File), FileOpen, "menu.file.open");
+    AddItem(menu(File), FileSave, "menu.file.save");
+    AddItem(menu(File), FileSaveAs, "menu.file.save_as");
+    AddItem(menu(File), FileClose, "menu.file.close");
     const std::size_t recentCount = state.recentFiles ? UsableRecentCount(*state.recentFiles) : 0;
     if (recentCount > 0) {
         AddSeparator(menu(File));
-        AddRecentItems(menu(File), registry, *state.recentFiles, 0, recentCount, popupFlags);
+        AddRecentItems(menu(File), *state.recentFiles, 0, recentCount);
     }
     AddSeparator(menu(File));
-    AddItem(menu(File), registry, FileExit, "menu.file.exit");
+    AddItem(menu(File), FileExit, "menu.file.exit");
 
     // Edit
-    AddItem(menu(Edit), registry, EditUndo, "menu.edit.undo");
-    AddItem(menu(Edit), registry, EditRedo, "menu.edit.redo");
+    AddItem(menu(Edit), EditUndo, "menu.edit.undo");
+    AddItem(menu(Edit), EditRedo, "menu.edit.redo");
     AddSeparator(menu(Edit));
-    AddItem(menu(Edit), registry, EditCut, "menu.edit.cut");
-    AddItem(menu(Edit), registry, EditCopy, "menu.edit.copy");
-    AddCopyAsItems(menu(CopyAs), registry);
-    AddPopup(menu(Edit), popups[CopyAs], LookupText("menu.edit.copy_as"), popupFlags);
-    AddItem(menu(Edit), registry, EditPaste, "menu.edit.paste");
-    AddItem(menu(Edit), registry, EditDelete, "menu.edit.delete");
-    AddItem(menu(Edit), registry, EditSelectAll, "menu.edit.select_all");
+    AddItem(menu(Edit), EditCut, "menu.edit.cut");
+    AddItem(menu(Edit), EditCopy, "menu.edit.copy");
+    AddCopyAsItems(menu(CopyAs));
+    AddPopup(menu(Edit), popups[CopyAs], LookupText("menu.edit.copy_as"));
+    AddItem(menu(Edit), EditPaste, "menu.edit.paste");
+    AddItem(menu(Edit), EditDelete, "menu.edit.delete");
+    AddItem(menu(Edit), EditSelectAll, "menu.edit.select_all");
     AddSeparator(menu(Edit));
-    AddItem(menu(Edit), registry, EditReadOnly, "menu.edit.readonly");
+    AddItem(menu(Edit), EditReadOnly, "menu.edit.readonly");
 
     // View, with the zoom popup
-    AddItem(menu(Zoom), registry, ViewZoomOut, "menu.view.zoom.out");
-    AddItem(menu(Zoom), registry, ViewZoomIn, "menu.view.zoom.in");
+    AddItem(menu(Zoom), ViewZoomOut, "menu.view.zoom.out");
+    AddItem(menu(Zoom), ViewZoomIn, "menu.view.zoom.in");
     AddSeparator(menu(Zoom));
-    AddItem(menu(Zoom), registry, ViewZoomReset, "menu.view.zoom.reset");
-    AddItem(menu(View), registry, ViewFind, "menu.view.find");
-    AddItem(menu(View), registry, ViewFindNext, "menu.view.find_next");
-    AddItem(menu(View), registry, ViewFindPrevious, "menu.view.find_previous");
-    AddItem(menu(View), registry, ViewReplace, "menu.view.replace");
-    AddItem(menu(View), registry, ViewEditHistory, "menu.view.edit_history");
-    AddItem(menu(View), registry, ViewGoTo, "menu.view.goto");
+    AddItem(menu(Zoom), ViewZoomReset, "menu.view.zoom.reset");
+    AddItem(menu(View), ViewFind, "menu.view.find");
+    AddItem(menu(View), ViewFindNext, "menu.view.find_next");
+    AddItem(menu(View), ViewFindPrevious, "menu.view.find_previous");
+    AddItem(menu(View), ViewReplace, "menu.view.replace");
+    AddItem(menu(View), ViewEditHistory, "menu.view.edit_history");
+    AddItem(menu(View), ViewGoTo, "menu.view.goto");
     AddSeparator(menu(View));
-    AddItem(menu(View), registry, ViewHighlightChanges, "menu.view.highlight_changes");
-    AddPopup(menu(View), popups[Zoom], Label("menu.view.zoom"), popupFlags);
+    AddItem(menu(View), ViewHighlightChanges, "menu.view.highlight_changes");
+    AddPopup(menu(View), popups[Zoom], Label("menu.view.zoom"));
 
     // Bookmarks
-    AddItem(menu(Bookmark), registry, BookmarkAdd, "bookmark.add");
-    AddItem(menu(Bookmark), registry, BookmarkList, "bookmark.list");
-    AddItem(menu(Bookmark), registry, BookmarkClear, "bookmark.clear");
+    AddItem(menu(Bookmark), BookmarkAdd, "bookmark.add");
+    AddItem(menu(Bookmark), BookmarkList, "bookmark.list");
+    AddItem(menu(Bookmark), BookmarkClear, "bookmark.clear");
 
     // Encoding popup: favourites, the favourite commands, the common encodings, regional popups.
     const std::size_t favoriteCount = state.favorites ? std::min(state.favorites->size(), kMaxEncodingFavorites) : 0;
     for (std::size_t i = 0; i < favoriteCount; ++i) {
-        AddItem(menu(Encoding), registry, EncodingFavorite(static_cast<CommandId>(i)),
+        AddItem(menu(Encoding), EncodingFavorite(static_cast<CommandId>(i)),
                 EncodingFavoriteLabel((*state.favorites)[i]));
     }
     AddSeparator(menu(Encoding));
-    AddItem(menu(Favorite), registry, ViewEncodingAddFavorite, "menu.view.encoding.favorite.add_current");
-    AddItem(menu(Favorite), registry, ViewEncodingRemoveFavorite, "menu.view.encoding.favorite.remove_current");
-    AddItem(menu(Favorite), registry, ViewEncodingClearFavorites, "menu.view.encoding.favorite.clear");
-    AddPopup(menu(Encoding), popups[Favorite], Label("menu.view.encoding.favorite"), popupFlags);
+    AddItem(menu(Favorite), ViewEncodingAddFavorite, "menu.view.encoding.favorite.add_current");
+    AddItem(menu(Favorite), ViewEncodingRemoveFavorite, "menu.view.encoding.favorite.remove_current");
+    AddItem(menu(Favorite), ViewEncodingClearFavorites, "menu.view.encoding.favorite.clear");
+    AddPopup(menu(Encoding), popups[Favorite], Label("menu.view.encoding.favorite"));
     AddSeparator(menu(Encoding));
     for (EncodingId id : {EncodingId::Ascii, EncodingId::Utf8, EncodingId::Utf16Le, EncodingId::Utf16Be}) {
-        AddItem(menu(Encoding), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
+        AddItem(menu(Encoding), EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
     }
     AddSeparator(menu(Encoding));
     const RegionalMenu regional[] = {
@@ -238,85 +234,86 @@ UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state)
     for (int r = 0; r < static_cast<int>(std::size(regional)); ++r) {
         UniqueMenu& popup = popups[Japanese + r];
         for (EncodingId id : regional[r].encodings) {
-            AddItem(popup.Get(), registry, EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
+            AddItem(popup.Get(), EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
         }
-        AddPopup(menu(Encoding), popup, Label(regional[r].key), popupFlags);
+        AddPopup(menu(Encoding), popup, Label(regional[r].key));
     }
 
     // Theme, language and analysis popups
     const char* const themeKeys[] = {"menu.view.theme.light", "menu.view.theme.coolslate", "menu.view.theme.darkblue",
                                      "menu.view.theme.black"};
-    for (CommandId t = 0; t < 4; ++t) AddItem(menu(Theme), registry, ViewThemeLight + t, themeKeys[t]);
-    AddItem(menu(LanguageMenu), registry, Language(0),
+    for (CommandId t = 0; t < 4; ++t) AddItem(menu(Theme), ViewThemeLight + t, themeKeys[t]);
+    AddItem(menu(LanguageMenu), Language(0),
             SystemLanguageLabel(Label("menu.view.language.system"), state.language, state.systemLanguageTag));
     const auto& languages = LanguageCatalog();
     for (CommandId i = 0; i < languages.size(); ++i) {
-        AddItem(menu(LanguageMenu), registry, Language(i + 1), languages[i].menuName);
+        AddItem(menu(LanguageMenu), Language(i + 1), languages[i].menuName);
     }
-    AddItem(menu(Analysis), registry, SettingsAnalysisDataInspector, "menu.settings.analysis.data_inspector");
-    AddItem(menu(Analysis), registry, SettingsAnalysisStructView, "menu.settings.analysis.struct_view");
+    AddItem(menu(Analysis), SettingsAnalysisDataInspector, "menu.settings.analysis.data_inspector");
+    AddItem(menu(Analysis), SettingsAnalysisStructView, "menu.settings.analysis.struct_view");
 
-    AddPopup(menu(Settings), popups[Encoding], Label("menu.view.encoding"), popupFlags);
-    AddPopup(menu(Settings), popups[Theme], Label("menu.view.theme"), popupFlags);
-    AddPopup(menu(Settings), popups[LanguageMenu], Label("menu.view.language"), popupFlags);
-    AddPopup(menu(Settings), popups[Analysis], Label("menu.settings.analysis"), popupFlags);
+    AddPopup(menu(Settings), popups[Encoding], Label("menu.view.encoding"));
+    AddPopup(menu(Settings), popups[Theme], Label("menu.view.theme"));
+    AddPopup(menu(Settings), popups[LanguageMenu], Label("menu.view.language"));
+    AddPopup(menu(Settings), popups[Analysis], Label("menu.settings.analysis"));
     AddSeparator(menu(Settings));
-    AddItem(menu(Settings), registry, SettingsFont, "menu.settings.font");
+    AddItem(menu(Settings), SettingsFont, "menu.settings.font");
 
-    AddItem(menu(Tools), registry, ToolsChecksums, "menu.tools.checksums");
+    AddItem(menu(Tools), ToolsChecksums, "menu.tools.checksums");
 
-    AddItem(menu(Help), registry, HelpAbout, "menu.help.about");
+    AddItem(menu(Help), HelpAbout, "menu.help.about");
 
     const std::pair<Popup, const char*> topLevel[] = {
         {File, "menu.file"},         {Edit, "menu.edit"},   {View, "menu.view"}, {Bookmark, "bookmark.menu"},
         {Settings, "menu.settings"}, {Tools, "menu.tools"}, {Help, "menu.help"}};
-    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], Label(key), popupFlags);
+    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], Label(key));
     ApplyAccessKeys(bar.Get());
 
-    // Check marks, by command across the whole bar.
-    auto check = [&bar](CommandId id, bool on) {
-        CheckMenuItem(bar.Get(), id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
-    };
-    check(EditReadOnly, !state.editable);
-    for (std::uint32_t k = 0; k < kEncodingCount; ++k)
-        check(EncodingMenuCommandId(static_cast<EncodingId>(k)),
-              static_cast<std::uint32_t>(state.currentEncoding) == k);
-    for (std::size_t i = 0; i < favoriteCount; ++i) {
-        check(EncodingFavorite(static_cast<CommandId>(i)), (*state.favorites)[i] == state.currentEncoding);
-    }
-    for (CommandId t = 0; t < 4; ++t) check(ViewThemeLight + t, ThemeIndex(state.theme) == t);
-    check(Language(0), state.language == kSystemLanguage);
-    for (CommandId i = 0; i < languages.size(); ++i) check(Language(i + 1), state.language == languages[i].tag);
-    check(SettingsAnalysisDataInspector, state.dataInspectorVisible);
-    check(SettingsAnalysisStructView, state.structViewVisible);
-    check(BookmarkList, state.bookmarkListVisible);
-    check(ViewHighlightChanges, state.highlightChanges);
-    check(ViewEditHistory, state.editHistoryVisible);
+    RefreshMenuStates(bar.Get(), registry);
     return bar;
 }
 
-UniqueMenu BuildEditContextMenu(const CommandRegistry& registry, bool editable) {
+UniqueMenu BuildEditContextMenu(const CommandRegistry& registry) {
     Hints().clear();
     UniqueMenu popup(CreatePopupMenu());
     if (!popup) return {};
     HMENU menu = popup.Get();
-    AddItem(menu, registry, EditUndo, "menu.edit.undo");
-    AddItem(menu, registry, EditRedo, "menu.edit.redo");
+    AddItem(menu, EditUndo, "menu.edit.undo");
+    AddItem(menu, EditRedo, "menu.edit.redo");
     AddSeparator(menu);
-    AddItem(menu, registry, EditCut, "menu.edit.cut");
-    AddItem(menu, registry, EditCopy, "menu.edit.copy");
+    AddItem(menu, EditCut, "menu.edit.cut");
+    AddItem(menu, EditCopy, "menu.edit.copy");
     if (UniqueMenu copyAs(CreatePopupMenu()); copyAs) {
-        AddCopyAsItems(copyAs.Get(), registry);
-        AddPopup(menu, copyAs, LookupText("menu.edit.copy_as"), 0);
+        AddCopyAsItems(copyAs.Get());
+        AddPopup(menu, copyAs, LookupText("menu.edit.copy_as"));
     }
-    AddItem(menu, registry, EditPaste, "menu.edit.paste");
-    AddItem(menu, registry, EditDelete, "menu.edit.delete");
-    AddItem(menu, registry, EditSelectAll, "menu.edit.select_all");
+    AddItem(menu, EditPaste, "menu.edit.paste");
+    AddItem(menu, EditDelete, "menu.edit.delete");
+    AddItem(menu, EditSelectAll, "menu.edit.select_all");
     AddSeparator(menu);
-    AddItem(menu, registry, EditReadOnly, "menu.edit.readonly");
-    CheckMenuItem(menu, EditReadOnly, MF_BYCOMMAND | (editable ? MF_UNCHECKED : MF_CHECKED));
+    AddItem(menu, EditReadOnly, "menu.edit.readonly");
     ApplyAccessKeys(menu);
+    RefreshMenuStates(menu, registry);
     return popup;
+}
+
+void RefreshMenuStates(HMENU menu, const CommandRegistry& registry) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT position = static_cast<UINT>(i);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        if (!GetMenuItemInfoW(menu, position, TRUE, &info) || (info.fType & MFT_SEPARATOR) != 0) continue;
+        if (info.hSubMenu != nullptr) {
+            RefreshMenuStates(info.hSubMenu, registry);
+            EnableMenuItem(menu, position, MF_BYPOSITION | (registry.StandardAllows() ? MF_ENABLED : MF_GRAYED));
+            continue;
+        }
+        const CommandId id = info.wID;
+        EnableMenuItem(menu, position, MF_BYPOSITION | (registry.IsEnabled(id) ? MF_ENABLED : MF_GRAYED));
+        CheckMenuItem(menu, position, MF_BYPOSITION | (registry.IsChecked(id) ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 } // namespace ztr

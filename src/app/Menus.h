@@ -1,5 +1,5 @@
 // The main window's menu bar and the hex view's context menu, built from scratch each time from
-// the current state: labels from the language file, enabled states from the command registry.
+// the current state: labels from the language file, enabled and checked states from the command registry.
 #pragma once
 
 #include "app/CommandRegistry.h"
@@ -13,26 +13,14 @@
 
 namespace ztr {
 
-// Everything the menu bar shows besides the enabled states.
+// Which items the menu bar holds and how they read; their states come from the registry.
 struct MenuState {
     const std::vector<std::wstring>* recentFiles = nullptr;
     const std::vector<EncodingId>* favorites = nullptr;
-    EncodingId currentEncoding = EncodingId::Ascii;
-    Theme theme = Theme::Light;
-    bool editable = false;
     std::wstring language;          // normalised setting: a catalogue tag or "system"
     std::wstring systemLanguageTag; // what "system" resolves to now
-    bool dataInspectorVisible = false;
-    bool structViewVisible = false;
-    bool bookmarkListVisible = false;
-    bool highlightChanges = true;
-    bool editHistoryVisible = false;
-    bool greyPopups = false; // a save or clipboard operation runs
 };
 
-// Top-level positions other code addresses.
-inline constexpr int kEditMenuIndex = 1;
-inline constexpr int kBookmarkMenuIndex = 3;
 // Entries shown directly in the file menu; the rest go into a "more" popup.
 inline constexpr std::size_t kRecentBatch = 8;
 
@@ -45,6 +33,9 @@ std::wstring SystemLanguageLabel(const std::wstring& baseLabel, const std::wstri
 // A complete menu bar; empty when a menu could not be created (nothing is leaked).
 UniqueMenu BuildMenuBar(const CommandRegistry& commands, const MenuState& state);
 // The edit popup of the hex view.
-UniqueMenu BuildEditContextMenu(const CommandRegistry& commands, bool editable);
+UniqueMenu BuildEditContextMenu(const CommandRegistry& commands);
+// Gives every item of the menu and of its submenus the enabled and checked state its command has
+// now; a submenu opens whenever commands may run at all.
+void RefreshMenuStates(HMENU menu, const CommandRegistry& commands);
 
 } // namespace ztr

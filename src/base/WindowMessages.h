@@ -32,8 +32,12 @@ inline constexpr UINT WM_APP_STRUCT_RELOAD_DEFINITION = WM_APP + 16;
 inline constexpr UINT WM_APP_STRUCT_VIEW_OPTION = WM_APP + 17;
 // An overwrite could not be applied. wParam non-zero: the document is empty; 0: caret at end.
 inline constexpr UINT WM_APP_OVERWRITE_BLOCKED = WM_APP + 21;
-// A paste was refused. wParam 1: size differs from the selection; 2: runs past the end.
+// A paste was refused. wParam: one of the reasons below.
 inline constexpr UINT WM_APP_PASTE_BLOCKED = WM_APP + 22;
+inline constexpr WPARAM kPasteSizeMismatch = 1; // overwrite: the size differs from the selection
+inline constexpr WPARAM kPastePastEnd = 2;      // overwrite: the bytes would run past the end
+inline constexpr WPARAM kPasteNotHex = 3;       // hex column: the text is not hexadecimal byte pairs
+inline constexpr WPARAM kPasteUnencodable = 4;  // text column: a character the encoding cannot hold
 // Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
 // (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
 inline constexpr UINT WM_APP_FIRST_FRAME_TIME = WM_APP + 23;

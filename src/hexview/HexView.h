@@ -169,6 +169,10 @@ private:
     // Ends a clipboard transfer: clears the busy state and reports the last phase.
     void FinishClipboardTransfer(bool succeeded, bool cut, bool paste);
     bool PasteFromClipboard();
+    // The clipboard text as bytes: hexadecimal pairs, or characters of the current encoding.
+    bool ReadHexPaste(const wchar_t* text, std::size_t units, ClipboardProgress& progress,
+                      std::vector<std::uint8_t>& bytes);
+    bool ReadTextPaste(const wchar_t* text, std::size_t units, std::vector<std::uint8_t>& bytes);
     bool ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
                        HexScanState& state, std::uint8_t* out, std::uint64_t capacity);
     void Report(const ClipboardProgress& progress);

@@ -1,4 +1,5 @@
-// Copy, cut and paste of bytes as hexadecimal text, in steps with progress and cancellation.
+// Copy, cut and paste of bytes as hexadecimal text, in steps with progress and cancellation. Text that
+// another program put on the clipboard is pasted in the text column as characters of the current encoding.
 
 #include "hexview/HexView.h"
 
@@ -6,6 +7,7 @@
 #include "base/GlobalMemory.h"
 #include "hexview/HexText.h"
 #include "hexview/PasteTarget.h"
+#include "encoding/TextEncoding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +24,21 @@ constexpr std::uint64_t kCopyChunkBytes = 1048576;
 constexpr std::size_t kPasteReportUnits = 262144;
 // Beyond this, 6 bytes of text per byte would overflow 64 bits.
 constexpr std::uint64_t kMaxCopyBytes = 0x2AAAAAAAAAAAAAAAull;
+
+// Set beside the text of a copy: hexadecimal text that stands for bytes, pasted as bytes in either column.
+UINT CopiedBytesFormat() {
+    static const UINT format = RegisterClipboardFormatW(L"Zantor.CopiedBytes");
+    return format;
+}
+
+// Called with the clipboard open and emptied by this copy; without the mark the copy still holds.
+void MarkCopiedBytes() {
+    const UINT format = CopiedBytesFormat();
+    if (format == 0) return;
+    UniqueGlobal mark(GlobalAlloc(GMEM_MOVEABLE, 1));
+    if (!mark) return;
+    if (SetClipboardData(format, mark.Get()) != nullptr) mark.Release();
+}
 
 } // namespace
 
@@ -126,6 +143,7 @@ bool HexView::CopySelection(bool cut) {
     if (!clipboard.IsOpen() || !EmptyClipboard()) return false;
     if (!SetClipboardData(CF_UNICODETEXT, block.Get())) return false;
     block.Release(); // the clipboard owns it now
+    MarkCopiedBytes();
     return true;
 }
 
@@ -148,6 +166,38 @@ bool HexView::ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_
     return false; // no terminator inside the block
 }
 
+bool HexView::ReadHexPaste(const wchar_t* text, std::size_t units, ClipboardProgress& progress,
+                           std::vector<std::uint8_t>& bytes) {
+    progress.total = static_cast<std::uint64_t>(units) * 2; // the text is scanned twice
+    HexScanState counting;
+    if (!ScanPasteText(text, units, 0, progress, counting, nullptr, 0)) {
+        if (!cancelRequested) NotifyParent(WM_APP_PASTE_BLOCKED, kPasteNotHex);
+        return false;
+    }
+    progress.done = units;
+    Report(progress);
+    if (cancelRequested) return false;
+
+    bytes.resize(static_cast<std::size_t>(counting.count));
+    HexScanState converting;
+    if (!ScanPasteText(text, units, units, progress, converting, bytes.data(), bytes.size())) return false;
+    return converting.count == counting.count && !converting.pendingDigit;
+}
+
+bool HexView::ReadTextPaste(const wchar_t* text, std::size_t units, std::vector<std::uint8_t>& bytes) {
+    const wchar_t* end = std::find(text, text + units, L'\0');
+    if (end == text || end == text + units) return false; // nothing, or no terminator inside the block
+    std::optional<std::vector<std::uint8_t>> encoded =
+        EncodeText(std::wstring_view(text, static_cast<std::size_t>(end - text)), encoding);
+    if (!encoded) {
+        // Part of the text would be lost or changed: nothing is pasted.
+        NotifyParent(WM_APP_PASTE_BLOCKED, kPasteUnencodable);
+        return false;
+    }
+    bytes = std::move(*encoded);
+    return true;
+}
+
 bool HexView::PasteFromClipboard() {
     if (!model.IsEditableOpen()) return false;
     ClipboardProgress progress;
@@ -166,18 +216,11 @@ bool HexView::PasteFromClipboard() {
     if (size < 2) return false;
     const std::size_t units = size / sizeof(wchar_t);
     const auto* text = static_cast<const wchar_t*>(lock.Pointer());
-    progress.total = static_cast<std::uint64_t>(units) * 2; // the text is scanned twice
 
-    HexScanState counting;
-    if (!ScanPasteText(text, units, 0, progress, counting, nullptr, 0)) return false;
-    progress.done = units;
-    Report(progress);
-    if (cancelRequested) return false;
-
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(counting.count));
-    HexScanState converting;
-    if (!ScanPasteText(text, units, units, progress, converting, bytes.data(), bytes.size())) return false;
-    if (converting.count != counting.count || converting.pendingDigit) return false;
+    // The text column takes text as characters, unless it is the bytes of a copy from a view.
+    const bool asCharacters = model.textColumnActive && IsClipboardFormatAvailable(CopiedBytesFormat()) == FALSE;
+    std::vector<std::uint8_t> bytes;
+    if (!(asCharacters ? ReadTextPaste(text, units, bytes) : ReadHexPaste(text, units, progress, bytes))) return false;
 
     progress.phase = 1;
     progress.done = progress.total;

@@ -4,6 +4,7 @@
 #include "ui/ModalDialog.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -13,16 +14,74 @@ constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
 constexpr int kWidth = 360;
 constexpr int kHeight = 132;
+constexpr int kBelowEdit = 70;  // top of what follows the edit box
+constexpr int kTextWidth = 336; // labels span the dialog between its margins
+constexpr COLORREF kErrorColour = RGB(0xC4, 0x1E, 0x1E);
 
 struct PromptState {
     PromptDialogTexts texts;
     std::wstring initialText;
+    PromptValidator validate;
     int noteHeight = 0;
+    int errorHeight = 0; // 0 until an entry was refused
     HWND edit = nullptr;
+    HWND note = nullptr;
+    HWND error = nullptr;
+    HWND ok = nullptr;
+    HWND cancel = nullptr;
     std::wstring result;
     bool done = false;
     bool accepted = false;
 };
+
+// Height of a text wrapped to the label width in the dialog font; 0 for no text.
+int WrappedHeight(const std::wstring& text) {
+    if (text.empty()) return 0;
+    HDC dc = GetDC(nullptr);
+    if (dc == nullptr) return 20;
+    HGDIOBJ old = SelectObject(dc, GetDialogFont());
+    RECT r{0, 0, kTextWidth, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return std::max<int>(r.bottom - r.top, 20);
+}
+
+int ButtonTop(const PromptState& s) {
+    int y = kBelowEdit;
+    if (s.errorHeight > 0) y += s.errorHeight + 8;
+    if (s.noteHeight > 0) y += s.noteHeight + 8;
+    return y + 20;
+}
+
+int ClientHeight(const PromptState& s) { return ButtonTop(s) + (kHeight - 90); }
+
+void MoveTo(HWND window, HWND control, int top, int height = 0) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+    MoveWindow(control, r.left, top, r.right - r.left, height > 0 ? height : r.bottom - r.top, TRUE);
+}
+
+// Shows why the entry was refused under the edit box, the dialog growing for it when needed.
+void ShowError(HWND window, PromptState& s, const std::wstring& message) {
+    const int height = WrappedHeight(message);
+    SetWindowTextW(s.error, message.c_str());
+    if (height > s.errorHeight) {
+        s.errorHeight = height;
+        MoveTo(window, s.error, kBelowEdit, height);
+        if (s.note != nullptr) MoveTo(window, s.note, kBelowEdit + height + 8);
+        MoveTo(window, s.ok, ButtonTop(s));
+        MoveTo(window, s.cancel, ButtonTop(s));
+        const SIZE size = DialogWindowSize(kWidth, ClientHeight(s), kStyle, kExStyle);
+        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    ShowWindow(s.error, SW_SHOWNA);
+    MessageBeep(MB_ICONEXCLAMATION);
+    // The refused text stays, selected: the next keys replace it.
+    SendMessageW(s.edit, EM_SETSEL, 0, -1);
+    SetFocus(s.edit);
+}
 
 std::wstring WindowText(HWND window) {
     const int length = GetWindowTextLengthW(window);
@@ -33,6 +92,13 @@ std::wstring WindowText(HWND window) {
 }
 
 void Finish(HWND window, PromptState* state, bool accepted) {
+    if (state != nullptr && accepted && state->validate) {
+        const std::wstring problem = state->validate(WindowText(state->edit));
+        if (!problem.empty()) {
+            ShowError(window, *state, problem);
+            return;
+        }
+    }
     if (state != nullptr) {
         if (accepted) state->result = WindowText(state->edit);
         state->accepted = accepted;
@@ -41,24 +107,30 @@ void Finish(HWND window, PromptState* state, bool accepted) {
     DestroyWindow(window);
 }
 
-std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM) {
+std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_CREATE: {
         const PromptDialogTexts& t = state->texts;
         CreateDialogChild(window, 0, L"STATIC", t.prompt, SS_NOPREFIX, 12, 12, 336, 20, kPromptLabelId);
         state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText,
-                                        WS_TABSTOP | ES_AUTOHSCROLL, 12, 38, 336, 24, kPromptEditId);
+                                        WS_TABSTOP | ES_AUTOHSCROLL, 12, 38, kTextWidth, 24, kPromptEditId);
+        if (state->validate) {
+            state->error = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kBelowEdit, kTextWidth, 20,
+                                             kPromptErrorId);
+            ShowWindow(state->error, SW_HIDE);
+        }
         if (state->noteHeight > 0)
-            CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 12, 70, 336, state->noteHeight, kPromptNoteId);
-        const int buttonTop = 90 + (state->noteHeight > 0 ? state->noteHeight + 8 : 0);
+            state->note = CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 12, kBelowEdit, kTextWidth,
+                                            state->noteHeight, kPromptNoteId);
+        const int buttonTop = ButtonTop(*state);
         // Right-aligned, each at least 88 wide and as wide as its label needs.
         const int cancelWidth = std::max(88, DialogTextWidth(window, t.cancel) + 24);
         const int okWidth = std::max(88, DialogTextWidth(window, t.ok) + 24);
         const int cancelX = 348 - cancelWidth;
-        CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON, cancelX - 8 - okWidth, buttonTop,
-                          okWidth, 26, IDOK);
-        CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, cancelX, buttonTop, cancelWidth,
-                          26, IDCANCEL);
+        state->ok = CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON,
+                                      cancelX - 8 - okWidth, buttonTop, okWidth, 26, IDOK);
+        state->cancel = CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, cancelX,
+                                          buttonTop, cancelWidth, 26, IDCANCEL);
         ApplyDialogFont(window);
         SendMessageW(state->edit, EM_SETSEL, 0, -1);
         SetFocus(state->edit);
@@ -68,6 +140,16 @@ std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT messag
         if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
             Finish(window, state, LOWORD(wParam) == IDOK);
             return 0;
+        }
+        // Once the entry changes, the refusal no longer speaks of it.
+        if (LOWORD(wParam) == kPromptEditId && HIWORD(wParam) == EN_CHANGE && state->error != nullptr)
+            SetWindowTextW(state->error, L"");
+        return std::nullopt;
+    case WM_CTLCOLORSTATIC:
+        if (state->error != nullptr && reinterpret_cast<HWND>(lParam) == state->error) {
+            const LRESULT brush = DialogControlColour(wParam);
+            SetTextColor(reinterpret_cast<HDC>(wParam), kErrorColour);
+            return brush;
         }
         return std::nullopt;
     case WM_CLOSE:
@@ -80,23 +162,10 @@ std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT messag
 
 bool classRegistered = false;
 
-// Height of the note wrapped to the label width in the dialog font; 0 without a note.
-int NoteHeight(const std::wstring& note) {
-    if (note.empty()) return 0;
-    HDC dc = GetDC(nullptr);
-    if (dc == nullptr) return 20;
-    HGDIOBJ old = SelectObject(dc, GetDialogFont());
-    RECT r{0, 0, 336, 0};
-    DrawTextW(dc, note.c_str(), static_cast<int>(note.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return std::max<int>(r.bottom - r.top, 20);
-}
-
 } // namespace
 
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
-                                            const std::wstring& initialText) {
+                                            const std::wstring& initialText, PromptValidator validate) {
     if (!EnsureDialogClass(kPromptDialogClassName, &DialogProcedure<PromptState, &HandlePrompt>, instance,
                            classRegistered))
         return std::nullopt;
@@ -106,7 +175,8 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     if (state.texts.ok.empty()) state.texts.ok = L"OK";
     if (state.texts.cancel.empty()) state.texts.cancel = L"Cancel";
     state.initialText = initialText;
-    state.noteHeight = NoteHeight(texts.note);
+    state.validate = std::move(validate);
+    state.noteHeight = WrappedHeight(texts.note);
 
     ModalDialogSetup setup;
     setup.owner = owner;
@@ -116,8 +186,7 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     setup.style = kStyle;
     setup.exStyle = kExStyle;
     // The client area, never the window, holds the layout: the frame cannot cut the buttons off.
-    setup.windowSize =
-        DialogWindowSize(kWidth, kHeight + (state.noteHeight > 0 ? state.noteHeight + 8 : 0), kStyle, kExStyle);
+    setup.windowSize = DialogWindowSize(kWidth, ClientHeight(state), kStyle, kExStyle);
     setup.state = &state;
     if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
     return state.result;

@@ -601,6 +601,169 @@ TEST(FileDialogFilter, LabelsPatternsAndFolders) {
     EXPECT_EQ(FolderOfFile(L"file.bin"), L"");
 }
 
+// One item of a menu as it was shown: a command or a submenu, greyed or not, checked or not.
+struct ShownItem {
+    std::wstring where;
+    CommandId id = 0;
+    bool submenu = false;
+    bool greyed = false;
+    bool checked = false;
+};
+
+// Every item of menu and of its submenus. With owner, each menu is first announced to it as the system
+// announces a menu that opens, so the states read are those the user sees.
+void CollectItems(HWND owner, HMENU menu, const std::wstring& where, std::vector<ShownItem>& out) {
+    if (owner != nullptr) SendMessageW(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((state & MF_SEPARATOR) != 0) continue;
+        ShownItem item;
+        item.where = where + L" > " + Label(menu, static_cast<UINT>(i));
+        HMENU submenu = GetSubMenu(menu, i);
+        item.submenu = submenu != nullptr;
+        item.id = item.submenu ? 0 : GetMenuItemID(menu, i);
+        item.greyed = (state & MF_GRAYED) != 0;
+        item.checked = (state & MF_CHECKED) != 0;
+        out.push_back(item);
+        if (submenu != nullptr) CollectItems(owner, submenu, item.where, out);
+    }
+}
+
+// Reads the context menu the main window shows for the hex view, from another thread while it is up.
+std::vector<ShownItem> ShowContextMenuAndRead(AppWindow& app) {
+    std::vector<ShownItem> items;
+    std::atomic<bool> shown{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 200 && !shown; ++i) {
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            if (popup != nullptr && IsWindowVisible(popup)) {
+                CollectItems(nullptr, reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0)), L"context",
+                             items);
+                shown = true;
+                PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            Sleep(50);
+        }
+    });
+    POINT point{200, 200};
+    SendMessageW(app.MainWindow(), WM_APP_EDIT_CONTEXT_MENU, reinterpret_cast<WPARAM>(app.View().Window()),
+                 reinterpret_cast<LPARAM>(&point));
+    reader.join();
+    EXPECT_TRUE(shown) << "no context menu";
+    return items;
+}
+
+// What the registry says about every item; a submenu opens whenever no save or transfer runs.
+void ExpectItemsFollowTheRegistry(const std::vector<ShownItem>& items, const CommandRegistry& registry) {
+    for (const ShownItem& item : items) {
+        if (item.submenu) {
+            EXPECT_FALSE(item.greyed) << item.where;
+            continue;
+        }
+        EXPECT_EQ(item.greyed, !registry.IsEnabled(item.id)) << item.where << " (" << item.id << ")";
+        EXPECT_EQ(item.checked, registry.IsChecked(item.id)) << item.where << " (" << item.id << ")";
+    }
+}
+
+bool Shows(const std::vector<ShownItem>& items, CommandId id, bool enabled) {
+    for (const ShownItem& item : items)
+        if (!item.submenu && item.id == id) return item.greyed != enabled;
+    ADD_FAILURE() << "no item " << id;
+    return false;
+}
+
+// The selection and the editing mode change without a rebuild of the menus; what each menu shows when
+// it opens must still be what its commands say, in the menu bar and in the context menu alike.
+TEST_F(AppMenuTest, EveryItemShowsItsCommandsStateWhenItsMenuOpens) {
+    SetStringTableLanguage(L"en-US");
+    Start(MakeFile(L"states.bin", 64));
+    Run(ViewEncodingAddFavorite); // a favourite item with a check mark
+    ASSERT_TRUE(test::PutClipboardText(app->MainWindow(), L"41 42"));
+    struct Case {
+        const char* name;
+        bool editable;
+        bool selection;
+    };
+    const Case cases[] = {
+        {"read-only, selection", false, true},
+        {"read-only, no selection", false, false},
+        {"editable, selection", true, true},
+        {"editable, no selection", true, false},
+        {"read-only again, selection", false, true},
+    };
+    HWND view = app->View().Window();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (app->View().Editable() != c.editable) Run(EditReadOnly);
+        if (c.selection) {
+            Run(EditSelectAll);
+        } else {
+            SendMessageW(view, WM_KEYDOWN, VK_ESCAPE, 0);
+            PumpPending();
+        }
+        ASSERT_EQ(app->View().HasSelection(), c.selection);
+        ASSERT_EQ(app->View().Editable(), c.editable);
+
+        std::vector<ShownItem> bar;
+        for (int top = 0; top < GetMenuItemCount(app->MenuBar()); ++top)
+            CollectItems(app->MainWindow(), Top(top), Label(app->MenuBar(), top), bar);
+        ASSERT_GT(bar.size(), 80u);
+        ExpectItemsFollowTheRegistry(bar, app->Commands());
+        std::vector<ShownItem> context = ShowContextMenuAndRead(*app);
+        ASSERT_EQ(context.size(), 13u); // nine commands, the copy-as submenu and its four formats
+        ExpectItemsFollowTheRegistry(context, app->Commands());
+
+        // And the registry says what the user expects.
+        for (std::vector<ShownItem>* items : {&bar, &context}) {
+            EXPECT_EQ(Shows(*items, EditCopy, true), c.selection);
+            for (CommandId format = EditCopyAsCArray; format <= EditCopyAsHexString; ++format)
+                EXPECT_EQ(Shows(*items, format, true), c.selection) << format;
+            EXPECT_EQ(Shows(*items, EditCut, true), c.selection && c.editable);
+            EXPECT_EQ(Shows(*items, EditPaste, true), c.editable);
+        }
+        EXPECT_EQ(Checked(app->MenuBar(), EditReadOnly), !c.editable);
+        EXPECT_TRUE(Checked(app->MenuBar(), EncodingFavorite(0)));
+        EXPECT_TRUE(Checked(app->MenuBar(), ViewEncodingAscii));
+    }
+}
+
+// The menu bar opened from the keyboard, as the system opens it: the copy-as formats follow the selection.
+TEST_F(AppMenuTest, EditMenuOpenedFromTheKeyboardOffersCopyAsForASelection) {
+    SetStringTableLanguage(L"en-US");
+    Start(MakeFile(L"keyboard.bin", 64));
+    Run(EditSelectAll); // after the last rebuild of the menus
+    std::atomic<bool> shown{false};
+    std::atomic<bool> copyAsGreyed{true};
+    std::atomic<bool> formatGreyed{true};
+    std::thread reader([&] {
+        for (int i = 0; i < 200 && !shown; ++i) {
+            HWND popup = FindWindowW(L"#32768", nullptr);
+            if (popup != nullptr && IsWindowVisible(popup)) {
+                HMENU menu = reinterpret_cast<HMENU>(SendMessageW(popup, MN_GETHMENU, 0, 0));
+                if (menu == Top(1)) {
+                    copyAsGreyed = Greyed(menu, 5);
+                    formatGreyed = Greyed(GetSubMenu(menu, 5), 0);
+                    shown = true;
+                }
+                // One Escape closes the popup, the next leaves the menu bar.
+                PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+                Sleep(200);
+                PostMessageW(app->MainWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+            }
+            Sleep(50);
+        }
+        if (!shown) {
+            // Whatever opened instead, the menu loop must end for the test to go on.
+            for (int k = 0; k < 3; ++k) PostMessageW(app->MainWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+        }
+    });
+    SendMessageW(app->MainWindow(), WM_SYSCOMMAND, SC_KEYMENU, L'e');
+    reader.join();
+    ASSERT_TRUE(shown) << "the edit menu did not open";
+    EXPECT_FALSE(copyAsGreyed);
+    EXPECT_FALSE(formatGreyed);
+}
+
 TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {
     Start(MakeFile(L"context.bin", 32));
     std::atomic<bool> shown{false};

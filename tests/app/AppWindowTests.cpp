@@ -6,6 +6,7 @@
 #include "i18n/StringTable.h"
 #include "ui/ChoiceDialog.h"
 
+#include "Clipboard.h"
 #include "MessagePump.h"
 #include "ScreenCapture.h"
 #include "TempDir.h"
@@ -246,6 +247,8 @@ TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
         {WM_APP_OVERWRITE_BLOCKED, 0, "status.overwrite_eof"},
         {WM_APP_PASTE_BLOCKED, 1, "status.paste_size_mismatch"},
         {WM_APP_PASTE_BLOCKED, 2, "status.paste_overflow"},
+        {WM_APP_PASTE_BLOCKED, kPasteNotHex, "status.paste_not_hex"},
+        {WM_APP_PASTE_BLOCKED, kPasteUnencodable, "status.paste_unencodable"},
     };
     for (const Case& c : cases) {
         SendMessageW(window, c.message, c.wParam, 0);
@@ -255,6 +258,60 @@ TEST_F(AppWindowTest, BlockedEditMessagesShowTransientStatusUntilTimer) {
         EXPECT_FALSE(app.TransientMessageActive());
         EXPECT_EQ(app.MessageLine(), L"");
     }
+}
+
+// Text another program copied: refused with its reason in the hex column, pasted as characters in the
+// text column, by key and by the menu command alike.
+TEST_F(AppWindowTest, PastedTextIsRefusedWithItsReasonInTheHexColumnAndTakenInTheTextColumn) {
+    const std::wstring path = dir.File(L"paste.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, {0x00, 0x11, 0x22}));
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    HWND view = app.View().Window();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    SendMessageW(view, WM_KEYDOWN, VK_INSERT, 0);
+    PumpPending();
+    ASSERT_TRUE(app.View().Editable());
+    ASSERT_TRUE(test::PutClipboardText(window, L"hello"));
+    auto read = [&app] {
+        const ByteBlock block = app.Document().Read(0, 64);
+        return block.bytes;
+    };
+
+    BYTE keys[256] = {};
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0x80;
+    ASSERT_TRUE(SetKeyboardState(keys));
+    SendMessageW(view, WM_KEYDOWN, 'V', 1);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    SetKeyboardState(keys);
+    PumpPending();
+    EXPECT_EQ(read(), (std::vector<std::uint8_t>{0x00, 0x11, 0x22}));
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_EQ(app.MessageLine(), LookupText("status.paste_not_hex"));
+
+    SendMessageW(view, WM_KEYDOWN, VK_TAB, 0);
+    SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+    ASSERT_TRUE(app.View().TextColumnActive());
+    SendMessageW(window, WM_COMMAND, commands::EditPaste, 0);
+    PumpPending();
+    EXPECT_EQ(read(), (std::vector<std::uint8_t>{0x00, 0x11, 0x22, 'h', 'e', 'l', 'l', 'o'}));
+    EXPECT_EQ(app.View().Caret(), 8u);
+    SendMessageW(window, WM_COMMAND, commands::EditUndo, 0);
+    PumpPending();
+    EXPECT_EQ(read(), (std::vector<std::uint8_t>{0x00, 0x11, 0x22}));
+
+    // A character the text encoding has no bytes for: nothing changes, and the message says why.
+    ASSERT_TRUE(test::PutClipboardText(window, L"caf\u00E9"));
+    SendMessageW(window, WM_COMMAND, commands::EditPaste, 0);
+    PumpPending();
+    EXPECT_EQ(read(), (std::vector<std::uint8_t>{0x00, 0x11, 0x22}));
+    EXPECT_EQ(app.MessageLine(), LookupText("status.paste_unencodable"));
+    SendMessageW(window, WM_COMMAND, commands::ViewEncodingAscii + 1, 0); // UTF-8
+    SendMessageW(window, WM_COMMAND, commands::EditPaste, 0);
+    PumpPending();
+    EXPECT_EQ(read(), (std::vector<std::uint8_t>{0x00, 0x11, 0x22, 'c', 'a', 'f', 0xC3, 0xA9}));
 }
 
 // Records the command of each WM_COMMAND that an accelerator sends.

@@ -194,5 +194,38 @@ TEST(CommandTable, EdgesOfSizeCaretAndFavourites) {
     EXPECT_FALSE(CommandEnabled(EditPaste, noClipboardText));
 }
 
+TEST(CommandTable, CheckMarksFollowTheState) {
+    CommandState s = Editable();
+    s.encoding = EncodingId::ShiftJis;
+    s.favorites = {EncodingId::Utf8, EncodingId::ShiftJis};
+    s.themeIndex = 2;
+    s.language = L"de-DE";
+    s.structViewVisible = true;
+    s.bookmarkListVisible = true;
+    std::set<CommandId> checked;
+    for (const CommandEntry& entry : AppCommandList())
+        if (CommandChecked(entry.id, s)) checked.insert(entry.id);
+    const std::set<CommandId> expected = {ViewEncodingAscii + 4, EncodingFavorite(1), ViewThemeLight + 2, Language(4),
+                                          SettingsAnalysisStructView, BookmarkList};
+    EXPECT_EQ(checked, expected);
+
+    CommandState other;
+    other.encoding = EncodingId::Windows1252;
+    other.language = L"system";
+    other.dataInspectorVisible = true;
+    other.highlightChanges = true;
+    other.editHistoryVisible = true;
+    checked.clear();
+    for (const CommandEntry& entry : AppCommandList())
+        if (CommandChecked(entry.id, other)) checked.insert(entry.id);
+    // Read-only too: nothing is editable in a fresh state.
+    const std::set<CommandId> expectedOther = {ViewEncodingWindows1252, ViewThemeLight,       Language(0),
+                                               EditReadOnly,            SettingsAnalysisDataInspector,
+                                               ViewHighlightChanges,    ViewEditHistory};
+    EXPECT_EQ(checked, expectedOther);
+    EXPECT_FALSE(CommandChecked(EncodingFavorite(2), s)); // no third favourite
+    EXPECT_FALSE(CommandChecked(1999, s));
+}
+
 } // namespace
 } // namespace ztr

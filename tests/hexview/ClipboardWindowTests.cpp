@@ -209,13 +209,110 @@ TEST_F(ClipboardTransfer, InvalidTextIsRefusedWithNothingChanged) {
         reports.clear();
         harness->ClearMessages();
         EXPECT_FALSE(View().RunClipboardOperation(false, true));
+        harness->Pump();
         EXPECT_EQ(Content(), (Bytes{0x10, 0x20, 0x30}));
         EXPECT_TRUE(View().HasSelection());
-        EXPECT_EQ(harness->Count(WM_APP_PASTE_BLOCKED), 0);
+        // The reason is told: the text belongs in the text column.
+        ASSERT_EQ(harness->Count(WM_APP_PASTE_BLOCKED), 1);
+        EXPECT_EQ(harness->Last(WM_APP_PASTE_BLOCKED)->wParam, kPasteNotHex);
         ASSERT_NE(Finished(), nullptr);
         EXPECT_FALSE(Finished()->succeeded || Finished()->cancelled);
     }
     EXPECT_FALSE(document.IsModified());
+}
+
+// Text that another program copied: characters of the current encoding in the text column, as typing
+// would write them, in one undo step; refused with its reason in the hex column.
+TEST_F(ClipboardTransfer, TextFromAnotherProgramPastesAsCharactersInTheTextColumn) {
+    struct Case {
+        const char* name;
+        bool textColumn;
+        bool insert;
+        EncodingId encoding;
+        int selFirst, selLast; // -1: no selection
+        std::uint64_t caret;
+        const wchar_t* text;
+        Bytes expected; // the initial bytes when refused
+        std::uint64_t expectedCaret;
+        WPARAM blocked; // 0: the paste succeeds
+    };
+    const Bytes initial{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const Case cases[] = {
+        {"insert at the caret", true, true, EncodingId::Ascii, -1, -1, 2, L"hello",
+         {0x00, 0x11, 'h', 'e', 'l', 'l', 'o', 0x22, 0x33, 0x44, 0x55}, 7, 0},
+        {"overwrite at the caret", true, false, EncodingId::Ascii, -1, -1, 1, L"hi",
+         {0x00, 'h', 'i', 0x33, 0x44, 0x55}, 3, 0},
+        {"overwrite an equal selection", true, false, EncodingId::Ascii, 2, 4, 0, L"a\r\n",
+         {0x00, 0x11, 'a', 0x0D, 0x0A, 0x55}, 5, 0},
+        {"insert over a selection in UTF-8", true, true, EncodingId::Utf8, 1, 4, 0, L"h\u00E9",
+         {0x00, 'h', 0xC3, 0xA9, 0x55}, 4, 0},
+        {"UTF-16 big-endian", true, true, EncodingId::Utf16Be, -1, -1, 6, L"A\u20AC",
+         {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x00, 'A', 0x20, 0xAC}, 10, 0},
+        {"Shift_JIS", true, true, EncodingId::ShiftJis, -1, -1, 0, L"\u65E5\u672C",
+         {0x93, 0xFA, 0x96, 0x7B, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, 4, 0},
+        {"hexadecimal-looking text is still text", true, true, EncodingId::Ascii, -1, -1, 0, L"DE AD",
+         {'D', 'E', ' ', 'A', 'D', 0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, 5, 0},
+        {"a character ASCII cannot hold", true, true, EncodingId::Ascii, -1, -1, 0, L"h\u00E9llo", initial, 0,
+         kPasteUnencodable},
+        {"overwrite past the end", true, false, EncodingId::Ascii, -1, -1, 4, L"abc", initial, 0, kPastePastEnd},
+        {"text in the hex column", false, true, EncodingId::Ascii, -1, -1, 0, L"hello", initial, 0, kPasteNotHex},
+        {"hexadecimal text in the hex column", false, true, EncodingId::Ascii, -1, -1, 0, L"DE AD",
+         {0xDE, 0xAD, 0x00, 0x11, 0x22, 0x33, 0x44, 0x55}, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(initial);
+        reports.clear();
+        View().SetEncoding(c.encoding);
+        if (c.insert) harness->Key(VK_INSERT);
+        if (c.textColumn) harness->Key(VK_TAB);
+        ASSERT_EQ(View().TextColumnActive(), c.textColumn);
+        View().SetCaret(c.caret, false);
+        if (c.selFirst >= 0) View().SelectRange(c.selFirst, c.selLast);
+        ASSERT_TRUE(Put(c.text));
+        harness->ClearMessages();
+        harness->Key('V', false, true);
+        harness->Pump();
+        EXPECT_EQ(Content(), c.expected);
+        ASSERT_NE(Finished(), nullptr);
+        EXPECT_EQ(Finished()->succeeded, c.blocked == 0);
+        if (c.blocked != 0) {
+            const auto* blocked = harness->Last(WM_APP_PASTE_BLOCKED);
+            ASSERT_NE(blocked, nullptr);
+            EXPECT_EQ(blocked->wParam, c.blocked);
+            EXPECT_FALSE(document.IsModified());
+            EXPECT_FALSE(View().CanUndo());
+            continue;
+        }
+        EXPECT_EQ(harness->Count(WM_APP_PASTE_BLOCKED), 0);
+        EXPECT_EQ(View().Caret(), c.expectedCaret);
+        EXPECT_FALSE(View().HasSelection());
+        // One undo step takes the whole paste back, and redo brings it again.
+        ASSERT_TRUE(View().Undo());
+        EXPECT_EQ(Content(), initial);
+        EXPECT_FALSE(View().CanUndo());
+        ASSERT_TRUE(View().Redo());
+        EXPECT_EQ(Content(), c.expected);
+    }
+}
+
+// Bytes copied in a view are bytes wherever they are pasted, the text column included.
+TEST_F(ClipboardTransfer, BytesCopiedInAViewPasteAsBytesInTheTextColumn) {
+    Open({0x00, 0xFF, 0x41, 0x42});
+    harness->Key(VK_INSERT);
+    harness->Key(VK_TAB);
+    ASSERT_TRUE(View().TextColumnActive());
+    View().SelectRange(0, 1);
+    harness->Key('C', false, true);
+    ASSERT_EQ(ClipboardText(), L"00 FF");
+    View().SetCaret(4, false);
+    harness->Key('V', false, true);
+    EXPECT_EQ(Content(), (Bytes{0x00, 0xFF, 0x41, 0x42, 0x00, 0xFF}));
+    // The same text put there by another program is text.
+    ASSERT_TRUE(Put(L"00 FF"));
+    View().SetCaret(0, false);
+    harness->Key('V', false, true);
+    EXPECT_EQ(Content(), (Bytes{'0', '0', ' ', 'F', 'F', 0x00, 0xFF, 0x41, 0x42, 0x00, 0xFF}));
 }
 
 TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceForPaste) {

@@ -5,7 +5,7 @@
 
 namespace ztr::test {
 
-inline constexpr std::array<const char*, 284> kTextKeys = {
+inline constexpr std::array<const char*, 286> kTextKeys = {
     "about.homepage_label",
     "about.license_heading",
     "about.tagline",
@@ -248,9 +248,11 @@ inline constexpr std::array<const char*, 284> kTextKeys = {
     "status.paste_applying",
     "status.paste_cancelled",
     "status.paste_failed",
+    "status.paste_not_hex",
     "status.paste_overflow",
     "status.paste_preparing",
     "status.paste_size_mismatch",
+    "status.paste_unencodable",
     "status.readonly",
     "status.readonly_blocked",
     "status.replacing",

@@ -16,21 +16,18 @@ void ShowGoToDialog(const GoToContext& context) {
     texts.note = LookupText("dialog.goto.note");
     texts.ok = LookupText("dialog.common.ok");
     texts.cancel = LookupText("dialog.common.cancel");
-    const auto text =
-        RunPromptDialog(context.owner, context.instance, texts, FormatHexOffset(context.view->Caret(), 0));
-    if (!text) return;
-    const auto request = ParseGoToRequest(*text);
-    const char* errorKey = request ? nullptr : "error.goto_invalid";
+    const std::uint64_t caret = context.view->Caret();
+    const std::uint64_t last = context.view->Model().CaretLimit();
     GoToTarget target;
-    if (request) {
-        target = ResolveGoTo(*request, context.view->Caret(), context.view->Model().CaretLimit());
-        if (target.outcome == GoToOutcome::PastEnd) errorKey = "error.goto_past_end";
-        if (target.outcome == GoToOutcome::BeforeStart) errorKey = "error.goto_before_start";
-    }
-    if (errorKey != nullptr) {
-        MessageBoxW(context.owner, LookupText(errorKey).c_str(), texts.title.c_str(), MB_ICONERROR);
-        return;
-    }
+    auto check = [&](const std::wstring& entry) -> std::wstring {
+        const auto request = ParseGoToRequest(entry);
+        if (!request) return LookupText("error.goto_invalid");
+        target = ResolveGoTo(*request, caret, last);
+        if (target.outcome == GoToOutcome::PastEnd) return LookupText("error.goto_past_end");
+        if (target.outcome == GoToOutcome::BeforeStart) return LookupText("error.goto_before_start");
+        return {};
+    };
+    if (!RunPromptDialog(context.owner, context.instance, texts, FormatHexOffset(caret, 0), check)) return;
     if (!context.view->ClipboardBusy()) context.view->SetCaret(target.offset, false);
     if (context.view->Window() != nullptr) SetFocus(context.view->Window());
     if (context.updateStatus) context.updateStatus();

@@ -17,7 +17,8 @@ struct GoToContext {
     std::function<void()> updateStatus;
 };
 
-// Asks for an offset and moves the caret there; an invalid offset is reported, not retried.
+// Asks for an offset and moves the caret there. An entry that is no offset inside the document is
+// refused in the dialog, which stays open with the entry selected, so that no key meant for it edits.
 void ShowGoToDialog(const GoToContext& context);
 
 } // namespace ztr

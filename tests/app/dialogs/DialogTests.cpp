@@ -2,6 +2,7 @@
 #include "MemoryDocument.h"
 #include "MessagePump.h"
 #include "OwnerWindow.h"
+#include "ScreenCapture.h"
 
 #include "app/dialogs/GoToDialog.h"
 #include "app/dialogs/GoToOffset.h"
@@ -13,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -302,27 +305,50 @@ protected:
         test::PumpFor(30);
     }
 
-    // Types text into the go-to prompt and confirms it; an error box, if any, is read and closed.
-    void GoTo(const std::wstring& text, bool expectBox = false) {
-        boxText.clear();
-        std::vector<TimerScript::Step> steps{
-            [&] {
-                HWND edit = PromptEdit();
-                if (edit == nullptr) return false;
-                SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-                PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
-                return true;
-            },
+    // What the prompt shows after refusing an entry; read while it is still open.
+    struct Refusal {
+        bool shown = false; // the dialog stayed open with a message under the entry
+        std::wstring message;
+        std::wstring caption;
+        std::wstring entry;
+        bool entrySelected = false;
+        bool entryFocused = false;
+    };
+
+    static bool ReadRefusal(Refusal& out) {
+        HWND edit = PromptEdit();
+        if (edit == nullptr) return false;
+        HWND dialog = GetParent(edit);
+        HWND error = GetDlgItem(dialog, kPromptErrorId);
+        if (error == nullptr || !IsWindowVisible(error) || GetWindowTextLengthW(error) == 0) return false;
+        out.shown = true;
+        out.message = test::TextOf(error);
+        out.caption = test::TextOf(dialog);
+        out.entry = test::TextOf(edit);
+        DWORD start = 1, end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        out.entrySelected = start == 0 && end == out.entry.size();
+        out.entryFocused = GetFocus() == edit;
+        return true;
+    }
+
+    static TimerScript::Step Enter(const std::wstring& text) {
+        return [text] {
+            HWND edit = PromptEdit();
+            if (edit == nullptr) return false;
+            SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+            PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+            return true;
         };
-        if (expectBox)
-            steps.push_back([&] {
-                HWND box = FindMessageBox();
-                if (box == nullptr) return false;
-                boxText = test::MessageBoxText(box);
-                boxCaption = test::TextOf(box);
-                PostMessageW(box, WM_COMMAND, IDOK, 0);
-                return true;
-            });
+    }
+
+    // Lets the dialog's loop take what was posted before the next step runs.
+    static TimerScript::Step NextTick() {
+        auto waited = std::make_shared<bool>(false);
+        return [waited] { return std::exchange(*waited, true); };
+    }
+
+    void Run(std::vector<TimerScript::Step> steps) {
         TimerScript script(std::move(steps));
         GoToContext context;
         context.owner = owner.Window();
@@ -332,13 +358,27 @@ protected:
         ShowGoToDialog(context);
         EXPECT_FALSE(script.TimedOut());
         EXPECT_TRUE(script.Finished());
+        EXPECT_EQ(FindDialog(kPromptDialogClassName), nullptr);
+    }
+
+    // Types text into the go-to prompt and confirms it. A refused entry keeps the dialog open: what it
+    // shows is read, and the dialog cancelled.
+    void GoTo(const std::wstring& text, bool expectRefusal = false) {
+        refusal = {};
+        std::vector<TimerScript::Step> steps{Enter(text)};
+        if (expectRefusal)
+            steps.push_back([this] {
+                if (!ReadRefusal(refusal)) return false;
+                PostMessageW(FindDialog(kPromptDialogClassName), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                return true;
+            });
+        Run(std::move(steps));
     }
 
     test::OwnerWindow owner;
     test::MemoryDocument document;
     HexView view;
-    std::wstring boxText;
-    std::wstring boxCaption;
+    Refusal refusal;
     int statusUpdates = 0;
 };
 
@@ -347,23 +387,24 @@ TEST_F(GoToTest, ValidOffsetMovesTheCaretAndInvalidOneIsReported) {
     GoTo(L"  0x1a2b\t");
     EXPECT_EQ(view.Caret(), 6699u);
     EXPECT_FALSE(view.HasSelection());
-    EXPECT_TRUE(boxText.empty());
+    EXPECT_EQ(FindMessageBox(), nullptr);
     EXPECT_EQ(statusUpdates, 1);
 
     GoTo(L"12 34", true);
     EXPECT_EQ(view.Caret(), 6699u);
-    EXPECT_EQ(boxText, LookupText("error.goto_invalid"));
-    EXPECT_EQ(boxCaption, LookupText("dialog.goto.title"));
+    EXPECT_TRUE(refusal.shown);
+    EXPECT_EQ(refusal.message, LookupText("error.goto_invalid"));
+    EXPECT_EQ(refusal.caption, LookupText("dialog.goto.title"));
     EXPECT_EQ(statusUpdates, 1);
 }
 
 TEST_F(GoToTest, PastTheEndIsReportedAndRelativeOffsetsCountFromTheCaret) {
     view.SetCaret(0x100, false);
     GoTo(L"FFFFFFFF", true);
-    EXPECT_EQ(boxText, LookupText("error.goto_past_end"));
+    EXPECT_EQ(refusal.message, LookupText("error.goto_past_end"));
     EXPECT_EQ(view.Caret(), 0x100u);
     GoTo(L"-#257", true);
-    EXPECT_EQ(boxText, LookupText("error.goto_before_start"));
+    EXPECT_EQ(refusal.message, LookupText("error.goto_before_start"));
     EXPECT_EQ(view.Caret(), 0x100u);
 
     GoTo(L"+10");
@@ -374,6 +415,108 @@ TEST_F(GoToTest, PastTheEndIsReportedAndRelativeOffsetsCountFromTheCaret) {
     EXPECT_EQ(view.Caret(), 4096u);
     GoTo(L"FFFF"); // the last byte
     EXPECT_EQ(view.Caret(), 0xFFFFu);
+}
+
+// A wrong entry keeps the dialog: the message stands under the entry, which is selected and keeps the
+// keyboard, so what the user types next goes into it and never into the document. A valid one closes it.
+TEST_F(GoToTest, WrongEntriesKeepTheDialogOpenUntilAValidOffset) {
+    view.SetEditable(true);
+    view.SetCaret(0x40, false);
+    const std::vector<std::uint8_t> before = document.bytes;
+    Refusal notOffset, pastEnd;
+    std::wstring typed;
+    RECT dialogBefore{}, dialogAfter{};
+    Run({
+        [&] {
+            if (PromptEdit() == nullptr) return false;
+            GetWindowRect(FindDialog(kPromptDialogClassName), &dialogBefore);
+            return true;
+        },
+        Enter(L"xyz"),
+        [&] { return ReadRefusal(notOffset); },
+        [&] {
+            // Keys as the user types them, to whatever has the focus.
+            for (wchar_t c : std::wstring(L"12q")) PostMessageW(GetFocus(), WM_CHAR, c, 1);
+            return true;
+        },
+        NextTick(),
+        [&] {
+            typed = test::TextOf(PromptEdit());
+            return true;
+        },
+        Enter(L"10000"), // one past the last byte
+        [&] {
+            if (!ReadRefusal(pastEnd)) return false;
+            GetWindowRect(FindDialog(kPromptDialogClassName), &dialogAfter);
+            return true;
+        },
+        Enter(L" 0x1a2b "),
+    });
+    EXPECT_TRUE(notOffset.shown);
+    EXPECT_EQ(notOffset.message, LookupText("error.goto_invalid"));
+    EXPECT_EQ(notOffset.entry, L"xyz");
+    EXPECT_TRUE(notOffset.entrySelected);
+    EXPECT_TRUE(notOffset.entryFocused);
+    EXPECT_EQ(typed, L"12q"); // the selected entry was replaced
+    EXPECT_TRUE(pastEnd.shown);
+    EXPECT_EQ(pastEnd.message, LookupText("error.goto_past_end"));
+    EXPECT_EQ(pastEnd.entry, L"10000");
+    EXPECT_TRUE(pastEnd.entrySelected);
+    EXPECT_TRUE(pastEnd.entryFocused);
+    // The dialog made room for the message and kept its place.
+    EXPECT_EQ(dialogAfter.left, dialogBefore.left);
+    EXPECT_EQ(dialogAfter.top, dialogBefore.top);
+    EXPECT_GT(dialogAfter.bottom - dialogAfter.top, dialogBefore.bottom - dialogBefore.top);
+    EXPECT_EQ(FindMessageBox(), nullptr);
+
+    EXPECT_EQ(document.bytes, before);
+    EXPECT_EQ(view.Caret(), 6699u);
+    EXPECT_EQ(statusUpdates, 1);
+}
+
+// The buttons stay inside the dialog once it has grown for a message, and a changed entry clears it.
+TEST_F(GoToTest, MessageRoomKeepsTheButtonsInsideAndClearsWhenTheEntryChanges) {
+    std::wstring afterChange = L"<unread>";
+    bool buttonsInside = false;
+    std::size_t redPixels = 0;
+    Run({
+        Enter(L"-#999999"),
+        [&] {
+            Refusal r;
+            if (!ReadRefusal(r)) return false;
+            HWND dialog = FindDialog(kPromptDialogClassName);
+            RECT client{}, button{};
+            GetClientRect(dialog, &client);
+            GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&button), 2);
+            RECT error{};
+            GetWindowRect(GetDlgItem(dialog, kPromptErrorId), &error);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&error), 2);
+            RECT note{};
+            GetWindowRect(GetDlgItem(dialog, kPromptNoteId), &note);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&note), 2);
+            buttonsInside = button.bottom <= client.bottom && error.bottom <= note.top && note.bottom <= button.top;
+            // The message is drawn where the user sees it, in its warning colour.
+            const test::Image shot = test::CaptureWindow(dialog);
+            RECT frame{};
+            GetWindowRect(dialog, &frame);
+            POINT origin{0, 0};
+            ClientToScreen(dialog, &origin);
+            OffsetRect(&error, origin.x - frame.left, origin.y - frame.top);
+            redPixels = test::CountNear(shot, error, 0xC41E1E, 40);
+            PostMessageW(PromptEdit(), WM_CHAR, L'7', 1);
+            return true;
+        },
+        NextTick(),
+        [&] {
+            afterChange = test::TextOf(GetDlgItem(FindDialog(kPromptDialogClassName), kPromptErrorId));
+            PostMessageW(FindDialog(kPromptDialogClassName), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return true;
+        },
+    });
+    EXPECT_TRUE(buttonsInside);
+    EXPECT_GT(redPixels, 20u);
+    EXPECT_EQ(afterChange, L"");
 }
 
 // The rule of the offset syntax is shown under the edit box, and the buttons speak the language.
