@@ -194,6 +194,8 @@ private:
     void ClearHistory();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
+    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` on only.
+    void RefreshIndexesFrom(std::uint64_t lo) const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
     bool RefuseAsChanged();
 
