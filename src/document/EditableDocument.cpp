@@ -53,6 +53,39 @@ void EditableDocument::RebuildIndexes() const {
     }
 }
 
+// Only the tails past `lo` are computed again: the entries of ranges that end before it and of runs
+// keyed before it still hold, and so does the count of deleted bytes before those runs. Edits made front
+// to back, as replace all makes them, and undone back to front then cost the same for any number of
+// edits before them.
+void EditableDocument::RefreshIndexesFrom(std::uint64_t lo) const {
+    try {
+        const std::size_t first = static_cast<std::size_t>(
+            std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                                 [lo](const DeletedRange& r) { return r.end < lo; }) -
+            deletedRanges.begin());
+        deletedPrefix.resize(deletedRanges.size() + 1);
+        for (std::size_t i = first; i < deletedRanges.size(); ++i)
+            deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
+        indexesValid = true; // DeletedBefore below reads deletedPrefix
+
+        const auto kept = std::lower_bound(runIndex.begin(), runIndex.end(), lo,
+                                           [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
+        std::uint64_t before = kept == runIndex.begin() ? 0 : (kept - 1)->lengthBefore + (kept - 1)->length;
+        runIndex.erase(kept, runIndex.end());
+        for (auto run = insertions.lower_bound(lo); run != insertions.end(); ++run) {
+            RunIndexEntry e;
+            e.key = run->first;
+            e.length = run->second.size();
+            e.lengthBefore = before;
+            e.editedStart = run->first - DeletedBefore(run->first) + before;
+            runIndex.push_back(e);
+            before += e.length;
+        }
+    } catch (const std::bad_alloc&) {
+        indexesValid = false;
+    }
+}
+
 std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const {
     if (deletedRanges.empty()) return 0;
     if (!indexesValid) RebuildIndexes();
@@ -411,6 +444,7 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     if (!first.valid || !last.valid) return false;
     const std::uint64_t lo = first.key;
     const std::uint64_t hi = last.inInsertion ? last.key : last.key + 1;
+    const bool indexesWereValid = indexesValid;
 
     record.rangeAdded = lo < hi;
     record.absorbed.clear();
@@ -461,6 +495,8 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     }
     for (auto it = overwrites.lower_bound(lo); it != overwrites.end() && it->first < hi;)
         record.overwritten.insert(overwrites.extract(it++));
+    // Ranges and runs changed from `lo` on only.
+    if (indexesWereValid) RefreshIndexesFrom(lo);
     return true;
 }
 

@@ -215,6 +215,8 @@ private:
     void ClearHistory();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
+    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` on only.
+    void RefreshIndexesFrom(std::uint64_t lo) const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
     // The edited content without the file bytes from `readableEnd` on that it would take unedited.
     bool WriteReadableContent(HANDLE out, std::uint64_t readableEnd, std::uint64_t total,

@@ -116,7 +116,7 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         if (pos.index == 0 && record.count == run->second.size()) {
             record.bytes = std::move(insertions.extract(run).mapped());
             insertedTotal -= record.count;
-            InvalidateIndexes();
+            AdjustRunIndex(pos.key, -static_cast<std::int64_t>(record.count));
             return true;
         }
         try {
@@ -139,6 +139,11 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         } catch (const std::bad_alloc&) {
             return false;
         }
+        // Where the ranges and runs this puts back begin: the indexes before it stay.
+        std::uint64_t lo = UINT64_MAX;
+        if (record.rangeAdded) lo = record.merged.begin;
+        if (!record.wholeRuns.empty()) lo = std::min(lo, record.wholeRuns.begin()->first);
+        for (const RemovedRunPart& part : record.partRuns) lo = std::min(lo, part.key);
         if (record.rangeAdded) {
             auto it = std::lower_bound(deletedRanges.begin(), deletedRanges.end(), record.merged.begin,
                                        [](const DeletedRange& r, std::uint64_t b) { return r.begin < b; });
@@ -164,7 +169,7 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         }
         record.partRuns = {};
         overwrites.merge(record.overwritten);
-        InvalidateIndexes();
+        if (indexesValid && lo != UINT64_MAX) RefreshIndexesFrom(lo);
         return true;
     }
     }

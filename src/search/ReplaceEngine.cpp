@@ -41,9 +41,11 @@ bool ReplaceMatcher::IsHit(const std::vector<std::uint8_t>& bytes) const {
     return !exact.empty() && bytes == exact;
 }
 
-ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& matcher,
-                            const std::vector<std::uint8_t>& replacement, bool sameLengthOnly, std::uint64_t start,
-                            const SearchContinue& shouldContinue, const SearchProgress& progress) {
+namespace {
+
+ReplaceAllResult ReplaceBlocks(IEditableDocument& document, const ReplaceMatcher& matcher,
+                               const std::vector<std::uint8_t>& replacement, bool sameLengthOnly, std::uint64_t start,
+                               const SearchContinue& shouldContinue, const SearchProgress& progress) {
     ReplaceAllResult result;
     result.lastEnd = start;
     const std::uint64_t extra = matcher.MaxLength() == 0 ? 0 : matcher.MaxLength() - 1;
@@ -80,8 +82,10 @@ ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& m
             }
             const std::uint64_t next = pos + std::max<std::uint64_t>(c, from);
             // Front to back, each hit moved by the size changes before it. The bytes both have in common
-            // are overwritten where they differ and only the rest inserted or deleted: overwrites leave the
-            // document's offset indexes alone, so equal lengths cost the same for any number of hits.
+            // are overwritten where they differ and only the rest inserted or deleted, so that the edits
+            // hold no more than the hits. Overwrites leave the document's offset indexes alone, and an
+            // insertion or deletion past every earlier one updates only their tails: any length costs
+            // the same per hit for any number of hits.
             std::int64_t delta = 0;
             for (const Hit& hit : batch) {
                 const std::uint64_t at = static_cast<std::uint64_t>(static_cast<std::int64_t>(hit.start) + delta);
@@ -116,6 +120,22 @@ ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& m
         return result;
     }
     if (progress) progress(document.Size(), document.Size());
+    return result;
+}
+
+} // namespace
+
+ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& matcher,
+                            const std::vector<std::uint8_t>& replacement, bool sameLengthOnly, std::uint64_t start,
+                            const SearchContinue& shouldContinue, const SearchProgress& progress) {
+    EditCursor before;
+    before.caret = start;
+    EditStepScope step(&document, EditKind::Replace, before);
+    const ReplaceAllResult result =
+        ReplaceBlocks(document, matcher, replacement, sameLengthOnly, start, shouldContinue, progress);
+    EditCursor after;
+    after.caret = result.count > 0 ? result.lastEnd : start;
+    step.SetAfter(after);
     return result;
 }
 

@@ -48,6 +48,7 @@ struct ReplaceAllResult {
 // Replaces the leftmost, non-overlapping hits from `start` to the end, in place of each the replacement
 // bytes. With sameLengthOnly (overwrite mode), hits whose length differs from the replacement are left.
 // shouldContinue (false cancels, keeping what was replaced) and progress(done, total) are polled per block.
+// Everything it replaced is one undo step, or part of the caller's step when one is open.
 ReplaceAllResult ReplaceAll(IEditableDocument& document, const ReplaceMatcher& matcher,
                             const std::vector<std::uint8_t>& replacement, bool sameLengthOnly, std::uint64_t start,
                             const SearchContinue& shouldContinue, const SearchProgress& progress);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 namespace ztr {
 namespace {
@@ -90,6 +91,101 @@ TEST(ReplaceAll, MatchesAReferenceOnRandomDocuments) {
             EXPECT_FALSE(document.CanUndo());
         }
     }
+}
+
+struct LengthCase {
+    const char* pattern;
+    const char* with;
+};
+
+Bytes Of(const char* text) { return Bytes(text, text + std::char_traits<char>::length(text)); }
+
+// Every length of replacement against the reference, over edits made before (runs, deleted ranges and
+// overwrites on both sides of the hits) and across a block boundary: one step, in the caller's step or its
+// own, that undo takes back and redo makes again byte for byte.
+TEST(ReplaceAll, EveryLengthIsOneStepThatUndoAndRedoRestore) {
+    const LengthCase cases[] = {{"A", ""},   {"A", "C"},  {"A", "CD"},  {"AB", "C"},
+                                {"AB", "CD"}, {"AB", "CDE"}, {"BA", "A"}, {"AAB", ""}};
+    test::TempDir dir;
+    std::mt19937_64 rng(29);
+    // Some thirty thousand hits, one of each pattern across the block boundary.
+    Bytes file(kSearchBlock + 5000);
+    for (auto& b : file) b = rng() % 32 == 0 ? 'A' : 'B';
+    std::copy_n("BAAB", 4, file.begin() + static_cast<std::ptrdiff_t>(kSearchBlock - 2));
+    const std::wstring path = dir.File(L"letters.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, file));
+    for (const LengthCase& c : cases) {
+        for (const bool enclosingStep : {false, true}) {
+            for (const bool editedBefore : {false, true}) {
+                const std::string name = std::string(c.pattern) + " -> '" + c.with + "'" +
+                                         (enclosingStep ? " in a step" : "") + (editedBefore ? " after edits" : "");
+                EditableDocument document;
+                ASSERT_TRUE(document.Open(path));
+                Bytes before = file;
+                if (editedBefore) {
+                    // Spread over the document, so that the index holds entries past every hit's edit.
+                    for (std::uint64_t at : {7ull, kSearchBlock / 2, kSearchBlock - 2, kSearchBlock + 4000}) {
+                        ASSERT_TRUE(document.InsertBytes(at, {'A', 'B', 'A'}));
+                        before.insert(before.begin() + static_cast<std::ptrdiff_t>(at), {'A', 'B', 'A'});
+                        ASSERT_TRUE(document.DeleteRange(at + 10, 3));
+                        before.erase(before.begin() + static_cast<std::ptrdiff_t>(at + 10),
+                                     before.begin() + static_cast<std::ptrdiff_t>(at + 13));
+                        ASSERT_TRUE(document.OverwriteByte(at + 20, 'A'));
+                        before[at + 20] = 'A';
+                    }
+                }
+                const std::size_t stepsBefore = document.StepCount();
+                std::size_t expectedCount = 0;
+                const Bytes expected = Reference(before, Of(c.pattern), Of(c.with), 0, expectedCount);
+                const ReplaceMatcher matcher(Of(c.pattern));
+                ReplaceAllResult result;
+                if (enclosingStep) {
+                    EditStepScope step(&document, EditKind::Replace, EditCursor{});
+                    result = ReplaceAll(document, matcher, Of(c.with), false, 0, {}, {});
+                } else {
+                    result = ReplaceAll(document, matcher, Of(c.with), false, 0, {}, {});
+                }
+                ASSERT_EQ(result.status, ReplaceStatus::Done) << name;
+                EXPECT_EQ(result.count, expectedCount) << name;
+                ASSERT_TRUE(Content(document) == expected) << name;
+                ASSERT_EQ(document.StepCount(), stepsBefore + 1) << name;
+
+                EditCursor shown;
+                ASSERT_TRUE(document.Undo(shown)) << name;
+                ASSERT_TRUE(Content(document) == before) << "undo, " << name;
+                EXPECT_EQ(document.CanUndo(), editedBefore) << name;
+                ASSERT_TRUE(document.Redo(shown)) << name;
+                ASSERT_TRUE(Content(document) == expected) << "redo, " << name;
+                ASSERT_TRUE(document.Undo(shown)) << name;
+                ASSERT_TRUE(Content(document) == before) << "undo again, " << name;
+                while (document.Undo(shown)) {}
+                ASSERT_TRUE(Content(document) == file) << name;
+                EXPECT_FALSE(document.IsModified()) << name;
+            }
+        }
+    }
+}
+
+// A cancelled run keeps what it replaced as one step all the same.
+TEST(ReplaceAll, ACancelledRunIsOneStep) {
+    test::TempDir dir;
+    Bytes file(3 * kSearchBlock);
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = i % 3 == 0 ? 'A' : 'B';
+    const std::wstring path = dir.File(L"cancel.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, file));
+    EditableDocument document;
+    ASSERT_TRUE(document.Open(path));
+    int polls = 0;
+    const ReplaceAllResult result =
+        ReplaceAll(document, ReplaceMatcher(Bytes{'A'}), {}, false, 0, [&] { return ++polls < 2; }, {});
+    EXPECT_EQ(result.status, ReplaceStatus::Cancelled);
+    EXPECT_EQ(result.count, (kSearchBlock + 2) / 3);
+    EXPECT_EQ(document.Size(), file.size() - result.count);
+    EXPECT_EQ(document.StepCount(), 1u);
+    EditCursor shown;
+    ASSERT_TRUE(document.Undo(shown));
+    EXPECT_EQ(shown.caret, 0u);
+    EXPECT_TRUE(Content(document) == file);
 }
 
 // Overwrite mode keeps the size: hits are replaced only by bytes of their own length.
