@@ -11,8 +11,24 @@
 #include "i18n/StringTable.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace ztr {
+namespace {
+
+// What the dialogs that act on the view share: their owner and the view, and a way to refresh the status.
+template <class Context>
+Context ViewDialogContext(HWND owner, HINSTANCE instance, HexView& view, std::function<void()> updateStatus) {
+    Context context;
+    context.owner = owner;
+    context.instance = instance;
+    context.view = &view;
+    context.updateStatus = std::move(updateStatus);
+    return context;
+}
+
+} // namespace
 
 CommandState AppWindow::CurrentCommandState() const {
     CommandState state;
@@ -140,23 +156,16 @@ void AppWindow::FindAgain(SearchDirection direction) {
 }
 
 void AppWindow::ShowGoTo() {
-    GoToContext context;
-    context.owner = mainWindow.Get();
-    context.instance = instance;
-    context.view = &hexView;
+    auto context = ViewDialogContext<GoToContext>(mainWindow.Get(), instance, hexView, [this] { UpdateStatus(); });
     context.documentOpen = document.IsOpen();
-    context.updateStatus = [this] { UpdateStatus(); };
     ShowGoToDialog(context);
 }
 
 void AppWindow::ShowFont() {
-    FontDialogContext context;
-    context.owner = mainWindow.Get();
-    context.instance = instance;
-    context.view = &hexView;
+    auto context =
+        ViewDialogContext<FontDialogContext>(mainWindow.Get(), instance, hexView, [this] { UpdateStatus(); });
     context.settings = &settings;
     context.saveSettings = [this] { SaveSettingsQuietly(); };
-    context.updateStatus = [this] { UpdateStatus(); };
     ShowFontDialog(context);
 }
 
