@@ -20,6 +20,10 @@ constexpr KeyBinding Ctrl(std::uint16_t key, KeyRoute route = KeyRoute::Accelera
     return {KeyModifiers::Ctrl, key, route};
 }
 constexpr KeyBinding CtrlShift(std::uint16_t key) { return {KeyModifiers::CtrlShift, key, KeyRoute::Accelerator}; }
+constexpr KeyBinding Shift(std::uint16_t key) { return {KeyModifiers::Shift, key, KeyRoute::Accelerator}; }
+constexpr KeyBinding Plain(std::uint16_t key, KeyRoute route = KeyRoute::Accelerator) {
+    return {KeyModifiers::None, key, route};
+}
 
 // Enable rules, on top of the standard rule.
 bool DocumentOpen(const CommandState& s, Index) { return s.documentOpen; }
@@ -117,7 +121,7 @@ const CommandRow AppWindow::kCommandRows[] = {
          if (!app.hexView.RunClipboardOperation(false, true)) MessageBeep(MB_ICONEXCLAMATION);
      }},
     {.id = EditDelete, .name = L"EditDelete", .text = "menu.edit.delete", .menu = Popup::Edit,
-     .keys = {{KeyModifiers::None, VK_DELETE, KeyRoute::View}}, .enabled = CanDelete,
+     .keys = {Plain(VK_DELETE, KeyRoute::View)}, .enabled = CanDelete,
      .action = [](AppWindow& app, Index) { app.hexView.DeleteAtCaret(false); }},
     {.id = EditSelectAll, .name = L"EditSelectAll", .text = "menu.edit.select_all", .menu = Popup::Edit,
      .keys = {Ctrl('A')}, .enabled = CanSelectAll,
@@ -140,10 +144,10 @@ const CommandRow AppWindow::kCommandRows[] = {
     {.id = ViewFind, .name = L"ViewFind", .text = "menu.view.find", .menu = Popup::View, .keys = {Ctrl('F')},
      .action = [](AppWindow& app, Index) { app.ShowSearch(AppWindow::SearchDialogKind::Find); }},
     {.id = ViewFindNext, .name = L"ViewFindNext", .text = "menu.view.find_next", .menu = Popup::View,
-     .keys = {{KeyModifiers::None, VK_F3}}, .enabled = IdleWithDocument,
+     .keys = {Plain(VK_F3)}, .enabled = IdleWithDocument,
      .action = [](AppWindow& app, Index) { app.FindAgain(SearchDirection::Next); }},
     {.id = ViewFindPrevious, .name = L"ViewFindPrevious", .text = "menu.view.find_previous", .menu = Popup::View,
-     .keys = {{KeyModifiers::Shift, VK_F3}}, .enabled = IdleWithDocument,
+     .keys = {Shift(VK_F3)}, .enabled = IdleWithDocument,
      .action = [](AppWindow& app, Index) { app.FindAgain(SearchDirection::Previous); }},
     {.id = ViewReplace, .name = L"ViewReplace", .text = "menu.view.replace", .menu = Popup::View, .keys = {Ctrl('H')},
      .action = [](AppWindow& app, Index) { app.ShowSearch(AppWindow::SearchDialogKind::Replace); }},
