@@ -62,20 +62,27 @@ bool LanguageChosen(const CommandState& s, Index i) {
     return i - 1 < LanguageCatalog().size() && s.language == LanguageCatalog()[i - 1].tag;
 }
 template <Theme T> bool ThemeChosen(const CommandState& s, Index) { return s.themeIndex == ThemeIndex(T); }
-template <EncodingId E> bool EncodingChosen(const CommandState& s, Index) { return s.encoding == E; }
+bool EncodingChosen(const CommandState& s, Index k) { return s.encoding == static_cast<EncodingId>(k); }
 
-template <EncodingId E> void UseEncoding(AppWindow& app, Index) { app.SetEncoding(E); }
-
-template <EncodingId E>
-constexpr CommandRow EncodingRow(CommandId id, const wchar_t* name, const char* text, Popup menu, Gap gap = Gap::None) {
-    return {.id = id,
-            .name = name,
-            .text = text,
-            .menu = menu,
-            .gap = gap,
-            .checked = EncodingChosen<E>,
-            .action = UseEncoding<E>};
-}
+// Encoding k's command name, in catalogue order.
+constexpr const wchar_t* kEncodingCommandNames[kEncodingCount] = {
+    L"ViewEncodingAscii",
+    L"ViewEncodingUtf8",
+    L"ViewEncodingUtf16Le",
+    L"ViewEncodingUtf16Be",
+    L"ViewEncodingJapaneseShiftJis",
+    L"ViewEncodingKoreanWindows949",
+    L"ViewEncodingKoreanEucKr",
+    L"ViewEncodingChineseBig5",
+    L"ViewEncodingChineseGbk",
+    L"ViewEncodingThaiTis620",
+    L"ViewEncodingVietnameseWindows1258",
+    L"ViewEncodingIndicIsciiDevanagari",
+    L"ViewEncodingEasternEuropeanWindows1250",
+    L"ViewEncodingCyrillicWindows1251",
+    L"ViewEncodingGreekWindows1253",
+    L"ViewEncodingWesternWindows1252",
+};
 
 constexpr float kZoomStep = 0.1f;
 
@@ -215,38 +222,9 @@ const CommandRow AppWindow::kCommandRows[] = {
      .action = [](AppWindow& app, Index) {
          app.ChangeFavorites([](std::vector<EncodingId>& list, EncodingId) { return ClearEncodingFavorites(list); });
      }},
-    EncodingRow<EncodingId::Ascii>(ViewEncodingAscii, L"ViewEncodingAscii", "menu.view.encoding.ascii",
-                                   Popup::Encoding, Gap::Before),
-    EncodingRow<EncodingId::Utf8>(ViewEncodingAscii + 1, L"ViewEncodingUtf8", "menu.view.encoding.utf8",
-                                  Popup::Encoding),
-    EncodingRow<EncodingId::Utf16Le>(ViewEncodingAscii + 2, L"ViewEncodingUtf16Le", "menu.view.encoding.utf16le",
-                                     Popup::Encoding),
-    EncodingRow<EncodingId::Utf16Be>(ViewEncodingAscii + 3, L"ViewEncodingUtf16Be", "menu.view.encoding.utf16be",
-                                     Popup::Encoding),
-    EncodingRow<EncodingId::ShiftJis>(ViewEncodingAscii + 4, L"ViewEncodingJapaneseShiftJis",
-                                      "menu.view.encoding.shiftjis", Popup::Japanese),
-    EncodingRow<EncodingId::Windows949>(ViewEncodingAscii + 5, L"ViewEncodingKoreanWindows949",
-                                        "menu.view.encoding.windows949", Popup::Korean),
-    EncodingRow<EncodingId::EucKr>(ViewEncodingAscii + 6, L"ViewEncodingKoreanEucKr", "menu.view.encoding.euckr",
-                                   Popup::Korean),
-    EncodingRow<EncodingId::Big5>(ViewEncodingAscii + 7, L"ViewEncodingChineseBig5", "menu.view.encoding.big5",
-                                  Popup::Chinese),
-    EncodingRow<EncodingId::Gbk>(ViewEncodingAscii + 8, L"ViewEncodingChineseGbk", "menu.view.encoding.gbk",
-                                 Popup::Chinese),
-    EncodingRow<EncodingId::Tis620>(ViewEncodingAscii + 9, L"ViewEncodingThaiTis620", "menu.view.encoding.tis620",
-                                    Popup::Thai),
-    EncodingRow<EncodingId::Windows1258>(ViewEncodingAscii + 10, L"ViewEncodingVietnameseWindows1258",
-                                         "menu.view.encoding.windows1258", Popup::Vietnamese),
-    EncodingRow<EncodingId::IsciiDevanagari>(ViewEncodingAscii + 11, L"ViewEncodingIndicIsciiDevanagari",
-                                             "menu.view.encoding.iscii_devanagari", Popup::Indic),
-    EncodingRow<EncodingId::Windows1250>(ViewEncodingAscii + 12, L"ViewEncodingEasternEuropeanWindows1250",
-                                         "menu.view.encoding.windows1250", Popup::EasternEuropean),
-    EncodingRow<EncodingId::Windows1251>(ViewEncodingAscii + 13, L"ViewEncodingCyrillicWindows1251",
-                                         "menu.view.encoding.windows1251", Popup::Cyrillic),
-    EncodingRow<EncodingId::Windows1253>(ViewEncodingWindows1253, L"ViewEncodingGreekWindows1253",
-                                         "menu.view.encoding.windows1253", Popup::Greek),
-    EncodingRow<EncodingId::Windows1252>(ViewEncodingWindows1252, L"ViewEncodingWesternWindows1252",
-                                         "menu.view.encoding.windows1252", Popup::Western),
+    {.id = ViewEncodingAscii, .menu = Popup::Encoding, .gap = Gap::Before, .checked = EncodingChosen,
+     .action = [](AppWindow& app, Index k) { app.SetEncoding(static_cast<EncodingId>(k)); }, .count = kEncodingCount,
+     .items = ItemSource::Encodings, .memberNames = kEncodingCommandNames},
     {.id = ViewThemeLight, .name = L"ViewThemeLight", .text = "menu.view.theme.light", .menu = Popup::Theme,
      .checked = ThemeChosen<Theme::Light>, .action = [](AppWindow& app, Index) { app.SetTheme(Theme::Light); }},
     {.id = ViewThemeLight + 1, .name = L"ViewThemeCoolSlate", .text = "menu.view.theme.coolslate",
@@ -298,24 +276,24 @@ constexpr PopupRow kPopupRows[] = {
     {Popup::Analysis, Popup::Settings, "menu.settings.analysis"},
     {Popup::Favorite, Popup::Encoding, "menu.view.encoding.favorite", EncodingFavorite.base, Gap::Before},
     // The regional submenus follow the common encodings.
-    {Popup::Japanese, Popup::Encoding, "menu.view.encoding.japanese", ViewEncodingAscii + 3, Gap::Before},
-    {Popup::Korean, Popup::Encoding, "menu.view.encoding.korean", ViewEncodingAscii + 3},
-    {Popup::Chinese, Popup::Encoding, "menu.view.encoding.chinese", ViewEncodingAscii + 3},
-    {Popup::Thai, Popup::Encoding, "menu.view.encoding.thai", ViewEncodingAscii + 3},
-    {Popup::Vietnamese, Popup::Encoding, "menu.view.encoding.vietnamese", ViewEncodingAscii + 3},
-    {Popup::Indic, Popup::Encoding, "menu.view.encoding.indic", ViewEncodingAscii + 3},
-    {Popup::EasternEuropean, Popup::Encoding, "menu.view.encoding.eastern_european", ViewEncodingAscii + 3},
-    {Popup::Cyrillic, Popup::Encoding, "menu.view.encoding.cyrillic", ViewEncodingAscii + 3},
-    {Popup::Greek, Popup::Encoding, "menu.view.encoding.greek", ViewEncodingAscii + 3},
-    {Popup::Western, Popup::Encoding, "menu.view.encoding.western", ViewEncodingAscii + 3},
+    {Popup::Japanese, Popup::Encoding, "menu.view.encoding.japanese", ViewEncodingAscii, Gap::Before},
+    {Popup::Korean, Popup::Encoding, "menu.view.encoding.korean", ViewEncodingAscii},
+    {Popup::Chinese, Popup::Encoding, "menu.view.encoding.chinese", ViewEncodingAscii},
+    {Popup::Thai, Popup::Encoding, "menu.view.encoding.thai", ViewEncodingAscii},
+    {Popup::Vietnamese, Popup::Encoding, "menu.view.encoding.vietnamese", ViewEncodingAscii},
+    {Popup::Indic, Popup::Encoding, "menu.view.encoding.indic", ViewEncodingAscii},
+    {Popup::EasternEuropean, Popup::Encoding, "menu.view.encoding.eastern_european", ViewEncodingAscii},
+    {Popup::Cyrillic, Popup::Encoding, "menu.view.encoding.cyrillic", ViewEncodingAscii},
+    {Popup::Greek, Popup::Encoding, "menu.view.encoding.greek", ViewEncodingAscii},
+    {Popup::Western, Popup::Encoding, "menu.view.encoding.western", ViewEncodingAscii},
 };
 
 std::vector<CommandEntry> MakeCommandList() {
     std::vector<CommandEntry> families;
     std::vector<CommandEntry> singles;
     for (const CommandRow& row : AppCommandRows()) {
-        std::vector<CommandEntry>& list = row.count > 1 ? families : singles;
-        for (Index i = 0; i < row.count; ++i) list.push_back({row.id + i, CommandName(row, i)});
+        std::vector<CommandEntry>& list = row.count > 1 && row.memberNames == nullptr ? families : singles;
+        for (Index i = 0; i < row.count; ++i) list.push_back({CommandMemberId(row, i), CommandName(row, i)});
     }
     families.insert(families.end(), singles.begin(), singles.end());
     return families;
@@ -329,14 +307,22 @@ std::span<const PopupRow> AppPopupRows() { return kPopupRows; }
 
 const CommandRow* FindCommandRow(CommandId id, std::uint32_t* index) {
     for (const CommandRow& row : AppCommandRows()) {
-        if (id < row.id || id - row.id >= row.count) continue;
-        if (index != nullptr) *index = id - row.id;
-        return &row;
+        for (Index i = 0; i < row.count; ++i) {
+            if (CommandMemberId(row, i) != id) continue;
+            if (index != nullptr) *index = i;
+            return &row;
+        }
     }
     return nullptr;
 }
 
+CommandId CommandMemberId(const CommandRow& row, std::uint32_t index) {
+    if (row.items == ItemSource::Encodings) return EncodingMenuCommandId(static_cast<EncodingId>(index));
+    return row.id + index;
+}
+
 std::wstring CommandName(const CommandRow& row, std::uint32_t index) {
+    if (row.memberNames != nullptr) return row.memberNames[index];
     if (row.count == 1) return row.name;
     if (index == 0 && row.firstName != nullptr) return row.firstName;
     return row.name + std::to_wstring(index);

@@ -87,6 +87,8 @@ enum class ItemSource : std::uint8_t {
     RecentFiles,   // one item per usable recent file, "N path", the rest in a "more" submenu
     Favorites,     // one item per encoding favourite
     Languages,     // the system language (labelled by the text key) and then the catalogue's languages
+    Encodings,     // member k for encoding k, with the catalogue's command id and text; the common ones
+                   // in the row's menu, the others in the submenu of their region
 };
 
 enum class KeyModifiers : std::uint8_t { None, Ctrl, Shift, CtrlShift };
@@ -117,7 +119,8 @@ struct CommandRow {
     CommandAction action = nullptr;
     CommandId count = 1; // members of the family
     ItemSource items = ItemSource::Text;
-    const wchar_t* firstName = nullptr; // the name of member 0, when it is not name + "0"
+    const wchar_t* firstName = nullptr;          // the name of member 0, when it is not name + "0"
+    const wchar_t* const* memberNames = nullptr; // the members' names, when they are not numbered
 };
 
 // A submenu: where it hangs and after which command of its parent (0: before the parent's commands).
@@ -136,7 +139,8 @@ std::span<const PopupRow> AppPopupRows();
 
 // The row of a command and the member's index in it; null for unknown ids.
 const CommandRow* FindCommandRow(CommandId id, std::uint32_t* index = nullptr);
-// The name a command is registered and stored under.
+// The id and the name a member of a row is registered and stored under.
+CommandId CommandMemberId(const CommandRow& row, std::uint32_t index);
 std::wstring CommandName(const CommandRow& row, std::uint32_t index);
 
 struct CommandEntry {
@@ -144,7 +148,8 @@ struct CommandEntry {
     std::wstring name;
 };
 
-// Every command the main window registers: the families first, then the single commands.
+// Every command the main window registers: the id ranges (recent files, favourites, languages) first,
+// then the other commands in table order.
 const std::vector<CommandEntry>& AppCommandList();
 
 // The standard rule: no save in progress and no clipboard operation running.

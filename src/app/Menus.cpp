@@ -8,6 +8,7 @@
 #include "i18n/StringTable.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 namespace ztr {
@@ -88,12 +89,34 @@ void AddRecentItems(HMENU menu, const std::vector<std::wstring>& recent, std::si
 
 bool FillPopup(HMENU menu, Popup popup, const MenuState& state);
 
-// The items of one row: one for a command, none or several for a family.
-void AddRowItems(HMENU menu, const CommandRow& row, const MenuState& state) {
+// The submenu an encoding's item sits in: the row's menu, or the submenu of the encoding's region.
+Popup EncodingPopup(const CommandRow& row, EncodingId encoding) {
+    const std::string region = EncodingLanguageKey(encoding);
+    if (region.empty()) return row.menu;
+    for (const PopupRow& popup : AppPopupRows())
+        if (popup.parent == row.menu && EncodingLanguageMenuKey(region) == popup.text) return popup.popup;
+    return row.menu;
+}
+
+void AddEncodingItems(HMENU menu, Popup popup, const CommandRow& row) {
+    bool first = true;
+    for (std::uint32_t k = 0; k < row.count; ++k) {
+        const auto encoding = static_cast<EncodingId>(k);
+        if (EncodingPopup(row, encoding) != popup) continue;
+        if (std::exchange(first, false) && popup == row.menu && row.gap == Gap::Before) AddSeparator(menu);
+        AddItem(menu, CommandMemberId(row, k), EncodingMenuKey(encoding).c_str());
+    }
+}
+
+// The items of one row in popup: one for a command, none or several for a family.
+void AddRowItems(HMENU menu, Popup popup, const CommandRow& row, const MenuState& state) {
     const auto gap = [&] {
         if (row.gap == Gap::Before) AddSeparator(menu);
     };
     switch (row.items) {
+    case ItemSource::Encodings:
+        AddEncodingItems(menu, popup, row);
+        return;
     case ItemSource::Text:
         gap();
         AddItem(menu, row.id, row.text);
@@ -137,8 +160,8 @@ bool AddSubmenus(HMENU parent, Popup parentPopup, CommandId after, const MenuSta
 bool FillPopup(HMENU menu, Popup popup, const MenuState& state) {
     if (!AddSubmenus(menu, popup, 0, state)) return false;
     for (const CommandRow& row : AppCommandRows()) {
-        if (row.menu != popup) continue;
-        AddRowItems(menu, row, state);
+        if (row.menu != popup && row.items != ItemSource::Encodings) continue;
+        AddRowItems(menu, popup, row, state);
         if (!AddSubmenus(menu, popup, row.id, state)) return false;
     }
     return true;

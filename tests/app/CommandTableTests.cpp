@@ -293,21 +293,17 @@ TEST(CommandTable, EveryRowIsReachableFromAMenuOrAKey) {
     EXPECT_EQ(inContext, inEditMenu);
 }
 
-// The encoding items agree with the encoding catalogue: its command id, its text and its submenu.
-TEST(CommandTable, EncodingRowsFollowTheCatalogue) {
-    std::map<Popup, const char*> popupText;
-    for (const PopupRow& popup : AppPopupRows()) popupText[popup.popup] = popup.text;
+// Each encoding of the catalogue has its command, which is checked for that encoding alone.
+TEST(CommandTable, EncodingCommandsFollowTheCatalogue) {
     for (std::uint32_t k = 0; k < kEncodingCount; ++k) {
         const EncodingId encoding = static_cast<EncodingId>(k);
         const CommandId id = EncodingMenuCommandId(encoding);
-        const CommandRow* row = FindCommandRow(id);
-        ASSERT_NE(row, nullptr) << k;
-        EXPECT_EQ(row->text, EncodingMenuKey(encoding)) << k;
-        const std::string group = EncodingLanguageKey(encoding);
-        EXPECT_EQ(popupText[row->menu], group.empty() ? "menu.view.encoding" : EncodingLanguageMenuKey(group)) << k;
+        ASSERT_NE(FindCommandRow(id), nullptr) << k;
         CommandState state;
-        state.encoding = encoding;
-        EXPECT_TRUE(CommandChecked(id, state)) << k;
+        for (std::uint32_t other = 0; other < kEncodingCount; ++other) {
+            state.encoding = static_cast<EncodingId>(other);
+            EXPECT_EQ(CommandChecked(id, state), other == k) << k << " under " << other;
+        }
     }
 }
 
