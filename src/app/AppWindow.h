@@ -13,6 +13,7 @@
 #include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
+#include "search/RunSearch.h"
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
 
@@ -84,6 +85,20 @@ private:
     void RegisterCommands();
     // The facts the enable rules look at, as they are now.
     CommandState CurrentCommandState() const;
+    // The command table; its actions reach the members below.
+    static const CommandRow kCommandRows[];
+    friend std::span<const CommandRow> AppCommandRows();
+    // Actions of the command table too long for a row of it.
+    enum class SearchDialogKind : std::uint8_t { Find, Replace };
+    void ShowSearch(SearchDialogKind kind);
+    void FindAgain(SearchDirection direction);
+    SearchHost MakeSearchHost();
+    void EndSearch();
+    void ToggleReadOnly();
+    void ChangeFavorites(bool (*change)(std::vector<EncodingId>&, EncodingId));
+    void ShowGoTo();
+    void ShowFont();
+    void ShowChecksums();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();

@@ -1,14 +1,14 @@
 #include "app/Menus.h"
 
 #include "app/Accelerators.h"
-#include "app/CommandId.h"
+#include "app/CommandTable.h"
 #include "app/MenuMnemonics.h"
 #include "app/RecentFiles.h"
 #include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 
-#include <array>
-#include <initializer_list>
+#include <algorithm>
+#include <utility>
 #include <unordered_map>
 
 namespace ztr {
@@ -87,17 +87,91 @@ void AddRecentItems(HMENU menu, const std::vector<std::wstring>& recent, std::si
     }
 }
 
-void AddCopyAsItems(HMENU menu) {
-    AddItem(menu, EditCopyAsCArray, "menu.edit.copy_as.c_array");
-    AddItem(menu, EditCopyAsPythonBytes, "menu.edit.copy_as.python_bytes");
-    AddItem(menu, EditCopyAsBase64, "menu.edit.copy_as.base64");
-    AddItem(menu, EditCopyAsHexString, "menu.edit.copy_as.hex_string");
+bool FillPopup(HMENU menu, Popup popup, const MenuState& state);
+
+// The submenu an encoding's item sits in: the row's menu, or the submenu of the encoding's region.
+Popup EncodingPopup(const CommandRow& row, EncodingId encoding) {
+    const std::string region = EncodingLanguageKey(encoding);
+    if (region.empty()) return row.menu;
+    for (const PopupRow& popup : AppPopupRows())
+        if (popup.parent == row.menu && EncodingLanguageMenuKey(region) == popup.text) return popup.popup;
+    return row.menu;
 }
 
-struct RegionalMenu {
-    const char* key;
-    std::initializer_list<EncodingId> encodings;
-};
+void AddEncodingItems(HMENU menu, Popup popup, const CommandRow& row) {
+    bool first = true;
+    for (std::uint32_t k = 0; k < row.count; ++k) {
+        const auto encoding = static_cast<EncodingId>(k);
+        if (EncodingPopup(row, encoding) != popup) continue;
+        if (std::exchange(first, false) && popup == row.menu && row.gap == Gap::Before) AddSeparator(menu);
+        AddItem(menu, CommandMemberId(row, k), EncodingMenuKey(encoding).c_str());
+    }
+}
+
+// The items of one row in popup: one for a command, none or several for a family.
+void AddRowItems(HMENU menu, Popup popup, const CommandRow& row, const MenuState& state) {
+    const auto gap = [&] {
+        if (row.gap == Gap::Before) AddSeparator(menu);
+    };
+    switch (row.items) {
+    case ItemSource::Encodings:
+        AddEncodingItems(menu, popup, row);
+        return;
+    case ItemSource::Text:
+        gap();
+        AddItem(menu, row.id, row.text);
+        return;
+    case ItemSource::RecentFiles: {
+        const std::size_t count = state.recentFiles ? UsableRecentCount(*state.recentFiles) : 0;
+        if (count == 0) return;
+        gap();
+        AddRecentItems(menu, *state.recentFiles, 0, count);
+        return;
+    }
+    case ItemSource::Favorites: {
+        const std::size_t count = state.favorites ? std::min(state.favorites->size(), kMaxEncodingFavorites) : 0;
+        if (count == 0) return;
+        gap();
+        for (std::size_t i = 0; i < count; ++i)
+            AddItem(menu, row.id + static_cast<CommandId>(i), EncodingFavoriteLabel((*state.favorites)[i]));
+        return;
+    }
+    case ItemSource::Languages:
+        gap();
+        AddItem(menu, row.id, SystemLanguageLabel(Label(row.text), state.language, state.systemLanguageTag));
+        for (CommandId i = 0; i < LanguageCatalog().size(); ++i)
+            AddItem(menu, row.id + 1 + i, LanguageCatalog()[i].menuName);
+        return;
+    }
+}
+
+// The submenus of parent that the table anchors after the command `after` (0: before the commands).
+bool AddSubmenus(HMENU parent, Popup parentPopup, CommandId after, const MenuState& state) {
+    for (const PopupRow& row : AppPopupRows()) {
+        if (row.parent != parentPopup || row.after != after) continue;
+        UniqueMenu popup(CreatePopupMenu());
+        if (!popup || !FillPopup(popup.Get(), row.popup, state)) return false;
+        if (row.gap == Gap::Before) AddSeparator(parent);
+        AddPopup(parent, popup, Label(row.text));
+    }
+    return true;
+}
+
+bool FillPopup(HMENU menu, Popup popup, const MenuState& state) {
+    if (!AddSubmenus(menu, popup, 0, state)) return false;
+    for (const CommandRow& row : AppCommandRows()) {
+        if (row.menu != popup && row.items != ItemSource::Encodings) continue;
+        AddRowItems(menu, popup, row, state);
+        if (!AddSubmenus(menu, popup, row.id, state)) return false;
+    }
+    return true;
+}
+
+// Access keys and the commands' states, for a menu just filled.
+void Finish(HMENU menu, const CommandRegistry& registry) {
+    ApplyAccessKeys(menu);
+    RefreshMenuStates(menu, registry);
+}
 
 } // namespace
 
@@ -119,181 +193,18 @@ std::wstring SystemLanguageLabel(const std::wstring& baseLabel, const std::wstri
 }
 
 UniqueMenu BuildMenuBar(const CommandRegistry& registry, const MenuState& state) {
-    enum Popup {
-        File,
-        Edit,
-        View,
-        Bookmark,
-        Settings,
-        Tools,
-        Help,
-        Zoom,
-        Encoding,
-        Favorite,
-        Japanese,
-        Korean,
-        Chinese,
-        Thai,
-        Vietnamese,
-        Indic,
-        EasternEuropean,
-        Cyrillic,
-        Greek,
-        Western,
-        Theme,
-        LanguageMenu,
-        Analysis,
-        CopyAs,
-        PopupCount
-    };
     Hints().clear();
     UniqueMenu bar(CreateMenu());
-    if (!bar) return {};
-    std::array<UniqueMenu, PopupCount> popups;
-    for (UniqueMenu& popup : popups) {
-        popup.Reset(CreatePopupMenu());
-        if (!popup) return {};
-    }
-    auto menu = [&popups](Popup p) { return popups[p].Get(); };
-
-    // File
-    AddItem(menu(File), FileOpen, "menu.file.open");
-    AddItem(menu(File), FileSave, "menu.file.save");
-    AddItem(menu(File), FileSaveAs, "menu.file.save_as");
-    AddItem(menu(File), FileClose, "menu.file.close");
-    const std::size_t recentCount = state.recentFiles ? UsableRecentCount(*state.recentFiles) : 0;
-    if (recentCount > 0) {
-        AddSeparator(menu(File));
-        AddRecentItems(menu(File), *state.recentFiles, 0, recentCount);
-    }
-    AddSeparator(menu(File));
-    AddItem(menu(File), FileExit, "menu.file.exit");
-
-    // Edit
-    AddItem(menu(Edit), EditUndo, "menu.edit.undo");
-    AddItem(menu(Edit), EditRedo, "menu.edit.redo");
-    AddSeparator(menu(Edit));
-    AddItem(menu(Edit), EditCut, "menu.edit.cut");
-    AddItem(menu(Edit), EditCopy, "menu.edit.copy");
-    AddCopyAsItems(menu(CopyAs));
-    AddPopup(menu(Edit), popups[CopyAs], LookupText("menu.edit.copy_as"));
-    AddItem(menu(Edit), EditPaste, "menu.edit.paste");
-    AddItem(menu(Edit), EditDelete, "menu.edit.delete");
-    AddItem(menu(Edit), EditSelectAll, "menu.edit.select_all");
-    AddSeparator(menu(Edit));
-    AddItem(menu(Edit), EditReadOnly, "menu.edit.readonly");
-
-    // View, with the zoom popup
-    AddItem(menu(Zoom), ViewZoomOut, "menu.view.zoom.out");
-    AddItem(menu(Zoom), ViewZoomIn, "menu.view.zoom.in");
-    AddSeparator(menu(Zoom));
-    AddItem(menu(Zoom), ViewZoomReset, "menu.view.zoom.reset");
-    AddItem(menu(View), ViewFind, "menu.view.find");
-    AddItem(menu(View), ViewFindNext, "menu.view.find_next");
-    AddItem(menu(View), ViewFindPrevious, "menu.view.find_previous");
-    AddItem(menu(View), ViewReplace, "menu.view.replace");
-    AddItem(menu(View), ViewEditHistory, "menu.view.edit_history");
-    AddItem(menu(View), ViewGoTo, "menu.view.goto");
-    AddSeparator(menu(View));
-    AddItem(menu(View), ViewHighlightChanges, "menu.view.highlight_changes");
-    AddPopup(menu(View), popups[Zoom], Label("menu.view.zoom"));
-
-    // Bookmarks
-    AddItem(menu(Bookmark), BookmarkAdd, "bookmark.add");
-    AddItem(menu(Bookmark), BookmarkList, "bookmark.list");
-    AddItem(menu(Bookmark), BookmarkClear, "bookmark.clear");
-
-    // Encoding popup: favourites, the favourite commands, the common encodings, regional popups.
-    const std::size_t favoriteCount = state.favorites ? std::min(state.favorites->size(), kMaxEncodingFavorites) : 0;
-    for (std::size_t i = 0; i < favoriteCount; ++i) {
-        AddItem(menu(Encoding), EncodingFavorite(static_cast<CommandId>(i)),
-                EncodingFavoriteLabel((*state.favorites)[i]));
-    }
-    AddSeparator(menu(Encoding));
-    AddItem(menu(Favorite), ViewEncodingAddFavorite, "menu.view.encoding.favorite.add_current");
-    AddItem(menu(Favorite), ViewEncodingRemoveFavorite, "menu.view.encoding.favorite.remove_current");
-    AddItem(menu(Favorite), ViewEncodingClearFavorites, "menu.view.encoding.favorite.clear");
-    AddPopup(menu(Encoding), popups[Favorite], Label("menu.view.encoding.favorite"));
-    AddSeparator(menu(Encoding));
-    for (EncodingId id : {EncodingId::Ascii, EncodingId::Utf8, EncodingId::Utf16Le, EncodingId::Utf16Be}) {
-        AddItem(menu(Encoding), EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
-    }
-    AddSeparator(menu(Encoding));
-    const RegionalMenu regional[] = {
-        {"menu.view.encoding.japanese", {EncodingId::ShiftJis}},
-        {"menu.view.encoding.korean", {EncodingId::Windows949, EncodingId::EucKr}},
-        {"menu.view.encoding.chinese", {EncodingId::Big5, EncodingId::Gbk}},
-        {"menu.view.encoding.thai", {EncodingId::Tis620}},
-        {"menu.view.encoding.vietnamese", {EncodingId::Windows1258}},
-        {"menu.view.encoding.indic", {EncodingId::IsciiDevanagari}},
-        {"menu.view.encoding.eastern_european", {EncodingId::Windows1250}},
-        {"menu.view.encoding.cyrillic", {EncodingId::Windows1251}},
-        {"menu.view.encoding.greek", {EncodingId::Windows1253}},
-        {"menu.view.encoding.western", {EncodingId::Windows1252}},
-    };
-    for (int r = 0; r < static_cast<int>(std::size(regional)); ++r) {
-        UniqueMenu& popup = popups[Japanese + r];
-        for (EncodingId id : regional[r].encodings) {
-            AddItem(popup.Get(), EncodingMenuCommandId(id), EncodingMenuKey(id).c_str());
-        }
-        AddPopup(menu(Encoding), popup, Label(regional[r].key));
-    }
-
-    // Theme, language and analysis popups
-    const char* const themeKeys[] = {"menu.view.theme.light", "menu.view.theme.coolslate", "menu.view.theme.darkblue",
-                                     "menu.view.theme.black"};
-    for (CommandId t = 0; t < 4; ++t) AddItem(menu(Theme), ViewThemeLight + t, themeKeys[t]);
-    AddItem(menu(LanguageMenu), Language(0),
-            SystemLanguageLabel(Label("menu.view.language.system"), state.language, state.systemLanguageTag));
-    const auto& languages = LanguageCatalog();
-    for (CommandId i = 0; i < languages.size(); ++i) {
-        AddItem(menu(LanguageMenu), Language(i + 1), languages[i].menuName);
-    }
-    AddItem(menu(Analysis), SettingsAnalysisDataInspector, "menu.settings.analysis.data_inspector");
-    AddItem(menu(Analysis), SettingsAnalysisStructView, "menu.settings.analysis.struct_view");
-
-    AddPopup(menu(Settings), popups[Encoding], Label("menu.view.encoding"));
-    AddPopup(menu(Settings), popups[Theme], Label("menu.view.theme"));
-    AddPopup(menu(Settings), popups[LanguageMenu], Label("menu.view.language"));
-    AddPopup(menu(Settings), popups[Analysis], Label("menu.settings.analysis"));
-    AddSeparator(menu(Settings));
-    AddItem(menu(Settings), SettingsFont, "menu.settings.font");
-
-    AddItem(menu(Tools), ToolsChecksums, "menu.tools.checksums");
-
-    AddItem(menu(Help), HelpAbout, "menu.help.about");
-
-    const std::pair<Popup, const char*> topLevel[] = {
-        {File, "menu.file"},         {Edit, "menu.edit"},   {View, "menu.view"}, {Bookmark, "bookmark.menu"},
-        {Settings, "menu.settings"}, {Tools, "menu.tools"}, {Help, "menu.help"}};
-    for (const auto& [popup, key] : topLevel) AddPopup(bar.Get(), popups[popup], Label(key));
-    ApplyAccessKeys(bar.Get());
-
-    RefreshMenuStates(bar.Get(), registry);
+    if (!bar || !AddSubmenus(bar.Get(), Popup::Bar, 0, state)) return {};
+    Finish(bar.Get(), registry);
     return bar;
 }
 
 UniqueMenu BuildEditContextMenu(const CommandRegistry& registry) {
     Hints().clear();
     UniqueMenu popup(CreatePopupMenu());
-    if (!popup) return {};
-    HMENU menu = popup.Get();
-    AddItem(menu, EditUndo, "menu.edit.undo");
-    AddItem(menu, EditRedo, "menu.edit.redo");
-    AddSeparator(menu);
-    AddItem(menu, EditCut, "menu.edit.cut");
-    AddItem(menu, EditCopy, "menu.edit.copy");
-    if (UniqueMenu copyAs(CreatePopupMenu()); copyAs) {
-        AddCopyAsItems(copyAs.Get());
-        AddPopup(menu, copyAs, LookupText("menu.edit.copy_as"));
-    }
-    AddItem(menu, EditPaste, "menu.edit.paste");
-    AddItem(menu, EditDelete, "menu.edit.delete");
-    AddItem(menu, EditSelectAll, "menu.edit.select_all");
-    AddSeparator(menu);
-    AddItem(menu, EditReadOnly, "menu.edit.readonly");
-    ApplyAccessKeys(menu);
-    RefreshMenuStates(menu, registry);
+    if (!popup || !FillPopup(popup.Get(), Popup::Edit, MenuState{})) return {};
+    Finish(popup.Get(), registry);
     return popup;
 }
 

@@ -1,5 +1,6 @@
 // The main window's menu bar and the hex view's context menu, built from scratch each time from
-// the current state: labels from the language file, enabled and checked states from the command registry.
+// the command table and the current state: labels from the language file, enabled and checked states
+// from the command registry.
 #pragma once
 
 #include "app/CommandRegistry.h"

@@ -326,7 +326,7 @@ LRESULT CALLBACK RecordCommand(HWND window, UINT message, WPARAM wParam, LPARAM 
 TEST_F(AppWindowTest, EachKeyTranslatesToItsCommand) {
     UniqueAccelerator table = CreateAppAccelerators();
     ASSERT_TRUE(table);
-    // The five keys of old come first, unchanged.
+    // The five keys of old stay, unchanged: Ctrl and the letter, once each.
     ACCEL entries[64] = {};
     const int count = CopyAcceleratorTableW(table.Get(), entries, 64);
     ASSERT_GE(count, 5);
@@ -335,10 +335,15 @@ TEST_F(AppWindowTest, EachKeyTranslatesToItsCommand) {
                                                    {'F', commands::ViewFind},
                                                    {'G', commands::ViewGoTo},
                                                    {'R', commands::EditReadOnly}};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(entries[i].fVirt & (FVIRTKEY | FCONTROL), FVIRTKEY | FCONTROL);
-        EXPECT_EQ(entries[i].key, expected[i].first);
-        EXPECT_EQ(entries[i].cmd, expected[i].second);
+    for (const auto& [key, command] : expected) {
+        int found = 0;
+        for (int i = 0; i < count; ++i) {
+            if (entries[i].key != key || (entries[i].fVirt & FCONTROL) == 0) continue;
+            ++found;
+            EXPECT_EQ(entries[i].fVirt, FVIRTKEY | FCONTROL) << key;
+            EXPECT_EQ(entries[i].cmd, command) << key;
+        }
+        EXPECT_EQ(found, 1) << key;
     }
 
     WNDCLASSW wc{};

@@ -1,10 +1,18 @@
-// The command table as data: which ids exist under which names, and when each is enabled.
+// The command table as data: which ids exist under which names, when each is enabled, and that the
+// menus and keys made from it reach every command.
 #include "app/CommandTable.h"
+
+#include "app/Accelerators.h"
+#include "app/CommandRegistry.h"
+#include "app/Menus.h"
+#include "i18n/LanguageFile.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace ztr {
 namespace {
@@ -18,7 +26,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
-    // Families first, then the single commands from FileOpen to HelpAbout, then the tools.
+    // Families first, then the single commands in the order of the menus, from FileOpen to HelpAbout.
     EXPECT_EQ(list[0].id, 4000u);
     EXPECT_EQ(list[0].name, L"FileRecent0");
     EXPECT_EQ(list[15].name, L"FileRecent15");
@@ -30,7 +38,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     EXPECT_EQ(list[34].id, 1315u);
     EXPECT_EQ(list[34].name, L"Language15");
     EXPECT_EQ(list[35].name, L"FileOpen");
-    EXPECT_EQ(list.back().name, L"ViewReplace");
+    EXPECT_EQ(list.back().name, L"HelpAbout"); // the single commands follow the menus
 
     const std::map<CommandId, std::wstring> named = {
         {1001, L"FileOpen"},
@@ -65,6 +73,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1060, L"ToolsChecksums"},
         {1061, L"EditCopyAsCArray"},
         {1063, L"EditCopyAsBase64"},
+        {1065, L"ViewReplace"},
     };
     for (const CommandEntry& entry : list) {
         auto it = named.find(entry.id);
@@ -225,6 +234,92 @@ TEST(CommandTable, CheckMarksFollowTheState) {
     EXPECT_EQ(checked, expectedOther);
     EXPECT_FALSE(CommandChecked(EncodingFavorite(2), s)); // no third favourite
     EXPECT_FALSE(CommandChecked(1999, s));
+}
+
+// The command ids of every item of menu and its submenus; each submenu must hold something.
+void CollectIds(HMENU menu, std::multiset<CommandId>& ids) {
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU popup = GetSubMenu(menu, i)) {
+            EXPECT_GT(GetMenuItemCount(popup), 0) << "empty submenu at " << i;
+            CollectIds(popup, ids);
+        } else if ((GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) == 0) {
+            ids.insert(GetMenuItemID(menu, i));
+        }
+    }
+}
+
+TEST(CommandTable, EveryRowIsReachableFromAMenuOrAKey) {
+    // Enough recent files and favourites for every member of their families to show.
+    std::vector<std::wstring> recent;
+    for (int i = 0; i < 16; ++i) recent.push_back(L"C:\\data\\file" + std::to_wstring(i) + L".bin");
+    const std::vector<EncodingId> favorites = {EncodingId::Utf8, EncodingId::ShiftJis, EncodingId::Big5};
+    MenuState state;
+    state.recentFiles = &recent;
+    state.favorites = &favorites;
+    state.language = L"system";
+    state.systemLanguageTag = L"en-US";
+    const CommandRegistry registry;
+    UniqueMenu bar = BuildMenuBar(registry, state);
+    ASSERT_TRUE(bar);
+    std::multiset<CommandId> inMenus;
+    CollectIds(bar.Get(), inMenus);
+
+    UniqueAccelerator table = CreateAppAccelerators();
+    ASSERT_TRUE(table);
+    ACCEL entries[128] = {};
+    const int count = CopyAcceleratorTableW(table.Get(), entries, 128);
+    std::set<CommandId> keyed;
+    std::set<std::pair<BYTE, WORD>> keys;
+    for (int i = 0; i < count; ++i) {
+        keyed.insert(entries[i].cmd);
+        EXPECT_TRUE(keys.insert({entries[i].fVirt, entries[i].key}).second) << "key bound twice: " << entries[i].key;
+    }
+
+    for (const CommandEntry& entry : AppCommandList()) {
+        EXPECT_TRUE(inMenus.count(entry.id) > 0 || keyed.count(entry.id) > 0) << "unreachable: " << entry.id;
+        EXPECT_LE(inMenus.count(entry.id), 1u) << "in two places: " << entry.id;
+    }
+    for (CommandId id : inMenus) EXPECT_NE(FindCommandRow(id), nullptr) << "menu item without a command: " << id;
+    for (CommandId id : keyed) EXPECT_NE(FindCommandRow(id), nullptr) << "key without a command: " << id;
+    EXPECT_EQ(inMenus.size(), AppCommandList().size());
+
+    // The context menu holds the edit menu's commands.
+    UniqueMenu context = BuildEditContextMenu(registry);
+    ASSERT_TRUE(context);
+    std::multiset<CommandId> inContext;
+    CollectIds(context.Get(), inContext);
+    std::multiset<CommandId> inEditMenu;
+    CollectIds(GetSubMenu(bar.Get(), 1), inEditMenu);
+    EXPECT_EQ(inContext, inEditMenu);
+}
+
+// Each encoding of the catalogue has its command, which is checked for that encoding alone.
+TEST(CommandTable, EncodingCommandsFollowTheCatalogue) {
+    for (std::uint32_t k = 0; k < kEncodingCount; ++k) {
+        const EncodingId encoding = static_cast<EncodingId>(k);
+        const CommandId id = EncodingMenuCommandId(encoding);
+        ASSERT_NE(FindCommandRow(id), nullptr) << k;
+        CommandState state;
+        for (std::uint32_t other = 0; other < kEncodingCount; ++other) {
+            state.encoding = static_cast<EncodingId>(other);
+            EXPECT_EQ(CommandChecked(id, state), other == k) << k << " under " << other;
+        }
+    }
+}
+
+// Each menu text of the table stands in the English file, which every language file matches.
+TEST(CommandTable, MenuTextsAreInTheEnglishFile) {
+    std::wstring text;
+    ASSERT_TRUE(ReadLanguageFile((std::filesystem::path(L"resources") / L"strings" / L"en-US.txt").wstring(), text));
+    std::set<std::string> keys;
+    for (const LanguageFileEntry& entry : ParseLanguageEntries(text)) keys.insert(entry.key);
+    for (const CommandRow& row : AppCommandRows()) {
+        if (row.items == ItemSource::Text || row.items == ItemSource::Languages) {
+            ASSERT_NE(row.text, nullptr) << row.id;
+            EXPECT_TRUE(keys.count(row.text)) << row.text;
+        }
+    }
+    for (const PopupRow& popup : AppPopupRows()) EXPECT_TRUE(keys.count(popup.text)) << popup.text;
 }
 
 } // namespace
