@@ -1,6 +1,7 @@
 #include "ui/ModalDialog.h"
 
 #include "base/WindowClass.h"
+#include "ui/WindowBase.h"
 
 #include <algorithm>
 
@@ -35,10 +36,7 @@ POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
 }
 
 LRESULT DialogControlColour(WPARAM deviceContext) {
-    HDC dc = reinterpret_cast<HDC>(deviceContext);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+    return ControlOnWindowBackground(reinterpret_cast<HDC>(deviceContext));
 }
 
 void* StoreDialogState(HWND window, LPARAM createParameter) {
