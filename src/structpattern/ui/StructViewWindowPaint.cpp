@@ -31,17 +31,14 @@ void DrawCell(HDC dc, const std::wstring& text, RECT r) {
 
 } // namespace
 
-void StructViewWindow::Paint(HDC target) {
+void StructViewWindow::OnPaint(HDC target, const RECT&) {
     RECT client{};
     GetClientRect(window, &client);
-    const int w = client.right;
-    const int h = client.bottom;
-    if (w <= 0 || h <= 0) return;
-    UniqueMemoryDc memory(CreateCompatibleDC(target));
-    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
-    if (!memory || !bitmap) return;
-    ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
-    HDC dc = memory.Get();
+    PaintBuffered(target, client.right, client.bottom, [&](HDC dc) { Draw(dc, client.right, client.bottom); });
+}
+
+void StructViewWindow::Draw(HDC dc, int w, int h) {
+    const RECT client{0, 0, w, h};
     const PanelPalette palette = PanelPaletteFor(theme);
     const int info = infoHeight;
 
@@ -124,7 +121,6 @@ void StructViewWindow::Paint(HDC target) {
         }
         SelectClipRgn(dc, nullptr);
     }
-    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
 }
 
 } // namespace ztr
