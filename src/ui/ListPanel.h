@@ -1,0 +1,18 @@
+// What the side windows that show one list view share: the list's font at the window's DPI and the list
+// filling the client area.
+#pragma once
+
+#include "base/GdiObjects.h"
+
+#include <windows.h>
+
+namespace ztr {
+
+// Gives list the panels' font (Segoe UI 9 pt) for dpi and keeps it in font. When no font could be made the
+// list keeps the one it has, which therefore lives on; false then.
+bool ApplyListFont(HWND list, UniqueFont& font, UINT dpi, bool redraw);
+
+// Moves child over the client area of window, margin pixels in from every edge.
+void FillClientArea(HWND window, HWND child, int margin);
+
+} // namespace ztr
