@@ -21,9 +21,14 @@ constexpr int kButtonTop = kRowTop + 5 * kRowHeight + 10;
 constexpr int kClientHeight = kButtonTop + 26 + 12;
 constexpr UINT kStartMessage = WM_USER + 1;
 
-struct ChecksumDialogState {
+struct ChecksumDialogState;
+std::optional<LRESULT> HandleChecksum(HWND window, ChecksumDialogState* state, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct ChecksumDialogState : DialogWindow<ChecksumDialogState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return HandleChecksum(window, this, message, wParam, lParam);
+    }
     const ChecksumDialogRequest* request = nullptr;
-    bool done = false;
     bool started = false;
     bool running = false;
     bool cancelRequested = false;
@@ -211,14 +216,11 @@ std::optional<LRESULT> HandleChecksum(HWND window, ChecksumDialogState* state, U
     }
 }
 
-bool classRegistered = false;
-
 } // namespace
 
 ChecksumStatus ShowChecksumDialog(const ChecksumDialogRequest& request) {
     if (request.document == nullptr || !request.document->IsOpen()) return ChecksumStatus::ReadFailed;
-    if (!EnsureDialogClass(kChecksumDialogClassName, &DialogProcedure<ChecksumDialogState, &HandleChecksum>,
-                           request.instance, classRegistered))
+    if (!ChecksumDialogState::EnsureClass(kChecksumDialogClassName, request.instance))
         return ChecksumStatus::HashFailed;
     ChecksumDialogState state;
     state.request = &request;

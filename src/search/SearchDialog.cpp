@@ -277,15 +277,16 @@ void RunPendingSearch(SearchDialogState& state) {
     if (state.queryBox != nullptr && IsWindow(state.queryBox)) SetFocus(state.queryBox);
 }
 
-bool classRegistered = false;
-
 } // namespace
+
+std::optional<LRESULT> SearchDialogState::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return HandleSearch(window, this, message, wParam, lParam);
+}
 
 namespace {
 
 SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state) {
-    if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
-                           classRegistered))
+    if (!SearchDialogState::EnsureClass(kSearchDialogClassName, instance))
         return state.options;
     ModalDialogSetup setup;
     setup.owner = owner;

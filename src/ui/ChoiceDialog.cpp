@@ -18,13 +18,18 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kMinButtonWidth = 88;
 
-struct ChoiceState {
+struct ChoiceState;
+std::optional<LRESULT> HandleChoice(HWND window, ChoiceState* state, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct ChoiceState : DialogWindow<ChoiceState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return HandleChoice(window, this, message, wParam, lParam);
+    }
     ChoiceDialogTexts texts;
     std::vector<int> buttonWidths;
     int clientWidth = 0;
     int messageHeight = 0;
     std::size_t chosen = 0;
-    bool done = false;
 };
 
 int TextWidth(HDC dc, const std::wstring& text) {
@@ -133,8 +138,6 @@ std::optional<LRESULT> HandleChoice(HWND window, ChoiceState* state, UINT messag
     }
 }
 
-bool classRegistered = false;
-
 } // namespace
 
 std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTexts& texts) {
@@ -145,8 +148,7 @@ std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTe
     state.texts.cancelButton = std::min(state.texts.cancelButton, count - 1);
     state.texts.defaultButton = std::min(state.texts.defaultButton, count - 1);
     state.chosen = state.texts.cancelButton;
-    if (!EnsureDialogClass(kChoiceDialogClassName, &DialogProcedure<ChoiceState, &HandleChoice>, instance,
-                           classRegistered))
+    if (!ChoiceState::EnsureClass(kChoiceDialogClassName, instance))
         return state.chosen;
     Measure(state);
 

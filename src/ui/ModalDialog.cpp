@@ -39,10 +39,6 @@ LRESULT DialogControlColour(WPARAM deviceContext) {
     return ControlOnWindowBackground(reinterpret_cast<HDC>(deviceContext));
 }
 
-void* StoreDialogState(HWND window, LPARAM createParameter) {
-    return WindowOwner<void>(window, WM_NCCREATE, createParameter);
-}
-
 HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
                        int x, int y, int width, int height, int id) {
     return CreateWindowExW(exStyle, className, text.c_str(), WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/WindowClass.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -40,7 +41,7 @@ HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, con
 
 bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage = {});
 
-// The state pointer a dialog procedure stored on WM_NCCREATE.
+// The state object behind a dialog window of class State.
 template <typename State>
 State* DialogState(HWND window) {
     return WindowOwner<State>(window, 0, 0);
@@ -49,31 +50,23 @@ State* DialogState(HWND window) {
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
 LRESULT DialogControlColour(WPARAM deviceContext);
 
-// Stores the creation parameter on WM_NCCREATE; returns it.
-void* StoreDialogState(HWND window, LPARAM createParameter);
+// The base of the program's own modal dialogs, on the window base: labels on the window background rather
+// than on button face, and `done` set once the window is destroyed. The dialog's state is the window object.
+template <class T>
+class DialogWindow : public WindowBase<T> {
+public:
+    bool done = false;
 
-// What every dialog procedure of the program does around Handle(window, state, message, wParam, lParam), which
-// returns a result or nothing for the common handling: the state (with a `done` flag) is stored on WM_NCCREATE,
-// whose default handling sets the caption; WM_CREATE fails without a state; labels get the window background;
-// WM_DESTROY marks the state done. state is null only for messages before WM_NCCREATE.
-template <class State, std::optional<LRESULT> (*Handle)(HWND, State*, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StoreDialogState(window, lParam);
-        return DefWindowProcW(window, message, wParam, lParam);
+    // Registers the dialog class of T (arrow cursor, window background) the first time.
+    static bool EnsureClass(const wchar_t* className, HINSTANCE instance) {
+        static bool registered = false;
+        return EnsureDialogClass(className, &WindowBase<T>::Procedure, instance, registered);
     }
-    State* state = DialogState<State>(window);
-    if (message == WM_CREATE && state == nullptr) return -1;
-    if (const std::optional<LRESULT> result = Handle(window, state, message, wParam, lParam)) return *result;
-    switch (message) {
-    case WM_CTLCOLORSTATIC:
-        return DialogControlColour(wParam);
-    case WM_DESTROY:
-        if (state != nullptr) state->done = true;
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
-    }
-}
+
+protected:
+    friend class WindowBase<T>;
+    void OnDestroy() { done = true; }
+    LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
+};
 
 } // namespace ztr

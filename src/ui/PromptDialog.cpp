@@ -18,7 +18,13 @@ constexpr int kBelowEdit = 70;  // top of what follows the edit box
 constexpr int kTextWidth = 336; // labels span the dialog between its margins
 constexpr COLORREF kErrorColour = RGB(0xC4, 0x1E, 0x1E);
 
-struct PromptState {
+struct PromptState;
+std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct PromptState : DialogWindow<PromptState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return HandlePrompt(window, this, message, wParam, lParam);
+    }
     PromptDialogTexts texts;
     std::wstring initialText;
     PromptValidator validate;
@@ -30,7 +36,6 @@ struct PromptState {
     HWND ok = nullptr;
     HWND cancel = nullptr;
     std::wstring result;
-    bool done = false;
     bool accepted = false;
 };
 
@@ -160,14 +165,11 @@ std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT messag
     }
 }
 
-bool classRegistered = false;
-
 } // namespace
 
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
                                             const std::wstring& initialText, PromptValidator validate) {
-    if (!EnsureDialogClass(kPromptDialogClassName, &DialogProcedure<PromptState, &HandlePrompt>, instance,
-                           classRegistered))
+    if (!PromptState::EnsureClass(kPromptDialogClassName, instance))
         return std::nullopt;
 
     PromptState state;

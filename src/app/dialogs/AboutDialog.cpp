@@ -36,10 +36,15 @@ constexpr wchar_t kLicenseText[] =
     L"IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE "
     L"USE OR OTHER DEALINGS IN THE SOFTWARE.";
 
-struct AboutState {
+struct AboutState;
+std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct AboutState : DialogWindow<AboutState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return HandleAbout(window, this, message, wParam, lParam);
+    }
     HINSTANCE instance = nullptr;
     HWND link = nullptr;
-    bool done = false;
 };
 
 void CreateControls(HWND window, AboutState& state) {
@@ -105,13 +110,10 @@ std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message,
     }
 }
 
-bool classRegistered = false;
-
 } // namespace
 
 void ShowAboutDialog(HWND owner, HINSTANCE instance) {
-    if (!EnsureDialogClass(kAboutDialogClassName, &DialogProcedure<AboutState, &HandleAbout>, instance,
-                           classRegistered))
+    if (!AboutState::EnsureClass(kAboutDialogClassName, instance))
         return;
     AboutState state;
     state.instance = instance;

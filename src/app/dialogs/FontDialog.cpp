@@ -18,7 +18,13 @@ constexpr int kClientWidth = 620;
 constexpr int kClientHeight = 320;
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28};
 
-struct FontState {
+struct FontState;
+std::optional<LRESULT> HandleFont(HWND window, FontState* state, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct FontState : DialogWindow<FontState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return HandleFont(window, this, message, wParam, lParam);
+    }
     const std::vector<std::wstring>* families = nullptr;
     FontChoice initial;
     FontChoice result;
@@ -28,7 +34,6 @@ struct FontState {
     HWND italic = nullptr;
     HWND ok = nullptr;
     HWND cancel = nullptr;
-    bool done = false;
     bool accepted = false;
 };
 
@@ -206,8 +211,6 @@ std::optional<LRESULT> HandleFont(HWND window, FontState* state, UINT message, W
     }
 }
 
-bool classRegistered = false;
-
 } // namespace
 
 int FontFamilyIndex(const std::vector<std::wstring>& families, const std::wstring& current,
@@ -239,7 +242,7 @@ std::vector<std::wstring> ListFixedPitchFonts() {
 
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
                                         const FontChoice& initial) {
-    if (!EnsureDialogClass(kFontDialogClassName, &DialogProcedure<FontState, &HandleFont>, instance, classRegistered))
+    if (!FontState::EnsureClass(kFontDialogClassName, instance))
         return std::nullopt;
     FontState state;
     state.families = &families;
