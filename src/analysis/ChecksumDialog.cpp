@@ -24,10 +24,7 @@ constexpr UINT kStartMessage = WM_USER + 1;
 struct ChecksumDialogState;
 std::optional<LRESULT> HandleChecksum(HWND window, ChecksumDialogState* state, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct ChecksumDialogState : DialogWindow<ChecksumDialogState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        return HandleChecksum(window, this, message, wParam, lParam);
-    }
+struct ChecksumDialogState : DialogWindow<ChecksumDialogState, &HandleChecksum> {
     const ChecksumDialogRequest* request = nullptr;
     bool started = false;
     bool running = false;
@@ -224,17 +221,8 @@ ChecksumStatus ShowChecksumDialog(const ChecksumDialogRequest& request) {
         return ChecksumStatus::HashFailed;
     ChecksumDialogState state;
     state.request = &request;
-    const std::wstring title = LookupText("dialog.checksum.title");
-    ModalDialogSetup setup;
-    setup.owner = request.owner;
-    setup.instance = request.instance;
-    setup.className = kChecksumDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done, [&state] {
+    state.RunModal({kChecksumDialogClassName, kStyle, kExStyle}, request.owner, request.instance,
+                   LookupText("dialog.checksum.title"), SIZE{kClientWidth, kClientHeight}, [&state] {
         if (state.started || state.done) return;
         state.started = true;
         Compute(state);

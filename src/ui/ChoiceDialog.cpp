@@ -21,10 +21,7 @@ constexpr int kMinButtonWidth = 88;
 struct ChoiceState;
 std::optional<LRESULT> HandleChoice(HWND window, ChoiceState* state, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct ChoiceState : DialogWindow<ChoiceState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        return HandleChoice(window, this, message, wParam, lParam);
-    }
+struct ChoiceState : DialogWindow<ChoiceState, &HandleChoice> {
     ChoiceDialogTexts texts;
     std::vector<int> buttonWidths;
     int clientWidth = 0;
@@ -152,17 +149,10 @@ std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTe
         return state.chosen;
     Measure(state);
 
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kChoiceDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(state.clientWidth, ClientHeight(state), kStyle, kExStyle);
-    setup.state = &state;
     MessageBeep(MB_ICONWARNING);
-    if (!RunModalDialog(setup, state.done)) return state.texts.cancelButton;
+    if (!state.RunModal({kChoiceDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
+                        SIZE{state.clientWidth, ClientHeight(state)}))
+        return state.texts.cancelButton;
     return state.chosen;
 }
 

@@ -10,14 +10,9 @@ namespace ztr {
 bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered) {
     if (registered) return true;
     if (instance == nullptr) instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = className;
-    if (!RegisterWindowClassOnce(windowClass)) return false;
+    if (!RegisterWindowClassOnce(procedure, instance, className, LoadCursorW(nullptr, IDC_ARROW),
+                                 reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1))))
+        return false;
     registered = true;
     return true;
 }

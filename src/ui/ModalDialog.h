@@ -50,9 +50,18 @@ State* DialogState(HWND window) {
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
 LRESULT DialogControlColour(WPARAM deviceContext);
 
-// The base of the program's own modal dialogs, on the window base: labels on the window background rather
-// than on button face, and `done` set once the window is destroyed. The dialog's state is the window object.
-template <class T>
+// The class and frame of a dialog window.
+struct DialogFrame {
+    const wchar_t* className = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+};
+
+// The base of the program's own modal dialogs, on the window base: the dialog's state is the window object, and
+// Handle(window, state, message, wParam, lParam) (or T's own OnMessage) sees each message first (nothing: the
+// common handling). Labels
+// stand on the window background rather than on button face; `done` is set once the window is destroyed.
+template <class T, std::optional<LRESULT> (*Handle)(HWND, T*, UINT, WPARAM, LPARAM) = nullptr>
 class DialogWindow : public WindowBase<T> {
 public:
     bool done = false;
@@ -63,8 +72,30 @@ public:
         return EnsureDialogClass(className, &WindowBase<T>::Procedure, instance, registered);
     }
 
+    // Shows the dialog centred on owner with a client area of the given size and runs it until done; afterMessage
+    // as for RunModalDialog. False when the dialog could not be shown.
+    bool RunModal(const DialogFrame& frame, HWND owner, HINSTANCE instance, const std::wstring& title, SIZE client,
+                  const std::function<void()>& afterMessage = {}) {
+        if (!EnsureClass(frame.className, instance)) return false;
+        ModalDialogSetup setup;
+        setup.owner = owner;
+        setup.instance = instance;
+        setup.className = frame.className;
+        setup.title = title.c_str();
+        setup.style = frame.style;
+        setup.exStyle = frame.exStyle;
+        // The client area, never the window, holds the layout: the frame cannot cut the controls off.
+        setup.windowSize = DialogWindowSize(client.cx, client.cy, frame.style, frame.exStyle);
+        setup.state = static_cast<T*>(this);
+        return RunModalDialog(setup, done, afterMessage);
+    }
+
 protected:
     friend class WindowBase<T>;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if constexpr (Handle != nullptr) return Handle(this->window, static_cast<T*>(this), message, wParam, lParam);
+        return std::nullopt;
+    }
     void OnDestroy() { done = true; }
     LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
 };

@@ -21,10 +21,7 @@ constexpr COLORREF kErrorColour = RGB(0xC4, 0x1E, 0x1E);
 struct PromptState;
 std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct PromptState : DialogWindow<PromptState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        return HandlePrompt(window, this, message, wParam, lParam);
-    }
+struct PromptState : DialogWindow<PromptState, &HandlePrompt> {
     PromptDialogTexts texts;
     std::wstring initialText;
     PromptValidator validate;
@@ -169,9 +166,6 @@ std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT messag
 
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
                                             const std::wstring& initialText, PromptValidator validate) {
-    if (!PromptState::EnsureClass(kPromptDialogClassName, instance))
-        return std::nullopt;
-
     PromptState state;
     state.texts = texts;
     if (state.texts.ok.empty()) state.texts.ok = L"OK";
@@ -180,17 +174,10 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     state.validate = std::move(validate);
     state.noteHeight = WrappedHeight(texts.note);
 
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kPromptDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    // The client area, never the window, holds the layout: the frame cannot cut the buttons off.
-    setup.windowSize = DialogWindowSize(kWidth, ClientHeight(state), kStyle, kExStyle);
-    setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
+    if (!state.RunModal({kPromptDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
+                        SIZE{kWidth, ClientHeight(state)}) ||
+        !state.accepted)
+        return std::nullopt;
     return state.result;
 }
 

@@ -89,18 +89,8 @@ public:
 
     // Registers a class of T's procedure; an already registered class counts as success.
     static bool Register(HINSTANCE instance, const wchar_t* className, HCURSOR cursor, HBRUSH background,
-                              UINT style = 0, HICON icon = nullptr) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = style;
-        wc.lpfnWndProc = &Procedure;
-        wc.hInstance = instance;
-        wc.hIcon = icon;
-        wc.hIconSm = icon;
-        wc.hCursor = cursor;
-        wc.hbrBackground = background;
-        wc.lpszClassName = className;
-        return RegisterWindowClassOnce(wc);
+                         UINT style = 0, HICON icon = nullptr) {
+        return RegisterWindowClassOnce(&Procedure, instance, className, cursor, background, style, icon);
     }
 
 protected:
@@ -123,16 +113,22 @@ protected:
 private:
     T& Self() { return static_cast<T&>(*this); }
 
-    template <class Call>
-    static std::optional<LRESULT> Result(Call&& call) {
-        using R = decltype(call());
-        if constexpr (std::is_void_v<R>) {
-            call();
-            return LRESULT{0};
-        } else if constexpr (std::is_same_v<R, bool>) {
-            return call() ? std::optional<LRESULT>(0) : std::nullopt;
+    // Calls handler(T&) when T has what it names: a void result is 0, a bool false or an empty optional means
+    // default handling. Without the handler, nothing.
+    template <class Handler>
+    std::optional<LRESULT> Call(Handler&& handler) {
+        if constexpr (!std::is_invocable_v<Handler, T&>) {
+            return std::nullopt;
         } else {
-            return call();
+            using R = std::invoke_result_t<Handler, T&>;
+            if constexpr (std::is_void_v<R>) {
+                handler(Self());
+                return LRESULT{0};
+            } else if constexpr (std::is_same_v<R, bool>) {
+                return handler(Self()) ? std::optional<LRESULT>(0) : std::nullopt;
+            } else {
+                return handler(Self());
+            }
         }
     }
 
@@ -144,11 +140,13 @@ private:
         if (message == WM_NCDESTROY) {
             const LRESULT result = DefWindowProcW(hwnd, message, wParam, lParam);
             Detach();
-            if constexpr (requires(T& t) { t.OnNcDestroy(); }) Self().OnNcDestroy();
+            Call([](auto& t) -> decltype(t.OnNcDestroy()) { t.OnNcDestroy(); });
             return result;
         }
-        if constexpr (requires(T& t) { t.OnMessage(message, wParam, lParam); })
-            if (const std::optional<LRESULT> result = Self().OnMessage(message, wParam, lParam)) return *result;
+        if (const auto result = Call([&](auto& t) -> decltype(t.OnMessage(message, wParam, lParam)) {
+                return t.OnMessage(message, wParam, lParam);
+            }))
+            return *result;
         if (const std::optional<LRESULT> result = Dispatch(message, wParam, lParam)) return *result;
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
@@ -160,178 +158,138 @@ private:
         return DispatchShell(message, wParam, lParam);
     }
 
-    // Menus, owner-drawn controls, dropped files and activation.
-    std::optional<LRESULT> DispatchShell(UINT message, WPARAM wParam, LPARAM lParam) {
-        T& t = Self();
-        switch (message) {
-        case WM_INITMENUPOPUP:
-            if constexpr (requires { t.OnInitMenuPopup(HMENU{}, true); })
-                return Result([&] { return t.OnInitMenuPopup(reinterpret_cast<HMENU>(wParam), HIWORD(lParam) != 0); });
-            break;
-        case WM_EXITMENULOOP:
-            if constexpr (requires { t.OnExitMenuLoop(); }) return Result([&] { return t.OnExitMenuLoop(); });
-            break;
-        case WM_DRAWITEM:
-            if constexpr (requires(const DRAWITEMSTRUCT& item) { t.OnDrawItem(item); })
-                if (t.OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-            break;
-        case WM_DROPFILES:
-            if constexpr (requires { t.OnDropFiles(HDROP{}); })
-                return Result([&] { return t.OnDropFiles(reinterpret_cast<HDROP>(wParam)); });
-            break;
-        case WM_ACTIVATEAPP:
-            if constexpr (requires { t.OnActivateApp(true); })
-                return Result([&] { return t.OnActivateApp(wParam != 0); });
-            break;
-        default:
-            break;
-        }
-        return std::nullopt;
+    static constexpr bool kPaints = requires(T& t, HDC dc, const RECT& area) { t.OnPaint(dc, area); };
+
+    std::optional<LRESULT> Paint() {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        if (dc != nullptr) Self().OnPaint(dc, ps.rcPaint);
+        EndPaint(window, &ps);
+        return 0;
+    }
+
+    std::optional<LRESULT> DpiChanged(WPARAM wParam, LPARAM lParam) {
+        constexpr bool refreshes = requires(T& t) { t.OnDpiChanged(UINT{}); };
+        constexpr bool relays = requires(T& t) { t.AfterDpiChanged(); };
+        if constexpr (!refreshes && !relays) return std::nullopt;
+        dpi = DpiFromDpiChangedWParam(wParam);
+        Call([&](auto& t) -> decltype(t.OnDpiChanged(dpi)) { t.OnDpiChanged(dpi); });
+        ApplySuggestedRect(window, reinterpret_cast<const RECT*>(lParam));
+        Call([](auto& t) -> decltype(t.AfterDpiChanged()) { t.AfterDpiChanged(); });
+        return 0;
     }
 
     // Life, size, paint and DPI.
     std::optional<LRESULT> DispatchWindow(UINT message, WPARAM wParam, LPARAM lParam) {
-        T& t = Self();
+        const int width = LOWORD(lParam), height = HIWORD(lParam);
+        auto* const limits = reinterpret_cast<MINMAXINFO*>(lParam);
         switch (message) {
         case WM_CREATE:
-            if constexpr (requires { t.OnCreate(); }) return t.OnCreate() ? 0 : -1;
-            break;
-        case WM_DESTROY:
-            if constexpr (requires { t.OnDestroy(); }) return Result([&] { return t.OnDestroy(); });
-            break;
-        case WM_CLOSE:
-            if constexpr (requires { t.OnClose(); }) return Result([&] { return t.OnClose(); });
-            break;
-        case WM_MOVE:
-            if constexpr (requires { t.OnMove(); }) return Result([&] { return t.OnMove(); });
-            break;
-        case WM_EXITSIZEMOVE:
-            if constexpr (requires { t.OnExitSizeMove(); }) return Result([&] { return t.OnExitSizeMove(); });
-            break;
+            if constexpr (requires(T& t) { t.OnCreate(); }) return Self().OnCreate() ? 0 : -1;
+            return std::nullopt;
+        case WM_DESTROY: return Call([](auto& t) -> decltype(t.OnDestroy()) { return t.OnDestroy(); });
+        case WM_CLOSE: return Call([](auto& t) -> decltype(t.OnClose()) { return t.OnClose(); });
+        case WM_MOVE: return Call([](auto& t) -> decltype(t.OnMove()) { return t.OnMove(); });
+        case WM_EXITSIZEMOVE: return Call([](auto& t) -> decltype(t.OnExitSizeMove()) { return t.OnExitSizeMove(); });
         case WM_SIZE:
-            if constexpr (requires { t.OnSize(UINT{}, 0, 0); })
-                return Result([&] { return t.OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnSize(UINT{}, 0, 0)) {
+                return t.OnSize(static_cast<UINT>(wParam), width, height);
+            });
         case WM_GETMINMAXINFO:
-            if constexpr (requires(MINMAXINFO& info) { t.OnMinMaxInfo(info); })
-                return Result([&] { return t.OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam)); });
-            break;
-        case WM_ERASEBKGND:
-            if constexpr (requires(HDC dc, const RECT& area) { t.OnPaint(dc, area); }) return 1;
-            break;
+            return Call([&](auto& t) -> decltype(t.OnMinMaxInfo(*limits)) { return t.OnMinMaxInfo(*limits); });
+        case WM_ERASEBKGND: return kPaints ? std::optional<LRESULT>(1) : std::nullopt;
         case WM_PAINT:
-            if constexpr (requires(HDC dc, const RECT& area) { t.OnPaint(dc, area); }) {
-                PAINTSTRUCT ps{};
-                HDC dc = BeginPaint(window, &ps);
-                if (dc != nullptr) t.OnPaint(dc, ps.rcPaint);
-                EndPaint(window, &ps);
-                return 0;
-            }
-            break;
-        case WM_DPICHANGED:
-            if constexpr (requires { t.OnDpiChanged(UINT{}); } || requires { t.AfterDpiChanged(); }) {
-                dpi = DpiFromDpiChangedWParam(wParam);
-                if constexpr (requires { t.OnDpiChanged(UINT{}); }) t.OnDpiChanged(dpi);
-                ApplySuggestedRect(window, reinterpret_cast<const RECT*>(lParam));
-                if constexpr (requires { t.AfterDpiChanged(); }) t.AfterDpiChanged();
-                return 0;
-            }
-            break;
-        default:
-            break;
+            if constexpr (kPaints) return Paint();
+            return std::nullopt;
+        case WM_DPICHANGED: return DpiChanged(wParam, lParam);
+        default: return std::nullopt;
         }
-        return std::nullopt;
     }
 
     // Keyboard, focus, commands and notifications.
     std::optional<LRESULT> DispatchInput(UINT message, WPARAM wParam, LPARAM lParam) {
-        T& t = Self();
+        const auto key = static_cast<UINT>(wParam);
+        const auto character = static_cast<wchar_t>(wParam);
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        const auto control = reinterpret_cast<HWND>(lParam);
         switch (message) {
-        case WM_KEYDOWN:
-            if constexpr (requires { t.OnKey(UINT{}, LPARAM{}); })
-                return Result([&] { return t.OnKey(static_cast<UINT>(wParam), lParam); });
-            break;
+        case WM_KEYDOWN: return Call([&](auto& t) -> decltype(t.OnKey(key, lParam)) { return t.OnKey(key, lParam); });
         case WM_CHAR:
-            if constexpr (requires { t.OnChar(wchar_t{}, LPARAM{}); })
-                return Result([&] { return t.OnChar(static_cast<wchar_t>(wParam), lParam); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnChar(character, lParam)) { return t.OnChar(character, lParam); });
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
-            if constexpr (requires { t.OnFocus(true); })
-                return Result([&] { return t.OnFocus(message == WM_SETFOCUS); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnFocus(true)) { return t.OnFocus(message == WM_SETFOCUS); });
         case WM_COMMAND:
-            if constexpr (requires { t.OnCommand(UINT{}, UINT{}, HWND{}); })
-                return Result([&] {
-                    return t.OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
-                });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnCommand(UINT{}, UINT{}, control)) {
+                return t.OnCommand(LOWORD(wParam), HIWORD(wParam), control);
+            });
         case WM_NOTIFY:
-            if constexpr (requires(const NMHDR& header) { t.OnNotify(header); })
-                if (lParam != 0) return Result([&] { return t.OnNotify(*reinterpret_cast<const NMHDR*>(lParam)); });
-            break;
-        case WM_TIMER:
-            if constexpr (requires { t.OnTimer(UINT_PTR{}); })
-                return Result([&] { return t.OnTimer(static_cast<UINT_PTR>(wParam)); });
-            break;
-        case WM_COPY:
-            if constexpr (requires { t.OnCopy(); }) return Result([&] { return t.OnCopy(); });
-            break;
+            if (header == nullptr) return std::nullopt;
+            return Call([&](auto& t) -> decltype(t.OnNotify(*header)) { return t.OnNotify(*header); });
+        case WM_TIMER: return Call([&](auto& t) -> decltype(t.OnTimer(UINT_PTR{})) { return t.OnTimer(wParam); });
+        case WM_COPY: return Call([](auto& t) -> decltype(t.OnCopy()) { return t.OnCopy(); });
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
-            if constexpr (requires { t.OnControlColour(HDC{}, HWND{}); })
-                return Result(
-                    [&] { return t.OnControlColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)); });
-            break;
-        default:
-            break;
+            return Call(
+                [&](auto& t) -> decltype(t.OnControlColour(dc, control)) { return t.OnControlColour(dc, control); });
+        default: return std::nullopt;
         }
-        return std::nullopt;
     }
 
     // Mouse, cursor and scroll bars.
     std::optional<LRESULT> DispatchMouse(UINT message, WPARAM wParam, LPARAM lParam) {
-        T& t = Self();
         const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         const UINT keys = static_cast<UINT>(LOWORD(wParam)); // MK_SHIFT, MK_CONTROL, ...
+        const bool doubleClick = message == WM_LBUTTONDBLCLK;
+        const int wheel = GET_WHEEL_DELTA_WPARAM(wParam);
+        const UINT hitTest = LOWORD(lParam);
+        const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
         switch (message) {
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
-            if constexpr (requires { t.OnLeftDown(point, UINT{}, true); })
-                return Result([&] { return t.OnLeftDown(point, keys, message == WM_LBUTTONDBLCLK); });
-            break;
-        case WM_LBUTTONUP:
-            if constexpr (requires { t.OnLeftUp(point); }) return Result([&] { return t.OnLeftUp(point); });
-            break;
-        case WM_MOUSEMOVE:
-            if constexpr (requires { t.OnMouseMove(point); }) return Result([&] { return t.OnMouseMove(point); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnLeftDown(point, keys, doubleClick)) {
+                return t.OnLeftDown(point, keys, doubleClick);
+            });
+        case WM_LBUTTONUP: return Call([&](auto& t) -> decltype(t.OnLeftUp(point)) { return t.OnLeftUp(point); });
+        case WM_MOUSEMOVE: return Call([&](auto& t) -> decltype(t.OnMouseMove(point)) { return t.OnMouseMove(point); });
         case WM_MOUSEWHEEL:
-            if constexpr (requires { t.OnMouseWheel(0, UINT{}); })
-                return Result([&] { return t.OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam), GET_KEYSTATE_WPARAM(wParam)); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnMouseWheel(wheel, keys)) { return t.OnMouseWheel(wheel, keys); });
         case WM_CAPTURECHANGED:
-            if constexpr (requires { t.OnCaptureChanged(); }) return Result([&] { return t.OnCaptureChanged(); });
-            break;
-        case WM_CANCELMODE:
-            if constexpr (requires { t.OnCancelMode(); }) return Result([&] { return t.OnCancelMode(); });
-            break;
+            return Call([](auto& t) -> decltype(t.OnCaptureChanged()) { return t.OnCaptureChanged(); });
+        case WM_CANCELMODE: return Call([](auto& t) -> decltype(t.OnCancelMode()) { return t.OnCancelMode(); });
         case WM_SETCURSOR:
-            if constexpr (requires { t.OnSetCursor(UINT{}); })
-                if (t.OnSetCursor(LOWORD(lParam))) return TRUE;
-            break;
+            if (Call([&](auto& t) -> decltype(t.OnSetCursor(hitTest)) { return t.OnSetCursor(hitTest); })) return TRUE;
+            return std::nullopt;
         case WM_CONTEXTMENU:
-            if constexpr (requires { t.OnContextMenu(point); }) return Result([&] { return t.OnContextMenu(point); });
-            break;
+            return Call([&](auto& t) -> decltype(t.OnContextMenu(point)) { return t.OnContextMenu(point); });
         case WM_VSCROLL:
         case WM_HSCROLL:
-            if constexpr (requires { t.OnScroll(0, WPARAM{}); })
-                return Result([&] { return t.OnScroll(message == WM_VSCROLL ? SB_VERT : SB_HORZ, wParam); });
-            break;
-        default:
-            break;
+            return Call([&](auto& t) -> decltype(t.OnScroll(bar, wParam)) { return t.OnScroll(bar, wParam); });
+        default: return std::nullopt;
         }
-        return std::nullopt;
+    }
+
+    // Menus, owner-drawn controls, dropped files and activation.
+    std::optional<LRESULT> DispatchShell(UINT message, WPARAM wParam, LPARAM lParam) {
+        const auto menu = reinterpret_cast<HMENU>(wParam);
+        const bool windowMenu = HIWORD(lParam) != 0;
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const auto drop = reinterpret_cast<HDROP>(wParam);
+        switch (message) {
+        case WM_INITMENUPOPUP:
+            return Call([&](auto& t) -> decltype(t.OnInitMenuPopup(menu, windowMenu)) {
+                return t.OnInitMenuPopup(menu, windowMenu);
+            });
+        case WM_EXITMENULOOP: return Call([](auto& t) -> decltype(t.OnExitMenuLoop()) { return t.OnExitMenuLoop(); });
+        case WM_DRAWITEM:
+            if (Call([&](auto& t) -> decltype(t.OnDrawItem(*item)) { return t.OnDrawItem(*item); })) return TRUE;
+            return std::nullopt;
+        case WM_DROPFILES: return Call([&](auto& t) -> decltype(t.OnDropFiles(drop)) { return t.OnDropFiles(drop); });
+        case WM_ACTIVATEAPP:
+            return Call([&](auto& t) -> decltype(t.OnActivateApp(true)) { return t.OnActivateApp(wParam != 0); });
+        default: return std::nullopt;
+        }
     }
 };
 

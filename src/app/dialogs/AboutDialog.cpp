@@ -39,10 +39,7 @@ constexpr wchar_t kLicenseText[] =
 struct AboutState;
 std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct AboutState : DialogWindow<AboutState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        return HandleAbout(window, this, message, wParam, lParam);
-    }
+struct AboutState : DialogWindow<AboutState, &HandleAbout> {
     HINSTANCE instance = nullptr;
     HWND link = nullptr;
 };
@@ -113,21 +110,10 @@ std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message,
 } // namespace
 
 void ShowAboutDialog(HWND owner, HINSTANCE instance) {
-    if (!AboutState::EnsureClass(kAboutDialogClassName, instance))
-        return;
     AboutState state;
     state.instance = instance;
-    const std::wstring title = LookupText("dialog.about.title");
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kAboutDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(520, 460, kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done);
+    state.RunModal({kAboutDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.about.title"),
+                   SIZE{520, 460});
 }
 
 } // namespace ztr

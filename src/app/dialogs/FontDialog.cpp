@@ -21,10 +21,7 @@ constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28};
 struct FontState;
 std::optional<LRESULT> HandleFont(HWND window, FontState* state, UINT message, WPARAM wParam, LPARAM lParam);
 
-struct FontState : DialogWindow<FontState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-        return HandleFont(window, this, message, wParam, lParam);
-    }
+struct FontState : DialogWindow<FontState, &HandleFont> {
     const std::vector<std::wstring>* families = nullptr;
     FontChoice initial;
     FontChoice result;
@@ -242,22 +239,13 @@ std::vector<std::wstring> ListFixedPitchFonts() {
 
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
                                         const FontChoice& initial) {
-    if (!FontState::EnsureClass(kFontDialogClassName, instance))
-        return std::nullopt;
     FontState state;
     state.families = &families;
     state.initial = initial;
-    const std::wstring title = LookupText("dialog.font.title");
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kFontDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
-    setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
+    if (!state.RunModal({kFontDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.font.title"),
+                        SIZE{kClientWidth, kClientHeight}) ||
+        !state.accepted)
+        return std::nullopt;
     return state.result;
 }
 
