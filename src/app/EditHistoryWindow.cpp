@@ -22,11 +22,8 @@ const char* const kColumnKeys[kEditHistoryColumnCount] = {"history.step", "histo
 EditHistoryWindow::~EditHistoryWindow() { Destroy(); }
 
 bool EditHistoryWindow::Create() {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    if (!Register(host.instance, kEditHistoryClassName, LoadCursorW(nullptr, IDC_ARROW),
-                  reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0,
-                  LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
+    if (!RegisterListPanelClass(&Procedure, host.instance, kEditHistoryClassName,
+                                LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
         return false;
 
     // Beside the main window's right edge, inside the work area; owned, so it stays above it.
@@ -44,23 +41,11 @@ bool EditHistoryWindow::Create() {
     window = CreateWindowExW(WS_EX_TOOLWINDOW, kEditHistoryClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
                              width, height, host.owner, nullptr, host.instance, this);
     if (window == nullptr) return false;
-    list = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 0, 0,
-        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), host.instance, nullptr);
+    list = CreatePanelList(window, host.instance, kListId, kColumnWidths, dpi);
     if (list == nullptr) {
         DestroyWindow(window);
         window = nullptr;
         return false;
-    }
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    for (int i = 0; i < kEditHistoryColumnCount; ++i) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.cx = ScaleForDpi(kColumnWidths[i], dpi);
-        column.pszText = const_cast<wchar_t*>(L"");
-        column.iSubItem = i;
-        ListView_InsertColumn(list, i, &column);
     }
     if (!ApplyListFont(list, font, dpi, false))
         SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);

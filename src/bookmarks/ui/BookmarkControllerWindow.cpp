@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 
 namespace ztr {
 
@@ -22,12 +23,8 @@ constexpr int kListViewId = 1;
 } // namespace
 
 bool BookmarkController::CreateBookmarkWindow() {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-
-    if (!Register(host.instance, kBookmarkWindowClassName, LoadCursorW(nullptr, IDC_ARROW),
-                  reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0,
-                  LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
+    if (!RegisterListPanelClass(&Procedure, host.instance, kBookmarkWindowClassName,
+                                LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
         return false;
 
     RECT mainRect{0, 0, 800, 600};
@@ -39,23 +36,13 @@ bool BookmarkController::CreateBookmarkWindow() {
     if (created == nullptr) return false;
     window = created;
 
-    listView = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 0, 0,
-        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewId)), host.instance, nullptr);
+    std::array<int, kBookmarkColumnCount> widths{};
+    for (int i = 0; i < kBookmarkColumnCount; ++i) widths[i] = kBookmarkColumns[i].width;
+    listView = CreatePanelList(window, host.instance, kListViewId, widths, dpi);
     if (listView == nullptr) {
         DestroyWindow(window);
         window = nullptr;
         return false;
-    }
-    ListView_SetExtendedListViewStyle(listView, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    for (int i = 0; i < kBookmarkColumnCount; ++i) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.cx = ScaleForDpi(kBookmarkColumns[i].width, dpi);
-        column.pszText = const_cast<wchar_t*>(L"");
-        column.iSubItem = i;
-        ListView_InsertColumn(listView, i, &column);
     }
     SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     Layout();
