@@ -133,6 +133,7 @@ private:
     // Painting (StructViewWindowPaint.cpp)
     void OnPaint(HDC target, const RECT& area);
     void Draw(HDC dc, int w, int h);
+    void DrawTable(HDC dc, int w, int h, const PanelPalette& palette);
 
     // Input (StructViewWindowInput.cpp); OnButton and OnSetCursor answer whether they took the message.
     void OpenValueFormatMenu();

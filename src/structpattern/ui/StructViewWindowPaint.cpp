@@ -67,7 +67,13 @@ void StructViewWindow::Draw(HDC dc, int w, int h) {
         SetBkMode(dc, TRANSPARENT);
     }
 
-    if (state == StructViewState::Rows) {
+    if (state == StructViewState::Rows) DrawTable(dc, w, h, palette);
+}
+
+// The column header with the value-format button, and the visible rows.
+void StructViewWindow::DrawTable(HDC dc, int w, int h, const PanelPalette& palette) {
+    const int info = infoHeight;
+    {
         const int headerTop = metrics.headerTop + info;
         const int tableTop = metrics.tableTop + info;
         FillRect(dc, RECT{0, headerTop, w, tableTop}, palette.header);
