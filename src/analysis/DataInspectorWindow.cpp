@@ -269,7 +269,7 @@ void DataInspectorWindow::OnDpiChanged(UINT) {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-bool DataInspectorWindow::OnSetCursor(UINT hitTest) {
+bool DataInspectorWindow::OnSetCursor(HWND, UINT hitTest) {
     if (hitTest != HTCLIENT) return false;
     POINT p{};
     GetCursorPos(&p);

@@ -80,7 +80,7 @@ private:
     void OnSize(UINT kind, int width, int height);
     void OnMinMaxInfo(MINMAXINFO& info) const;
     void OnDpiChanged(UINT newDpi);
-    bool OnSetCursor(UINT hitTest);
+    bool OnSetCursor(HWND over, UINT hitTest);
     void OnLeftDown(POINT point, UINT keys, bool doubleClick);
     void OnMouseMove(POINT point);
     void OnLeftUp(POINT point);

@@ -65,7 +65,7 @@ inline LRESULT ControlOnWindowBackground(HDC dc) {
 //   OnNotify(const NMHDR&), OnTimer(UINT_PTR id), OnContextMenu(POINT screen), OnScroll(int bar, WPARAM)
 //   OnLeftDown(POINT, UINT keys, bool doubleClick), OnLeftUp(POINT), OnMouseMove(POINT), OnCancelMode()
 //   OnMouseWheel(int delta, UINT keys)     keys: MK_SHIFT, MK_CONTROL, ...
-//   OnSetCursor(UINT hitTest)              true when it set the cursor
+//   OnSetCursor(HWND over, UINT hitTest)   true when it set the cursor
 //   OnControlColour(HDC, HWND control)     WM_CTLCOLORSTATIC and WM_CTLCOLOREDIT
 //   OnInitMenuPopup(HMENU, bool windowMenu), OnExitMenuLoop(), OnDropFiles(HDROP), OnActivateApp(bool active)
 //   OnDrawItem(const DRAWITEMSTRUCT&)      true when it drew the item
@@ -244,6 +244,7 @@ private:
         const bool doubleClick = message == WM_LBUTTONDBLCLK;
         const int wheel = GET_WHEEL_DELTA_WPARAM(wParam);
         const UINT hitTest = LOWORD(lParam);
+        const auto over = reinterpret_cast<HWND>(wParam);
         const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
         switch (message) {
         case WM_LBUTTONDOWN:
@@ -259,7 +260,8 @@ private:
             return Call([](auto& t) -> decltype(t.OnCaptureChanged()) { return t.OnCaptureChanged(); });
         case WM_CANCELMODE: return Call([](auto& t) -> decltype(t.OnCancelMode()) { return t.OnCancelMode(); });
         case WM_SETCURSOR:
-            if (Call([&](auto& t) -> decltype(t.OnSetCursor(hitTest)) { return t.OnSetCursor(hitTest); })) return TRUE;
+            if (Call([&](auto& t) -> decltype(t.OnSetCursor(over, hitTest)) { return t.OnSetCursor(over, hitTest); }))
+                return TRUE;
             return std::nullopt;
         case WM_CONTEXTMENU:
             return Call([&](auto& t) -> decltype(t.OnContextMenu(point)) { return t.OnContextMenu(point); });

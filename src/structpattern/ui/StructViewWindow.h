@@ -141,7 +141,7 @@ private:
     void OnLeftDown(POINT point, UINT keys, bool doubleClick);
     void OnMouseMove(POINT point);
     void OnLeftUp(POINT point);
-    bool OnSetCursor(UINT hitTest);
+    bool OnSetCursor(HWND over, UINT hitTest);
     void OnMouseWheel(int delta, UINT keys);
     void OnKey(UINT key, LPARAM);
     void OnScroll(int bar, WPARAM request);

@@ -135,7 +135,7 @@ void StructViewWindow::OnLeftUp(POINT) {
     }
 }
 
-bool StructViewWindow::OnSetCursor(UINT hitTest) {
+bool StructViewWindow::OnSetCursor(HWND, UINT hitTest) {
     if (hitTest != HTCLIENT) return false;
     POINT p{};
     GetCursorPos(&p);
