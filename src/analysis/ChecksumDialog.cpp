@@ -21,9 +21,12 @@ constexpr int kButtonTop = kRowTop + 5 * kRowHeight + 10;
 constexpr int kClientHeight = kButtonTop + 26 + 12;
 constexpr UINT kStartMessage = WM_USER + 1;
 
-struct ChecksumDialogState {
+struct ChecksumDialogState : DialogWindow<ChecksumDialogState> {
+    bool OnCreate();
+    void OnCommand(UINT id, UINT code, HWND control);
+    void OnClose();
+
     const ChecksumDialogRequest* request = nullptr;
-    bool done = false;
     bool started = false;
     bool running = false;
     bool cancelRequested = false;
@@ -184,59 +187,39 @@ void RequestClose(HWND window, ChecksumDialogState* state) {
     DestroyWindow(window);
 }
 
-std::optional<LRESULT> HandleChecksum(HWND window, ChecksumDialogState* state, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-    case WM_CREATE:
-        state->dialog = window;
-        CreateControls(window, *state);
-        PostMessageW(window, kStartMessage, 0, 0);
-        return 0;
-    case WM_COMMAND: {
-        if (state == nullptr) return 0;
-        const int id = LOWORD(wParam);
-        if (id == IDCANCEL || id == IDOK) {
-            RequestClose(window, state);
-        } else if (id == kChecksumCopyAllId) {
-            CopyResult(*state, -1);
-        } else if (id >= kChecksumCopyId && id < kChecksumCopyId + static_cast<int>(kChecksumAlgorithmCount)) {
-            CopyResult(*state, id - kChecksumCopyId);
-        }
-        return 0;
-    }
-    case WM_CLOSE:
-        RequestClose(window, state);
-        return 0;
-    default:
-        return std::nullopt;
-    }
+bool ChecksumDialogState::OnCreate() {
+    dialog = window;
+    CreateControls(window, *this);
+    PostMessageW(window, kStartMessage, 0, 0);
+    return true;
 }
 
-bool classRegistered = false;
+void ChecksumDialogState::OnCommand(UINT id, UINT, HWND) {
+    const int command = static_cast<int>(id);
+    if (command == IDCANCEL || command == IDOK)
+        RequestClose(window, this);
+    else if (command == kChecksumCopyAllId)
+        CopyResult(*this, -1);
+    else if (command >= kChecksumCopyId && command < kChecksumCopyId + static_cast<int>(kChecksumAlgorithmCount))
+        CopyResult(*this, command - kChecksumCopyId);
+}
+
+void ChecksumDialogState::OnClose() { RequestClose(window, this); }
 
 } // namespace
 
 ChecksumStatus ShowChecksumDialog(const ChecksumDialogRequest& request) {
     if (request.document == nullptr || !request.document->IsOpen()) return ChecksumStatus::ReadFailed;
-    if (!EnsureDialogClass(kChecksumDialogClassName, &DialogProcedure<ChecksumDialogState, &HandleChecksum>,
-                           request.instance, classRegistered))
+    if (!ChecksumDialogState::EnsureClass(kChecksumDialogClassName, request.instance))
         return ChecksumStatus::HashFailed;
     ChecksumDialogState state;
     state.request = &request;
-    const std::wstring title = LookupText("dialog.checksum.title");
-    ModalDialogSetup setup;
-    setup.owner = request.owner;
-    setup.instance = request.instance;
-    setup.className = kChecksumDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done, [&state] {
-        if (state.started || state.done) return;
-        state.started = true;
-        Compute(state);
-    });
+    state.RunModal({kChecksumDialogClassName, kStyle, kExStyle}, request.owner, request.instance,
+                   LookupText("dialog.checksum.title"), SIZE{kClientWidth, kClientHeight}, [&state] {
+                       if (state.started || state.done) return;
+                       state.started = true;
+                       Compute(state);
+                   });
     return state.started ? state.result.status : ChecksumStatus::Cancelled;
 }
 

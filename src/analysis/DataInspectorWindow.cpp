@@ -1,10 +1,9 @@
 #include "analysis/DataInspectorWindow.h"
 
-#include "base/WindowClass.h"
-
 #include "analysis/InspectorRows.h"
 #include "base/WindowMessages.h"
 #include "base/ComPtr.h"
+#include "base/DpiScaling.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
 #include "ui/ThemeColours.h"
@@ -51,20 +50,14 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
     }
     ownerWindow = owner;
     instance = inst;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &WindowProcThunk<DataInspectorWindow>;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kDataInspectorClassName;
-    if (!RegisterWindowClassOnce(wc)) return false;
+    if (!Register(instance, kDataInspectorClassName, LoadCursorW(nullptr, IDC_ARROW),
+                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)))
+        return false;
     // Sized for the owner's DPI, which the window takes on when it appears beside it.
-    const UINT ownerDpi = owner != nullptr && GetDpiForWindow(owner) != 0 ? GetDpiForWindow(owner) : 96;
+    const UINT ownerDpi = WindowDpi(owner);
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
-                    MulDiv(windowWidth, static_cast<int>(ownerDpi), static_cast<int>(windowWidthDpi)),
-                    MulDiv(640, static_cast<int>(ownerDpi), 96), owner, nullptr, instance, this);
+                    windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     if (window == nullptr) return false;
     MeasureLabels();
     GrowToFitLabels();
@@ -82,18 +75,6 @@ void DataInspectorWindow::ReleaseDeviceResources() {
     frame.reset();
     text.reset();
     lineHeights.clear();
-}
-
-LRESULT DataInspectorWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) window = hwnd;
-    if (msg == WM_NCDESTROY) {
-        LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
-        ForgetWindowOwner(hwnd);
-        window = nullptr;
-        ReleaseDeviceResources();
-        return result;
-    }
-    return Handle(msg, wParam, lParam);
 }
 
 void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues) {
@@ -138,9 +119,7 @@ float DataInspectorWindow::EffectiveLabelColumn() const {
                                 ClientWidthDips());
 }
 
-int DataInspectorWindow::WindowWidth() const {
-    return MulDiv(windowWidth, static_cast<int>(dpi == 0 ? 96 : dpi), static_cast<int>(windowWidthDpi));
-}
+int DataInspectorWindow::WindowWidth() const { return windowWidth.At(dpi); }
 
 // Wide enough for the longest label beside the longest value.
 void DataInspectorWindow::GrowToFitLabels() {
@@ -148,8 +127,7 @@ void DataInspectorWindow::GrowToFitLabels() {
     if (!window || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
     const int needed = Px(fittedLabelColumn + fittedValueColumn) + (outer.right - outer.left) - client.right;
     if (outer.right - outer.left >= needed || IsZoomed(window)) return;
-    windowWidth = needed;
-    windowWidthDpi = dpi;
+    windowWidth.Set(needed, dpi);
     SetWindowPos(window, nullptr, 0, 0, needed, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
     if (ownerWindow && IsWindowVisible(window)) PositionBeside(ownerWindow);
@@ -255,9 +233,9 @@ bool DataInspectorWindow::Compose() {
     return true;
 }
 
-void DataInspectorWindow::OnLeftDown(int x, int y) {
-    const float xd = ToDips(x);
-    const float yd = ToDips(y);
+void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool) {
+    const float xd = ToDips(point.x);
+    const float yd = ToDips(point.y);
     const float l = EffectiveLabelColumn();
     if (InspectorOnDivider(xd, l)) {
         dragging = true;
@@ -272,93 +250,57 @@ void DataInspectorWindow::OnLeftDown(int x, int y) {
     }
 }
 
-LRESULT DataInspectorWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE:
-        dpi = GetDpiForWindow(window);
-        if (dpi == 0) dpi = 96;
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps{};
-        HDC dc = BeginPaint(window, &ps);
-        if (dc && Compose() && frame->Present(dc, ps.rcPaint)) ++completedPaints;
-        EndPaint(window, &ps);
-        return 0;
-    }
-    case WM_SIZE:
-        if (wParam != SIZE_MAXIMIZED && wParam != SIZE_MINIMIZED) {
-            RECT outer{};
-            GetWindowRect(window, &outer);
-            windowWidth =
-                std::max<int>(outer.right - outer.left, MulDiv(kInspectorMinTrackWidth, static_cast<int>(dpi), 96));
-            windowWidthDpi = dpi;
-        }
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize.x = MulDiv(kInspectorMinTrackWidth, static_cast<int>(dpi == 0 ? 96 : dpi), 96);
-        info->ptMinTrackSize.y = MulDiv(kInspectorMinTrackHeight, static_cast<int>(dpi == 0 ? 96 : dpi), 96);
-        return 0;
-    }
-    case WM_DPICHANGED: {
-        dpi = HIWORD(wParam) ? HIWORD(wParam) : 96;
-        if (const RECT* r = reinterpret_cast<const RECT*>(lParam))
-            SetWindowPos(window, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-        MeasureLabels();
-        InvalidateRect(window, nullptr, FALSE);
-        return 0;
-    }
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            POINT p{};
-            GetCursorPos(&p);
-            ScreenToClient(window, &p);
-            if (dragging || InspectorOnDivider(ToDips(p.x), EffectiveLabelColumn())) {
-                SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
-                return TRUE;
-            }
-        }
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        OnLeftDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-        return 0;
-    case WM_MOUSEMOVE:
-        if (dragging) {
-            const float w = ClientWidthDips();
-            const float x = ToDips(GET_X_LPARAM(lParam));
-            labelColumnDragged = true;
-            labelColumnWidth = std::min(std::max(x, kInspectorMinLabelColumn),
-                                        std::max(w - kInspectorMinValueColumn, kInspectorMinLabelColumn));
-            InvalidateRect(window, nullptr, FALSE);
-        }
-        return 0;
-    case WM_LBUTTONUP:
-        if (dragging) {
-            dragging = false;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED:
-        dragging = false;
-        return 0;
-    case WM_KEYDOWN:
-        if ((wParam == 'C' || wParam == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelection();
-        return 0;
-    case WM_COPY:
-        CopySelection();
-        return 0;
-    case WM_CLOSE:
-        if (ownerWindow) PostMessageW(ownerWindow, WM_APP_INSPECTOR_CLOSED, 0, 0);
-        return 0;
-    default:
-        break;
-    }
-    return DefWindowProcW(window, msg, wParam, lParam);
+void DataInspectorWindow::OnPaint(HDC dc, const RECT& area) {
+    if (Compose() && frame->Present(dc, area)) ++completedPaints;
+}
+
+void DataInspectorWindow::OnSize(UINT kind, int, int) {
+    windowWidth.Remember(window, kind, dpi, ScaleForDpi(kInspectorMinTrackWidth, dpi));
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void DataInspectorWindow::OnMinMaxInfo(MINMAXINFO& info) const {
+    info.ptMinTrackSize.x = ScaleForDpi(kInspectorMinTrackWidth, dpi);
+    info.ptMinTrackSize.y = ScaleForDpi(kInspectorMinTrackHeight, dpi);
+}
+
+void DataInspectorWindow::OnDpiChanged(UINT) {
+    MeasureLabels();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+bool DataInspectorWindow::OnSetCursor(HWND, UINT hitTest) {
+    if (hitTest != HTCLIENT) return false;
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(window, &p);
+    if (!dragging && !InspectorOnDivider(ToDips(p.x), EffectiveLabelColumn())) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_SIZEWE));
+    return true;
+}
+
+void DataInspectorWindow::OnMouseMove(POINT point) {
+    if (!dragging) return;
+    const float w = ClientWidthDips();
+    const float x = ToDips(point.x);
+    labelColumnDragged = true;
+    labelColumnWidth = std::min(std::max(x, kInspectorMinLabelColumn),
+                                std::max(w - kInspectorMinValueColumn, kInspectorMinLabelColumn));
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+void DataInspectorWindow::OnLeftUp(POINT) {
+    if (!dragging) return;
+    dragging = false;
+    ReleaseCapture();
+}
+
+void DataInspectorWindow::OnKey(UINT key, LPARAM) {
+    if ((key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelection();
+}
+
+void DataInspectorWindow::OnClose() {
+    if (ownerWindow) PostMessageW(ownerWindow, WM_APP_INSPECTOR_CLOSED, 0, 0);
 }
 
 } // namespace ztr

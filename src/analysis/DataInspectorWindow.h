@@ -5,7 +5,9 @@
 #include "analysis/DataInspectorLayout.h"
 #include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
+#include "ui/SideWindowPlacement.h"
 #include "ui/TextRasterizer.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -30,18 +32,15 @@ struct InspectorLabels {
 // The labels in the current language.
 InspectorLabels LoadInspectorLabels();
 
-class DataInspectorWindow {
+class DataInspectorWindow : public WindowBase<DataInspectorWindow> {
 public:
     DataInspectorWindow() = default;
     ~DataInspectorWindow();
-    DataInspectorWindow(const DataInspectorWindow&) = delete;
-    DataInspectorWindow& operator=(const DataInspectorWindow&) = delete;
 
     // Creates the window (hidden); when it exists already, takes the labels and theme only.
     bool Create(HWND owner, HINSTANCE instance, const InspectorLabels& newLabels, Theme newTheme);
     // Destroys the window and its drawing resources; widths and selection are kept.
     void Destroy();
-    HWND Window() const { return window; }
 
     void SetValues(std::vector<std::wstring> newValues);
     void SetTheme(Theme newTheme);
@@ -68,7 +67,6 @@ public:
     // The remembered outer width in pixels of the current DPI.
     int WindowWidth() const;
     Theme CurrentTheme() const { return theme; }
-    UINT Dpi() const { return dpi; }
     // How many paints composed and presented a frame (tests check that drawing ran).
     int CompletedPaints() const { return completedPaints; }
     // The picture the last paint presented; empty before the first paint and after Destroy.
@@ -76,31 +74,38 @@ public:
     // How many rasterised texts are kept for the next paints.
     std::size_t CachedTexts() const { return text ? text->CachedCount() : 0; }
 
-    // For the window procedure.
-    LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
 private:
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    friend class WindowBase<DataInspectorWindow>;
+    void OnPaint(HDC dc, const RECT& area);
+    void OnSize(UINT kind, int width, int height);
+    void OnMinMaxInfo(MINMAXINFO& info) const;
+    void OnDpiChanged(UINT newDpi);
+    bool OnSetCursor(HWND over, UINT hitTest);
+    void OnLeftDown(POINT point, UINT keys, bool doubleClick);
+    void OnMouseMove(POINT point);
+    void OnLeftUp(POINT point);
+    void OnCaptureChanged() { dragging = false; }
+    void OnKey(UINT key, LPARAM);
+    void OnCopy() { CopySelection(); }
+    void OnClose();
+    void OnNcDestroy() { ReleaseDeviceResources(); }
+
     void ReleaseDeviceResources();
     bool Compose();
     float LineHeight(const std::wstring& text);
     int Px(float dips) const;
     PixelRect PxRect(float left, float top, float right, float bottom) const;
     float ToDips(int pixels) const;
-    void OnLeftDown(int x, int y);
     bool EnsureTextStyle();
     void GrowToFitLabels();
     void MeasureLabels();
 
-    HWND window = nullptr;
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
-    UINT dpi = 96;
     Theme theme = Theme::CoolSlate;
     InspectorLabels labels;
     std::vector<std::wstring> values;
-    int windowWidth = 520;
-    UINT windowWidthDpi = 96; // the DPI windowWidth was measured at
+    RememberedWidth windowWidth{520, 96};
     int selectedRow = -1;
     float labelColumnWidth = kInspectorMinLabelColumn;
     bool labelColumnDragged = false; // the user's width holds over the fitted one

@@ -104,17 +104,8 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
 
 bool AppWindow::RegisterWindowClasses() {
     HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP));
-    WNDCLASSEXW mainClass{};
-    mainClass.cbSize = sizeof(mainClass);
-    mainClass.style = 0;
-    mainClass.lpfnWndProc = &WindowProcThunk<AppWindow>;
-    mainClass.hInstance = instance;
-    mainClass.hIcon = icon;
-    mainClass.hIconSm = icon;
-    mainClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    mainClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    mainClass.lpszClassName = kMainWindowClassName;
-    return RegisterWindowClassOnce(mainClass);
+    return Register(instance, kMainWindowClassName, LoadCursorW(nullptr, IDC_ARROW),
+                    reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), 0, icon);
 }
 
 bool AppWindow::CreateMainWindow() {
@@ -127,18 +118,14 @@ bool AppWindow::CreateMainWindow() {
     return true;
 }
 
-LRESULT AppWindow::WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        HWND older = mainWindow.Release();
-        if (older != nullptr && older != window) {
-            ForgetWindowOwner(older);
-            DestroyWindow(older);
-        }
-        mainWindow.Reset(window);
+// A second main window of the same object replaces the first.
+void AppWindow::AdoptMainWindow() {
+    HWND older = mainWindow.Release();
+    if (older != nullptr && older != window) {
+        ForgetWindowOwner(older);
+        DestroyWindow(older);
     }
-    // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
-    if (mainWindow.Get() != window) return DefWindowProcW(window, message, wParam, lParam);
-    return WindowProc(message, wParam, lParam);
+    mainWindow.Reset(window);
 }
 
 void AppWindow::InitializeUi() {
@@ -222,94 +209,86 @@ void AppWindow::LayoutChildren() {
     PositionAnalysisPanels();
 }
 
-LRESULT AppWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    HWND window = mainWindow.Get();
-    if (IsBusy()) {
-        switch (message) {
-        case WM_CLOSE:
-            closeAfterClipboard = true;
-            hexView.RequestClipboardCancel(); // ignored once it can no longer stop
-            return 0;
-        case WM_COMMAND:
-            return 0;
-        case WM_DROPFILES:
-            DragFinish(reinterpret_cast<HDROP>(wParam));
-            return 0;
-        default:
-            break;
-        }
-    }
+std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) AdoptMainWindow();
+    // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
+    if (mainWindow.Get() != window) return Default(message, wParam, lParam);
+    if (IsBusy())
+        if (const std::optional<LRESULT> result = WhileBusy(message, wParam)) return result;
+    if (message == WM_APP_FIRST_FRAME_TIME) return static_cast<LRESULT>(hexView.FirstPresentTime());
+    if ((message > WM_APP && message <= WM_APP + 22) || message == WM_APP_UNENCODABLE)
+        return OnPrivateMessage(message, wParam, lParam);
+    return std::nullopt;
+}
 
+// While a clipboard transfer pumps messages: closing waits for its end, commands and dropped files do nothing.
+std::optional<LRESULT> AppWindow::WhileBusy(UINT message, WPARAM wParam) {
     switch (message) {
-    case WM_CREATE:
-        InitializeUi();
-        DragAcceptFiles(window, TRUE);
-        SetTimer(window, kTimerExternalChange, kExternalChangePollMs, nullptr);
-        return 0;
-    case WM_DESTROY:
-        OnDestroy();
-        PostQuitMessage(0);
-        return 0;
-    case WM_MOVE:
-        bookmarks.PlaceBookmarkWindow();
-        PositionAnalysisPanels();
-        return 0;
-    case WM_SIZE:
-        LayoutChildren();
-        if (statusBar != nullptr) SendMessageW(statusBar, WM_SIZE, 0, 0);
-        return 0;
-    case WM_SETFOCUS:
-        if (hexView.Window() != nullptr) {
-            SetFocus(hexView.Window());
-            return 0;
-        }
-        break;
     case WM_CLOSE:
-        if (saveInProgress) return 0;
-        if (ConfirmSaveChanges()) {
-            DestroyWindow(window);
-            mainWindow.Release();
-        }
+        closeAfterClipboard = true;
+        hexView.RequestClipboardCancel(); // ignored once it can no longer stop
         return 0;
-    case WM_ACTIVATEAPP:
-        if (wParam != 0) PostMessageW(window, WM_TIMER, kTimerExternalChange, 0);
-        break;
     case WM_COMMAND:
-        if (commands.Execute(LOWORD(wParam))) {
-            FocusView();
-            return 0;
-        }
-        break;
-    case WM_EXITMENULOOP:
-        FocusView();
-        break;
-    case WM_DRAWITEM:
-        if (OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam))) return TRUE;
-        break;
-    case WM_TIMER:
-        if (wParam == kTimerExternalChange || wParam == kTimerStatusMessage) {
-            OnTimer(wParam);
-            return 0;
-        }
-        break;
-    case WM_INITMENUPOPUP:
-        // The window menu holds no commands of ours.
-        if (HIWORD(lParam) == FALSE) RefreshMenuStates(reinterpret_cast<HMENU>(wParam), commands);
         return 0;
     case WM_DROPFILES:
-        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        DragFinish(reinterpret_cast<HDROP>(wParam));
         return 0;
-    case WM_DPICHANGED:
-        OnDpiChanged(wParam, reinterpret_cast<const RECT*>(lParam));
-        return 0;
-    case WM_APP_FIRST_FRAME_TIME:
-        return static_cast<LRESULT>(hexView.FirstPresentTime());
     default:
-        if ((message > WM_APP && message <= WM_APP + 22) || message == WM_APP_UNENCODABLE)
-            return OnPrivateMessage(message, wParam, lParam);
-        break;
+        return std::nullopt;
     }
-    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+bool AppWindow::OnCreate() {
+    InitializeUi();
+    DragAcceptFiles(window, TRUE);
+    SetTimer(window, kTimerExternalChange, kExternalChangePollMs, nullptr);
+    return true;
+}
+
+void AppWindow::OnMove() {
+    bookmarks.PlaceBookmarkWindow();
+    PositionAnalysisPanels();
+}
+
+void AppWindow::OnSize(UINT, int, int) {
+    LayoutChildren();
+    if (statusBar != nullptr) SendMessageW(statusBar, WM_SIZE, 0, 0);
+}
+
+bool AppWindow::OnFocus(bool gained) {
+    if (!gained || hexView.Window() == nullptr) return false;
+    SetFocus(hexView.Window());
+    return true;
+}
+
+void AppWindow::OnClose() {
+    if (saveInProgress) return;
+    if (ConfirmSaveChanges()) {
+        DestroyWindow(window);
+        mainWindow.Release();
+    }
+}
+
+// Coming back to the program looks for changes made to the file meanwhile; the default handling follows.
+bool AppWindow::OnActivateApp(bool active) {
+    if (active) PostMessageW(window, WM_TIMER, kTimerExternalChange, 0);
+    return false;
+}
+
+bool AppWindow::OnCommand(UINT id, UINT, HWND) {
+    if (!commands.Execute(id)) return false;
+    FocusView();
+    return true;
+}
+
+bool AppWindow::OnExitMenuLoop() {
+    FocusView();
+    return false;
+}
+
+void AppWindow::OnInitMenuPopup(HMENU menu, bool windowMenu) {
+    // The window menu holds no commands of ours.
+    if (!windowMenu) RefreshMenuStates(menu, commands);
 }
 
 LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -348,15 +327,17 @@ LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     return 0;
 }
 
-void AppWindow::OnTimer(UINT_PTR id) {
+bool AppWindow::OnTimer(UINT_PTR id) {
     if (id == kTimerExternalChange) {
         CheckExternalChange();
-        return;
+        return true;
     }
+    if (id != kTimerStatusMessage) return false;
     KillTimer(mainWindow.Get(), kTimerStatusMessage);
     transientMessageActive = false;
     transientMessage.clear();
     UpdateStatus();
+    return true;
 }
 
 void AppWindow::OnDropFiles(HDROP drop) {
@@ -377,12 +358,9 @@ void AppWindow::OnDropFiles(HDROP drop) {
     DragFinish(drop);
 }
 
-void AppWindow::OnDpiChanged(WPARAM wParam, const RECT* suggested) {
-    if (mainWindow && suggested != nullptr) {
-        SetWindowPos(mainWindow.Get(), nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-    hexView.SetDpi(DpiFromDpiChangedWParam(wParam));
+// The base moved the window to the suggested rectangle already.
+void AppWindow::AfterDpiChanged() {
+    hexView.SetDpi(dpi);
     hexView.RecomputeLayout();
     LayoutChildren();
     UpdateStatus();
@@ -403,6 +381,7 @@ void AppWindow::OnDestroy() {
     KillTimer(mainWindow.Get(), kTimerStatusMessage);
     // The window is being destroyed by the system; only the handle is forgotten.
     mainWindow.Release();
+    PostQuitMessage(0);
 }
 
 void AppWindow::FocusView() {

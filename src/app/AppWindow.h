@@ -16,6 +16,7 @@
 #include "search/RunSearch.h"
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -26,12 +27,10 @@
 
 namespace ztr {
 
-class AppWindow {
+class AppWindow : public WindowBase<AppWindow> {
 public:
     AppWindow();
     ~AppWindow();
-    AppWindow(const AppWindow&) = delete;
-    AppWindow& operator=(const AppWindow&) = delete;
 
     // Reads and writes the settings at path instead of the usual place; call before Initialize.
     void UseSettingsFile(std::wstring path) { settingsPathOverride = std::move(path); }
@@ -40,8 +39,6 @@ public:
     void UseProcessStarter(ProcessStarter starter) { startProcess = std::move(starter); }
     // Everything from loading the settings to showing the main window; false means the program ends.
     bool Initialize(HINSTANCE instance, std::optional<std::wstring> initialPath);
-    // For the window procedure.
-    LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void SetEncoding(EncodingId id);
 
@@ -77,7 +74,21 @@ public:
 
 private:
     // Used only by the main window's own files.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The main window's messages (AppWindow.cpp).
+    friend class WindowBase<AppWindow>;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> WhileBusy(UINT message, WPARAM wParam);
+    void AdoptMainWindow();
+    bool OnCreate();
+    void OnMove();
+    void OnSize(UINT kind, int width, int height);
+    bool OnFocus(bool gained);
+    void OnClose();
+    bool OnActivateApp(bool active);
+    bool OnCommand(UINT id, UINT code, HWND control);
+    bool OnExitMenuLoop();
+    void OnInitMenuPopup(HMENU menu, bool windowMenu);
+    void AfterDpiChanged();
     // From WM_CREATE: commands, menu, child windows, settings, the start-up file.
     void InitializeUi();
     // Status bar at the bottom, the hex view above it.
@@ -151,8 +162,7 @@ private:
     void ReportLanguageFileProblem();
     // The language the number formatters use: the UI language setting.
     std::wstring FormatLocale() const;
-    void OnDpiChanged(WPARAM wParam, const RECT* suggested);
-    void OnTimer(UINT_PTR id);
+    bool OnTimer(UINT_PTR id);
     LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void DestroyCompanionWindows();
     void CreateAnalysisPanels();

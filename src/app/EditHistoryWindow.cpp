@@ -2,8 +2,8 @@
 
 #include "app/EditHistoryRows.h"
 #include "base/DpiScaling.h"
-#include "base/WindowClass.h"
 #include "i18n/StringTable.h"
+#include "ui/ListPanel.h"
 
 #include <commctrl.h>
 
@@ -17,32 +17,19 @@ constexpr int kListId = 1;
 constexpr int kColumnWidths[kEditHistoryColumnCount] = {130, 130, 90};
 const char* const kColumnKeys[kEditHistoryColumnCount] = {"history.step", "history.offset", "history.length"};
 
-UINT DpiOf(HWND hwnd) {
-    const UINT dpi = hwnd != nullptr ? GetDpiForWindow(hwnd) : 0;
-    return dpi == 0 ? 96 : dpi;
-}
-
 } // namespace
 
 EditHistoryWindow::~EditHistoryWindow() { Destroy(); }
 
 bool EditHistoryWindow::Create() {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &WindowProcThunk<EditHistoryWindow>;
-    wc.hInstance = host.instance;
-    wc.hIcon = LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kEditHistoryClassName;
-    if (!RegisterWindowClassOnce(wc)) return false;
+    if (!RegisterListPanelClass(&Procedure, host.instance, kEditHistoryClassName,
+                                LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
+        return false;
 
     // Beside the main window's right edge, inside the work area; owned, so it stays above it.
-    const UINT dpi = DpiOf(host.owner);
-    const int width = ScaleForDpi(400, dpi);
-    const int height = ScaleForDpi(320, dpi);
+    const UINT ownerDpi = WindowDpi(host.owner);
+    const int width = ScaleForDpi(400, ownerDpi);
+    const int height = ScaleForDpi(320, ownerDpi);
     RECT main{0, 0, 800, 600};
     if (host.owner != nullptr) GetWindowRect(host.owner, &main);
     MONITORINFO monitor{};
@@ -50,35 +37,18 @@ bool EditHistoryWindow::Create() {
     RECT work{0, 0, 1024, 768};
     if (GetMonitorInfoW(MonitorFromWindow(host.owner, MONITOR_DEFAULTTONEAREST), &monitor)) work = monitor.rcWork;
     const int x = std::clamp<int>(main.right - width, work.left, std::max(work.left, work.right - width));
-    const int y = std::clamp<int>(main.top + ScaleForDpi(60, dpi), work.top, std::max(work.top, work.bottom - height));
+    const int y = std::clamp<int>(main.top + ScaleForDpi(60, ownerDpi), work.top, std::max(work.top, work.bottom - height));
     window = CreateWindowExW(WS_EX_TOOLWINDOW, kEditHistoryClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, x, y,
                              width, height, host.owner, nullptr, host.instance, this);
     if (window == nullptr) return false;
-    list = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 0, 0,
-        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListId)), host.instance, nullptr);
+    list = CreatePanelList(window, host.instance, kListId, kColumnWidths, dpi);
     if (list == nullptr) {
         DestroyWindow(window);
         window = nullptr;
         return false;
     }
-    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    const UINT windowDpi = DpiOf(window);
-    for (int i = 0; i < kEditHistoryColumnCount; ++i) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.cx = ScaleForDpi(kColumnWidths[i], windowDpi);
-        column.pszText = const_cast<wchar_t*>(L"");
-        column.iSubItem = i;
-        ListView_InsertColumn(list, i, &column);
-    }
-    font.Reset(CreateFontW(FontHeightForDpi(9, windowDpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           L"Segoe UI"));
-    SendMessageW(list, WM_SETFONT,
-                 reinterpret_cast<WPARAM>(font ? font.Get() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT))),
-                 FALSE);
+    if (!ApplyListFont(list, font, dpi, false))
+        SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     Relabel();
     Layout();
     return true;
@@ -99,11 +69,7 @@ void EditHistoryWindow::Relabel() {
 
 void EditHistoryWindow::Layout() {
     if (window == nullptr || list == nullptr) return;
-    RECT client{};
-    GetClientRect(window, &client);
-    const int margin = ScaleForDpi(6, DpiOf(window));
-    MoveWindow(list, margin, margin, std::max(0, static_cast<int>(client.right) - 2 * margin),
-               std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
+    FillClientArea(window, list, ScaleForDpi(6, dpi));
 }
 
 void EditHistoryWindow::Toggle() {
@@ -152,7 +118,7 @@ void EditHistoryWindow::Destroy() {
     shown = false;
 }
 
-LRESULT EditHistoryWindow::OnNotify(const NMHDR& header) {
+LRESULT EditHistoryWindow::OnListNotify(const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW: {
         auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
@@ -197,46 +163,25 @@ LRESULT EditHistoryWindow::OnNotify(const NMHDR& header) {
     }
 }
 
-LRESULT EditHistoryWindow::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) window = hwnd;
-    switch (message) {
-    case WM_SIZE:
-        Layout();
-        return 0;
-    case WM_DPICHANGED: {
-        const UINT dpi = LOWORD(wParam) == 0 ? 96 : LOWORD(wParam);
-        if (HFONT created = CreateFontW(FontHeightForDpi(9, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                        DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI")) {
-            SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
-            font.Reset(created); // the list used the old one until now
-        }
-        for (int i = 0; i < kEditHistoryColumnCount; ++i)
-            ListView_SetColumnWidth(list, i, ScaleForDpi(kColumnWidths[i], dpi));
-        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam))
-            SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
-        return 0;
-    }
-    case WM_CLOSE:
-        if (shown) Toggle();
-        return 0;
-    case WM_DESTROY:
-        ForgetWindowOwner(hwnd);
-        window = nullptr;
-        list = nullptr;
-        shown = false;
-        return 0;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header != nullptr && list != nullptr && header->hwndFrom == list) return OnNotify(*header);
-        break;
-    }
-    default:
-        break;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+void EditHistoryWindow::OnDpiChanged(UINT newDpi) {
+    ApplyListFont(list, font, newDpi, true);
+    for (int i = 0; i < kEditHistoryColumnCount; ++i)
+        ListView_SetColumnWidth(list, i, ScaleForDpi(kColumnWidths[i], newDpi));
+}
+
+void EditHistoryWindow::OnClose() {
+    if (shown) Toggle();
+}
+
+void EditHistoryWindow::OnDestroy() {
+    Detach();
+    list = nullptr;
+    shown = false;
+}
+
+std::optional<LRESULT> EditHistoryWindow::OnNotify(const NMHDR& header) {
+    if (list == nullptr || header.hwndFrom != list) return std::nullopt;
+    return OnListNotify(header);
 }
 
 } // namespace ztr

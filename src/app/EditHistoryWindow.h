@@ -4,11 +4,13 @@
 
 #include "base/GdiObjects.h"
 #include "document/EditableDocument.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace ztr {
 
@@ -23,12 +25,10 @@ struct EditHistoryHost {
     std::function<void(bool shown)> shownChanged;      // the menu's check mark
 };
 
-class EditHistoryWindow {
+class EditHistoryWindow : public WindowBase<EditHistoryWindow> {
 public:
     EditHistoryWindow() = default;
     ~EditHistoryWindow();
-    EditHistoryWindow(const EditHistoryWindow&) = delete;
-    EditHistoryWindow& operator=(const EditHistoryWindow&) = delete;
 
     void SetHost(EditHistoryHost newHost) { host = std::move(newHost); }
     void Toggle();
@@ -37,20 +37,23 @@ public:
     void Relabel();
     void Destroy();
     bool Shown() const { return shown; }
-    HWND Window() const { return window; }
     HWND List() const { return list; }
     // Row 0 undoes everything; row i leaves the first i steps done.
     bool ChooseRow(std::size_t row);
 
-    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
+    friend class WindowBase<EditHistoryWindow>;
     bool Create();
     void Layout();
-    LRESULT OnNotify(const NMHDR& header);
+    void OnSize(UINT, int, int) { Layout(); }
+    void OnDpiChanged(UINT newDpi);
+    void AfterDpiChanged() { Layout(); }
+    void OnClose();
+    void OnDestroy();
+    std::optional<LRESULT> OnNotify(const NMHDR& header);
+    LRESULT OnListNotify(const NMHDR& header);
 
     EditHistoryHost host;
-    HWND window = nullptr;
     HWND list = nullptr;
     UniqueFont font;
     bool shown = false;

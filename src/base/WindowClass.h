@@ -10,6 +10,14 @@ inline bool RegisterWindowClassOnce(const WNDCLASSEXW& windowClass) {
     return RegisterClassExW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
+// A class of the program's usual kind: no extra bytes, no class menu, the icon also as the small one.
+inline bool RegisterWindowClassOnce(WNDPROC procedure, HINSTANCE instance, const wchar_t* className, HCURSOR cursor,
+                                    HBRUSH background, UINT style = 0, HICON icon = nullptr) {
+    const WNDCLASSEXW wc{sizeof(WNDCLASSEXW), style, procedure, 0, 0, instance, icon, cursor, background, nullptr,
+                         className, icon};
+    return RegisterWindowClassOnce(wc);
+}
+
 // The object passed as CreateWindowExW's last argument, kept in GWLP_USERDATA from WM_NCCREATE on; null before
 // that and after ForgetWindowOwner.
 template <class T>
@@ -24,14 +32,5 @@ T* WindowOwner(HWND window, UINT message, LPARAM lParam) {
 
 // Later messages of the window get default handling.
 inline void ForgetWindowOwner(HWND window) { SetWindowLongPtrW(window, GWLP_USERDATA, 0); }
-
-// A window procedure for class T: forwards every message to T::WindowMessage(window, message, wParam, lParam) of
-// the object behind the window (WM_NCCREATE and WM_NCDESTROY included), default handling when there is none.
-template <class T>
-LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    T* owner = WindowOwner<T>(window, message, lParam);
-    if (owner == nullptr) return DefWindowProcW(window, message, wParam, lParam);
-    return owner->WindowMessage(window, message, wParam, lParam);
-}
 
 } // namespace ztr

@@ -2,7 +2,6 @@
 
 #include "encoding/TextEncoding.h"
 
-#include "base/WindowClass.h"
 #include "base/WindowMessages.h"
 
 #include <algorithm>
@@ -11,21 +10,14 @@
 namespace ztr {
 
 HexView::~HexView() {
-    if (window) {
-        ForgetWindowOwner(window);
-        DestroyWindow(window);
+    if (HWND created = window) {
+        Detach();
+        DestroyWindow(created);
     }
 }
 
 bool HexView::RegisterWindowClass(HINSTANCE instance) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = &WindowProcThunk<HexView>;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
-    wc.lpszClassName = kHexViewClassName;
-    return RegisterWindowClassOnce(wc);
+    return Register(instance, kHexViewClassName, LoadCursorW(nullptr, IDC_IBEAM), nullptr, CS_HREDRAW | CS_VREDRAW);
 }
 
 bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId) {
@@ -39,16 +31,6 @@ bool HexView::Create(HWND parent, HINSTANCE instance, int x, int y, int width, i
     RefreshClientSize();
     RecomputeLayout();
     return true;
-}
-
-LRESULT HexView::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) window = hwnd;
-    if (message == WM_NCDESTROY) {
-        ForgetWindowOwner(hwnd);
-        window = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return HandleMessage(message, wParam, lParam);
 }
 
 HWND HexView::Parent() const { return window ? GetParent(window) : nullptr; }
@@ -382,98 +364,65 @@ void HexView::SetEditable(bool value) {
     NotifyChanged();
 }
 
-bool HexView::BusyGuard(UINT message, WPARAM wParam) {
-    if (!clipboardBusy) return false;
+// While a clipboard transfer pumps messages, input waits; Esc asks the transfer to stop.
+std::optional<LRESULT> HexView::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (!clipboardBusy) return std::nullopt;
     switch (message) {
     case WM_KEYDOWN:
         if (wParam == VK_ESCAPE && !cancelLocked) cancelRequested = true;
-        return true;
+        return 0;
     case WM_CHAR:
     case WM_CONTEXTMENU:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
-        return true;
+        return 0;
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
-LRESULT HexView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (BusyGuard(message, wParam)) return 0;
-    switch (message) {
-    case WM_SIZE:
-        model.clientWidthPx = LOWORD(lParam);
-        model.clientHeightPx = HIWORD(lParam);
-        UpdateScrollBars();
-        Invalidate();
-        return 0;
-    case WM_SETFOCUS:
-        hasFocus = true;
-        caretBlinkOn = true;
+void HexView::OnSize(UINT, int width, int height) {
+    model.clientWidthPx = width;
+    model.clientHeightPx = height;
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void HexView::OnFocus(bool gained) {
+    if (!gained) StopDrag();
+    hasFocus = gained;
+    caretBlinkOn = gained;
+    if (gained)
+        RestartBlinkTimer();
+    else
+        KillTimer(window, 1);
+    Invalidate();
+}
+
+void HexView::OnDpiChanged(UINT newDpi) {
+    SetDpi(newDpi);
+    RecomputeLayout();
+}
+
+// The default procedure still sees these.
+bool HexView::OnCancelMode() {
+    StopDrag();
+    return false;
+}
+
+bool HexView::OnTimer(UINT_PTR id) {
+    if (id == 2) {
+        AutoScrollTick();
+        return true;
+    }
+    if (id == 1) {
+        caretBlinkOn = !caretBlinkOn;
         RestartBlinkTimer();
         Invalidate();
-        return 0;
-    case WM_KILLFOCUS:
-        StopDrag();
-        hasFocus = false;
-        caretBlinkOn = false;
-        KillTimer(window, 1);
-        Invalidate();
-        return 0;
-    case WM_PAINT:
-        Paint();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1; // the paint covers everything
-    case WM_CANCELMODE:
-    case WM_CAPTURECHANGED:
-        StopDrag();
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_CONTEXTMENU:
-        OnContextMenu(lParam);
-        return 0;
-    case WM_KEYDOWN:
-        return OnKeyDown(wParam, lParam);
-    case WM_CHAR:
-        return OnChar(wParam, lParam);
-    case WM_TIMER:
-        if (wParam == 2) {
-            AutoScrollTick();
-            return 0;
-        }
-        if (wParam == 1) {
-            caretBlinkOn = !caretBlinkOn;
-            RestartBlinkTimer();
-            Invalidate();
-            return 0;
-        }
-        return DefWindowProcW(window, message, wParam, lParam);
-    case WM_VSCROLL:
-        OnVerticalScroll(wParam);
-        return 0;
-    case WM_HSCROLL:
-        OnHorizontalScroll(wParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        OnLeftButtonDown(wParam, lParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(lParam);
-        return 0;
-    case WM_LBUTTONUP:
-        OnLeftButtonUp(lParam);
-        return 0;
-    case WM_MOUSEWHEEL:
-        OnMouseWheel(wParam);
-        return 0;
-    case WM_DPICHANGED:
-        SetDpi(HIWORD(wParam));
-        RecomputeLayout();
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        return true;
     }
+    return false;
 }
 
 } // namespace ztr

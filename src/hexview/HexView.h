@@ -12,6 +12,7 @@
 #include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
 #include "ui/TextRasterizer.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -27,17 +28,14 @@ inline constexpr wchar_t kHexViewClassName[] = L"Zantor.HexView";
 
 // The child window that shows the document as rows of 16 bytes and edits it in hexadecimal.
 // It owns neither the document nor the bookmarks; it reports every change to its parent.
-class HexView {
+class HexView : public WindowBase<HexView> {
 public:
     HexView() = default;
     ~HexView();
-    HexView(const HexView&) = delete;
-    HexView& operator=(const HexView&) = delete;
 
     static bool RegisterWindowClass(HINSTANCE instance);
     // Creates the view as a child of parent; the class is registered when needed.
     bool Create(HWND parent, HINSTANCE instance, int x, int y, int width, int height, UINT controlId);
-    HWND Window() const { return window; }
 
     void SetDocument(IReadOnlyDocument* newDocument);
     void SetBookmarks(const std::vector<Bookmark>* list) { bookmarks = list; }
@@ -107,7 +105,6 @@ public:
 
     // Rendering
     bool EnsureDeviceResources(); // the text format of the current font, size and DPI
-    void Paint();
     // Brings the retained frame up to date with the view's state and returns it (what the window shows).
     const FrameBuffer& ComposeFrame();
     const HexFrame& Frame() const { return frame; }
@@ -134,24 +131,45 @@ public:
     bool HasPendingNibble() const { return model.hasPendingNibble; }
     const HexViewModel& Model() const { return model; }
 
-    // For the window procedure.
-    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    bool BusyGuard(UINT message, WPARAM wParam);
-    LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
-    LRESULT OnChar(WPARAM wParam, LPARAM lParam);
+    // Window messages (HexView.cpp, HexViewInput.cpp, HexViewPaint.cpp)
+    friend class WindowBase<HexView>;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnSize(UINT kind, int width, int height);
+    void OnFocus(bool gained);
+    void OnPaint(HDC dc, const RECT& area);
+    void OnDpiChanged(UINT newDpi);
+    bool OnCancelMode();
+    bool OnCaptureChanged() { return OnCancelMode(); }
+    bool OnTimer(UINT_PTR id);
+    bool OnKey(UINT key, LPARAM);
+    bool OnChar(wchar_t character, LPARAM);
+    void OnLeftDown(POINT point, UINT keys, bool doubleClick);
+    void OnMouseMove(POINT point);
+    void OnLeftUp(POINT point);
+    void OnMouseWheel(int delta, UINT keys);
+    void OnScroll(int bar, WPARAM request);
+    void OnVerticalScroll(WPARAM wParam);
+    void OnHorizontalScroll(WPARAM wParam);
+    void OnContextMenu(POINT screenPoint);
+
+    // Keys (HexViewInput.cpp): one handler per key group; false leaves the key to the default procedure.
+    struct KeyModifiers {
+        bool shift = false;
+        bool ctrl = false;
+    };
+    bool DeleteKey(UINT key, KeyModifiers held);
+    bool TabKey(UINT key, KeyModifiers held);
+    bool EscapeKey(UINT key, KeyModifiers held);
+    bool PageKey(UINT key, KeyModifiers held);
+    bool EndKey(UINT key, KeyModifiers held);
+    bool HomeKey(UINT key, KeyModifiers held);
+    bool ArrowKey(UINT key, KeyModifiers held);
+    bool InsertKey(UINT key, KeyModifiers held);
+    bool ClipboardKey(UINT key, KeyModifiers held);
     void CopyKey();
     void CutKey();
     void PasteKey();
-    void OnLeftButtonDown(WPARAM wParam, LPARAM lParam);
-    void OnMouseMove(LPARAM lParam);
-    void OnLeftButtonUp(LPARAM lParam);
-    void OnMouseWheel(WPARAM wParam);
-    void OnVerticalScroll(WPARAM wParam);
-    void OnHorizontalScroll(WPARAM wParam);
-    void OnContextMenu(LPARAM lParam);
 
     void RefreshClientSize();
     void StopDrag();
@@ -178,7 +196,6 @@ private:
     void Report(const ClipboardProgress& progress);
 
     const std::vector<Bookmark>* bookmarks = nullptr;
-    HWND window = nullptr;
     HexViewModel model;
     EncodingId encoding = EncodingId::Ascii;
     Theme theme = Theme::CoolSlate;

@@ -13,111 +13,120 @@ namespace {
 
 bool KeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
-POINT PointFromLParam(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
 } // namespace
 
-LRESULT HexView::OnKeyDown(WPARAM wParam, LPARAM lParam) {
-    if (!model.IsOpen()) return 0;
-    if (wParam < 8 || wParam > 88) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
-    const bool shift = KeyDown(VK_SHIFT);
-    const bool ctrl = KeyDown(VK_CONTROL);
+bool HexView::OnKey(UINT key, LPARAM) {
+    using KeyHandler = bool (HexView::*)(UINT, KeyModifiers);
+    struct KeyRow {
+        UINT key;
+        KeyHandler handler;
+    };
+    static constexpr KeyRow kKeys[] = {
+        {VK_DELETE, &HexView::DeleteKey}, {VK_BACK, &HexView::DeleteKey},   {VK_TAB, &HexView::TabKey},
+        {VK_ESCAPE, &HexView::EscapeKey}, {VK_PRIOR, &HexView::PageKey},    {VK_NEXT, &HexView::PageKey},
+        {VK_END, &HexView::EndKey},       {VK_HOME, &HexView::HomeKey},     {VK_LEFT, &HexView::ArrowKey},
+        {VK_RIGHT, &HexView::ArrowKey},   {VK_UP, &HexView::ArrowKey},      {VK_DOWN, &HexView::ArrowKey},
+        {VK_INSERT, &HexView::InsertKey}, {'C', &HexView::ClipboardKey},    {'V', &HexView::ClipboardKey},
+        {'X', &HexView::ClipboardKey},
+    };
+    if (!model.IsOpen()) return true;
+    for (const KeyRow& row : kKeys)
+        if (row.key == key) return (this->*row.handler)(key, KeyModifiers{KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)});
+    return false;
+}
+
+bool HexView::DeleteKey(UINT key, KeyModifiers held) {
+    if (key == VK_DELETE && held.shift && !held.ctrl && model.hasSelection) {
+        CutKey();
+        return true;
+    }
+    if (!model.editable) {
+        NotifyParent(WM_APP_READONLY_BLOCKED);
+        return true;
+    }
+    return DeleteAtCaret(key == VK_BACK);
+}
+
+bool HexView::TabKey(UINT, KeyModifiers held) {
+    if (held.ctrl) return false;
+    ToggleColumn();
+    return true;
+}
+
+bool HexView::EscapeKey(UINT, KeyModifiers) {
+    if (model.hasSelection) {
+        model.ClearSelectionAndAnchors();
+        Invalidate();
+        NotifyChanged();
+    }
+    return true;
+}
+
+bool HexView::PageKey(UINT key, KeyModifiers held) {
+    const std::int64_t page = 16 * static_cast<std::int64_t>(model.VisibleRows());
+    MoveCaretBy(key == VK_PRIOR ? -page : page, held.shift);
+    return true;
+}
+
+bool HexView::EndKey(UINT, KeyModifiers held) {
     const std::uint64_t size = model.Size();
     const std::uint64_t rowStart = model.caret & ~std::uint64_t{0xF};
-    const std::int64_t page = 16 * static_cast<std::int64_t>(model.VisibleRows());
+    if (held.ctrl && held.shift)
+        ExtendSelectionTo(size);
+    else if (held.ctrl)
+        SetCaret(model.CaretLimit(), false);
+    else if (held.shift)
+        ExtendSelectionTo(std::min(size, rowStart + 16));
+    else
+        SetCaret(std::min(model.CaretLimit(), rowStart + 15), false);
+    return true;
+}
 
-    switch (wParam) {
-    case VK_DELETE:
-        if (shift && !ctrl && model.hasSelection) {
-            CutKey();
-            return 0;
-        }
-        [[fallthrough]];
-    case VK_BACK:
-        if (!model.editable) {
-            NotifyParent(WM_APP_READONLY_BLOCKED);
-            return 0;
-        }
-        if (!DeleteAtCaret(wParam == VK_BACK)) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
-        return 0;
-    case VK_TAB:
-        if (ctrl) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
-        ToggleColumn();
-        return 0;
-    case VK_ESCAPE:
-        if (model.hasSelection) {
-            model.ClearSelectionAndAnchors();
-            Invalidate();
-            NotifyChanged();
-        }
-        return 0;
-    case VK_PRIOR:
-        MoveCaretBy(-page, shift);
-        return 0;
-    case VK_NEXT:
-        MoveCaretBy(page, shift);
-        return 0;
-    case VK_END:
-        if (ctrl && shift)
-            ExtendSelectionTo(size);
-        else if (ctrl)
-            SetCaret(model.CaretLimit(), false);
-        else if (shift)
-            ExtendSelectionTo(std::min(size, rowStart + 16));
-        else
-            SetCaret(std::min(model.CaretLimit(), rowStart + 15), false);
-        return 0;
-    case VK_HOME:
-        if (ctrl)
-            SetCaret(0, shift);
-        else if (shift)
-            ExtendSelectionTo(rowStart);
-        else
-            SetCaret(rowStart, false);
-        return 0;
-    case VK_LEFT:
-    case VK_RIGHT: {
-        const std::int64_t delta = wParam == VK_LEFT ? -1 : 1;
-        if (shift)
-            ExtendSelectionBy(delta);
-        else
-            MoveCaretBy(delta, false);
-        return 0;
+bool HexView::HomeKey(UINT, KeyModifiers held) {
+    const std::uint64_t rowStart = model.caret & ~std::uint64_t{0xF};
+    if (held.ctrl)
+        SetCaret(0, held.shift);
+    else if (held.shift)
+        ExtendSelectionTo(rowStart);
+    else
+        SetCaret(rowStart, false);
+    return true;
+}
+
+bool HexView::ArrowKey(UINT key, KeyModifiers held) {
+    if (key == VK_UP || key == VK_DOWN) {
+        MoveCaretBy(key == VK_UP ? -16 : 16, held.shift);
+        return true;
     }
-    case VK_UP:
-        MoveCaretBy(-16, shift);
-        return 0;
-    case VK_DOWN:
-        MoveCaretBy(16, shift);
-        return 0;
-    case VK_INSERT:
-        if (ctrl && !shift) {
-            CopyKey();
-            return 0;
-        }
-        if (shift && !ctrl) {
-            PasteKey();
-            return 0;
-        }
-        if (!model.editable)
-            NotifyParent(WM_APP_READONLY_BLOCKED);
-        else
-            ToggleEditMode();
-        return 0;
-    case 'C':
-    case 'V':
-    case 'X':
-        if (!ctrl) return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
-        if (wParam == 'C')
-            CopyKey();
-        else if (wParam == 'X')
-            CutKey();
-        else
-            PasteKey();
-        return 0;
-    default:
-        return DefWindowProcW(window, WM_KEYDOWN, wParam, lParam);
-    }
+    const std::int64_t delta = key == VK_LEFT ? -1 : 1;
+    if (held.shift)
+        ExtendSelectionBy(delta);
+    else
+        MoveCaretBy(delta, false);
+    return true;
+}
+
+bool HexView::InsertKey(UINT, KeyModifiers held) {
+    if (held.ctrl && !held.shift)
+        CopyKey();
+    else if (held.shift && !held.ctrl)
+        PasteKey();
+    else if (!model.editable)
+        NotifyParent(WM_APP_READONLY_BLOCKED);
+    else
+        ToggleEditMode();
+    return true;
+}
+
+bool HexView::ClipboardKey(UINT key, KeyModifiers held) {
+    if (!held.ctrl) return false;
+    if (key == 'C')
+        CopyKey();
+    else if (key == 'X')
+        CutKey();
+    else
+        PasteKey();
+    return true;
 }
 
 void HexView::CopyKey() {
@@ -138,44 +147,35 @@ void HexView::PasteKey() {
         MessageBeep(MB_ICONEXCLAMATION);
 }
 
-LRESULT HexView::OnChar(WPARAM wParam, LPARAM lParam) {
-    const wchar_t character = static_cast<wchar_t>(wParam);
+bool HexView::OnChar(wchar_t character, LPARAM) {
     if (model.textColumnActive && model.IsOpen()) {
-        if (character < 0x20 || character == 0x7F) return DefWindowProcW(window, WM_CHAR, wParam, lParam);
+        if (character < 0x20 || character == 0x7F) return false;
         if (!model.editable) {
             NotifyParent(WM_APP_READONLY_BLOCKED);
-            return 0;
+            return true;
         }
-        if (TypeCharacter(character)) return 0;
-        return DefWindowProcW(window, WM_CHAR, wParam, lParam);
+        return TypeCharacter(character);
     }
-    if (model.editable) {
-        if (model.IsOpen() && TypeHexDigit(character)) return 0;
-        return DefWindowProcW(window, WM_CHAR, wParam, lParam);
-    }
+    if (model.editable) return model.IsOpen() && TypeHexDigit(character);
     std::uint8_t digit = 0;
-    if (HexDigitValue(character, digit)) {
-        NotifyParent(WM_APP_READONLY_BLOCKED);
-        return 0;
-    }
-    return DefWindowProcW(window, WM_CHAR, wParam, lParam);
+    if (!HexDigitValue(character, digit)) return false;
+    NotifyParent(WM_APP_READONLY_BLOCKED);
+    return true;
 }
 
-void HexView::OnLeftButtonDown(WPARAM wParam, LPARAM lParam) {
+void HexView::OnLeftDown(POINT point, UINT keys, bool) {
     SetFocus(window);
     if (!model.IsOpen()) return;
-    const POINT point = PointFromLParam(lParam);
     const HexHit hit = model.HitTest(point.x, point.y);
     if (!hit.hit) return;
-    model.BeginDrag(hit.offset, (wParam & MK_SHIFT) != 0, point.x);
+    model.BeginDrag(hit.offset, (keys & MK_SHIFT) != 0, point.x);
     model.textColumnActive = model.dragInTextColumn;
     SetCapture(window);
     DragTo(point);
 }
 
-void HexView::OnMouseMove(LPARAM lParam) {
+void HexView::OnMouseMove(POINT point) {
     if (!model.dragging || !model.dragAnchor) return;
-    const POINT point = PointFromLParam(lParam);
     DragTo(point);
     lastMousePoint = point;
     if (model.InScrollingArea(point.x, point.y)) {
@@ -186,15 +186,14 @@ void HexView::OnMouseMove(LPARAM lParam) {
     }
 }
 
-void HexView::OnLeftButtonUp(LPARAM lParam) {
+void HexView::OnLeftUp(POINT point) {
     if (!model.dragging) return;
-    DragTo(PointFromLParam(lParam));
+    DragTo(point);
     StopDrag();
 }
 
-void HexView::OnMouseWheel(WPARAM wParam) {
-    const int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    const bool ctrl = (GET_KEYSTATE_WPARAM(wParam) & MK_CONTROL) != 0;
+void HexView::OnMouseWheel(int delta, UINT keys) {
+    const bool ctrl = (keys & MK_CONTROL) != 0;
     if (ctrl) {
         ZoomBy(delta < 1 ? -0.1f : 0.1f);
         return;
@@ -203,6 +202,13 @@ void HexView::OnMouseWheel(WPARAM wParam) {
         ScrollToRow(model.topRow + 3);
     else
         ScrollToRow(model.topRow > 3 ? model.topRow - 3 : 0);
+}
+
+void HexView::OnScroll(int bar, WPARAM request) {
+    if (bar == SB_VERT)
+        OnVerticalScroll(request);
+    else
+        OnHorizontalScroll(request);
 }
 
 void HexView::OnVerticalScroll(WPARAM wParam) {
@@ -281,11 +287,11 @@ void HexView::OnHorizontalScroll(WPARAM wParam) {
     ScrollToX(x);
 }
 
-void HexView::OnContextMenu(LPARAM lParam) {
+void HexView::OnContextMenu(POINT point) {
     SetFocus(window);
     POINT screen{};
-    if (lParam != static_cast<LPARAM>(-1) && !(LOWORD(lParam) == 0xFFFF && HIWORD(lParam) == 0xFFFF)) {
-        screen = PointFromLParam(lParam);
+    if (point.x != -1 || point.y != -1) { // (-1, -1): from the keyboard
+        screen = point;
         POINT client = screen;
         ScreenToClient(window, &client);
         const HexHit hit = model.HitTest(client.x, client.y);

@@ -54,20 +54,17 @@ const FrameBuffer& HexView::ComposeFrame() {
     return frame.Buffer();
 }
 
-void HexView::Paint() {
-    PAINTSTRUCT ps{};
-    HDC dc = BeginPaint(window, &ps);
+void HexView::OnPaint(HDC dc, const RECT& shown) {
     EnsureDeviceResources();
     // Someone else may have changed what the rows show and invalidated only part of the window.
     const std::vector<RECT> changed = frame.Compose(FrameInput(), text);
-    if (dc && frame.Buffer().Present(dc, ps.rcPaint) && firstPresentTime == 0) {
+    if (frame.Buffer().Present(dc, shown) && firstPresentTime == 0) {
         GdiFlush();
         FILETIME now{};
         GetSystemTimePreciseAsFileTime(&now);
         firstPresentTime = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
     }
-    EndPaint(window, &ps);
-    const RECT& shown = ps.rcPaint;
+    // Rows outside this paint are presented by the next one.
     for (const RECT& area : changed)
         if (area.left < shown.left || area.top < shown.top || area.right > shown.right || area.bottom > shown.bottom)
             InvalidateRect(window, &area, FALSE);

@@ -277,27 +277,30 @@ void RunPendingSearch(SearchDialogState& state) {
     if (state.queryBox != nullptr && IsWindow(state.queryBox)) SetFocus(state.queryBox);
 }
 
-bool classRegistered = false;
-
 } // namespace
+
+std::optional<LRESULT> SearchDialogState::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return HandleSearch(window, this, message, wParam, lParam);
+}
 
 namespace {
 
+// What the find and the replace dialog both start from.
+void SetUp(SearchDialogState& state, const SearchDialogTexts& texts, const std::vector<SearchHistoryEntry>& history,
+           std::uint32_t maxQueryLength, const SearchOptions& options, const SearchCallback& search) {
+    state.texts = texts;
+    state.history = history;
+    state.maxQueryLength = maxQueryLength;
+    state.options = options;
+    state.runSearch = search;
+}
+
 SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state) {
-    if (!EnsureDialogClass(kSearchDialogClassName, &DialogProcedure<SearchDialogState, &HandleSearch>, instance,
-                           classRegistered))
+    if (!SearchDialogState::EnsureClass(kSearchDialogClassName, instance))
         return state.options;
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kSearchDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
     state.clientWidth = SearchDialogClientWidth(state);
-    setup.windowSize = DialogWindowSize(state.clientWidth, ClientHeight(state.replaceMode), kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done, [&state] { RunPendingSearch(state); });
+    state.RunModal({kSearchDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
+                   SIZE{state.clientWidth, ClientHeight(state.replaceMode)}, [&state] { RunPendingSearch(state); });
     return state.options;
 }
 
@@ -308,13 +311,9 @@ SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialog
                               std::uint32_t maxQueryLength, const SearchOptions& options,
                               const SearchCallback& callback, std::uint32_t initialKind) {
     SearchDialogState state;
-    state.texts = texts;
+    SetUp(state, texts, history, maxQueryLength, options, callback);
     state.initialQuery = initialQuery;
     state.kind = initialKind;
-    state.history = history;
-    state.maxQueryLength = maxQueryLength;
-    state.options = options;
-    state.runSearch = callback;
     return RunDialog(owner, instance, state);
 }
 
@@ -323,12 +322,8 @@ SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialo
                                const SearchOptions& options, const SearchCallback& search,
                                const ReplaceCallback& replace) {
     SearchDialogState state;
-    state.texts = texts;
-    state.history = history;
-    state.maxQueryLength = maxQueryLength;
-    state.options = options;
+    SetUp(state, texts, history, maxQueryLength, options, search);
     state.replaceMode = true;
-    state.runSearch = search;
     state.runReplace = replace;
     return RunDialog(owner, instance, state);
 }

@@ -3,11 +3,13 @@
 
 #include "search/SearchEngine.h"
 #include "settings/AppSettings.h"
+#include "ui/ModalDialog.h"
 
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,7 +61,9 @@ struct ReplaceRequest {
 // Replaces the selected hit and finds the next one, or (all) every hit in the document.
 using ReplaceCallback = std::function<void(const SearchDialogResult&, const ReplaceRequest&, bool all, HWND dialog)>;
 
-struct SearchDialogState {
+struct SearchDialogState : DialogWindow<SearchDialogState> {
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
     int clientWidth = 420; // wider when the labels of a language need it
     SearchDialogTexts texts;
     std::wstring initialQuery;
@@ -71,7 +75,6 @@ struct SearchDialogState {
     bool replaceMode = false;
     ReplaceRequest replacement;       // the replace controls as last read
     std::uint32_t pendingReplace = 0; // 0 = none, 1 = the selected hit, 2 = all
-    bool done = false;
     bool searching = false;
     bool cancelRequested = false;
     std::uint32_t pendingDirection = 0; // 0 = none, else a SearchDirection

@@ -18,13 +18,17 @@ constexpr int kButtonHeight = 26;
 constexpr int kButtonGap = 8;
 constexpr int kMinButtonWidth = 88;
 
-struct ChoiceState {
+struct ChoiceState : DialogWindow<ChoiceState> {
+    bool OnCreate();
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnCommand(UINT id, UINT code, HWND control);
+    void OnClose();
+
     ChoiceDialogTexts texts;
     std::vector<int> buttonWidths;
     int clientWidth = 0;
     int messageHeight = 0;
     std::size_t chosen = 0;
-    bool done = false;
 };
 
 int TextWidth(HDC dc, const std::wstring& text) {
@@ -79,61 +83,54 @@ int EnterButtonId(HWND window, const ChoiceState& state) {
     return kChoiceFirstButtonId + static_cast<int>(state.texts.defaultButton);
 }
 
-std::optional<LRESULT> HandleChoice(HWND window, ChoiceState* state, UINT message, WPARAM wParam, LPARAM) {
-    switch (message) {
-    case WM_CREATE: {
-        HWND icon = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize,
-                                       kChoiceFirstButtonId - 1);
-        SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
-        const int textLeft = kMargin * 2 + kIconSize;
-        CreateDialogChild(window, 0, L"STATIC", state->texts.message, SS_NOPREFIX | SS_EDITCONTROL, textLeft, kMargin,
-                          state->clientWidth - textLeft - kMargin, state->messageHeight, kChoiceMessageId);
-        const int top = ClientHeight(*state) - kMargin - kButtonHeight;
-        int right = state->clientWidth - kMargin;
-        HWND defaultButton = nullptr;
-        // Laid out from the right, created from the left so that Tab goes left to right.
-        std::vector<int> lefts(state->texts.buttons.size());
-        for (std::size_t i = state->texts.buttons.size(); i-- > 0;) {
-            lefts[i] = right - state->buttonWidths[i];
-            right = lefts[i] - kButtonGap;
-        }
-        for (std::size_t i = 0; i < state->texts.buttons.size(); ++i) {
-            const bool isDefault = i == state->texts.defaultButton;
-            HWND button = CreateDialogChild(window, 0, L"BUTTON", state->texts.buttons[i],
-                                            WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), lefts[i], top,
-                                            state->buttonWidths[i], kButtonHeight,
-                                            kChoiceFirstButtonId + static_cast<int>(i));
-            if (isDefault) defaultButton = button;
-        }
-        ApplyDialogFont(window);
-        if (defaultButton != nullptr) SetFocus(defaultButton);
-        return 0;
+bool ChoiceState::OnCreate() {
+    HWND icon = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize,
+                                  kChoiceFirstButtonId - 1);
+    SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
+    const int textLeft = kMargin * 2 + kIconSize;
+    CreateDialogChild(window, 0, L"STATIC", texts.message, SS_NOPREFIX | SS_EDITCONTROL, textLeft, kMargin,
+                      clientWidth - textLeft - kMargin, messageHeight, kChoiceMessageId);
+    const int top = ClientHeight(*this) - kMargin - kButtonHeight;
+    int right = clientWidth - kMargin;
+    HWND defaultButton = nullptr;
+    // Laid out from the right, created from the left so that Tab goes left to right.
+    std::vector<int> lefts(texts.buttons.size());
+    for (std::size_t i = texts.buttons.size(); i-- > 0;) {
+        lefts[i] = right - buttonWidths[i];
+        right = lefts[i] - kButtonGap;
     }
-    case DM_GETDEFID:
-        return MAKELRESULT(EnterButtonId(window, *state), DC_HASDEFID);
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        if (id == IDCANCEL) {
-            Finish(window, state, state->texts.cancelButton);
-        } else if (id == IDOK) {
-            Finish(window, state, static_cast<std::size_t>(EnterButtonId(window, *state) - kChoiceFirstButtonId));
-        } else if (id >= kChoiceFirstButtonId &&
-                   id < kChoiceFirstButtonId + static_cast<int>(state->texts.buttons.size())) {
-            Finish(window, state, static_cast<std::size_t>(id - kChoiceFirstButtonId));
-        } else {
-            return std::nullopt;
-        }
-        return 0;
+    for (std::size_t i = 0; i < texts.buttons.size(); ++i) {
+        const bool isDefault = i == texts.defaultButton;
+        HWND button = CreateDialogChild(window, 0, L"BUTTON", texts.buttons[i],
+                                        WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), lefts[i], top,
+                                        buttonWidths[i], kButtonHeight, kChoiceFirstButtonId + static_cast<int>(i));
+        if (isDefault) defaultButton = button;
     }
-    case WM_CLOSE:
-        Finish(window, state, state->texts.cancelButton);
-        return 0;
-    default:
-        return std::nullopt;
-    }
+    ApplyDialogFont(window);
+    if (defaultButton != nullptr) SetFocus(defaultButton);
+    return true;
 }
 
-bool classRegistered = false;
+// Enter presses the button that has the focus, else the default one.
+std::optional<LRESULT> ChoiceState::OnMessage(UINT message, WPARAM, LPARAM) {
+    if (message != DM_GETDEFID) return std::nullopt;
+    return MAKELRESULT(EnterButtonId(window, *this), DC_HASDEFID);
+}
+
+bool ChoiceState::OnCommand(UINT id, UINT, HWND) {
+    const int button = static_cast<int>(id);
+    if (button == IDCANCEL)
+        Finish(window, this, texts.cancelButton);
+    else if (button == IDOK)
+        Finish(window, this, static_cast<std::size_t>(EnterButtonId(window, *this) - kChoiceFirstButtonId));
+    else if (button >= kChoiceFirstButtonId && button < kChoiceFirstButtonId + static_cast<int>(texts.buttons.size()))
+        Finish(window, this, static_cast<std::size_t>(button - kChoiceFirstButtonId));
+    else
+        return false;
+    return true;
+}
+
+void ChoiceState::OnClose() { Finish(window, this, texts.cancelButton); }
 
 } // namespace
 
@@ -145,22 +142,13 @@ std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTe
     state.texts.cancelButton = std::min(state.texts.cancelButton, count - 1);
     state.texts.defaultButton = std::min(state.texts.defaultButton, count - 1);
     state.chosen = state.texts.cancelButton;
-    if (!EnsureDialogClass(kChoiceDialogClassName, &DialogProcedure<ChoiceState, &HandleChoice>, instance,
-                           classRegistered))
-        return state.chosen;
+    if (!ChoiceState::EnsureClass(kChoiceDialogClassName, instance)) return state.chosen;
     Measure(state);
 
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kChoiceDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(state.clientWidth, ClientHeight(state), kStyle, kExStyle);
-    setup.state = &state;
     MessageBeep(MB_ICONWARNING);
-    if (!RunModalDialog(setup, state.done)) return state.texts.cancelButton;
+    if (!state.RunModal({kChoiceDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
+                        SIZE{state.clientWidth, ClientHeight(state)}))
+        return state.texts.cancelButton;
     return state.chosen;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/ModalDialog.h"
 
 #include "base/WindowClass.h"
+#include "ui/WindowBase.h"
 
 #include <algorithm>
 
@@ -9,14 +10,9 @@ namespace ztr {
 bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered) {
     if (registered) return true;
     if (instance == nullptr) instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW windowClass{};
-    windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = procedure;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    windowClass.lpszClassName = className;
-    if (!RegisterWindowClassOnce(windowClass)) return false;
+    if (!RegisterWindowClassOnce(procedure, instance, className, LoadCursorW(nullptr, IDC_ARROW),
+                                 reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1))))
+        return false;
     registered = true;
     return true;
 }
@@ -35,14 +31,7 @@ POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
 }
 
 LRESULT DialogControlColour(WPARAM deviceContext) {
-    HDC dc = reinterpret_cast<HDC>(deviceContext);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-}
-
-void* StoreDialogState(HWND window, LPARAM createParameter) {
-    return WindowOwner<void>(window, WM_NCCREATE, createParameter);
+    return ControlOnWindowBackground(reinterpret_cast<HDC>(deviceContext));
 }
 
 HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,

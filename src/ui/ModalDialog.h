@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/WindowClass.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -40,7 +41,7 @@ HWND CreateDialogChild(HWND parent, DWORD exStyle, const wchar_t* className, con
 
 bool RunModalDialog(const ModalDialogSetup& setup, const bool& done, const std::function<void()>& afterMessage = {});
 
-// The state pointer a dialog procedure stored on WM_NCCREATE.
+// The state object behind a dialog window of class State.
 template <typename State>
 State* DialogState(HWND window) {
     return WindowOwner<State>(window, 0, 0);
@@ -49,31 +50,54 @@ State* DialogState(HWND window) {
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
 LRESULT DialogControlColour(WPARAM deviceContext);
 
-// Stores the creation parameter on WM_NCCREATE; returns it.
-void* StoreDialogState(HWND window, LPARAM createParameter);
+// The class and frame of a dialog window.
+struct DialogFrame {
+    const wchar_t* className = nullptr;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+};
 
-// What every dialog procedure of the program does around Handle(window, state, message, wParam, lParam), which
-// returns a result or nothing for the common handling: the state (with a `done` flag) is stored on WM_NCCREATE,
-// whose default handling sets the caption; WM_CREATE fails without a state; labels get the window background;
-// WM_DESTROY marks the state done. state is null only for messages before WM_NCCREATE.
-template <class State, std::optional<LRESULT> (*Handle)(HWND, State*, UINT, WPARAM, LPARAM)>
-LRESULT CALLBACK DialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        StoreDialogState(window, lParam);
-        return DefWindowProcW(window, message, wParam, lParam);
+// The base of the program's own modal dialogs, on the window base: the dialog's state is the window object, and
+// Handle(window, state, message, wParam, lParam) (or T's own OnMessage) sees each message first (nothing: the
+// common handling). Labels
+// stand on the window background rather than on button face; `done` is set once the window is destroyed.
+template <class T, std::optional<LRESULT> (*Handle)(HWND, T*, UINT, WPARAM, LPARAM) = nullptr>
+class DialogWindow : public WindowBase<T> {
+public:
+    bool done = false;
+
+    // Registers the dialog class of T (arrow cursor, window background) the first time.
+    static bool EnsureClass(const wchar_t* className, HINSTANCE instance) {
+        static bool registered = false;
+        return EnsureDialogClass(className, &WindowBase<T>::Procedure, instance, registered);
     }
-    State* state = DialogState<State>(window);
-    if (message == WM_CREATE && state == nullptr) return -1;
-    if (const std::optional<LRESULT> result = Handle(window, state, message, wParam, lParam)) return *result;
-    switch (message) {
-    case WM_CTLCOLORSTATIC:
-        return DialogControlColour(wParam);
-    case WM_DESTROY:
-        if (state != nullptr) state->done = true;
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+
+    // Shows the dialog centred on owner with a client area of the given size and runs it until done; afterMessage
+    // as for RunModalDialog. False when the dialog could not be shown.
+    bool RunModal(const DialogFrame& frame, HWND owner, HINSTANCE instance, const std::wstring& title, SIZE client,
+                  const std::function<void()>& afterMessage = {}) {
+        if (!EnsureClass(frame.className, instance)) return false;
+        ModalDialogSetup setup;
+        setup.owner = owner;
+        setup.instance = instance;
+        setup.className = frame.className;
+        setup.title = title.c_str();
+        setup.style = frame.style;
+        setup.exStyle = frame.exStyle;
+        // The client area, never the window, holds the layout: the frame cannot cut the controls off.
+        setup.windowSize = DialogWindowSize(client.cx, client.cy, frame.style, frame.exStyle);
+        setup.state = static_cast<T*>(this);
+        return RunModalDialog(setup, done, afterMessage);
     }
-}
+
+protected:
+    friend class WindowBase<T>;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if constexpr (Handle != nullptr) return Handle(this->window, static_cast<T*>(this), message, wParam, lParam);
+        return std::nullopt;
+    }
+    void OnDestroy() { done = true; }
+    LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
+};
 
 } // namespace ztr

@@ -18,7 +18,12 @@ constexpr int kBelowEdit = 70;  // top of what follows the edit box
 constexpr int kTextWidth = 336; // labels span the dialog between its margins
 constexpr COLORREF kErrorColour = RGB(0xC4, 0x1E, 0x1E);
 
-struct PromptState {
+struct PromptState : DialogWindow<PromptState> {
+    bool OnCreate();
+    bool OnCommand(UINT id, UINT code, HWND control);
+    LRESULT OnControlColour(HDC dc, HWND control) const;
+    void OnClose();
+
     PromptDialogTexts texts;
     std::wstring initialText;
     PromptValidator validate;
@@ -30,7 +35,6 @@ struct PromptState {
     HWND ok = nullptr;
     HWND cancel = nullptr;
     std::wstring result;
-    bool done = false;
     bool accepted = false;
 };
 
@@ -107,69 +111,57 @@ void Finish(HWND window, PromptState* state, bool accepted) {
     DestroyWindow(window);
 }
 
-std::optional<LRESULT> HandlePrompt(HWND window, PromptState* state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE: {
-        const PromptDialogTexts& t = state->texts;
-        CreateDialogChild(window, 0, L"STATIC", t.prompt, SS_NOPREFIX, 12, 12, 336, 20, kPromptLabelId);
-        state->edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state->initialText,
-                                        WS_TABSTOP | ES_AUTOHSCROLL, 12, 38, kTextWidth, 24, kPromptEditId);
-        if (state->validate) {
-            state->error = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kBelowEdit, kTextWidth, 20,
-                                             kPromptErrorId);
-            ShowWindow(state->error, SW_HIDE);
-        }
-        if (state->noteHeight > 0)
-            state->note = CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 12, kBelowEdit, kTextWidth,
-                                            state->noteHeight, kPromptNoteId);
-        const int buttonTop = ButtonTop(*state);
-        // Right-aligned, each at least 88 wide and as wide as its label needs.
-        const int cancelWidth = std::max(88, DialogTextWidth(window, t.cancel) + 24);
-        const int okWidth = std::max(88, DialogTextWidth(window, t.ok) + 24);
-        const int cancelX = 348 - cancelWidth;
-        state->ok = CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                      cancelX - 8 - okWidth, buttonTop, okWidth, 26, IDOK);
-        state->cancel = CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, cancelX,
-                                          buttonTop, cancelWidth, 26, IDCANCEL);
-        ApplyDialogFont(window);
-        SendMessageW(state->edit, EM_SETSEL, 0, -1);
-        SetFocus(state->edit);
-        return 0;
+bool PromptState::OnCreate() {
+    const PromptDialogTexts& t = texts;
+    CreateDialogChild(window, 0, L"STATIC", t.prompt, SS_NOPREFIX, 12, 12, 336, 20, kPromptLabelId);
+    edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
+                             kTextWidth, 24, kPromptEditId);
+    if (validate) {
+        error =
+            CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kBelowEdit, kTextWidth, 20, kPromptErrorId);
+        ShowWindow(error, SW_HIDE);
     }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
-            Finish(window, state, LOWORD(wParam) == IDOK);
-            return 0;
-        }
-        // Once the entry changes, the refusal no longer speaks of it.
-        if (LOWORD(wParam) == kPromptEditId && HIWORD(wParam) == EN_CHANGE && state->error != nullptr)
-            SetWindowTextW(state->error, L"");
-        return std::nullopt;
-    case WM_CTLCOLORSTATIC:
-        if (state->error != nullptr && reinterpret_cast<HWND>(lParam) == state->error) {
-            const LRESULT brush = DialogControlColour(wParam);
-            SetTextColor(reinterpret_cast<HDC>(wParam), kErrorColour);
-            return brush;
-        }
-        return std::nullopt;
-    case WM_CLOSE:
-        Finish(window, state, false);
-        return 0;
-    default:
-        return std::nullopt;
-    }
+    if (noteHeight > 0)
+        note = CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 12, kBelowEdit, kTextWidth, noteHeight,
+                                 kPromptNoteId);
+    const int buttonTop = ButtonTop(*this);
+    // Right-aligned, each at least 88 wide and as wide as its label needs.
+    const int cancelWidth = std::max(88, DialogTextWidth(window, t.cancel) + 24);
+    const int okWidth = std::max(88, DialogTextWidth(window, t.ok) + 24);
+    const int cancelX = 348 - cancelWidth;
+    ok = CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON, cancelX - 8 - okWidth, buttonTop,
+                           okWidth, 26, IDOK);
+    cancel = CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, cancelX, buttonTop,
+                               cancelWidth, 26, IDCANCEL);
+    ApplyDialogFont(window);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    SetFocus(edit);
+    return true;
 }
 
-bool classRegistered = false;
+bool PromptState::OnCommand(UINT id, UINT code, HWND) {
+    if (id == IDOK || id == IDCANCEL) {
+        Finish(window, this, id == IDOK);
+        return true;
+    }
+    // Once the entry changes, the refusal no longer speaks of it.
+    if (id == kPromptEditId && code == EN_CHANGE && error != nullptr) SetWindowTextW(error, L"");
+    return false;
+}
+
+// The refusal in red; every other label on the window background.
+LRESULT PromptState::OnControlColour(HDC dc, HWND control) const {
+    const LRESULT brush = ControlOnWindowBackground(dc);
+    if (error != nullptr && control == error) SetTextColor(dc, kErrorColour);
+    return brush;
+}
+
+void PromptState::OnClose() { Finish(window, this, false); }
 
 } // namespace
 
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
                                             const std::wstring& initialText, PromptValidator validate) {
-    if (!EnsureDialogClass(kPromptDialogClassName, &DialogProcedure<PromptState, &HandlePrompt>, instance,
-                           classRegistered))
-        return std::nullopt;
-
     PromptState state;
     state.texts = texts;
     if (state.texts.ok.empty()) state.texts.ok = L"OK";
@@ -178,17 +170,10 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     state.validate = std::move(validate);
     state.noteHeight = WrappedHeight(texts.note);
 
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kPromptDialogClassName;
-    setup.title = state.texts.title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    // The client area, never the window, holds the layout: the frame cannot cut the buttons off.
-    setup.windowSize = DialogWindowSize(kWidth, ClientHeight(state), kStyle, kExStyle);
-    setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
+    if (!state.RunModal({kPromptDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
+                        SIZE{kWidth, ClientHeight(state)}) ||
+        !state.accepted)
+        return std::nullopt;
     return state.result;
 }
 

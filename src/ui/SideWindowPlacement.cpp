@@ -82,4 +82,11 @@ DockedPlacement ComputeDockedPlacement(const RECT& mainWindow, const RECT& workA
     return placement;
 }
 
+void RememberedWidth::Remember(HWND window, UINT sizeKind, UINT dpi, int minWidth) {
+    if (sizeKind == SIZE_MAXIMIZED || sizeKind == SIZE_MINIMIZED) return;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    Set(std::max<int>(outer.right - outer.left, minWidth), dpi);
+}
+
 } // namespace ztr

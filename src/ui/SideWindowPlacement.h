@@ -20,6 +20,21 @@ RECT MonitorWorkArea(HWND window);
 // (unless the panel is maximized) without activating it or changing the z-order, and shows it.
 void PlacePanel(HWND mainWindow, HWND panel, const RECT& target);
 
+// The outer width the user last gave a side window, with the DPI it was measured at, so that it scales
+// with the window's DPI.
+struct RememberedWidth {
+    int width = 0;
+    UINT widthDpi = 96;
+
+    int At(UINT dpi) const { return MulDiv(width, static_cast<int>(dpi == 0 ? 96 : dpi), static_cast<int>(widthDpi)); }
+    void Set(int pixels, UINT dpi) {
+        width = pixels;
+        widthDpi = dpi;
+    }
+    // From WM_SIZE: a restored window's outer width, never below minWidth; maximized or minimized keeps it.
+    void Remember(HWND window, UINT sizeKind, UINT dpi, int minWidth);
+};
+
 // The docked bookmark list: directly below the main window, both inside the work area.
 struct DockedPlacement {
     RECT mainWindow{}; // the main window, shortened or moved when it had to make room

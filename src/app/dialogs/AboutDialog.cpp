@@ -36,10 +36,15 @@ constexpr wchar_t kLicenseText[] =
     L"IN AN ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE "
     L"USE OR OTHER DEALINGS IN THE SOFTWARE.";
 
-struct AboutState {
+struct AboutState : DialogWindow<AboutState> {
     HINSTANCE instance = nullptr;
     HWND link = nullptr;
-    bool done = false;
+
+    bool OnCreate();
+    bool OnCommand(UINT id, UINT code, HWND control);
+    void OnClose();
+    LRESULT OnControlColour(HDC dc, HWND control) const;
+    bool OnSetCursor(HWND over, UINT hitTest) const;
 };
 
 void CreateControls(HWND window, AboutState& state) {
@@ -69,63 +74,47 @@ void CreateControls(HWND window, AboutState& state) {
     SetFocus(close);
 }
 
-std::optional<LRESULT> HandleAbout(HWND window, AboutState* state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_CREATE:
-        CreateControls(window, *state);
-        return 0;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == kAboutLinkId) {
-            ShellExecuteW(window, L"open", kHomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
-            return 0;
-        }
-        // Only Close ends the box: Escape (the Cancel id) leaves it open.
-        if (LOWORD(wParam) != IDOK) return std::nullopt;
-        [[fallthrough]];
-    case WM_CLOSE:
-        if (state != nullptr) state->done = true;
-        DestroyWindow(window);
-        return 0;
-    case WM_CTLCOLORSTATIC:
-        if (state != nullptr && reinterpret_cast<HWND>(lParam) == state->link) {
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            SetTextColor(dc, kLinkColour);
-            SetBkMode(dc, TRANSPARENT);
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-        }
-        return std::nullopt;
-    case WM_SETCURSOR:
-        if (state != nullptr && reinterpret_cast<HWND>(wParam) == state->link) {
-            SetCursor(LoadCursorW(nullptr, IDC_HAND));
-            return TRUE;
-        }
-        return std::nullopt;
-    default:
-        return std::nullopt;
-    }
+bool AboutState::OnCreate() {
+    CreateControls(window, *this);
+    return true;
 }
 
-bool classRegistered = false;
+bool AboutState::OnCommand(UINT id, UINT, HWND) {
+    if (id == kAboutLinkId) {
+        ShellExecuteW(window, L"open", kHomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+        return true;
+    }
+    // Only Close ends the box: Escape (the Cancel id) leaves it open.
+    if (id != IDOK) return false;
+    OnClose();
+    return true;
+}
+
+void AboutState::OnClose() {
+    done = true;
+    DestroyWindow(window);
+}
+
+LRESULT AboutState::OnControlColour(HDC dc, HWND control) const {
+    if (control != link) return ControlOnWindowBackground(dc);
+    SetTextColor(dc, kLinkColour);
+    SetBkMode(dc, TRANSPARENT);
+    return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+}
+
+bool AboutState::OnSetCursor(HWND over, UINT) const {
+    if (over != link) return false;
+    SetCursor(LoadCursorW(nullptr, IDC_HAND));
+    return true;
+}
 
 } // namespace
 
 void ShowAboutDialog(HWND owner, HINSTANCE instance) {
-    if (!EnsureDialogClass(kAboutDialogClassName, &DialogProcedure<AboutState, &HandleAbout>, instance,
-                           classRegistered))
-        return;
     AboutState state;
     state.instance = instance;
-    const std::wstring title = LookupText("dialog.about.title");
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kAboutDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(520, 460, kStyle, kExStyle);
-    setup.state = &state;
-    RunModalDialog(setup, state.done);
+    state.RunModal({kAboutDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.about.title"),
+                   SIZE{520, 460});
 }
 
 } // namespace ztr

@@ -18,7 +18,7 @@ constexpr int kClientWidth = 620;
 constexpr int kClientHeight = 320;
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28};
 
-struct FontState {
+struct FontState : DialogWindow<FontState> {
     const std::vector<std::wstring>* families = nullptr;
     FontChoice initial;
     FontChoice result;
@@ -28,8 +28,13 @@ struct FontState {
     HWND italic = nullptr;
     HWND ok = nullptr;
     HWND cancel = nullptr;
-    bool done = false;
     bool accepted = false;
+
+    void OnMinMaxInfo(MINMAXINFO& info) const { info.ptMinTrackSize = POINT{500, 220}; }
+    bool OnCreate();
+    void OnSize(UINT kind, int width, int height);
+    bool OnCommand(UINT id, UINT code, HWND control);
+    void OnClose();
 };
 
 struct FontCollection {
@@ -172,41 +177,30 @@ void Accept(HWND window, FontState& state) {
     DestroyWindow(window);
 }
 
-std::optional<LRESULT> HandleFont(HWND window, FontState* state, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-    case WM_GETMINMAXINFO: {
-        // Arrives before WM_NCCREATE too, so it needs no state.
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        info->ptMinTrackSize = POINT{500, 220};
-        return 0;
-    }
-    case WM_CREATE:
-        CreateControls(window, *state);
-        return 0;
-    case WM_SIZE:
-        if (state != nullptr && state->ok != nullptr) Layout(*state, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_COMMAND:
-        if (state == nullptr) return std::nullopt;
-        if (LOWORD(wParam) == IDOK) {
-            Accept(window, *state);
-            return 0;
-        }
-        if (LOWORD(wParam) != IDCANCEL) return std::nullopt;
-        [[fallthrough]];
-    case WM_CLOSE:
-        if (state != nullptr) {
-            state->done = true;
-            state->accepted = false;
-        }
-        DestroyWindow(window);
-        return 0;
-    default:
-        return std::nullopt;
-    }
+bool FontState::OnCreate() {
+    CreateControls(window, *this);
+    return true;
 }
 
-bool classRegistered = false;
+void FontState::OnSize(UINT, int width, int height) {
+    if (ok != nullptr) Layout(*this, width, height);
+}
+
+bool FontState::OnCommand(UINT id, UINT, HWND) {
+    if (id == IDOK) {
+        Accept(window, *this);
+        return true;
+    }
+    if (id != IDCANCEL) return false;
+    OnClose();
+    return true;
+}
+
+void FontState::OnClose() {
+    done = true;
+    accepted = false;
+    DestroyWindow(window);
+}
 
 } // namespace
 
@@ -239,22 +233,13 @@ std::vector<std::wstring> ListFixedPitchFonts() {
 
 std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const std::vector<std::wstring>& families,
                                         const FontChoice& initial) {
-    if (!EnsureDialogClass(kFontDialogClassName, &DialogProcedure<FontState, &HandleFont>, instance, classRegistered))
-        return std::nullopt;
     FontState state;
     state.families = &families;
     state.initial = initial;
-    const std::wstring title = LookupText("dialog.font.title");
-    ModalDialogSetup setup;
-    setup.owner = owner;
-    setup.instance = instance;
-    setup.className = kFontDialogClassName;
-    setup.title = title.c_str();
-    setup.style = kStyle;
-    setup.exStyle = kExStyle;
-    setup.windowSize = DialogWindowSize(kClientWidth, kClientHeight, kStyle, kExStyle);
-    setup.state = &state;
-    if (!RunModalDialog(setup, state.done) || !state.accepted) return std::nullopt;
+    if (!state.RunModal({kFontDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.font.title"),
+                        SIZE{kClientWidth, kClientHeight}) ||
+        !state.accepted)
+        return std::nullopt;
     return state.result;
 }
 

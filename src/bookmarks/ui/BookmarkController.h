@@ -5,6 +5,7 @@
 #include "bookmarks/ui/BookmarkHost.h"
 #include "bookmarks/BookmarkList.h"
 #include "base/GdiObjects.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -26,12 +27,10 @@ enum class BookmarkAction {
     Delete = 4,
 };
 
-class BookmarkController {
+class BookmarkController : public WindowBase<BookmarkController> {
 public:
     BookmarkController() = default;
     ~BookmarkController();
-    BookmarkController(const BookmarkController&) = delete;
-    BookmarkController& operator=(const BookmarkController&) = delete;
 
     void SetHost(BookmarkHost newHost) { host = std::move(newHost); }
     const BookmarkHost& Host() const { return host; }
@@ -56,7 +55,6 @@ public:
     void RefreshBookmarkList();
     void PlaceBookmarkWindow();
     void DestroyBookmarkWindow();
-    HWND Window() const { return window; }
     HWND ListView() const { return listView; }
     bool Shown() const { return shown; }
     bool UserHidden() const { return userHidden; }
@@ -69,17 +67,21 @@ public:
     // The context menu for the current selection and state (the caller destroys it).
     HMENU CreateContextMenu() const;
 
-    // For the window procedure.
-    LRESULT WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
 private:
-    LRESULT OnNotify(const NMHDR& header);
+    friend class WindowBase<BookmarkController>;
+    void OnExitSizeMove();
+    void OnSize(UINT, int, int) { Layout(); }
+    void AfterDpiChanged() { Layout(); }
+    void OnClose();
+    void OnDestroy();
+    bool OnCommand(UINT id, UINT code, HWND control);
+    std::optional<LRESULT> OnNotify(const NMHDR& header);
+    LRESULT OnListNotify(const NMHDR& header);
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
-    void OnContextMenu(LPARAM lParam);
+    void OnContextMenu(POINT screenPoint);
     bool CreateBookmarkWindow();
     void Layout();
-    void SetColumnWidths(UINT dpi);
-    UINT WindowDpi() const;
+    void SetColumnWidths(UINT forDpi);
 
     bool Busy() const;
     bool CanJumpTo(const Bookmark& bookmark) const;
@@ -94,11 +96,9 @@ private:
     BookmarkHost host;
     BookmarkList list;
 
-    HWND window = nullptr;
     HWND listView = nullptr;
     UniqueFont font;
     UINT fontDpi = 0;
-    UINT dpi = 96; // of the list window
     bool shown = false;
     bool userHidden = false;
     bool offsetSet = false;

@@ -32,7 +32,7 @@ void BookmarkController::DeselectAll() {
     if (listView != nullptr) ListView_SetItemState(listView, -1, 0, LVIS_SELECTED);
 }
 
-LRESULT BookmarkController::OnNotify(const NMHDR& header) {
+LRESULT BookmarkController::OnListNotify(const NMHDR& header) {
     switch (header.code) {
     case LVN_GETDISPINFOW: {
         auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
@@ -119,7 +119,7 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
     SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     SetBkMode(dc, TRANSPARENT);
 
-    const int scale = static_cast<int>(WindowDpi());
+    const int scale = static_cast<int>(dpi);
     const int pad = ScaleForDpi(3, static_cast<UINT>(scale));
     RECT textRect = cell;
     textRect.left += pad;
@@ -161,9 +161,8 @@ HMENU BookmarkController::CreateContextMenu() const {
     return menu;
 }
 
-void BookmarkController::OnContextMenu(LPARAM lParam) {
+void BookmarkController::OnContextMenu(POINT screen) {
     if (listView == nullptr) return;
-    POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (screen.x == -1 && screen.y == -1) {
         POINT client{0, 0};
         if (const std::optional<std::size_t> index = SelectedIndex()) {

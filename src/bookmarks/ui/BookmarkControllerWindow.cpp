@@ -1,16 +1,17 @@
 // The list window: creation, layout, showing and hiding, and its place beside the main window.
 #include "bookmarks/ui/BookmarkController.h"
-#include "base/WindowClass.h"
 #include "base/DpiScaling.h"
 
 #include "bookmarks/BookmarkCells.h"
 #include "ui/SideWindowPlacement.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
+#include "ui/ListPanel.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 
 namespace ztr {
 
@@ -19,57 +20,29 @@ namespace {
 constexpr int kProgramIconId = 101;
 constexpr int kListViewId = 1;
 
-UINT DpiOf(HWND hwnd) {
-    const UINT dpi = hwnd != nullptr ? GetDpiForWindow(hwnd) : 0;
-    return dpi == 0 ? 96 : dpi;
-}
-
 } // namespace
 
-UINT BookmarkController::WindowDpi() const { return dpi; }
-
 bool BookmarkController::CreateBookmarkWindow() {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
-
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = &WindowProcThunk<BookmarkController>;
-    wc.hInstance = host.instance;
-    wc.hIcon = LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId));
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    wc.lpszClassName = kBookmarkWindowClassName;
-    if (!RegisterWindowClassOnce(wc)) return false;
+    if (!RegisterListPanelClass(&Procedure, host.instance, kBookmarkWindowClassName,
+                                LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
+        return false;
 
     RECT mainRect{0, 0, 800, 600};
     if (host.mainWindow != nullptr) GetWindowRect(host.mainWindow, &mainRect);
-    const UINT mainDpi = DpiOf(host.mainWindow);
+    const UINT mainDpi = WindowDpi(host.mainWindow);
     HWND created = CreateWindowExW(0, kBookmarkWindowClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                    mainRect.left, mainRect.top, mainRect.right - mainRect.left,
                                    ScaleForDpi(200, mainDpi), nullptr, nullptr, host.instance, this);
     if (created == nullptr) return false;
     window = created;
-    dpi = DpiOf(window);
 
-    listView = CreateWindowExW(
-        WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"",
-        WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_OWNERDATA, 0, 0, 0, 0,
-        window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewId)), host.instance, nullptr);
+    std::array<int, kBookmarkColumnCount> widths{};
+    for (int i = 0; i < kBookmarkColumnCount; ++i) widths[i] = kBookmarkColumns[i].width;
+    listView = CreatePanelList(window, host.instance, kListViewId, widths, dpi);
     if (listView == nullptr) {
         DestroyWindow(window);
         window = nullptr;
         return false;
-    }
-    ListView_SetExtendedListViewStyle(listView, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    const UINT windowDpi = WindowDpi();
-    for (int i = 0; i < kBookmarkColumnCount; ++i) {
-        LVCOLUMNW column{};
-        column.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-        column.cx = ScaleForDpi(kBookmarkColumns[i].width, windowDpi);
-        column.pszText = const_cast<wchar_t*>(L"");
-        column.iSubItem = i;
-        ListView_InsertColumn(listView, i, &column);
     }
     SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     Layout();
@@ -83,24 +56,12 @@ void BookmarkController::SetColumnWidths(UINT forDpi) {
 
 void BookmarkController::Layout() {
     if (window == nullptr || listView == nullptr) return;
-    const int current = static_cast<int>(WindowDpi());
-    if (static_cast<UINT>(current) != fontDpi) {
-        HFONT created = CreateFontW(FontHeightForDpi(9, static_cast<UINT>(current)), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                                    FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                    DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
-        // Without a new font the list keeps the old one, which therefore must live on.
-        if (created != nullptr) {
-            SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(created), TRUE);
-            font.Reset(created);
-        }
+    if (dpi != fontDpi) {
+        ApplyListFont(listView, font, dpi, true);
         SetColumnWidths(dpi);
         fontDpi = dpi;
     }
-    RECT client{};
-    GetClientRect(window, &client);
-    const int margin = ScaleForDpi(8, static_cast<UINT>(current));
-    MoveWindow(listView, margin, margin, std::max(0, static_cast<int>(client.right) - 2 * margin),
-               std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
+    FillClientArea(window, listView, ScaleForDpi(8, dpi));
 }
 
 void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus) {
@@ -165,7 +126,7 @@ void BookmarkController::PlaceBookmarkWindow() {
         if (IsZoomed(main)) ShowWindow(main, SW_RESTORE);
         RECT mainRect{};
         GetWindowRect(main, &mainRect);
-        const DockedPlacement placement = ComputeDockedPlacement(mainRect, work, DpiOf(main));
+        const DockedPlacement placement = ComputeDockedPlacement(mainRect, work, WindowDpi(main));
         const RECT& m = placement.mainWindow;
         if (placement.mainWindowChanged)
             SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
@@ -184,66 +145,42 @@ void BookmarkController::DestroyBookmarkWindow() {
     listView = nullptr;
 }
 
-LRESULT BookmarkController::WindowMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) window = hwnd; // messages sent during CreateWindowExW need it
-    switch (message) {
-    case WM_EXITSIZEMOVE:
-        if (host.mainWindow != nullptr) {
-            RECT own{};
-            RECT main{};
-            GetWindowRect(window, &own);
-            GetWindowRect(host.mainWindow, &main);
-            offset = POINT{own.left - main.left, own.top - main.top};
-            offsetSet = true;
-        }
-        return 0;
-    case WM_DPICHANGED: {
-        dpi = LOWORD(wParam) == 0 ? 96 : LOWORD(wParam);
-        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-        if (suggested != nullptr)
-            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
-        return 0;
-    }
-    case WM_SIZE:
-        Layout();
-        return 0;
-    case WM_CLOSE:
-        ShowWindow(window, SW_HIDE);
-        shown = false;
-        userHidden = true;
-        SetMenuCheck(false);
-        FocusView();
-        return 0;
-    case WM_DESTROY:
-        // The list view is destroyed after this; its last notifications go to the default procedure.
-        ForgetWindowOwner(hwnd);
-        window = nullptr;
-        listView = nullptr;
-        shown = false;
-        fontDpi = 0;
-        return 0;
-    case WM_COMMAND: {
-        const UINT id = LOWORD(wParam);
-        if (id >= kBookmarkActionFirstId && id <= kBookmarkActionFirstId + 4) {
-            RunBookmarkAction(static_cast<BookmarkAction>(id - kBookmarkActionFirstId));
-            return 0;
-        }
-        break;
-    }
-    case WM_CONTEXTMENU:
-        OnContextMenu(lParam);
-        return 0;
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header != nullptr && listView != nullptr && header->hwndFrom == listView) return OnNotify(*header);
-        break;
-    }
-    default:
-        break;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+// The user moved the list: it keeps its place relative to the main window from now on.
+void BookmarkController::OnExitSizeMove() {
+    if (host.mainWindow == nullptr) return;
+    RECT own{};
+    RECT main{};
+    GetWindowRect(window, &own);
+    GetWindowRect(host.mainWindow, &main);
+    offset = POINT{own.left - main.left, own.top - main.top};
+    offsetSet = true;
+}
+
+void BookmarkController::OnClose() {
+    ShowWindow(window, SW_HIDE);
+    shown = false;
+    userHidden = true;
+    SetMenuCheck(false);
+    FocusView();
+}
+
+void BookmarkController::OnDestroy() {
+    // The list view is destroyed after this; its last notifications go to the default procedure.
+    Detach();
+    listView = nullptr;
+    shown = false;
+    fontDpi = 0;
+}
+
+bool BookmarkController::OnCommand(UINT id, UINT, HWND) {
+    if (id < kBookmarkActionFirstId || id > kBookmarkActionFirstId + 4) return false;
+    RunBookmarkAction(static_cast<BookmarkAction>(id - kBookmarkActionFirstId));
+    return true;
+}
+
+std::optional<LRESULT> BookmarkController::OnNotify(const NMHDR& header) {
+    if (listView == nullptr || header.hwndFrom != listView) return std::nullopt;
+    return OnListNotify(header);
 }
 
 } // namespace ztr

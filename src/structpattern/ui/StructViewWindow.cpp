@@ -11,6 +11,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace ztr {
 
@@ -84,23 +85,17 @@ bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels
     ownerWindow = owner;
     instance = inst;
 
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = &WindowProcThunk<StructViewWindow>;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kStructViewClassName;
-    if (!RegisterWindowClassOnce(wc)) return false;
+    if (!Register(instance, kStructViewClassName, LoadCursorW(nullptr, IDC_ARROW),
+                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), CS_DBLCLKS))
+        return false;
 
     // Sized for the owner's DPI, which the window takes on when it appears beside it.
-    const UINT ownerDpi = owner != nullptr && GetDpiForWindow(owner) != 0 ? GetDpiForWindow(owner) : kBaseDpi;
+    const UINT ownerDpi = WindowDpi(owner);
     CreateWindowExW(
         0, kStructViewClassName, labels.title.c_str(),
         WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN,
-        CW_USEDEFAULT, CW_USEDEFAULT, MulDiv(windowWidth, static_cast<int>(ownerDpi), static_cast<int>(windowWidthDpi)),
-        ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
+        CW_USEDEFAULT, CW_USEDEFAULT, windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance,
+        this);
     return window != nullptr;
 }
 
@@ -115,17 +110,9 @@ void StructViewWindow::Destroy() {
     dragging = false;
 }
 
-LRESULT StructViewWindow::WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) window = hwnd;
-    if (msg == WM_NCDESTROY) {
-        LRESULT result = DefWindowProcW(hwnd, msg, wParam, lParam);
-        ForgetWindowOwner(hwnd);
-        window = nullptr;
-        openButton = reloadButton = closeButton = infoButton = cancelButton = nullptr;
-        infoEdit = messageEdit = nullptr;
-        return result;
-    }
-    return Handle(msg, wParam, lParam);
+void StructViewWindow::OnNcDestroy() {
+    openButton = reloadButton = closeButton = infoButton = cancelButton = nullptr;
+    infoEdit = messageEdit = nullptr;
 }
 
 LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -137,7 +124,7 @@ LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wPa
             return 0;
         }
         if (wParam == VK_F5) {
-            self->OnKey(VK_F5);
+            self->OnKey(VK_F5, 0);
             return 0;
         }
     }
@@ -206,9 +193,7 @@ int StructViewWindow::MeasureInfoHeight(int clientWidth) const {
     return (r.bottom - r.top) + metrics.Px(20);
 }
 
-int StructViewWindow::WindowWidth() const {
-    return MulDiv(windowWidth, static_cast<int>(dpi), static_cast<int>(windowWidthDpi));
-}
+int StructViewWindow::WindowWidth() const { return windowWidth.At(dpi); }
 
 std::array<int, 4> StructViewWindow::ButtonLabelWidths() const {
     std::array<int, 4> widths{};
@@ -229,9 +214,8 @@ std::array<int, 4> StructViewWindow::ButtonLabelWidths() const {
 }
 
 // Lengths follow the DPI: the fonts, the layout constants and the column widths the user set.
-void StructViewWindow::SetDpi(UINT newDpi) {
-    const UINT old = dpi;
-    dpi = newDpi == 0 ? kBaseDpi : newDpi;
+void StructViewWindow::ApplyDpi() {
+    const UINT old = std::exchange(metricsDpi, dpi);
     metrics = StructMetricsFor(dpi);
     if (old != dpi) {
         for (int& width : columnWidths) width = MulDiv(width, static_cast<int>(dpi), static_cast<int>(old));
@@ -471,99 +455,32 @@ void StructViewWindow::SetTheme(Theme newTheme) {
     if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
-LRESULT StructViewWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-    case WM_CREATE:
-        SetDpi(GetDpiForWindow(window));
-        CreateChildren();
-        ApplyFonts();
-        UpdateButtons();
-        Layout();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(window, &ps);
-        if (dc) Paint(dc);
-        EndPaint(window, &ps);
-        return 0;
-    }
-    case WM_SIZE:
-        if (wParam != SIZE_MAXIMIZED && wParam != SIZE_MINIMIZED) {
-            RECT outer{};
-            GetWindowRect(window, &outer);
-            windowWidth = std::max<int>(outer.right - outer.left, metrics.minTrackWidth);
-            windowWidthDpi = dpi;
-        }
-        if (wParam != SIZE_MINIMIZED) Layout();
-        return 0;
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        // Arrives before WM_CREATE too, with the metrics of 96 DPI.
-        info->ptMinTrackSize.x = metrics.minTrackWidth;
-        info->ptMinTrackSize.y = metrics.minTrackHeight;
-        return 0;
-    }
-    case WM_DPICHANGED: {
-        SetDpi(HIWORD(wParam));
-        ApplyFonts();
-        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
-        if (suggested)
-            SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                         suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
-        Layout();
-        return 0;
-    }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-    }
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED && OnButton(LOWORD(wParam))) return 0;
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        OnLeftDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), msg == WM_LBUTTONDBLCLK);
-        return 0;
-    case WM_MOUSEMOVE:
-        OnMouseMove(GET_X_LPARAM(lParam));
-        return 0;
-    case WM_LBUTTONUP:
-        OnLeftUp();
-        return 0;
-    case WM_CAPTURECHANGED:
-        dragging = false;
-        return 0;
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT && OnSetCursor()) return TRUE;
-        break;
-    case WM_KEYDOWN:
-        OnKey(static_cast<UINT>(wParam));
-        return 0;
-    case WM_COPY:
-        CopyToClipboard();
-        return 0;
-    case WM_MOUSEWHEEL:
-        OnMouseWheel(GET_WHEEL_DELTA_WPARAM(wParam));
-        return 0;
-    case WM_VSCROLL:
-        OnScroll(SB_VERT, LOWORD(wParam));
-        return 0;
-    case WM_HSCROLL:
-        OnScroll(SB_HORZ, LOWORD(wParam));
-        return 0;
-    case WM_CLOSE:
-        // The owner hides the panel and remembers that.
-        PostToOwner(WM_APP_STRUCT_VIEW_CLOSED);
-        return 0;
-    default:
-        break;
-    }
-    return DefWindowProcW(window, msg, wParam, lParam);
+bool StructViewWindow::OnCreate() {
+    ApplyDpi();
+    CreateChildren();
+    ApplyFonts();
+    UpdateButtons();
+    Layout();
+    return true;
 }
+
+void StructViewWindow::OnSize(UINT kind, int, int) {
+    windowWidth.Remember(window, kind, dpi, metrics.minTrackWidth);
+    if (kind != SIZE_MINIMIZED) Layout();
+}
+
+void StructViewWindow::OnMinMaxInfo(MINMAXINFO& info) const {
+    // Arrives before WM_CREATE too, with the metrics of 96 DPI.
+    info.ptMinTrackSize.x = metrics.minTrackWidth;
+    info.ptMinTrackSize.y = metrics.minTrackHeight;
+}
+
+void StructViewWindow::OnDpiChanged(UINT) {
+    ApplyDpi();
+    ApplyFonts();
+}
+
+// The owner hides the panel and remembers that.
+void StructViewWindow::OnClose() { PostToOwner(WM_APP_STRUCT_VIEW_CLOSED); }
 
 } // namespace ztr

@@ -7,6 +7,8 @@
 #include "structpattern/StructValueOptions.h"
 #include "base/GdiObjects.h"
 #include "structpattern/ui/StructViewLayout.h"
+#include "ui/SideWindowPlacement.h"
+#include "ui/WindowBase.h"
 
 #include <windows.h>
 
@@ -44,18 +46,15 @@ StructViewLabels LoadStructViewLabels();
 // The value-format popup: three submenus of two items numbered 1..6, the current choice checked.
 HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options);
 
-class StructViewWindow {
+class StructViewWindow : public WindowBase<StructViewWindow> {
 public:
     StructViewWindow() = default;
     ~StructViewWindow();
-    StructViewWindow(const StructViewWindow&) = delete;
-    StructViewWindow& operator=(const StructViewWindow&) = delete;
 
     // Creates the window (hidden) owned by owner; true when it exists afterwards.
     bool Create(HWND owner, HINSTANCE instance, const StructViewLabels& labels, Theme theme);
     // Destroys the window and its fonts; widths, options and the info toggle are kept.
     void Destroy();
-    HWND Window() const { return window; }
 
     void SetLabels(const StructViewLabels& newLabels);
     void ShowEmpty(const std::wstring& emptyMessage);
@@ -94,16 +93,23 @@ public:
     const StructMetrics& Metrics() const { return metrics; }
     bool InfoVisible() const { return infoVisible; }
     Theme CurrentTheme() const { return theme; }
-    UINT Dpi() const { return dpi; }
-
-    // For the window procedure.
-    LRESULT WindowMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
+    friend class WindowBase<StructViewWindow>;
     // Window, sizing and state (StructViewWindow.cpp)
     static LRESULT CALLBACK EditProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                           DWORD_PTR data);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool OnCreate();
+    void OnNcDestroy();
+    void OnSize(UINT kind, int width, int height);
+    void OnMinMaxInfo(MINMAXINFO& info) const;
+    void OnDpiChanged(UINT newDpi);
+    void AfterDpiChanged() { Layout(); }
+    LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
+    bool OnCommand(UINT id, UINT code, HWND) { return code == BN_CLICKED && OnButton(static_cast<int>(id)); }
+    void OnCaptureChanged() { dragging = false; }
+    void OnCopy() { CopyToClipboard(); }
+    void OnClose();
 
     bool IsBusy() const { return busyQuery && busyQuery(); }
     void PostToOwner(UINT msg, WPARAM wParam = 0) const;
@@ -118,29 +124,31 @@ private:
     void EnsureColumnMinimums();
     void SetSelection(int row);
     void ScrollRowIntoView(int row);
-    void SetDpi(UINT newDpi);
+    // Metrics and fonts for the window's DPI; column widths and scroll offsets follow it.
+    void ApplyDpi();
     std::array<int, 4> ButtonLabelWidths() const;
     int VisibleTableHeight() const;
     void InvalidateTable();
 
     // Painting (StructViewWindowPaint.cpp)
-    void Paint(HDC target);
+    void OnPaint(HDC target, const RECT& area);
+    void Draw(HDC dc, int w, int h);
+    void DrawTable(HDC dc, int w, int h, const PanelPalette& palette);
 
     // Input (StructViewWindowInput.cpp); OnButton and OnSetCursor answer whether they took the message.
     void OpenValueFormatMenu();
     bool OnButton(int id);
-    void OnLeftDown(int x, int y, bool doubleClick);
-    void OnMouseMove(int x);
-    void OnLeftUp();
-    bool OnSetCursor();
-    void OnMouseWheel(int delta);
-    void OnKey(UINT key);
-    void OnScroll(int bar, WORD request);
+    void OnLeftDown(POINT point, UINT keys, bool doubleClick);
+    void OnMouseMove(POINT point);
+    void OnLeftUp(POINT point);
+    bool OnSetCursor(HWND over, UINT hitTest);
+    void OnMouseWheel(int delta, UINT keys);
+    void OnKey(UINT key, LPARAM);
+    void OnScroll(int bar, WPARAM request);
 
-    HWND window = nullptr;
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
-    UINT dpi = 96;
+    UINT metricsDpi = kBaseDpi; // the DPI metrics, column widths and scroll offsets are for
     StructMetrics metrics;
     Theme theme = Theme::CoolSlate;
     StructViewLabels labels;
@@ -162,8 +170,7 @@ private:
     int dragColumn = -1;
     int dragStartX = 0;
     StructColumnWidths dragStartWidths = kStructColumnDefaults;
-    int windowWidth = 700;
-    UINT windowWidthDpi = 96; // the DPI windowWidth was measured at
+    RememberedWidth windowWidth{700, 96};
     bool infoVisible = false;
     bool inLayout = false;
     StructValueOptions options;

@@ -83,12 +83,13 @@ bool StructViewWindow::OnButton(int id) {
     }
 }
 
-void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
+void StructViewWindow::OnLeftDown(POINT point, UINT, bool doubleClick) {
+    const int x = point.x;
+    const int y = point.y;
     SetFocus(window);
     if (state == StructViewState::Rows) {
         const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight, metrics);
-        const POINT p{x, y};
-        if (PtInRect(&button, p)) {
+        if (PtInRect(&button, point)) {
             OpenValueFormatMenu();
             return;
         }
@@ -114,9 +115,10 @@ void StructViewWindow::OnLeftDown(int x, int y, bool doubleClick) {
     SetSelection(-1);
 }
 
-void StructViewWindow::OnMouseMove(int x) {
+void StructViewWindow::OnMouseMove(POINT point) {
     if (dragging && dragColumn >= 0) {
-        const int width = std::max(metrics.minimums[dragColumn], dragStartWidths[dragColumn] + (x - dragStartX));
+        const int width =
+            std::max(metrics.minimums[dragColumn], dragStartWidths[dragColumn] + (static_cast<int>(point.x) - dragStartX));
         if (width != columnWidths[dragColumn]) {
             columnWidths[dragColumn] = width;
             EnsureColumnMinimums();
@@ -126,14 +128,15 @@ void StructViewWindow::OnMouseMove(int x) {
     }
 }
 
-void StructViewWindow::OnLeftUp() {
+void StructViewWindow::OnLeftUp(POINT) {
     if (dragging) {
         dragging = false;
         ReleaseCapture();
     }
 }
 
-bool StructViewWindow::OnSetCursor() {
+bool StructViewWindow::OnSetCursor(HWND, UINT hitTest) {
+    if (hitTest != HTCLIENT) return false;
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(window, &p);
@@ -145,14 +148,14 @@ bool StructViewWindow::OnSetCursor() {
     return false;
 }
 
-void StructViewWindow::OnMouseWheel(int delta) {
+void StructViewWindow::OnMouseWheel(int delta, UINT) {
     if (delta != 0) {
         const int notches = std::max((std::abs(delta) + WHEEL_DELTA - 1) / WHEEL_DELTA, 1);
         ScrollTo(scrollX, scrollY + (delta > 0 ? -metrics.Px(48) : metrics.Px(48)) * notches);
     }
 }
 
-void StructViewWindow::OnKey(UINT key) {
+void StructViewWindow::OnKey(UINT key, LPARAM) {
     const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
     const int count = static_cast<int>(rows.size());
     switch (key) {
@@ -191,7 +194,8 @@ void StructViewWindow::OnKey(UINT key) {
     }
 }
 
-void StructViewWindow::OnScroll(int bar, WORD request) {
+void StructViewWindow::OnScroll(int bar, WPARAM scrollWParam) {
+    const WORD request = LOWORD(scrollWParam);
     SCROLLINFO si{};
     si.cbSize = sizeof(si);
     si.fMask = SIF_ALL;

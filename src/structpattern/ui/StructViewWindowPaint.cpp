@@ -31,17 +31,14 @@ void DrawCell(HDC dc, const std::wstring& text, RECT r) {
 
 } // namespace
 
-void StructViewWindow::Paint(HDC target) {
+void StructViewWindow::OnPaint(HDC target, const RECT&) {
     RECT client{};
     GetClientRect(window, &client);
-    const int w = client.right;
-    const int h = client.bottom;
-    if (w <= 0 || h <= 0) return;
-    UniqueMemoryDc memory(CreateCompatibleDC(target));
-    UniqueBitmap bitmap(CreateCompatibleBitmap(target, w, h));
-    if (!memory || !bitmap) return;
-    ScopedSelection keepBitmap(memory.Get(), bitmap.Get());
-    HDC dc = memory.Get();
+    PaintBuffered(target, client.right, client.bottom, [&](HDC dc) { Draw(dc, client.right, client.bottom); });
+}
+
+void StructViewWindow::Draw(HDC dc, int w, int h) {
+    const RECT client{0, 0, w, h};
     const PanelPalette palette = PanelPaletteFor(theme);
     const int info = infoHeight;
 
@@ -70,7 +67,13 @@ void StructViewWindow::Paint(HDC target) {
         SetBkMode(dc, TRANSPARENT);
     }
 
-    if (state == StructViewState::Rows) {
+    if (state == StructViewState::Rows) DrawTable(dc, w, h, palette);
+}
+
+// The column header with the value-format button, and the visible rows.
+void StructViewWindow::DrawTable(HDC dc, int w, int h, const PanelPalette& palette) {
+    const int info = infoHeight;
+    {
         const int headerTop = metrics.headerTop + info;
         const int tableTop = metrics.tableTop + info;
         FillRect(dc, RECT{0, headerTop, w, tableTop}, palette.header);
@@ -124,7 +127,6 @@ void StructViewWindow::Paint(HDC target) {
         }
         SelectClipRgn(dc, nullptr);
     }
-    BitBlt(target, 0, 0, w, h, dc, 0, 0, SRCCOPY);
 }
 
 } // namespace ztr
