@@ -281,23 +281,13 @@ namespace ztr {
 std::optional<std::uint64_t> ComputeFoldedSearchStart(const IReadOnlyDocument& document, const FoldedPattern& pattern,
                                                       SearchDirection direction, std::uint64_t caret,
                                                       const SearchSelection& selection) {
-    if (!selection.exists) return caret;
-    const std::uint64_t lo = std::min(selection.anchor, selection.active);
-    const std::uint64_t hi = std::max(selection.anchor, selection.active);
-    bool matches = false;
-    if (hi - lo + 1 <= pattern.MaxLength()) {
-        const ByteBlock block = document.Read(lo, hi - lo + 1);
-        matches = block.bytes.size() == hi - lo + 1 &&
-                  pattern.MatchAt(block.bytes.data(), block.bytes.size()) == block.bytes.size();
-    }
-    if (!matches) return lo;
-    if (direction == SearchDirection::Next) {
-        const std::uint64_t size = document.Size();
-        if (size == 0 || lo >= size - 1) return std::nullopt;
-        return lo + 1;
-    }
-    if (lo == 0) return std::nullopt;
-    return lo - 1;
+    return SearchStartFromSelection(document, direction, caret, selection,
+                                    [&](std::uint64_t lo, std::uint64_t length) {
+                                        if (length > pattern.MaxLength()) return false;
+                                        const ByteBlock block = document.Read(lo, length);
+                                        return block.bytes.size() == length &&
+                                               pattern.MatchAt(block.bytes.data(), block.bytes.size()) == length;
+                                    });
 }
 
 } // namespace ztr

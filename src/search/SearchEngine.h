@@ -57,5 +57,9 @@ struct SearchSelection {
 std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
                                                 const std::vector<std::uint8_t>& pattern, SearchDirection direction,
                                                 std::uint64_t caret, const SearchSelection& selection);
+// The rule both kinds of pattern share; `isHit(lo, length)` says whether the selected bytes are a hit.
+std::optional<std::uint64_t> SearchStartFromSelection(
+    const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret, const SearchSelection& selection,
+    const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit);
 
 } // namespace ztr

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "structpattern/TypeSizes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,15 +35,7 @@ struct StructLayout {
 };
 
 // A loaded pattern file; immutable once loaded and shared between threads.
-struct StructPatternFile {
-    std::uint64_t sizeof_short = 2;
-    std::uint64_t sizeof_int = 4;
-    std::uint64_t sizeof_long = 8;
-    std::uint64_t sizeof_long_long = 8;
-    std::uint64_t sizeof_float = 4;
-    std::uint64_t sizeof_double = 8;
-    std::uint64_t pointer_size = 8;
-    std::uint64_t member_align = 8;
+struct StructPatternFile : TypeSizes {
     std::wstring entryName;
     bool entryImplicit = false;
     std::vector<StructLayout> layouts;

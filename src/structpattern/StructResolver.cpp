@@ -15,7 +15,7 @@ constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
 struct BuiltinRule {
     std::wstring_view name;
-    std::uint64_t ParseState::*sizeField; // null: fixed size
+    std::uint64_t TypeSizes::*sizeField; // null: fixed size
     std::uint64_t fixedSize;
     ValueKind kind;
 };
@@ -26,26 +26,26 @@ const BuiltinRule kBuiltins[] = {
     {L"unsigned char", nullptr, 1, ValueKind::Integer},
     {L"int8_t", nullptr, 1, ValueKind::Integer},
     {L"uint8_t", nullptr, 1, ValueKind::Integer},
-    {L"short", &ParseState::sizeof_short, 0, ValueKind::Integer},
-    {L"signed short", &ParseState::sizeof_short, 0, ValueKind::Integer},
-    {L"unsigned short", &ParseState::sizeof_short, 0, ValueKind::Integer},
+    {L"short", &TypeSizes::sizeof_short, 0, ValueKind::Integer},
+    {L"signed short", &TypeSizes::sizeof_short, 0, ValueKind::Integer},
+    {L"unsigned short", &TypeSizes::sizeof_short, 0, ValueKind::Integer},
     {L"int16_t", nullptr, 2, ValueKind::Integer},
     {L"uint16_t", nullptr, 2, ValueKind::Integer},
-    {L"int", &ParseState::sizeof_int, 0, ValueKind::Integer},
-    {L"signed int", &ParseState::sizeof_int, 0, ValueKind::Integer},
-    {L"unsigned int", &ParseState::sizeof_int, 0, ValueKind::Integer},
+    {L"int", &TypeSizes::sizeof_int, 0, ValueKind::Integer},
+    {L"signed int", &TypeSizes::sizeof_int, 0, ValueKind::Integer},
+    {L"unsigned int", &TypeSizes::sizeof_int, 0, ValueKind::Integer},
     {L"int32_t", nullptr, 4, ValueKind::Integer},
     {L"uint32_t", nullptr, 4, ValueKind::Integer},
-    {L"long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"signed long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"unsigned long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
-    {L"signed long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
-    {L"unsigned long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
+    {L"long", &TypeSizes::sizeof_long, 0, ValueKind::Integer},
+    {L"signed long", &TypeSizes::sizeof_long, 0, ValueKind::Integer},
+    {L"unsigned long", &TypeSizes::sizeof_long, 0, ValueKind::Integer},
+    {L"long long", &TypeSizes::sizeof_long_long, 0, ValueKind::Integer},
+    {L"signed long long", &TypeSizes::sizeof_long_long, 0, ValueKind::Integer},
+    {L"unsigned long long", &TypeSizes::sizeof_long_long, 0, ValueKind::Integer},
     {L"int64_t", nullptr, 8, ValueKind::Integer},
     {L"uint64_t", nullptr, 8, ValueKind::Integer},
-    {L"float", &ParseState::sizeof_float, 0, ValueKind::Float},
-    {L"double", &ParseState::sizeof_double, 0, ValueKind::Double},
+    {L"float", &TypeSizes::sizeof_float, 0, ValueKind::Float},
+    {L"double", &TypeSizes::sizeof_double, 0, ValueKind::Double},
     {L"void", nullptr, 0, ValueKind::Integer},
 };
 
@@ -338,14 +338,7 @@ bool ResolveStructs(const ParseState& state, StructPatternFile& out, std::wstrin
         if (!layouter.LayoutStruct(index, error)) return false;
     }
 
-    out.sizeof_short = state.sizeof_short;
-    out.sizeof_int = state.sizeof_int;
-    out.sizeof_long = state.sizeof_long;
-    out.sizeof_long_long = state.sizeof_long_long;
-    out.sizeof_float = state.sizeof_float;
-    out.sizeof_double = state.sizeof_double;
-    out.pointer_size = state.pointer_size;
-    out.member_align = state.member_align;
+    static_cast<TypeSizes&>(out) = state;
     out.layouts = layouter.TakeLayouts();
     return true;
 }
