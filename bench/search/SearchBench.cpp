@@ -239,7 +239,7 @@ int main() {
                         static_cast<double>(kSize) / (1 << 20) / grepTime.min, said.c_str());
         }
         const Timing* g = grepRan ? &grepTime : nullptr;
-        const ztr::SearchDialogResult query{static_cast<std::uint32_t>(ztr::SearchKind::Hex), HexQuery(pattern)};
+        const ztr::SearchDialogResult query{ztr::SearchKind::Hex, HexQuery(pattern)};
         for (const ztr::SearchDirection direction : {ztr::SearchDirection::Next, ztr::SearchDirection::Previous}) {
             const bool forward = direction == ztr::SearchDirection::Next;
             const Timing engine = Rounds(kRounds, [&] {

@@ -215,7 +215,7 @@ namespace {
 
 FoldedHit Hit(SearchStatus status, std::uint64_t position = 0, std::uint64_t length = 0) {
     FoldedHit hit;
-    hit.outcome.status = static_cast<std::uint32_t>(status);
+    hit.outcome.status = status;
     hit.outcome.found = status == SearchStatus::Found;
     hit.outcome.position = hit.outcome.found ? position : 0;
     hit.length = hit.outcome.found ? length : 0;

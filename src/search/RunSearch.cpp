@@ -114,7 +114,7 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return outcome;
     SetSearchDialogNote(dialog, std::wstring());
 
-    const bool isText = result.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool isText = result.kind == SearchKind::Text;
     const bool folded = isText && !result.matchCase;
     const std::wstring query = TrimSearchQuery(result.query);
     std::optional<std::vector<std::uint8_t>> pattern;
@@ -178,15 +178,15 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     };
     bool wrapped = false;
     if (start) outcome = search(*start);
-    if (result.wrapAround && size > 0 && outcome.status == static_cast<std::uint32_t>(SearchStatus::NotFound)) {
+    if (result.wrapAround && size > 0 && outcome.status == SearchStatus::NotFound) {
         // From the other end; a hit found there lies before the start (Next) or after it (Previous).
         outcome = search(direction == SearchDirection::Next ? 0 : size - 1);
         wrapped = outcome.found;
     }
     if (searches) SetSearchState(host, false, std::wstring());
 
-    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled)) return outcome;
-    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Found)) {
+    if (outcome.status == SearchStatus::Cancelled) return outcome;
+    if (outcome.status == SearchStatus::Found) {
         host.view->SelectRange(outcome.position, outcome.position + hitLength - 1);
         if (wrapped)
             SetSearchDialogNote(dialog,
@@ -216,10 +216,10 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
         host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
     // The newest query of the history, which Find Next repeats too, is where the user left off.
     std::wstring lastQuery;
-    auto lastKind = static_cast<std::uint32_t>(SearchKind::Hex);
+    SearchKind lastKind = SearchKind::Hex;
     if (!history.empty()) {
         lastQuery = history.front().query;
-        if (history.front().kind == kSearchKindText) lastKind = static_cast<std::uint32_t>(SearchKind::Text);
+        lastKind = SearchKindFromName(history.front().kind);
     }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
@@ -276,7 +276,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
         return;
     }
 
-    const bool isText = find.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool isText = find.kind == SearchKind::Text;
     const bool folded = isText && !find.matchCase;
     const std::wstring query = TrimSearchQuery(find.query);
     std::optional<std::vector<std::uint8_t>> exact;
@@ -297,7 +297,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     }
 
     // An empty replacement deletes the hits.
-    const bool replaceIsText = replace.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool replaceIsText = replace.kind == SearchKind::Text;
     std::vector<std::uint8_t> with;
     if (replaceIsText ? !replace.text.empty() : !TrimSearchQuery(replace.text).empty()) {
         const auto bytes = replaceIsText ? EncodeText(replace.text, host.encoding) : ParseHexQuery(replace.text);

@@ -22,7 +22,7 @@ int HexDigitValue(wchar_t c) {
 
 SearchOutcome Outcome(SearchStatus status, std::uint64_t position = 0) {
     SearchOutcome o;
-    o.status = static_cast<std::uint32_t>(status);
+    o.status = status;
     o.found = status == SearchStatus::Found;
     o.position = o.found ? position : 0;
     return o;

@@ -15,14 +15,14 @@ enum class SearchDirection : std::uint32_t { Previous = 1, Next = 2 };
 enum class SearchStatus : std::uint32_t { Found = 0, NotFound = 1, Cancelled = 2 };
 
 struct SearchDialogResult {
-    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Text);
+    SearchKind kind = SearchKind::Text;
     std::wstring query;
     bool matchCase = true;   // text only: false folds case in the search encoding
     bool wrapAround = false; // on reaching an end, go on from the other one
 };
 
 struct SearchOutcome {
-    std::uint32_t status = static_cast<std::uint32_t>(SearchStatus::NotFound);
+    SearchStatus status = SearchStatus::NotFound;
     std::uint64_t position = 0;
     bool found = false;
 };
