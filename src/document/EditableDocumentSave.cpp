@@ -349,7 +349,8 @@ bool EditableDocument::SaveTransaction::LockSource() {
 bool EditableDocument::SaveTransaction::LockSourceAsItIsNow() {
     ownLock.Lock(doc.source.Handle());
     fromOwnHandle = true;
-    if (UniqueHandle named = OpenLockedIfPossible(destination); named && SameFileObject(named.Get(), doc.source.Handle())) {
+    if (UniqueHandle named = OpenLockedIfPossible(destination);
+        named && SameFileObject(named.Get(), doc.source.Handle())) {
         sameFile = true;
         srcLock = std::move(named);
     }

@@ -281,13 +281,11 @@ namespace ztr {
 std::optional<std::uint64_t> ComputeFoldedSearchStart(const IReadOnlyDocument& document, const FoldedPattern& pattern,
                                                       SearchDirection direction, std::uint64_t caret,
                                                       const SearchSelection& selection) {
-    return SearchStartFromSelection(document, direction, caret, selection,
-                                    [&](std::uint64_t lo, std::uint64_t length) {
-                                        if (length > pattern.MaxLength()) return false;
-                                        const ByteBlock block = document.Read(lo, length);
-                                        return block.bytes.size() == length &&
-                                               pattern.MatchAt(block.bytes.data(), block.bytes.size()) == length;
-                                    });
+    return SearchStartFromSelection(document, direction, caret, selection, [&](std::uint64_t lo, std::uint64_t length) {
+        if (length > pattern.MaxLength()) return false;
+        const ByteBlock block = document.Read(lo, length);
+        return block.bytes.size() == length && pattern.MatchAt(block.bytes.data(), block.bytes.size()) == length;
+    });
 }
 
 } // namespace ztr

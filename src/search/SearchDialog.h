@@ -98,8 +98,7 @@ struct SearchDialogState {
 SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
                               const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
                               std::uint32_t maxQueryLength, const SearchOptions& options,
-                              const SearchCallback& callback,
-                              SearchKind initialKind = SearchKind::Hex);
+                              const SearchCallback& callback, SearchKind initialKind = SearchKind::Hex);
 
 // The same dialog with a replacement and the Replace and Replace All buttons (no Previous).
 SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,

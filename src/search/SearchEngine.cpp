@@ -152,17 +152,17 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
 std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
                                                 const std::vector<std::uint8_t>& pattern, SearchDirection direction,
                                                 std::uint64_t caret, const SearchSelection& selection) {
-    return SearchStartFromSelection(document, direction, caret, selection,
-                                    [&](std::uint64_t lo, std::uint64_t length) {
-                                        if (length != pattern.size()) return false;
-                                        std::vector<std::uint8_t> selected(pattern.size());
-                                        return document.ReadInto(lo, selected) == pattern.size() && selected == pattern;
-                                    });
+    return SearchStartFromSelection(document, direction, caret, selection, [&](std::uint64_t lo, std::uint64_t length) {
+        if (length != pattern.size()) return false;
+        std::vector<std::uint8_t> selected(pattern.size());
+        return document.ReadInto(lo, selected) == pattern.size() && selected == pattern;
+    });
 }
 
-std::optional<std::uint64_t> SearchStartFromSelection(
-    const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret, const SearchSelection& selection,
-    const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit) {
+std::optional<std::uint64_t>
+SearchStartFromSelection(const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret,
+                         const SearchSelection& selection,
+                         const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit) {
     if (!selection.exists) return caret;
     const std::uint64_t lo = std::min(selection.anchor, selection.active);
     const std::uint64_t hi = std::max(selection.anchor, selection.active);

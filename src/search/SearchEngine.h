@@ -58,8 +58,9 @@ std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& documen
                                                 const std::vector<std::uint8_t>& pattern, SearchDirection direction,
                                                 std::uint64_t caret, const SearchSelection& selection);
 // The rule both kinds of pattern share; `isHit(lo, length)` says whether the selected bytes are a hit.
-std::optional<std::uint64_t> SearchStartFromSelection(
-    const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret, const SearchSelection& selection,
-    const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit);
+std::optional<std::uint64_t>
+SearchStartFromSelection(const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret,
+                         const SearchSelection& selection,
+                         const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit);
 
 } // namespace ztr

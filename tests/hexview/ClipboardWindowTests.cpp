@@ -392,7 +392,9 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
     for (ClipboardPhase phase : {ClipboardPhase::Transferring, ClipboardPhase::Committing}) {
         SCOPED_TRACE(static_cast<int>(phase));
         reports.clear();
-        CancelWhen([phase](const ClipboardProgress& p) { return p.phase == phase && (phase == ClipboardPhase::Committing || p.done > 0); });
+        CancelWhen([phase](const ClipboardProgress& p) {
+            return p.phase == phase && (phase == ClipboardPhase::Committing || p.done > 0);
+        });
         EXPECT_FALSE(View().RunClipboardOperation(false, false));
         ASSERT_NE(Finished(), nullptr);
         EXPECT_TRUE(Finished()->cancelled);
@@ -421,8 +423,12 @@ TEST_P(ClipboardCancel, CancelledPasteLeavesTheDocument) {
     };
     const Moment moments[] = {
         {"opening", [](const ClipboardProgress& p) { return p.total == 1; }},
-        {"counting", [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Transferring && p.done > 0 && p.done < p.total / 2; }},
-        {"converting", [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Transferring && p.done > p.total / 2; }},
+        {"counting",
+         [](const ClipboardProgress& p) {
+             return p.phase == ClipboardPhase::Transferring && p.done > 0 && p.done < p.total / 2;
+         }},
+        {"converting",
+         [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Transferring && p.done > p.total / 2; }},
         {"applying", [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Committing; }},
     };
     for (const Moment& m : moments) {
@@ -484,7 +490,9 @@ TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges) {
     };
     ASSERT_TRUE(View().RunClipboardOperation(true, false));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.phase == ClipboardPhase::Finished; }), 1);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const auto& r) { return r.phase == ClipboardPhase::Finished; }),
+              1);
     EXPECT_EQ(ClipboardText(), L"42 42 42 42 42 42 42 42 42 42");
     EXPECT_EQ(document.Size(), (3u << 20) - 10); // the cut went to the same document
     EXPECT_TRUE(View().Editable());
