@@ -10,16 +10,8 @@ namespace ztr {
 namespace {
 
 bool IsDoubleByte(EncodingId encoding) {
-    switch (encoding) {
-    case EncodingId::ShiftJis:
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk:
-        return true;
-    default:
-        return false;
-    }
+    const EncodingFamily family = FamilyOf(encoding);
+    return family == EncodingFamily::ShiftJis || family == EncodingFamily::DoubleByte;
 }
 
 // One code point at data[0]; its length in bytes, 0 for a malformed or cut sequence.

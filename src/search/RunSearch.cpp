@@ -89,14 +89,11 @@ private:
 } // namespace
 
 std::uint32_t SearchQueryLengthLimit(EncodingId encoding) {
-    switch (encoding) {
-    case EncodingId::Utf16Le:
-    case EncodingId::Utf16Be:
-    case EncodingId::ShiftJis:
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk:
+    switch (FamilyOf(encoding)) {
+    case EncodingFamily::Utf16Le:
+    case EncodingFamily::Utf16Be:
+    case EncodingFamily::ShiftJis:
+    case EncodingFamily::DoubleByte:
         return 2048;
     default:
         return 4096;

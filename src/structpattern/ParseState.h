@@ -1,7 +1,7 @@
 #pragma once
 
 #include "structpattern/PatternToken.h"
-#include "structpattern/TypeSizes.h"
+#include "structpattern/StructPatternFile.h"
 
 #include <cstdint>
 #include <stop_token>
