@@ -86,6 +86,48 @@ private:
     bool keepGoing = true;
 };
 
+void SaveOptions(SearchHost& host, bool matchCase, bool wrapAround) {
+    if (host.settings == nullptr ||
+        (host.settings->searchMatchCase == matchCase && host.settings->searchWrapAround == wrapAround))
+        return;
+    host.settings->searchMatchCase = matchCase;
+    host.settings->searchWrapAround = wrapAround;
+    host.settings->appVersion = kAppVersion;
+    if (host.saveSettings) host.saveSettings();
+}
+
+// The texts both dialogs show; each adds its own buttons.
+SearchDialogTexts CommonDialogTexts(const char* titleKey) {
+    SearchDialogTexts texts;
+    texts.title = LookupText(titleKey);
+    texts.typeLabel = LookupText("dialog.search.type");
+    texts.queryLabel = LookupText("dialog.search.query");
+    texts.close = LookupText("dialog.common.close");
+    texts.next = LookupText("dialog.search.next");
+    texts.hexType = LookupText("dialog.search.type.hex");
+    texts.textType = LookupText("dialog.search.type.text");
+    texts.matchCase = LookupText("dialog.search.match_case");
+    texts.wrapAround = LookupText("dialog.search.wrap_around");
+    return texts;
+}
+
+std::vector<SearchHistoryEntry> StoredHistory(const SearchHost& host) {
+    return host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+}
+
+SearchOptions StoredOptions(const SearchHost& host) {
+    SearchOptions options;
+    if (host.settings != nullptr) {
+        options.matchCase = host.settings->searchMatchCase;
+        options.wrapAround = host.settings->searchWrapAround;
+    }
+    return options;
+}
+
+void FocusView(const SearchHost& host) {
+    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+}
+
 } // namespace
 
 std::uint32_t SearchQueryLengthLimit(EncodingId encoding) {
@@ -198,19 +240,9 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
 
 void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     if (host.document == nullptr || !host.document->IsOpen()) return;
-    SearchDialogTexts texts;
-    texts.title = LookupText("dialog.search.title");
-    texts.typeLabel = LookupText("dialog.search.type");
-    texts.queryLabel = LookupText("dialog.search.query");
-    texts.close = LookupText("dialog.common.close");
+    SearchDialogTexts texts = CommonDialogTexts("dialog.search.title");
     texts.previous = LookupText("dialog.search.previous");
-    texts.next = LookupText("dialog.search.next");
-    texts.hexType = LookupText("dialog.search.type.hex");
-    texts.textType = LookupText("dialog.search.type.text");
-    texts.matchCase = LookupText("dialog.search.match_case");
-    texts.wrapAround = LookupText("dialog.search.wrap_around");
-    const std::vector<SearchHistoryEntry> history =
-        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+    const std::vector<SearchHistoryEntry> history = StoredHistory(host);
     // The newest query of the history, which Find Next repeats too, is where the user left off.
     std::wstring lastQuery;
     SearchKind lastKind = SearchKind::Hex;
@@ -220,42 +252,21 @@ void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
-    SearchOptions options;
-    if (host.settings != nullptr) {
-        options.matchCase = host.settings->searchMatchCase;
-        options.wrapAround = host.settings->searchWrapAround;
-    }
     const SearchOptions chosen = RunSearchDialog(
-        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding), options,
+        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding), StoredOptions(host),
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
         lastKind);
     // Options changed without a search afterwards are kept too.
-    if (host.settings != nullptr &&
-        (host.settings->searchMatchCase != chosen.matchCase || host.settings->searchWrapAround != chosen.wrapAround)) {
-        host.settings->searchMatchCase = chosen.matchCase;
-        host.settings->searchWrapAround = chosen.wrapAround;
-        host.settings->appVersion = kAppVersion;
-        if (host.saveSettings) host.saveSettings();
-    }
-    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+    SaveOptions(host, chosen.matchCase, chosen.wrapAround);
+    FocusView(host);
 }
 
 } // namespace ztr
 
 namespace ztr {
 namespace {
-
-void SaveOptions(SearchHost& host, bool matchCase, bool wrapAround) {
-    if (host.settings == nullptr ||
-        (host.settings->searchMatchCase == matchCase && host.settings->searchWrapAround == wrapAround))
-        return;
-    host.settings->searchMatchCase = matchCase;
-    host.settings->searchWrapAround = wrapAround;
-    host.settings->appVersion = kAppVersion;
-    if (host.saveSettings) host.saveSettings();
-}
 
 std::wstring CountText(const SearchHost& host, std::uint64_t count) {
     return host.formatCount ? host.formatCount(count) : std::to_wstring(count);
@@ -386,30 +397,14 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
 
 void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     if (host.document == nullptr || !host.document->IsOpen()) return;
-    SearchDialogTexts texts;
-    texts.title = LookupText("dialog.replace.title");
-    texts.typeLabel = LookupText("dialog.search.type");
-    texts.queryLabel = LookupText("dialog.search.query");
-    texts.close = LookupText("dialog.common.close");
-    texts.next = LookupText("dialog.search.next");
-    texts.hexType = LookupText("dialog.search.type.hex");
-    texts.textType = LookupText("dialog.search.type.text");
-    texts.matchCase = LookupText("dialog.search.match_case");
-    texts.wrapAround = LookupText("dialog.search.wrap_around");
+    SearchDialogTexts texts = CommonDialogTexts("dialog.replace.title");
     texts.replaceLabel = LookupText("dialog.replace.with");
     texts.replace = LookupText("dialog.replace.replace");
     texts.replaceAll = LookupText("dialog.replace.replace_all");
-    const std::vector<SearchHistoryEntry> history =
-        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
-    SearchOptions options;
-    if (host.settings != nullptr) {
-        options.matchCase = host.settings->searchMatchCase;
-        options.wrapAround = host.settings->searchWrapAround;
-    }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
     const SearchOptions chosen = RunReplaceDialog(
-        owner, instance, texts, history, SearchQueryLengthLimit(host.encoding), options,
+        owner, instance, texts, StoredHistory(host), SearchQueryLengthLimit(host.encoding), StoredOptions(host),
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
@@ -417,7 +412,7 @@ void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
             RunReplace(captured, find, replace, all, dialog);
         });
     SaveOptions(host, chosen.matchCase, chosen.wrapAround);
-    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+    FocusView(host);
 }
 
 } // namespace ztr
