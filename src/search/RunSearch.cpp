@@ -124,6 +124,14 @@ SearchOptions StoredOptions(const SearchHost& host) {
     return options;
 }
 
+SearchSelection ViewSelection(const HexView& view) {
+    SearchSelection selection;
+    selection.exists = view.HasSelection();
+    selection.anchor = view.SelectionFirst();
+    selection.active = view.SelectionLast();
+    return selection;
+}
+
 void FocusView(const SearchHost& host) {
     if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
@@ -174,21 +182,10 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     }
 
     AddSearchHistory(host, SearchKindName(result.kind), query);
-    if (host.settings != nullptr) {
-        if (host.settings->searchMatchCase != result.matchCase ||
-            host.settings->searchWrapAround != result.wrapAround) {
-            host.settings->searchMatchCase = result.matchCase;
-            host.settings->searchWrapAround = result.wrapAround;
-            host.settings->appVersion = kAppVersion;
-            if (host.saveSettings) host.saveSettings();
-        }
-        SetSearchDialogHistory(dialog, host.settings->searchHistory);
-    }
+    SaveOptions(host, result.matchCase, result.wrapAround);
+    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
 
-    SearchSelection selection;
-    selection.exists = host.view->HasSelection();
-    selection.anchor = host.view->SelectionFirst();
-    selection.active = host.view->SelectionLast();
+    const SearchSelection selection = ViewSelection(*host.view);
     const auto start =
         folded ? ComputeFoldedSearchStart(*host.document, *foldedPattern, direction, host.view->Caret(), selection)
                : ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
