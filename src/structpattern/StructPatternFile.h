@@ -8,6 +8,32 @@
 
 namespace ztr {
 
+enum class ValueKind : std::uint32_t { Integer = 0, Float = 1, Double = 2, Struct = 3 };
+
+// One member of a laid-out struct, or an alignment gap ("<padding>").
+struct LayoutRow {
+    std::wstring name;
+    std::wstring typeText;
+    std::wstring normalizedType;
+    std::wstring structName; // set when the member's type is a struct
+    ValueKind kind = ValueKind::Integer;
+    std::uint64_t offset = 0;
+    std::uint64_t elementSize = 0;
+    std::uint64_t totalSize = 0;
+    std::uint64_t elementCount = 1;
+    bool flexible = false;
+    bool gap = false;
+    bool pointer = false;
+    bool isSigned = false;
+};
+
+struct StructLayout {
+    std::wstring name;
+    std::vector<LayoutRow> rows;
+    std::uint64_t size = 0;
+    std::uint64_t alignment = 1;
+};
+
 // The sizes of the built-in types and the packing, as a pattern file's directives set them; the values
 // here hold where a file sets none.
 struct TypeSizes {
@@ -38,32 +64,6 @@ inline const TypeSizeDirective kTypeSizeDirectives[] = {
     {L"sizeof_double", &TypeSizes::sizeof_double, {4, 8, 16}},
     {L"pointer_size", &TypeSizes::pointer_size, {1, 2, 4, 8, 16}},
     {L"member_align", &TypeSizes::member_align, {0, 4, 8}},
-};
-
-enum class ValueKind : std::uint32_t { Integer = 0, Float = 1, Double = 2, Struct = 3 };
-
-// One member of a laid-out struct, or an alignment gap ("<padding>").
-struct LayoutRow {
-    std::wstring name;
-    std::wstring typeText;
-    std::wstring normalizedType;
-    std::wstring structName; // set when the member's type is a struct
-    ValueKind kind = ValueKind::Integer;
-    std::uint64_t offset = 0;
-    std::uint64_t elementSize = 0;
-    std::uint64_t totalSize = 0;
-    std::uint64_t elementCount = 1;
-    bool flexible = false;
-    bool gap = false;
-    bool pointer = false;
-    bool isSigned = false;
-};
-
-struct StructLayout {
-    std::wstring name;
-    std::vector<LayoutRow> rows;
-    std::uint64_t size = 0;
-    std::uint64_t alignment = 1;
 };
 
 // A loaded pattern file; immutable once loaded and shared between threads.
