@@ -77,7 +77,7 @@ ztr_install_dependencies() {
 ztr_prepare_build() {
     local root="$1" build="$2"
     ztr_install_dependencies
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZTR_WARNINGS_AS_ERRORS=ON \
           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" ||
         ztr_fail "configuring the build in $build failed (CMake's message above)." "remove $build and run again"
 }

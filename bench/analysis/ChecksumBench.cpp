@@ -41,8 +41,7 @@ double TimeOne(const ztr::FileViewModel& file, ztr::ChecksumAlgorithm algorithm)
 // Negative when that fails.
 double TimeSha256sum(const std::wstring& windowsPath) {
     using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = reinterpret_cast<UnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    const auto toUnix = ztr::bench::WineFunction<UnixName>("wine_get_unix_file_name");
     if (toUnix == nullptr) return -1;
     char* unixPath = toUnix(windowsPath.c_str());
     if (unixPath == nullptr) return -1;

@@ -26,8 +26,7 @@ constexpr std::uint64_t kSize = 1ull << 30;
 // wait for a native process, so the shell leaves a marker file that is polled for.
 void SettleDisk() {
     using DosName = wchar_t*(CDECL*)(const char*);
-    const auto dos =
-        reinterpret_cast<DosName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name"));
+    const auto dos = ztr::bench::WineFunction<DosName>("wine_get_dos_file_name");
     if (!dos) return;
     wchar_t* shell = dos("/bin/sh");
     wchar_t* marker = dos("/tmp/ztr-save-bench-synced");

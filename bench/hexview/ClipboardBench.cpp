@@ -88,8 +88,9 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected) {
     double start = 0, firstStep = 0, applying = 0;
     view.SetClipboardProgressCallback([&](const ztr::ClipboardProgress& p) {
         // Paste: the first report is before the clipboard is opened, the second after its text was fetched.
-        if (p.phase == 0 && p.total != 1 && firstStep == 0) firstStep = ztr::bench::Now();
-        if (p.phase == 1) applying = ztr::bench::Now();
+        if (p.phase == ztr::ClipboardPhase::Transferring && p.total != 1 && firstStep == 0)
+            firstStep = ztr::bench::Now();
+        if (p.phase == ztr::ClipboardPhase::Committing) applying = ztr::bench::Now();
         return true;
     });
     const PROCESS_MEMORY_COUNTERS before = MemoryNow();

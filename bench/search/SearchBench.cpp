@@ -74,8 +74,7 @@ using UnixName = char*(CDECL*)(const wchar_t*);
 using DosName = wchar_t*(CDECL*)(const char*);
 
 std::string UnixPath(const std::wstring& path) {
-    const auto convert =
-        reinterpret_cast<UnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    const auto convert = ztr::bench::WineFunction<UnixName>("wine_get_unix_file_name");
     if (!convert) return {};
     char* unix = convert(path.c_str());
     if (!unix) return {};
@@ -85,8 +84,7 @@ std::string UnixPath(const std::wstring& path) {
 }
 
 std::wstring DosPath(const char* path) {
-    const auto convert =
-        reinterpret_cast<DosName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name"));
+    const auto convert = ztr::bench::WineFunction<DosName>("wine_get_dos_file_name");
     if (!convert) return {};
     wchar_t* dos = convert(path);
     if (!dos) return {};
@@ -239,7 +237,7 @@ int main() {
                         static_cast<double>(kSize) / (1 << 20) / grepTime.min, said.c_str());
         }
         const Timing* g = grepRan ? &grepTime : nullptr;
-        const ztr::SearchDialogResult query{static_cast<std::uint32_t>(ztr::SearchKind::Hex), HexQuery(pattern)};
+        const ztr::SearchDialogResult query{ztr::SearchKind::Hex, HexQuery(pattern)};
         for (const ztr::SearchDirection direction : {ztr::SearchDirection::Next, ztr::SearchDirection::Previous}) {
             const bool forward = direction == ztr::SearchDirection::Next;
             const Timing engine = Rounds(kRounds, [&] {

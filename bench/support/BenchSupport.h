@@ -66,4 +66,11 @@ inline bool CreateRandomFile(const std::wstring& path, std::uint64_t size) {
     return true;
 }
 
+// One of Wine's own kernel32 functions (its path conversions); null on Windows.
+template <typename Function>
+Function WineFunction(const char* name) {
+    // By way of a data pointer: GCC reads that as the deliberate change of function type it is.
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name)));
+}
+
 } // namespace ztr::bench

@@ -154,8 +154,8 @@ ChecksumResult ComputeChecksums(const IReadOnlyDocument& document, std::uint64_t
                                 const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     ChecksumResult result;
     std::vector<std::unique_ptr<ChecksumHasher>> hashers;
-    for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-        hashers.push_back(std::make_unique<ChecksumHasher>(static_cast<ChecksumAlgorithm>(a)));
+    for (const ChecksumAlgorithm algorithm : kChecksumAlgorithms) {
+        hashers.push_back(std::make_unique<ChecksumHasher>(algorithm));
         if (!hashers.back()->IsReady()) return result;
     }
     if (!document.IsOpen() || offset > document.Size() || length > document.Size() - offset) {

@@ -13,7 +13,11 @@
 namespace ztr {
 
 enum class ChecksumAlgorithm : std::uint32_t { Crc32 = 0, Md5, Sha1, Sha256, Sha512 };
-inline constexpr std::size_t kChecksumAlgorithmCount = 5;
+// In the order of the results' digests.
+inline constexpr ChecksumAlgorithm kChecksumAlgorithms[] = {ChecksumAlgorithm::Crc32, ChecksumAlgorithm::Md5,
+                                                            ChecksumAlgorithm::Sha1, ChecksumAlgorithm::Sha256,
+                                                            ChecksumAlgorithm::Sha512};
+inline constexpr std::size_t kChecksumAlgorithmCount = std::size(kChecksumAlgorithms);
 inline constexpr std::uint64_t kChecksumChunk = 1048576;
 
 // The running CRC-32 (IEEE 802.3, reflected, as zlib): start with 0, feed the previous result back.

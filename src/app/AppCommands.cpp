@@ -145,7 +145,7 @@ void AppWindow::FindAgain(SearchDirection direction) {
     };
     const SearchHistoryEntry last = settings.searchHistory.front();
     SearchDialogResult query;
-    query.kind = static_cast<std::uint32_t>(last.kind == kSearchKindText ? SearchKind::Text : SearchKind::Hex);
+    query.kind = SearchKindFromName(last.kind);
     query.query = last.query;
     query.matchCase = settings.searchMatchCase;
     query.wrapAround = settings.searchWrapAround;

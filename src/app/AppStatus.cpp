@@ -117,18 +117,19 @@ void AppWindow::OnSaveProgress(std::uint64_t done, std::uint64_t total) {
 }
 
 bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
-    if (report.phase != 2) {
+    if (report.phase != ClipboardPhase::Finished) {
         const std::uint64_t now = GetTickCount64();
         const bool throttled = clipboardMessageShown && report.done != report.total && now - lastClipboardRepaint < 100;
         if (!throttled) {
             lastClipboardRepaint = now;
             clipboardMessageShown = true;
-            const char* key = report.isPaste ? (report.phase == 1 ? "status.paste_applying" : "status.paste_preparing")
-                              : report.phase == 1 ? "status.clipboard_publishing"
-                              : report.isCut      ? "status.clipboard_cutting"
-                                                  : "status.clipboard_copying";
+            const bool committing = report.phase == ClipboardPhase::Committing;
+            const char* key = report.isPaste ? (committing ? "status.paste_applying" : "status.paste_preparing")
+                              : committing   ? "status.clipboard_publishing"
+                              : report.isCut ? "status.clipboard_cutting"
+                                             : "status.clipboard_copying";
             clipboardMessage = Text(key);
-            if (report.phase != 1) {
+            if (!committing) {
                 const auto percent = static_cast<std::uint32_t>(
                     report.total == 0 ? 0.0
                                       : static_cast<double>(report.done) * 100.0 / static_cast<double>(report.total));

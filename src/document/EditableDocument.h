@@ -224,6 +224,8 @@ private:
     // Unedited file bytes of the content at or past `fileOffset`.
     std::uint64_t UneditedFileBytesFrom(std::uint64_t fileOffset) const;
     bool RefuseAsChanged();
+    // One save, step by step (EditableDocumentSave.cpp).
+    class SaveTransaction;
 
     FileViewModel source;
     std::map<std::uint64_t, std::vector<std::uint8_t>> insertions;

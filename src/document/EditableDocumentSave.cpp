@@ -6,6 +6,7 @@
 #include "document/OpenLocked.h"
 #include "base/ChunkPipe.h"
 #include "base/FileRename.h"
+#include "base/ScopeExit.h"
 #include "base/TempFile.h"
 #include "base/Win32ErrorText.h"
 #include "base/WriteAll.h"
@@ -160,13 +161,71 @@ std::wstring KeptTempFileText(DWORD error, const std::wstring& tempPath) {
 
 } // namespace
 
+// One save as named steps: lock the source and the destination, write the temporary file, check both
+// again, swap the new content in and reopen it. A step that fails ends the save with the reason in the
+// document; until the swap, neither the document nor the destination has changed.
+class EditableDocument::SaveTransaction {
+public:
+    SaveTransaction(EditableDocument& document, const std::wstring& destination, const FileSwap& swap, bool recreate,
+                    SaveRule rule)
+        : doc(document), destination(destination), swap(swap), recreate(recreate),
+          accept(rule == SaveRule::AcceptChangedFile), sourcePath(document.Path()),
+          ownPath(SamePathText(destination, sourcePath)), overwriteOthers(accept && ownPath) {}
+
+    static void ForgetLastOutcome(EditableDocument& document);
+    bool Run(const SaveProgress& progress);
+
+private:
+    bool Fail(DWORD error);
+    bool LockSource();
+    bool LockSourceAsItIsNow();
+    bool LockOwnHandleInstead();
+    bool LockDestination();
+    bool MeasureContent();
+    bool WriteTemp(const SaveProgress& progress);
+    bool Recheck();
+    void LetGoOfSource();
+    bool Place();
+    bool RenameOver();
+    void RestoreSource();
+    bool Reopen();
+
+    EditableDocument& doc;
+    const std::wstring& destination;
+    const FileSwap& swap;
+    const bool recreate;
+    const bool accept;
+    const std::wstring sourcePath;
+    const bool ownPath;
+    // Another program's file under the document's own name that the user chose to write over is
+    // replaced as it is, without the destination's checks.
+    const bool overwriteOthers;
+
+    UniqueHandle srcLock;
+    UniqueHandle srcRead;
+    // Whether the content comes through the document's own handle alone: the name is gone or names
+    // another file now, but the handle still reaches the bytes the edits were made on.
+    bool fromOwnHandle = false;
+    OwnHandleLock ownLock;
+    bool sameFile = false;
+    bool destExisted = false;
+    UniqueHandle dstLock, dstRead;
+    FileIdentity destIdentity;
+    std::uint64_t readableEnd = 0;
+    std::uint64_t leftOut = 0;
+    std::uint64_t total = 1;
+    TempFile temp;
+    UniqueHandle srcCheck;
+    UniqueHandle dstCheck;
+    FileViewModel previous;
+    FileIdentity previousIdentity;
+    bool replacing = false;
+    // A failed swap may leave the temporary file as the only complete copy.
+    bool tempIsOnlyCopy = false;
+};
+
 bool EditableDocument::Save(const SaveProgress& progress, SaveRule rule) {
-    lastError.clear();
-    externalChangeDetected = false;
-    sourceMissing = false;
-    sourceHeldForWriting = false;
-    destinationReadOnly = false;
-    leftOutBytes = 0;
+    SaveTransaction::ForgetLastOutcome(*this);
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
@@ -176,12 +235,7 @@ bool EditableDocument::Save(const SaveProgress& progress, SaveRule rule) {
 }
 
 bool EditableDocument::SaveAs(const std::wstring& path, const SaveProgress& progress, SaveRule rule) {
-    lastError.clear();
-    externalChangeDetected = false;
-    sourceMissing = false;
-    sourceHeldForWriting = false;
-    destinationReadOnly = false;
-    leftOutBytes = 0;
+    SaveTransaction::ForgetLastOutcome(*this);
     if (!IsOpen()) {
         lastError = kNoFileOpen;
         return false;
@@ -235,201 +289,172 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     return WriteDocument(destination, progress, swap, false);
 }
 
-bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
-                                     const FileSwap& swap, bool recreate, SaveRule rule) {
-    const bool accept = rule == SaveRule::AcceptChangedFile;
-    const std::wstring sourcePath = Path();
-    const bool ownPath = SamePathText(destination, sourcePath);
+void EditableDocument::SaveTransaction::ForgetLastOutcome(EditableDocument& document) {
+    document.lastError.clear();
+    document.externalChangeDetected = false;
+    document.sourceMissing = false;
+    document.sourceHeldForWriting = false;
+    document.destinationReadOnly = false;
+    document.leftOutBytes = 0;
+}
 
+bool EditableDocument::SaveTransaction::Run(const SaveProgress& progress) {
     // A read-only file is left alone, attribute and all; the edits can still go elsewhere.
     if (IsReadOnlyFile(destination)) {
-        destinationReadOnly = true;
-        lastError = kReadOnly;
+        doc.destinationReadOnly = true;
+        doc.lastError = kReadOnly;
         return false;
     }
-
-    UniqueHandle srcLock;
-    UniqueHandle srcRead;
-    // Whether the content comes through the document's own handle alone: the name is gone or names
-    // another file now, but the handle still reaches the bytes the edits were made on.
-    bool fromOwnHandle = false;
-    OwnHandleLock ownLock;
-    bool sameFile = false;
-    if (accept) {
-        // Whatever the name shows now, the content comes through the document's own handle: the file
-        // as it is now where it was written over, as it was opened where it was replaced. Where another
-        // program holds a lock, the reads themselves fail and say so.
-        ownLock.Lock(source.Handle());
-        fromOwnHandle = true;
-        if (UniqueHandle named = OpenLockedIfPossible(destination); named && SameFileObject(named.Get(), source.Handle())) {
-            sameFile = true;
-            srcLock = std::move(named);
-        }
-    } else {
-        // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
-        srcLock = OpenLocked(sourcePath);
-        if (srcLock && source.MatchesIdentity(srcLock.Get())) {
-            srcRead = OpenDenyingWrites(sourcePath);
-            if (!srcRead) {
-                const DWORD error = GetLastError();
-                sourceHeldForWriting = error == ERROR_SHARING_VIOLATION;
-                lastError = Win32ErrorText(error);
-                return false;
-            }
-        } else {
-            const DWORD error = srcLock ? ERROR_SUCCESS : GetLastError();
-            const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-            if (!srcLock && !gone) {
-                lastError = Win32ErrorText(error);
-                return false;
-            }
-            if (srcLock) sourceHeldForWriting = HeldForWriting(sourcePath);
-            srcLock.Reset();
-            if (ownPath && !recreate) {
-                sourceMissing = gone;
-                return RefuseAsChanged();
-            }
-            // Written in place by another program, the handle shows other bytes too: that is refused.
-            if (!ownLock.Lock(source.Handle())) {
-                lastError = Win32ErrorText(GetLastError());
-                return false;
-            }
-            if (!OwnHandleUnchanged(source)) return RefuseAsChanged();
-            fromOwnHandle = true;
-        }
-        sameFile = !fromOwnHandle && SameExistingFile(sourcePath, destination);
-    }
-
-    // An existing destination is held the same way, and its identity is checked again before the swap.
-    // The exception is another program's file under the document's own name that the user chose to
-    // write over: it is replaced as it is.
-    const bool overwriteOthers = accept && ownPath;
-    bool destExisted = false;
-    UniqueHandle dstLock, dstRead;
-    FileIdentity destIdentity;
-    if (!sameFile) {
-        dstLock = overwriteOthers ? OpenLockedIfPossible(destination) : OpenLocked(destination);
-        if (!dstLock) {
-            const DWORD error = GetLastError();
-            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
-                lastError = Win32ErrorText(error);
-                return false;
-            }
-        } else {
-            dstRead = OpenDenyingWrites(destination);
-            const bool heldElsewhere = !dstRead && GetLastError() == ERROR_SHARING_VIOLATION;
-            if ((!dstRead && !(overwriteOthers && heldElsewhere)) || !QueryFileIdentity(dstLock.Get(), destIdentity)) {
-                lastError = Win32ErrorText(GetLastError());
-                return false;
-            }
-            destExisted = true;
-        }
-    }
-
-    // A file cut short since it was opened no longer holds every byte the content takes from it:
-    // what can be read is written, the rest is left out and counted.
-    std::uint64_t readableEnd = FileSize();
-    if (accept) {
-        LARGE_INTEGER now{};
-        if (!GetFileSizeEx(source.Handle(), &now)) {
-            lastError = Win32ErrorText(GetLastError());
-            return false;
-        }
-        readableEnd = std::min<std::uint64_t>(readableEnd, static_cast<std::uint64_t>(now.QuadPart));
-    }
-    const std::uint64_t leftOut = UneditedFileBytesFrom(readableEnd);
-    const std::uint64_t edited = EditedSize() - leftOut;
-    const std::uint64_t total = edited == 0 ? 1 : edited;
-    TempFile temp = CreateTempFile(destination);
-    if (!temp.ok) {
-        lastError = Win32ErrorText(GetLastError());
-        return false;
-    }
-    auto discardTemp = [&temp] {
+    if (!LockSource() || !LockDestination() || !MeasureContent()) return false;
+    temp = CreateTempFile(destination);
+    if (!temp.ok) return Fail(GetLastError());
+    ScopeExit discardTemp([this] {
         temp.handle.Reset();
         DeleteFileW(temp.path.c_str());
-    };
+    });
+    if (!WriteTemp(progress) || !Recheck()) return false;
+    LetGoOfSource();
+    if (!Place()) {
+        if (tempIsOnlyCopy) discardTemp.Release();
+        RestoreSource();
+        return false;
+    }
+    discardTemp.Release();
+    return Reopen();
+}
 
+bool EditableDocument::SaveTransaction::Fail(DWORD error) {
+    doc.lastError = Win32ErrorText(error);
+    return false;
+}
+
+bool EditableDocument::SaveTransaction::LockSource() {
+    if (accept) return LockSourceAsItIsNow();
+    // Lock the source, deny writes to it, and make sure it is still the file the edits were made on.
+    srcLock = OpenLocked(sourcePath);
+    if (!srcLock || !doc.source.MatchesIdentity(srcLock.Get())) return LockOwnHandleInstead();
+    srcRead = OpenDenyingWrites(sourcePath);
+    if (!srcRead) {
+        const DWORD error = GetLastError();
+        doc.sourceHeldForWriting = error == ERROR_SHARING_VIOLATION;
+        return Fail(error);
+    }
+    sameFile = SameExistingFile(sourcePath, destination);
+    return true;
+}
+
+// Whatever the name shows now, the content comes through the document's own handle: the file as it is
+// now where it was written over, as it was opened where it was replaced. Where another program holds a
+// lock, the reads themselves fail and say so.
+bool EditableDocument::SaveTransaction::LockSourceAsItIsNow() {
+    ownLock.Lock(doc.source.Handle());
+    fromOwnHandle = true;
+    if (UniqueHandle named = OpenLockedIfPossible(destination);
+        named && SameFileObject(named.Get(), doc.source.Handle())) {
+        sameFile = true;
+        srcLock = std::move(named);
+    }
+    return true;
+}
+
+// The source's name is gone or shows another file: only a new name, or the document's own name written
+// anew on purpose, may take the content the handle still reaches.
+bool EditableDocument::SaveTransaction::LockOwnHandleInstead() {
+    const DWORD error = srcLock ? ERROR_SUCCESS : GetLastError();
+    const bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    if (!srcLock && !gone) return Fail(error);
+    if (srcLock) doc.sourceHeldForWriting = HeldForWriting(sourcePath);
+    srcLock.Reset();
+    if (ownPath && !recreate) {
+        doc.sourceMissing = gone;
+        return doc.RefuseAsChanged();
+    }
+    // Written in place by another program, the handle shows other bytes too: that is refused.
+    if (!ownLock.Lock(doc.source.Handle())) return Fail(GetLastError());
+    if (!OwnHandleUnchanged(doc.source)) return doc.RefuseAsChanged();
+    fromOwnHandle = true;
+    return true;
+}
+
+// An existing destination is held the same way, and its identity is checked again before the swap.
+bool EditableDocument::SaveTransaction::LockDestination() {
+    if (sameFile) return true;
+    dstLock = overwriteOthers ? OpenLockedIfPossible(destination) : OpenLocked(destination);
+    if (!dstLock) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || Fail(error);
+    }
+    dstRead = OpenDenyingWrites(destination);
+    const bool heldElsewhere = !dstRead && GetLastError() == ERROR_SHARING_VIOLATION;
+    if ((!dstRead && !(overwriteOthers && heldElsewhere)) || !QueryFileIdentity(dstLock.Get(), destIdentity))
+        return Fail(GetLastError());
+    destExisted = true;
+    return true;
+}
+
+// A file cut short since it was opened no longer holds every byte the content takes from it: what can be
+// read is written, the rest is left out and counted.
+bool EditableDocument::SaveTransaction::MeasureContent() {
+    readableEnd = doc.FileSize();
+    if (accept) {
+        LARGE_INTEGER now{};
+        if (!GetFileSizeEx(doc.source.Handle(), &now)) return Fail(GetLastError());
+        readableEnd = std::min<std::uint64_t>(readableEnd, static_cast<std::uint64_t>(now.QuadPart));
+    }
+    leftOut = doc.UneditedFileBytesFrom(readableEnd);
+    const std::uint64_t edited = doc.EditedSize() - leftOut;
+    total = edited == 0 ? 1 : edited;
+    return true;
+}
+
+bool EditableDocument::SaveTransaction::WriteTemp(const SaveProgress& progress) {
     bool written = false;
     try {
-        written = (readableEnd < FileSize() ? WriteReadableContent(temp.handle.Get(), readableEnd, total, progress)
-                                            : WriteEditedContent(temp.handle.Get(), total, progress)) &&
-                  FlushFileBuffers(temp.handle.Get());
+        const HANDLE out = temp.handle.Get();
+        written = (readableEnd < doc.FileSize() ? doc.WriteReadableContent(out, readableEnd, total, progress)
+                                                : doc.WriteEditedContent(out, total, progress)) &&
+                  FlushFileBuffers(out);
     } catch (const std::bad_alloc&) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     }
-    if (!written) {
-        lastError = Win32ErrorText(GetLastError());
-        discardTemp();
-        return false;
-    }
+    return written || Fail(GetLastError());
+}
 
-    UniqueHandle srcCheck;
-    if (accept) {
-        // Nothing to compare with: the user chose to write over the other program's changes.
-    } else if (fromOwnHandle) {
-        if (!OwnHandleUnchanged(source)) {
-            discardTemp();
-            return RefuseAsChanged();
-        }
-    } else {
+// Both files must still be the ones locked at the start. With the changed file accepted there is
+// nothing to compare the source with: the user chose to write over the other program's changes.
+bool EditableDocument::SaveTransaction::Recheck() {
+    if (!accept && fromOwnHandle) {
+        if (!OwnHandleUnchanged(doc.source)) return doc.RefuseAsChanged();
+    } else if (!accept) {
         srcCheck = OpenLocked(sourcePath);
-        if (!srcCheck || !source.MatchesIdentity(srcCheck.Get())) {
-            discardTemp();
-            return RefuseAsChanged();
-        }
+        if (!srcCheck || !doc.source.MatchesIdentity(srcCheck.Get())) return doc.RefuseAsChanged();
     }
-    UniqueHandle dstCheck;
     if (destExisted && !overwriteOthers) {
         dstCheck = OpenLocked(destination);
         FileIdentity now;
-        if (!dstCheck || !QueryFileIdentity(dstCheck.Get(), now) || !(now == destIdentity)) {
-            discardTemp();
-            return RefuseAsChanged();
-        }
+        if (!dstCheck || !QueryFileIdentity(dstCheck.Get(), now) || !(now == destIdentity))
+            return doc.RefuseAsChanged();
     }
+    return true;
+}
 
-    // The document lets go of its file for the swap, but the handle is kept until the swap is known to
-    // have worked: after a failed swap the edits still need the content they were made on, even when
-    // its name is gone.
-    FileViewModel previous;
-    previous.Swap(source);
+// The document lets go of its file for the swap, but the handle is kept until the swap is known to have
+// worked: after a failed swap the edits still need the content they were made on, even when its name is
+// gone.
+void EditableDocument::SaveTransaction::LetGoOfSource() {
+    previous.Swap(doc.source);
     ownLock.Unlock();
     srcRead.Reset();
     dstRead.Reset();
-    const bool replacing = sameFile || destExisted;
-    const FileIdentity previousIdentity = previous.Identity();
-    // Where a handle of ours had to be let go, the source comes back by name, if it is still the same.
-    auto restoreSource = [&] {
-        if (!previous.IsOpen()) {
-            FileViewModel reopened;
-            if (reopened.Open(sourcePath) && reopened.Identity() == previousIdentity) previous.Swap(reopened);
-        }
-        source.Swap(previous);
-    };
+    replacing = sameFile || destExisted;
+    previousIdentity = previous.Identity();
+}
 
-    // The new content takes the name in one rename: the name always shows the old or the new file.
-    bool placed = false;
+// The new content takes the name in one rename: the name always shows the old or the new file.
+bool EditableDocument::SaveTransaction::Place() {
     if (replacing) CopyFileMetadata(sameFile ? srcLock.Get() : dstLock.Get(), temp.handle.Get());
-    if (!temp.Keep()) {
-        lastError = Win32ErrorText(GetLastError());
-        discardTemp();
-        restoreSource();
-        return false;
-    }
-    if (swap.rename) {
-        placed = swap.rename(temp.handle.Get(), destination, replacing);
-        if (!placed && replacing && GetLastError() == ERROR_ACCESS_DENIED) {
-            // Some systems refuse to rename over a file that is open, our own handles included. The
-            // checks are done: let go of them and try again.
-            srcLock.Reset();
-            srcCheck.Reset();
-            dstLock.Reset();
-            dstCheck.Reset();
-            if (sameFile) previous.Close();
-            placed = swap.rename(temp.handle.Get(), destination, replacing);
-        }
-    }
+    if (!temp.Keep()) return Fail(GetLastError());
+    bool placed = RenameOver();
     temp.handle.Reset();
 
     DWORD replaceError = 0;
@@ -437,32 +462,52 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
         placed = swap.replace(destination, temp.path);
         if (!placed) replaceError = GetLastError();
     }
-    if (!placed) {
-        DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
-        if (replacing) flags |= MOVEFILE_REPLACE_EXISTING;
-        if (!swap.move(temp.path, destination, flags)) {
-            const DWORD moveError = GetLastError();
-            // A replace that got halfway may have removed the destination: the temporary file is then
-            // the only complete copy and must survive, named so that the user can recover it.
-            const bool onlyCopy = replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
-                                  replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 ||
-                                  (replacing && !StillExists(destination));
-            if (onlyCopy) {
-                lastError = KeptTempFileText(replaceError != 0 ? replaceError : moveError, temp.path);
-            } else {
-                lastError = Win32ErrorText(moveError);
-                DeleteFileW(temp.path.c_str());
-            }
-            // Replacing a file that another program holds open is what failed.
-            if (replacing && !onlyCopy) sourceHeldForWriting = sameFile && HeldForWriting(destination);
-            restoreSource();
-            return false;
-        }
+    if (placed) return true;
+    DWORD flags = MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH;
+    if (replacing) flags |= MOVEFILE_REPLACE_EXISTING;
+    if (swap.move(temp.path, destination, flags)) return true;
+    const DWORD moveError = GetLastError();
+    // A replace that got halfway may have removed the destination: the temporary file is then the only
+    // complete copy and must survive, named so that the user can recover it.
+    tempIsOnlyCopy = replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                     replaceError == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 || (replacing && !StillExists(destination));
+    if (tempIsOnlyCopy) {
+        doc.lastError = KeptTempFileText(replaceError != 0 ? replaceError : moveError, temp.path);
+        return false;
     }
+    doc.lastError = Win32ErrorText(moveError);
+    // Replacing a file that another program holds open is what failed.
+    if (replacing) doc.sourceHeldForWriting = sameFile && HeldForWriting(destination);
+    return false;
+}
 
-    // The content is on disk under the destination's name; the edits are part of it now.
-    leftOutBytes = leftOut;
-    ClearEdits();
+bool EditableDocument::SaveTransaction::RenameOver() {
+    if (!swap.rename) return false;
+    if (swap.rename(temp.handle.Get(), destination, replacing)) return true;
+    if (!replacing || GetLastError() != ERROR_ACCESS_DENIED) return false;
+    // Some systems refuse to rename over a file that is open, our own handles included. The checks are
+    // done: let go of them and try again.
+    srcLock.Reset();
+    srcCheck.Reset();
+    dstLock.Reset();
+    dstCheck.Reset();
+    if (sameFile) previous.Close();
+    return swap.rename(temp.handle.Get(), destination, replacing);
+}
+
+// Where a handle of ours had to be let go, the source comes back by name, if it is still the same.
+void EditableDocument::SaveTransaction::RestoreSource() {
+    if (!previous.IsOpen()) {
+        FileViewModel reopened;
+        if (reopened.Open(sourcePath) && reopened.Identity() == previousIdentity) previous.Swap(reopened);
+    }
+    doc.source.Swap(previous);
+}
+
+// The content is on disk under the destination's name; the edits are part of it now.
+bool EditableDocument::SaveTransaction::Reopen() {
+    doc.leftOutBytes = leftOut;
+    doc.ClearEdits();
     previous.Close();
     srcLock.Reset();
     srcCheck.Reset();
@@ -471,12 +516,18 @@ bool EditableDocument::WriteDocument(const std::wstring& destination, const Save
     FileViewModel saved;
     if (!saved.Open(destination)) {
         const std::wstring reason = Win32ErrorText(GetLastError());
-        lastError = kSavedButNotReopened;
-        if (!reason.empty()) lastError += L' ' + reason;
+        doc.lastError = kSavedButNotReopened;
+        if (!reason.empty()) doc.lastError += L' ' + reason;
         return false;
     }
-    AdoptSource(saved);
+    doc.AdoptSource(saved);
     return true;
+}
+
+bool EditableDocument::WriteDocument(const std::wstring& destination, const SaveProgress& progress,
+                                     const FileSwap& swap, bool recreate, SaveRule rule) {
+    SaveTransaction save(*this, destination, swap, recreate, rule);
+    return save.Run(progress);
 }
 
 // The slow walk of the content, piece by piece, for the rare save from a file cut short since it was

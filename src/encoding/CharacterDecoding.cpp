@@ -142,32 +142,24 @@ DecodedChar DecodeIscii(ByteSpan bytes) {
 }
 
 DecodedChar DecodeCharacterAt(EncodingId encoding, ByteSpan bytes) {
-    if (bytes.empty()) return {};
-    switch (encoding) {
-    case EncodingId::Ascii: {
+    if (bytes.empty() || !IsKnownEncoding(encoding)) return {};
+    switch (FamilyOf(encoding)) {
+    case EncodingFamily::Ascii: {
         const std::uint8_t b = bytes[0];
         if (b >= 0x80) return {};
         std::wstring text(1, static_cast<wchar_t>(b));
         if (!IsVisibleText(text)) return {};
         return Valid(std::move(text), 1);
     }
-    case EncodingId::ShiftJis:
+    case EncodingFamily::ShiftJis:
         return DecodeShiftJis(bytes);
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk: {
+    case EncodingFamily::DoubleByte: {
         const DoubleByteScheme scheme = *DoubleByteSchemeFor(encoding);
         return DecodeDoubleByte(bytes, scheme.codePage, scheme.isLead, scheme.isTrail);
     }
-    case EncodingId::Tis620:
-    case EncodingId::Windows1258:
-    case EncodingId::Windows1250:
-    case EncodingId::Windows1251:
-    case EncodingId::Windows1252:
-    case EncodingId::Windows1253:
+    case EncodingFamily::CombiningMarks:
         return DecodeWithMarks(encoding, bytes);
-    case EncodingId::IsciiDevanagari:
+    case EncodingFamily::Iscii:
         return DecodeIscii(bytes);
     default:
         return {};

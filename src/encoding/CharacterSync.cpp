@@ -90,12 +90,7 @@ bool IsLeadOnly(std::uint8_t b, BytePredicate isLead, BytePredicate) { return is
 
 void Remember(SyncCache& cache, const IReadOnlyDocument* document, BytePredicate isLead, BytePredicate isTrail,
               PairPredicate isValidPair, std::uint64_t position) {
-    cache.document = document;
-    cache.isLead = isLead;
-    cache.isTrail = isTrail;
-    cache.isValidPair = isValidPair;
-    cache.position = position;
-    cache.valid = true;
+    cache = SyncCache{document, isLead, isTrail, isValidPair, position, true};
 }
 
 } // namespace

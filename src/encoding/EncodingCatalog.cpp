@@ -15,25 +15,26 @@ struct CatalogEntry {
     const char* menuSuffix;
     std::uint32_t codePage;
     bool hasCommand;
+    EncodingFamily family;
 };
 
 constexpr std::array<CatalogEntry, kEncodingCount> kCatalog = {{
-    {L"ASCII", "ascii", "", "", "ascii", 0, true},
-    {L"UTF-8", "utf8", "", "", "utf8", 65001, true},
-    {L"UTF-16 LE", "utf16le", "", "", "utf16le", 0, true},
-    {L"UTF-16 BE", "utf16be", "", "", "utf16be", 0, true},
-    {L"Shift_JIS", "", "cp932", "japanese", "shiftjis", 932, true},
-    {L"Windows-949", "", "cp949", "korean", "windows949", 949, true},
-    {L"EUC-KR", "", "euc-kr", "korean", "euckr", 51949, true},
-    {L"Big5", "", "big5", "chinese", "big5", 950, true},
-    {L"GBK", "", "gbk", "chinese", "gbk", 936, true},
-    {L"TIS-620", "", "tis-620", "thai", "tis620", 874, true},
-    {L"Windows-1258", "", "windows-1258", "vietnamese", "windows1258", 1258, true},
-    {L"ISCII (Devanagari)", "", "iscii-devanagari", "indic", "iscii_devanagari", 57002, true},
-    {L"Windows-1250", "", "windows-1250", "eastern-european", "windows1250", 1250, true},
-    {L"Windows-1251", "", "windows-1251", "cyrillic", "windows1251", 1251, true},
-    {L"Windows-1253", "", "windows-1253", "greek", "windows1253", 1253, true},
-    {L"Windows-1252", "", "windows-1252", "western", "windows1252", 1252, true},
+    {L"ASCII", "ascii", "", "", "ascii", 0, true, EncodingFamily::Ascii},
+    {L"UTF-8", "utf8", "", "", "utf8", 65001, true, EncodingFamily::Utf8},
+    {L"UTF-16 LE", "utf16le", "", "", "utf16le", 0, true, EncodingFamily::Utf16Le},
+    {L"UTF-16 BE", "utf16be", "", "", "utf16be", 0, true, EncodingFamily::Utf16Be},
+    {L"Shift_JIS", "", "cp932", "japanese", "shiftjis", 932, true, EncodingFamily::ShiftJis},
+    {L"Windows-949", "", "cp949", "korean", "windows949", 949, true, EncodingFamily::DoubleByte},
+    {L"EUC-KR", "", "euc-kr", "korean", "euckr", 51949, true, EncodingFamily::DoubleByte},
+    {L"Big5", "", "big5", "chinese", "big5", 950, true, EncodingFamily::DoubleByte},
+    {L"GBK", "", "gbk", "chinese", "gbk", 936, true, EncodingFamily::DoubleByte},
+    {L"TIS-620", "", "tis-620", "thai", "tis620", 874, true, EncodingFamily::CombiningMarks},
+    {L"Windows-1258", "", "windows-1258", "vietnamese", "windows1258", 1258, true, EncodingFamily::CombiningMarks},
+    {L"ISCII (Devanagari)", "", "iscii-devanagari", "indic", "iscii_devanagari", 57002, true, EncodingFamily::Iscii},
+    {L"Windows-1250", "", "windows-1250", "eastern-european", "windows1250", 1250, true, EncodingFamily::CombiningMarks},
+    {L"Windows-1251", "", "windows-1251", "cyrillic", "windows1251", 1251, true, EncodingFamily::CombiningMarks},
+    {L"Windows-1253", "", "windows-1253", "greek", "windows1253", 1253, true, EncodingFamily::CombiningMarks},
+    {L"Windows-1252", "", "windows-1252", "western", "windows1252", 1252, true, EncodingFamily::CombiningMarks},
 }};
 
 struct Alias {
@@ -145,6 +146,11 @@ std::string EncodingSettingsName(EncodingId id) {
 std::uint32_t EncodingCodePage(EncodingId id) {
     const CatalogEntry* entry = Entry(id);
     return entry ? entry->codePage : 0;
+}
+
+EncodingFamily FamilyOf(EncodingId id) {
+    const CatalogEntry* entry = Entry(id);
+    return entry ? entry->family : EncodingFamily::Ascii;
 }
 
 std::string EncodingMenuKey(EncodingId id) {

@@ -30,6 +30,19 @@ enum class EncodingId : std::uint32_t {
 };
 
 inline constexpr std::uint32_t kEncodingCount = 16;
+
+// How an encoding's bytes make characters: the decoder, the text column and the search take their way
+// from this rather than from lists of ids.
+enum class EncodingFamily : std::uint8_t {
+    Ascii,
+    Utf8,
+    Utf16Le,
+    Utf16Be,
+    ShiftJis,
+    DoubleByte,     // lead and trail bytes told apart by a table (Windows-949, EUC-KR, Big5, GBK)
+    CombiningMarks, // single bytes, marks joining the character before them (Thai, Vietnamese, Windows-125x)
+    Iscii,
+};
 inline constexpr std::size_t kMaxEncodingFavorites = 3;
 
 // True for the catalogue entries.
@@ -47,6 +60,8 @@ std::string EncodingCommonName(EncodingId id);
 std::string EncodingSettingsName(EncodingId id);
 // Code page of the conversions (65001, 932, ...); 0 when the entry has none.
 std::uint32_t EncodingCodePage(EncodingId id);
+// Ascii for an id outside the catalogue.
+EncodingFamily FamilyOf(EncodingId id);
 
 // Menu text keys: "menu.view.encoding.shiftjis" for an entry, and for a language group key
 // ("eastern-european") the submenu key "menu.view.encoding.eastern_european". Empty when unknown.

@@ -278,28 +278,20 @@ TextCells BuildClusters(const IReadOnlyDocument* document, std::uint64_t rowStar
 TextCells BuildTextCells(const IReadOnlyDocument* document, std::uint64_t rowStart,
                          std::span<const std::uint8_t> rowBytes, EncodingId encoding, SyncCache& cache) {
     if (rowBytes.empty()) return {};
-    switch (encoding) {
-    case EncodingId::Utf8:
+    switch (FamilyOf(encoding)) {
+    case EncodingFamily::Utf8:
         return document ? BuildUtf8(*document, rowStart, rowBytes.size()) : BuildAscii(rowBytes);
-    case EncodingId::Utf16Le:
+    case EncodingFamily::Utf16Le:
         return BuildUtf16(rowBytes, false);
-    case EncodingId::Utf16Be:
+    case EncodingFamily::Utf16Be:
         return BuildUtf16(rowBytes, true);
-    case EncodingId::ShiftJis:
+    case EncodingFamily::ShiftJis:
         return document ? BuildShiftJis(*document, rowStart, rowBytes.size(), cache) : BuildAscii(rowBytes);
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk:
+    case EncodingFamily::DoubleByte:
         return document ? BuildDoubleByte(*document, rowStart, rowBytes.size(), encoding, cache) : BuildAscii(rowBytes);
-    case EncodingId::Tis620:
-    case EncodingId::Windows1258:
-    case EncodingId::Windows1250:
-    case EncodingId::Windows1251:
-    case EncodingId::Windows1252:
-    case EncodingId::Windows1253:
+    case EncodingFamily::CombiningMarks:
         return BuildWithMarks(document, rowStart, rowBytes, encoding);
-    case EncodingId::IsciiDevanagari:
+    case EncodingFamily::Iscii:
         return BuildClusters(document, rowStart, rowBytes);
     default:
         return BuildAscii(rowBytes);

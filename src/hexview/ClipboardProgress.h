@@ -5,14 +5,20 @@
 
 namespace ztr {
 
+enum class ClipboardPhase : std::uint32_t {
+    Transferring, // reading the selection or the clipboard; may still be cancelled
+    Committing,   // about to change the clipboard or the document
+    Finished,
+};
+
 // One progress report of a clipboard transfer, handed to the application's callback.
 struct ClipboardProgress {
-    std::uint32_t phase = 0; // 0 transferring, 1 about to change the clipboard or document, 2 finished
+    ClipboardPhase phase = ClipboardPhase::Transferring;
     std::uint64_t done = 0;
     std::uint64_t total = 0;
     bool isCut = false;
-    bool succeeded = false; // phase 2 only
-    bool cancelled = false; // phase 2 only
+    bool succeeded = false; // Finished only
+    bool cancelled = false; // Finished only
     bool isPaste = false;
 };
 

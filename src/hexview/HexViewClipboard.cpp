@@ -88,7 +88,7 @@ void HexView::FinishClipboardTransfer(bool succeeded, bool cut, bool paste) {
     cancelLocked = false;
     if (!clipboardProgress) return;
     ClipboardProgress finished;
-    finished.phase = 2;
+    finished.phase = ClipboardPhase::Finished;
     finished.isCut = cut;
     finished.succeeded = succeeded;
     finished.cancelled = cancelRequested;
@@ -133,7 +133,7 @@ bool HexView::CopySelection(bool cut) {
         text[static_cast<std::size_t>(n) * kHexTextUnitsPerByte - 1] = L'\0';
     }
 
-    progress.phase = 1;
+    progress.phase = ClipboardPhase::Committing;
     progress.done = n;
     Report(progress);
     if (cancelRequested) return false;
@@ -222,7 +222,7 @@ bool HexView::PasteFromClipboard() {
     std::vector<std::uint8_t> bytes;
     if (!(asCharacters ? ReadTextPaste(text, units, bytes) : ReadHexPaste(text, units, progress, bytes))) return false;
 
-    progress.phase = 1;
+    progress.phase = ClipboardPhase::Committing;
     progress.done = progress.total;
     Report(progress);
     if (cancelRequested) return false;

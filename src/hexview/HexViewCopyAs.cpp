@@ -82,7 +82,7 @@ bool HexView::CopySelectionAs(CopyAsFormat format) {
         text[used] = L'\0';
     }
 
-    progress.phase = 1;
+    progress.phase = ClipboardPhase::Committing;
     progress.done = n;
     Report(progress);
     if (cancelRequested) return false;

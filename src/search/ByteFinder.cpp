@@ -1,5 +1,6 @@
 #include "search/ByteFinder.h"
 
+#include <bit>
 #include <cstring>
 #include <emmintrin.h>
 
@@ -7,29 +8,60 @@ namespace ztr {
 
 namespace {
 
-inline unsigned LowestBit(unsigned mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long index;
-    _BitScanForward(&index, mask);
-    return index;
-#else
-    return static_cast<unsigned>(__builtin_ctz(mask));
-#endif
-}
-
-inline unsigned HighestBit(unsigned mask) {
-#if defined(_MSC_VER) && !defined(__clang__)
-    unsigned long index;
-    _BitScanReverse(&index, mask);
-    return index;
-#else
-    return 31u - static_cast<unsigned>(__builtin_clz(mask));
-#endif
-}
+inline unsigned LowestBit(unsigned mask) { return static_cast<unsigned>(std::countr_zero(mask)); }
+inline unsigned HighestBit(unsigned mask) { return 31u - static_cast<unsigned>(std::countl_zero(mask)); }
 
 // Patterns up to this length use the first/last-byte vector filter; longer ones skip with
 // Boyer-Moore-Horspool, whose shifts then pay off.
 constexpr std::size_t kFilterLimit = 64;
+
+constexpr std::size_t kNoHit = SIZE_MAX; // as FindLast says "none"
+
+// Tests starts sixteen at a time by the pattern's first and last bytes, one mask bit a candidate, and
+// compares the middle only on candidates. Patterns of at least two bytes.
+class EdgeFilter {
+public:
+    EdgeFilter(const std::uint8_t* pattern, std::size_t length)
+        : pattern(pattern), length(length), first(_mm_set1_epi8(static_cast<char>(pattern[0]))),
+          last(_mm_set1_epi8(static_cast<char>(pattern[length - 1]))) {}
+
+    // Whether any of the sixty-four starts from `at` is a candidate: one branch for them all.
+    bool AnyOf64(const std::uint8_t* at) const {
+        const __m128i c0 = Candidates(at), c1 = Candidates(at + 16);
+        const __m128i c2 = Candidates(at + 32), c3 = Candidates(at + 48);
+        return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0;
+    }
+    // The lowest, or the highest, of the sixteen starts from `i` where the pattern stands; kNoHit for none.
+    std::size_t FirstOf16(const std::uint8_t* data, std::size_t i) const {
+        for (unsigned mask = Mask(data + i); mask != 0; mask &= mask - 1) {
+            const unsigned bit = LowestBit(mask);
+            if (MiddleMatches(data + i + bit)) return i + bit;
+        }
+        return kNoHit;
+    }
+    std::size_t LastOf16(const std::uint8_t* data, std::size_t i) const {
+        for (unsigned mask = Mask(data + i); mask != 0;) {
+            const unsigned bit = HighestBit(mask);
+            if (MiddleMatches(data + i + bit)) return i + bit;
+            mask &= ~(1u << bit);
+        }
+        return kNoHit;
+    }
+
+private:
+    __m128i Candidates(const std::uint8_t* at) const {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + length - 1));
+        return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
+    }
+    unsigned Mask(const std::uint8_t* at) const { return static_cast<unsigned>(_mm_movemask_epi8(Candidates(at))); }
+    bool MiddleMatches(const std::uint8_t* at) const { return std::memcmp(at + 1, pattern + 1, length - 2) == 0; }
+
+    const std::uint8_t* pattern;
+    std::size_t length;
+    __m128i first;
+    __m128i last;
+};
 
 } // namespace
 
@@ -94,43 +126,19 @@ std::size_t ByteFinder::FindFirst(const std::uint8_t* data, std::size_t length, 
     const std::size_t lastStart = length - m;
     std::size_t i = from;
     if (m <= kFilterLimit) {
-        const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
-        const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
-        auto candidates = [&](const std::uint8_t* at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
-            return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
-        };
-        // Sixty-four starts per step with one branch; a step with a candidate goes through the
-        // sixteen-start loop below, which checks them in order.
+        const EdgeFilter filter(pattern, m);
+        // Sixty-four starts per step with one branch; a step with a candidate checks its four
+        // sixteens in order.
         while (i + 64 <= lastStart + 1) {
-            const __m128i c0 = candidates(data + i), c1 = candidates(data + i + 16);
-            const __m128i c2 = candidates(data + i + 32), c3 = candidates(data + i + 48);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0) {
-                for (std::size_t stop = i + 64; i < stop; i += 16) {
-                    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(data + i)));
-                    while (mask) {
-                        const unsigned bit = LowestBit(mask);
-                        if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
-                        mask &= mask - 1;
-                    }
-                }
+            if (filter.AnyOf64(data + i)) {
+                for (const std::size_t stop = i + 64; i < stop; i += 16)
+                    if (const std::size_t hit = filter.FirstOf16(data, i); hit != kNoHit) return hit;
                 continue;
             }
             i += 64;
         }
-        while (i + 16 <= lastStart + 1) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m - 1));
-            unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-            while (mask) {
-                const unsigned bit = LowestBit(mask);
-                if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
-                mask &= mask - 1;
-            }
-            i += 16;
-        }
+        for (; i + 16 <= lastStart + 1; i += 16)
+            if (const std::size_t hit = filter.FirstOf16(data, i); hit != kNoHit) return hit;
         for (; i <= lastStart; ++i)
             if (data[i] == pattern[0] && std::memcmp(data + i + 1, pattern + 1, m - 1) == 0) return i;
         return length;
@@ -156,46 +164,19 @@ std::size_t ByteFinder::FindLast(const std::uint8_t* data, std::size_t length, s
     std::size_t end = top + 1; // candidates are [0, end)
     if (m <= kFilterLimit) {
         // The forward filter mirrored: sixteen starts at a time by their first and last bytes.
-        const __m128i first = _mm_set1_epi8(static_cast<char>(pattern[0]));
-        const __m128i last = _mm_set1_epi8(static_cast<char>(pattern[m - 1]));
-        auto candidates = [&](const std::uint8_t* at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
-            return _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last));
-        };
+        const EdgeFilter filter(pattern, m);
         // Sixty-four starts per step with one branch; a step with a candidate checks its four
         // sixteens from the top.
         while (end >= 64) {
-            const std::uint8_t* at = data + end - 64;
-            const __m128i c0 = candidates(at), c1 = candidates(at + 16);
-            const __m128i c2 = candidates(at + 32), c3 = candidates(at + 48);
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(c0, c1), _mm_or_si128(c2, c3))) != 0) {
-                for (std::size_t stop = end - 64; end > stop; end -= 16) {
-                    const std::size_t i = end - 16;
-                    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(candidates(data + i)));
-                    while (mask) {
-                        const unsigned bit = HighestBit(mask);
-                        if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
-                        mask &= ~(1u << bit);
-                    }
-                }
+            if (filter.AnyOf64(data + end - 64)) {
+                for (const std::size_t stop = end - 64; end > stop; end -= 16)
+                    if (const std::size_t hit = filter.LastOf16(data, end - 16); hit != kNoHit) return hit;
                 continue;
             }
             end -= 64;
         }
-        while (end >= 16) {
-            const std::size_t i = end - 16;
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + m - 1));
-            unsigned mask = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-            while (mask) {
-                const unsigned bit = HighestBit(mask);
-                if (std::memcmp(data + i + bit + 1, pattern + 1, m - 2) == 0) return i + bit;
-                mask &= ~(1u << bit);
-            }
-            end = i;
-        }
+        for (; end >= 16; end -= 16)
+            if (const std::size_t hit = filter.LastOf16(data, end - 16); hit != kNoHit) return hit;
         while (end > 0) {
             const std::size_t i = --end;
             if (data[i] == pattern[0] && data[i + m - 1] == pattern[m - 1] &&

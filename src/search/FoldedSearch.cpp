@@ -1,5 +1,6 @@
 #include "search/FoldedSearch.h"
 
+#include "base/Utf8.h"
 #include "encoding/CaseFolding.h"
 #include "encoding/TextEncoding.h"
 
@@ -10,51 +11,8 @@ namespace ztr {
 namespace {
 
 bool IsDoubleByte(EncodingId encoding) {
-    switch (encoding) {
-    case EncodingId::ShiftJis:
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// One code point at data[0]; its length in bytes, 0 for a malformed or cut sequence.
-std::size_t DecodeUtf8(const std::uint8_t* data, std::size_t available, char32_t& out) {
-    if (available == 0) return 0;
-    const std::uint8_t b0 = data[0];
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    std::size_t length;
-    char32_t value;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        length = 2;
-        value = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        length = 3;
-        value = b0 & 0x0F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        length = 4;
-        value = b0 & 0x07;
-    } else {
-        return 0;
-    }
-    if (available < length) return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        if ((data[i] & 0xC0) != 0x80) return 0;
-        value = value << 6 | (data[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    if ((length == 3 && value < 0x800) || (length == 4 && (value < 0x10000 || value > 0x10FFFF)) ||
-        (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    out = value;
-    return length;
+    const EncodingFamily family = FamilyOf(encoding);
+    return family == EncodingFamily::ShiftJis || family == EncodingFamily::DoubleByte;
 }
 
 std::size_t DecodeUtf16(const std::uint8_t* data, std::size_t available, bool bigEndian, char32_t& out) {
@@ -215,7 +173,7 @@ namespace {
 
 FoldedHit Hit(SearchStatus status, std::uint64_t position = 0, std::uint64_t length = 0) {
     FoldedHit hit;
-    hit.outcome.status = static_cast<std::uint32_t>(status);
+    hit.outcome.status = status;
     hit.outcome.found = status == SearchStatus::Found;
     hit.outcome.position = hit.outcome.found ? position : 0;
     hit.length = hit.outcome.found ? length : 0;
@@ -281,23 +239,11 @@ namespace ztr {
 std::optional<std::uint64_t> ComputeFoldedSearchStart(const IReadOnlyDocument& document, const FoldedPattern& pattern,
                                                       SearchDirection direction, std::uint64_t caret,
                                                       const SearchSelection& selection) {
-    if (!selection.exists) return caret;
-    const std::uint64_t lo = std::min(selection.anchor, selection.active);
-    const std::uint64_t hi = std::max(selection.anchor, selection.active);
-    bool matches = false;
-    if (hi - lo + 1 <= pattern.MaxLength()) {
-        const ByteBlock block = document.Read(lo, hi - lo + 1);
-        matches = block.bytes.size() == hi - lo + 1 &&
-                  pattern.MatchAt(block.bytes.data(), block.bytes.size()) == block.bytes.size();
-    }
-    if (!matches) return lo;
-    if (direction == SearchDirection::Next) {
-        const std::uint64_t size = document.Size();
-        if (size == 0 || lo >= size - 1) return std::nullopt;
-        return lo + 1;
-    }
-    if (lo == 0) return std::nullopt;
-    return lo - 1;
+    return SearchStartFromSelection(document, direction, caret, selection, [&](std::uint64_t lo, std::uint64_t length) {
+        if (length > pattern.MaxLength()) return false;
+        const ByteBlock block = document.Read(lo, length);
+        return block.bytes.size() == length && pattern.MatchAt(block.bytes.data(), block.bytes.size()) == length;
+    });
 }
 
 } // namespace ztr

@@ -86,17 +86,64 @@ private:
     bool keepGoing = true;
 };
 
+void SaveOptions(SearchHost& host, bool matchCase, bool wrapAround) {
+    if (host.settings == nullptr ||
+        (host.settings->searchMatchCase == matchCase && host.settings->searchWrapAround == wrapAround))
+        return;
+    host.settings->searchMatchCase = matchCase;
+    host.settings->searchWrapAround = wrapAround;
+    host.settings->appVersion = kAppVersion;
+    if (host.saveSettings) host.saveSettings();
+}
+
+// The texts both dialogs show; each adds its own buttons.
+SearchDialogTexts CommonDialogTexts(const char* titleKey) {
+    SearchDialogTexts texts;
+    texts.title = LookupText(titleKey);
+    texts.typeLabel = LookupText("dialog.search.type");
+    texts.queryLabel = LookupText("dialog.search.query");
+    texts.close = LookupText("dialog.common.close");
+    texts.next = LookupText("dialog.search.next");
+    texts.hexType = LookupText("dialog.search.type.hex");
+    texts.textType = LookupText("dialog.search.type.text");
+    texts.matchCase = LookupText("dialog.search.match_case");
+    texts.wrapAround = LookupText("dialog.search.wrap_around");
+    return texts;
+}
+
+std::vector<SearchHistoryEntry> StoredHistory(const SearchHost& host) {
+    return host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+}
+
+SearchOptions StoredOptions(const SearchHost& host) {
+    SearchOptions options;
+    if (host.settings != nullptr) {
+        options.matchCase = host.settings->searchMatchCase;
+        options.wrapAround = host.settings->searchWrapAround;
+    }
+    return options;
+}
+
+SearchSelection ViewSelection(const HexView& view) {
+    SearchSelection selection;
+    selection.exists = view.HasSelection();
+    selection.anchor = view.SelectionFirst();
+    selection.active = view.SelectionLast();
+    return selection;
+}
+
+void FocusView(const SearchHost& host) {
+    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+}
+
 } // namespace
 
 std::uint32_t SearchQueryLengthLimit(EncodingId encoding) {
-    switch (encoding) {
-    case EncodingId::Utf16Le:
-    case EncodingId::Utf16Be:
-    case EncodingId::ShiftJis:
-    case EncodingId::Windows949:
-    case EncodingId::EucKr:
-    case EncodingId::Big5:
-    case EncodingId::Gbk:
+    switch (FamilyOf(encoding)) {
+    case EncodingFamily::Utf16Le:
+    case EncodingFamily::Utf16Be:
+    case EncodingFamily::ShiftJis:
+    case EncodingFamily::DoubleByte:
         return 2048;
     default:
         return 4096;
@@ -114,7 +161,7 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return outcome;
     SetSearchDialogNote(dialog, std::wstring());
 
-    const bool isText = result.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool isText = result.kind == SearchKind::Text;
     const bool folded = isText && !result.matchCase;
     const std::wstring query = TrimSearchQuery(result.query);
     std::optional<std::vector<std::uint8_t>> pattern;
@@ -135,21 +182,10 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     }
 
     AddSearchHistory(host, SearchKindName(result.kind), query);
-    if (host.settings != nullptr) {
-        if (host.settings->searchMatchCase != result.matchCase ||
-            host.settings->searchWrapAround != result.wrapAround) {
-            host.settings->searchMatchCase = result.matchCase;
-            host.settings->searchWrapAround = result.wrapAround;
-            host.settings->appVersion = kAppVersion;
-            if (host.saveSettings) host.saveSettings();
-        }
-        SetSearchDialogHistory(dialog, host.settings->searchHistory);
-    }
+    SaveOptions(host, result.matchCase, result.wrapAround);
+    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
 
-    SearchSelection selection;
-    selection.exists = host.view->HasSelection();
-    selection.anchor = host.view->SelectionFirst();
-    selection.active = host.view->SelectionLast();
+    const SearchSelection selection = ViewSelection(*host.view);
     const auto start =
         folded ? ComputeFoldedSearchStart(*host.document, *foldedPattern, direction, host.view->Caret(), selection)
                : ComputeSearchStart(*host.document, *pattern, direction, host.view->Caret(), selection);
@@ -178,15 +214,15 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     };
     bool wrapped = false;
     if (start) outcome = search(*start);
-    if (result.wrapAround && size > 0 && outcome.status == static_cast<std::uint32_t>(SearchStatus::NotFound)) {
+    if (result.wrapAround && size > 0 && outcome.status == SearchStatus::NotFound) {
         // From the other end; a hit found there lies before the start (Next) or after it (Previous).
         outcome = search(direction == SearchDirection::Next ? 0 : size - 1);
         wrapped = outcome.found;
     }
     if (searches) SetSearchState(host, false, std::wstring());
 
-    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Cancelled)) return outcome;
-    if (outcome.status == static_cast<std::uint32_t>(SearchStatus::Found)) {
+    if (outcome.status == SearchStatus::Cancelled) return outcome;
+    if (outcome.status == SearchStatus::Found) {
         host.view->SelectRange(outcome.position, outcome.position + hitLength - 1);
         if (wrapped)
             SetSearchDialogNote(dialog,
@@ -201,64 +237,33 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
 
 void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     if (host.document == nullptr || !host.document->IsOpen()) return;
-    SearchDialogTexts texts;
-    texts.title = LookupText("dialog.search.title");
-    texts.typeLabel = LookupText("dialog.search.type");
-    texts.queryLabel = LookupText("dialog.search.query");
-    texts.close = LookupText("dialog.common.close");
+    SearchDialogTexts texts = CommonDialogTexts("dialog.search.title");
     texts.previous = LookupText("dialog.search.previous");
-    texts.next = LookupText("dialog.search.next");
-    texts.hexType = LookupText("dialog.search.type.hex");
-    texts.textType = LookupText("dialog.search.type.text");
-    texts.matchCase = LookupText("dialog.search.match_case");
-    texts.wrapAround = LookupText("dialog.search.wrap_around");
-    const std::vector<SearchHistoryEntry> history =
-        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
+    const std::vector<SearchHistoryEntry> history = StoredHistory(host);
     // The newest query of the history, which Find Next repeats too, is where the user left off.
     std::wstring lastQuery;
-    auto lastKind = static_cast<std::uint32_t>(SearchKind::Hex);
+    SearchKind lastKind = SearchKind::Hex;
     if (!history.empty()) {
         lastQuery = history.front().query;
-        if (history.front().kind == kSearchKindText) lastKind = static_cast<std::uint32_t>(SearchKind::Text);
+        lastKind = SearchKindFromName(history.front().kind);
     }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
-    SearchOptions options;
-    if (host.settings != nullptr) {
-        options.matchCase = host.settings->searchMatchCase;
-        options.wrapAround = host.settings->searchWrapAround;
-    }
     const SearchOptions chosen = RunSearchDialog(
-        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding), options,
+        owner, instance, texts, lastQuery, history, SearchQueryLengthLimit(host.encoding), StoredOptions(host),
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
         lastKind);
     // Options changed without a search afterwards are kept too.
-    if (host.settings != nullptr &&
-        (host.settings->searchMatchCase != chosen.matchCase || host.settings->searchWrapAround != chosen.wrapAround)) {
-        host.settings->searchMatchCase = chosen.matchCase;
-        host.settings->searchWrapAround = chosen.wrapAround;
-        host.settings->appVersion = kAppVersion;
-        if (host.saveSettings) host.saveSettings();
-    }
-    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+    SaveOptions(host, chosen.matchCase, chosen.wrapAround);
+    FocusView(host);
 }
 
 } // namespace ztr
 
 namespace ztr {
 namespace {
-
-void SaveOptions(SearchHost& host, bool matchCase, bool wrapAround) {
-    if (host.settings == nullptr ||
-        (host.settings->searchMatchCase == matchCase && host.settings->searchWrapAround == wrapAround))
-        return;
-    host.settings->searchMatchCase = matchCase;
-    host.settings->searchWrapAround = wrapAround;
-    host.settings->appVersion = kAppVersion;
-    if (host.saveSettings) host.saveSettings();
-}
 
 std::wstring CountText(const SearchHost& host, std::uint64_t count) {
     return host.formatCount ? host.formatCount(count) : std::to_wstring(count);
@@ -276,7 +281,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
         return;
     }
 
-    const bool isText = find.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool isText = find.kind == SearchKind::Text;
     const bool folded = isText && !find.matchCase;
     const std::wstring query = TrimSearchQuery(find.query);
     std::optional<std::vector<std::uint8_t>> exact;
@@ -297,7 +302,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     }
 
     // An empty replacement deletes the hits.
-    const bool replaceIsText = replace.kind == static_cast<std::uint32_t>(SearchKind::Text);
+    const bool replaceIsText = replace.kind == SearchKind::Text;
     std::vector<std::uint8_t> with;
     if (replaceIsText ? !replace.text.empty() : !TrimSearchQuery(replace.text).empty()) {
         const auto bytes = replaceIsText ? EncodeText(replace.text, host.encoding) : ParseHexQuery(replace.text);
@@ -389,30 +394,14 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
 
 void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     if (host.document == nullptr || !host.document->IsOpen()) return;
-    SearchDialogTexts texts;
-    texts.title = LookupText("dialog.replace.title");
-    texts.typeLabel = LookupText("dialog.search.type");
-    texts.queryLabel = LookupText("dialog.search.query");
-    texts.close = LookupText("dialog.common.close");
-    texts.next = LookupText("dialog.search.next");
-    texts.hexType = LookupText("dialog.search.type.hex");
-    texts.textType = LookupText("dialog.search.type.text");
-    texts.matchCase = LookupText("dialog.search.match_case");
-    texts.wrapAround = LookupText("dialog.search.wrap_around");
+    SearchDialogTexts texts = CommonDialogTexts("dialog.replace.title");
     texts.replaceLabel = LookupText("dialog.replace.with");
     texts.replace = LookupText("dialog.replace.replace");
     texts.replaceAll = LookupText("dialog.replace.replace_all");
-    const std::vector<SearchHistoryEntry> history =
-        host.settings != nullptr ? host.settings->searchHistory : std::vector<SearchHistoryEntry>{};
-    SearchOptions options;
-    if (host.settings != nullptr) {
-        options.matchCase = host.settings->searchMatchCase;
-        options.wrapAround = host.settings->searchWrapAround;
-    }
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
     const SearchOptions chosen = RunReplaceDialog(
-        owner, instance, texts, history, SearchQueryLengthLimit(host.encoding), options,
+        owner, instance, texts, StoredHistory(host), SearchQueryLengthLimit(host.encoding), StoredOptions(host),
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
@@ -420,7 +409,7 @@ void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
             RunReplace(captured, find, replace, all, dialog);
         });
     SaveOptions(host, chosen.matchCase, chosen.wrapAround);
-    if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
+    FocusView(host);
 }
 
 } // namespace ztr

@@ -36,13 +36,13 @@ bool TextTypeShown(const SearchDialogState& state) { return SendMessageW(state.t
 void ReadQuery(SearchDialogState& state) {
     state.query = WindowText(state.queryBox);
     if (state.query.empty() && state.queryEdit != nullptr) state.query = WindowText(state.queryEdit);
-    state.kind = static_cast<std::uint32_t>(TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex);
+    state.kind = TextTypeShown(state) ? SearchKind::Text : SearchKind::Hex;
     state.options.matchCase = SendMessageW(state.matchCaseBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
     state.options.wrapAround = SendMessageW(state.wrapAroundBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
     if (state.replaceMode) {
         state.replacement.text = WindowText(state.replaceBox);
-        state.replacement.kind = static_cast<std::uint32_t>(
-            SendMessageW(state.replaceTypeBox, CB_GETCURSEL, 0, 0) == 1 ? SearchKind::Text : SearchKind::Hex);
+        state.replacement.kind =
+            SendMessageW(state.replaceTypeBox, CB_GETCURSEL, 0, 0) == 1 ? SearchKind::Text : SearchKind::Hex;
     }
 }
 
@@ -107,7 +107,7 @@ void CreateControls(HWND window, SearchDialogState& state) {
                                       w - 24, 240, kSearchTypeBoxId);
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
     SendMessageW(state.typeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
-    SendMessageW(state.typeBox, CB_SETCURSEL, state.kind != 0 ? 1 : 0, 0);
+    SendMessageW(state.typeBox, CB_SETCURSEL, state.kind == SearchKind::Text ? 1 : 0, 0);
     CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, w - 24, 20, 3103);
     state.queryBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
                                        WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, w - 24, 220,
@@ -126,7 +126,7 @@ void CreateControls(HWND window, SearchDialogState& state) {
                               typeWidth, 240, kReplaceTypeBoxId);
         SendMessageW(state.replaceTypeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
         SendMessageW(state.replaceTypeBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
-        SendMessageW(state.replaceTypeBox, CB_SETCURSEL, state.replacement.kind != 0 ? 1 : 0, 0);
+        SendMessageW(state.replaceTypeBox, CB_SETCURSEL, state.replacement.kind == SearchKind::Text ? 1 : 0, 0);
         state.replaceBox =
             CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state.replacement.text, WS_TABSTOP | ES_AUTOHSCROLL,
                               20 + typeWidth, 148, w - 32 - typeWidth, 24, kReplaceBoxId);
@@ -309,7 +309,7 @@ SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state
 SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
                               const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
                               std::uint32_t maxQueryLength, const SearchOptions& options,
-                              const SearchCallback& callback, std::uint32_t initialKind) {
+                              const SearchCallback& callback, SearchKind initialKind) {
     SearchDialogState state;
     SetUp(state, texts, history, maxQueryLength, options, callback);
     state.initialQuery = initialQuery;

@@ -55,7 +55,7 @@ using SearchCallback = std::function<void(const SearchDialogResult&, SearchDirec
 
 // What replaces the hits: text in the search encoding or hexadecimal bytes, as typed (empty deletes).
 struct ReplaceRequest {
-    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
+    SearchKind kind = SearchKind::Hex;
     std::wstring text;
 };
 // Replaces the selected hit and finds the next one, or (all) every hit in the document.
@@ -68,7 +68,7 @@ struct SearchDialogState : DialogWindow<SearchDialogState> {
     SearchDialogTexts texts;
     std::wstring initialQuery;
     std::vector<SearchHistoryEntry> history; // a copy, refreshed after every accepted query
-    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Hex);
+    SearchKind kind = SearchKind::Hex;
     std::wstring query;                  // the query box's text as last read
     std::uint32_t maxQueryLength = 4096; // for text queries
     SearchOptions options;
@@ -97,12 +97,11 @@ struct SearchDialogState : DialogWindow<SearchDialogState> {
 };
 
 // Shows the dialog over the owner and runs it until it is closed; the options as they were left.
-// The dialog opens on initialKind (a SearchKind) with initialQuery selected, so that typing replaces it.
+// The dialog opens on initialKind with initialQuery selected, so that typing replaces it.
 SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
                               const std::wstring& initialQuery, const std::vector<SearchHistoryEntry>& history,
                               std::uint32_t maxQueryLength, const SearchOptions& options,
-                              const SearchCallback& callback,
-                              std::uint32_t initialKind = static_cast<std::uint32_t>(SearchKind::Hex));
+                              const SearchCallback& callback, SearchKind initialKind = SearchKind::Hex);
 
 // The same dialog with a replacement and the Replace and Replace All buttons (no Previous).
 SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,

@@ -22,7 +22,7 @@ int HexDigitValue(wchar_t c) {
 
 SearchOutcome Outcome(SearchStatus status, std::uint64_t position = 0) {
     SearchOutcome o;
-    o.status = static_cast<std::uint32_t>(status);
+    o.status = status;
     o.found = status == SearchStatus::Found;
     o.position = o.found ? position : 0;
     return o;
@@ -152,15 +152,21 @@ SearchOutcome SearchBackward(const IReadOnlyDocument* document, const std::vecto
 std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
                                                 const std::vector<std::uint8_t>& pattern, SearchDirection direction,
                                                 std::uint64_t caret, const SearchSelection& selection) {
+    return SearchStartFromSelection(document, direction, caret, selection, [&](std::uint64_t lo, std::uint64_t length) {
+        if (length != pattern.size()) return false;
+        std::vector<std::uint8_t> selected(pattern.size());
+        return document.ReadInto(lo, selected) == pattern.size() && selected == pattern;
+    });
+}
+
+std::optional<std::uint64_t>
+SearchStartFromSelection(const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret,
+                         const SearchSelection& selection,
+                         const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit) {
     if (!selection.exists) return caret;
     const std::uint64_t lo = std::min(selection.anchor, selection.active);
     const std::uint64_t hi = std::max(selection.anchor, selection.active);
-    bool matches = false;
-    if (hi - lo + 1 == pattern.size()) {
-        std::vector<std::uint8_t> selected(pattern.size());
-        matches = document.ReadInto(lo, selected) == pattern.size() && selected == pattern;
-    }
-    if (!matches) return lo;
+    if (!isHit(lo, hi - lo + 1)) return lo;
     if (direction == SearchDirection::Next) {
         const std::uint64_t size = document.Size();
         if (size == 0 || lo >= size - 1) return std::nullopt;

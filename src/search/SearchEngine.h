@@ -15,14 +15,14 @@ enum class SearchDirection : std::uint32_t { Previous = 1, Next = 2 };
 enum class SearchStatus : std::uint32_t { Found = 0, NotFound = 1, Cancelled = 2 };
 
 struct SearchDialogResult {
-    std::uint32_t kind = static_cast<std::uint32_t>(SearchKind::Text);
+    SearchKind kind = SearchKind::Text;
     std::wstring query;
     bool matchCase = true;   // text only: false folds case in the search encoding
     bool wrapAround = false; // on reaching an end, go on from the other one
 };
 
 struct SearchOutcome {
-    std::uint32_t status = static_cast<std::uint32_t>(SearchStatus::NotFound);
+    SearchStatus status = SearchStatus::NotFound;
     std::uint64_t position = 0;
     bool found = false;
 };
@@ -57,5 +57,10 @@ struct SearchSelection {
 std::optional<std::uint64_t> ComputeSearchStart(const IReadOnlyDocument& document,
                                                 const std::vector<std::uint8_t>& pattern, SearchDirection direction,
                                                 std::uint64_t caret, const SearchSelection& selection);
+// The rule both kinds of pattern share; `isHit(lo, length)` says whether the selected bytes are a hit.
+std::optional<std::uint64_t>
+SearchStartFromSelection(const IReadOnlyDocument& document, SearchDirection direction, std::uint64_t caret,
+                         const SearchSelection& selection,
+                         const std::function<bool(std::uint64_t lo, std::uint64_t length)>& isHit);
 
 } // namespace ztr

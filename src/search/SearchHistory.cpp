@@ -4,8 +4,10 @@
 
 namespace ztr {
 
-const wchar_t* SearchKindName(std::uint32_t kind) {
-    return kind == static_cast<std::uint32_t>(SearchKind::Text) ? kSearchKindText : kSearchKindHex;
+const wchar_t* SearchKindName(SearchKind kind) { return kind == SearchKind::Text ? kSearchKindText : kSearchKindHex; }
+
+SearchKind SearchKindFromName(const std::wstring& name) {
+    return name == kSearchKindText ? SearchKind::Text : SearchKind::Hex;
 }
 
 bool AddSearchHistory(std::vector<SearchHistoryEntry>& history, const std::wstring& kind, const std::wstring& query) {

@@ -12,8 +12,10 @@ namespace ztr {
 inline constexpr wchar_t kSearchKindText[] = L"text";
 inline constexpr wchar_t kSearchKindHex[] = L"hex";
 
-// "text" for Text, "hex" for anything else.
-const wchar_t* SearchKindName(std::uint32_t kind);
+// "text" for Text, "hex" for Hex, as the history stores them.
+const wchar_t* SearchKindName(SearchKind kind);
+// Text for "text", Hex for anything else.
+SearchKind SearchKindFromName(const std::wstring& name);
 
 // Puts (kind, query) at the front, dropping an equal older entry and anything beyond 16 entries.
 // Empty kinds or queries leave the history alone and return false.

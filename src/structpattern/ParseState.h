@@ -1,6 +1,7 @@
 #pragma once
 
 #include "structpattern/PatternToken.h"
+#include "structpattern/StructPatternFile.h"
 
 #include <cstdint>
 #include <stop_token>
@@ -33,19 +34,10 @@ struct StructDecl {
 };
 
 // Everything one load knows between tokenizing and layout.
-struct ParseState {
+struct ParseState : TypeSizes {
     std::vector<PatternToken> tokens;
     std::uint64_t index = 0;
     std::wstring source;
-
-    std::uint64_t sizeof_short = 2;
-    std::uint64_t sizeof_int = 4;
-    std::uint64_t sizeof_long = 8;
-    std::uint64_t sizeof_long_long = 8;
-    std::uint64_t sizeof_float = 4;
-    std::uint64_t sizeof_double = 8;
-    std::uint64_t pointer_size = 8;
-    std::uint64_t member_align = 8;
 
     bool entryExplicit = false;
     std::wstring entryName;

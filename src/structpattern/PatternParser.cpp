@@ -18,23 +18,6 @@ bool IsPunct(const PatternToken& t, wchar_t c) {
     return t.kind == TokenKind::Punctuation && t.text.size() == 1 && t.text[0] == c;
 }
 
-struct DirectiveRule {
-    std::wstring_view name;
-    std::uint64_t ParseState::*field;
-    std::initializer_list<std::uint64_t> allowed;
-};
-
-const DirectiveRule kDirectives[] = {
-    {L"sizeof_short", &ParseState::sizeof_short, {1, 2, 4, 8}},
-    {L"sizeof_int", &ParseState::sizeof_int, {1, 2, 4, 8}},
-    {L"sizeof_long", &ParseState::sizeof_long, {1, 2, 4, 8}},
-    {L"sizeof_long_long", &ParseState::sizeof_long_long, {1, 2, 4, 8, 16}},
-    {L"sizeof_float", &ParseState::sizeof_float, {2, 4, 8, 16}},
-    {L"sizeof_double", &ParseState::sizeof_double, {4, 8, 16}},
-    {L"pointer_size", &ParseState::pointer_size, {1, 2, 4, 8, 16}},
-    {L"member_align", &ParseState::member_align, {0, 4, 8}},
-};
-
 // Syntax of one declarator list without its ';'. Messages are unpositioned; the caller positions them.
 bool ParseDeclaration(TokenSpan tokens, TypeRef& type, std::wstring& name, std::uint64_t& arrayCount, bool& flexible,
                       std::wstring& error) {
@@ -191,7 +174,7 @@ private:
         if (!ParsePatternNumber(Current().text, value)) return FailAt(Current(), L"Invalid directive number.");
         Advance();
 
-        for (const DirectiveRule& rule : kDirectives) {
+        for (const TypeSizeDirective& rule : kTypeSizeDirectives) {
             if (rule.name != name) continue;
             if (std::find(rule.allowed.begin(), rule.allowed.end(), value) == rule.allowed.end())
                 return FailAt(at, L"Directive value is not allowed.");

@@ -1,6 +1,7 @@
 #include "structpattern/PatternText.h"
 
 #include "base/ReadWholeFile.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <vector>
@@ -12,45 +13,14 @@ constexpr wchar_t kOpenFailed[] = L"Failed to open definition file.";
 constexpr wchar_t kNotUtf8[] = L"Definition file must be UTF-8.";
 constexpr wchar_t kTooLarge[] = L"Definition file is too large (the limit is 16 MiB).";
 
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
-// Well-formed UTF-8 as Unicode defines it: no overlongs, no surrogates, nothing above U+10FFFF.
+// Well-formed UTF-8 as Unicode defines it, into UTF-16.
 bool DecodeUtf8Strict(const std::uint8_t* p, std::size_t n, std::wstring& out) {
     out.clear();
     out.reserve(n);
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b0 = p[i];
-        if (b0 < 0x80) {
-            out.push_back(static_cast<wchar_t>(b0));
-            ++i;
-            continue;
-        }
-        std::uint32_t cp = 0;
-        std::size_t len = 0;
-        std::uint8_t lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (b0 >= 0xC2 && b0 <= 0xDF) {
-            len = 2;
-            cp = b0 & 0x1F;
-        } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-            len = 3;
-            cp = b0 & 0x0F;
-            if (b0 == 0xE0) lo = 0xA0;
-            if (b0 == 0xED) hi = 0x9F;
-        } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-            len = 4;
-            cp = b0 & 0x07;
-            if (b0 == 0xF0) lo = 0x90;
-            if (b0 == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (n - i < len) return false;
-        if (p[i + 1] < lo || p[i + 1] > hi) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            if (!IsContinuation(p[i + k])) return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
+    for (std::size_t i = 0; i < n;) {
+        char32_t cp = 0;
+        const std::size_t length = DecodeUtf8(p + i, n - i, cp);
+        if (length == 0) return false;
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
@@ -58,7 +28,7 @@ bool DecodeUtf8Strict(const std::uint8_t* p, std::size_t n, std::wstring& out) {
         } else {
             out.push_back(static_cast<wchar_t>(cp));
         }
-        i += len;
+        i += length;
     }
     return true;
 }

@@ -66,16 +66,10 @@ std::vector<StructDisplayRow> EvaluateStruct(const StructEvalRequest& request) {
 std::wstring FormatStructInfo(const StructPatternFile& p) {
     std::wstring text = L"entry = " + p.entryName;
     if (p.entryImplicit) text += L" (implicit)";
-    const std::pair<const wchar_t*, std::uint64_t> values[] = {
-        {L"sizeof_short", p.sizeof_short}, {L"sizeof_int", p.sizeof_int},
-        {L"sizeof_long", p.sizeof_long},   {L"sizeof_long_long", p.sizeof_long_long},
-        {L"sizeof_float", p.sizeof_float}, {L"sizeof_double", p.sizeof_double},
-        {L"pointer_size", p.pointer_size}, {L"member_align", p.member_align},
-    };
-    for (const auto& [name, value] : values) {
+    for (const TypeSizeDirective& directive : kTypeSizeDirectives) {
         text += L"\r\n";
-        text += name;
-        text += L" = " + std::to_wstring(value);
+        text += directive.name;
+        text += L" = " + std::to_wstring(p.*directive.field);
     }
     return text;
 }

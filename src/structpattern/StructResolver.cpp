@@ -15,43 +15,37 @@ constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
 
 struct BuiltinRule {
     std::wstring_view name;
-    std::uint64_t ParseState::*sizeField; // null: fixed size
+    std::uint64_t TypeSizes::*sizeField; // null: fixed size
     std::uint64_t fixedSize;
     ValueKind kind;
+    bool signable; // also written "signed <name>" and "unsigned <name>"
 };
 
 const BuiltinRule kBuiltins[] = {
-    {L"char", nullptr, 1, ValueKind::Integer},
-    {L"signed char", nullptr, 1, ValueKind::Integer},
-    {L"unsigned char", nullptr, 1, ValueKind::Integer},
-    {L"int8_t", nullptr, 1, ValueKind::Integer},
-    {L"uint8_t", nullptr, 1, ValueKind::Integer},
-    {L"short", &ParseState::sizeof_short, 0, ValueKind::Integer},
-    {L"signed short", &ParseState::sizeof_short, 0, ValueKind::Integer},
-    {L"unsigned short", &ParseState::sizeof_short, 0, ValueKind::Integer},
-    {L"int16_t", nullptr, 2, ValueKind::Integer},
-    {L"uint16_t", nullptr, 2, ValueKind::Integer},
-    {L"int", &ParseState::sizeof_int, 0, ValueKind::Integer},
-    {L"signed int", &ParseState::sizeof_int, 0, ValueKind::Integer},
-    {L"unsigned int", &ParseState::sizeof_int, 0, ValueKind::Integer},
-    {L"int32_t", nullptr, 4, ValueKind::Integer},
-    {L"uint32_t", nullptr, 4, ValueKind::Integer},
-    {L"long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"signed long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"unsigned long", &ParseState::sizeof_long, 0, ValueKind::Integer},
-    {L"long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
-    {L"signed long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
-    {L"unsigned long long", &ParseState::sizeof_long_long, 0, ValueKind::Integer},
-    {L"int64_t", nullptr, 8, ValueKind::Integer},
-    {L"uint64_t", nullptr, 8, ValueKind::Integer},
-    {L"float", &ParseState::sizeof_float, 0, ValueKind::Float},
-    {L"double", &ParseState::sizeof_double, 0, ValueKind::Double},
-    {L"void", nullptr, 0, ValueKind::Integer},
+    {L"char", nullptr, 1, ValueKind::Integer, true},
+    {L"int8_t", nullptr, 1, ValueKind::Integer, false},
+    {L"uint8_t", nullptr, 1, ValueKind::Integer, false},
+    {L"short", &TypeSizes::sizeof_short, 0, ValueKind::Integer, true},
+    {L"int16_t", nullptr, 2, ValueKind::Integer, false},
+    {L"uint16_t", nullptr, 2, ValueKind::Integer, false},
+    {L"int", &TypeSizes::sizeof_int, 0, ValueKind::Integer, true},
+    {L"int32_t", nullptr, 4, ValueKind::Integer, false},
+    {L"uint32_t", nullptr, 4, ValueKind::Integer, false},
+    {L"long", &TypeSizes::sizeof_long, 0, ValueKind::Integer, true},
+    {L"long long", &TypeSizes::sizeof_long_long, 0, ValueKind::Integer, true},
+    {L"int64_t", nullptr, 8, ValueKind::Integer, false},
+    {L"uint64_t", nullptr, 8, ValueKind::Integer, false},
+    {L"float", &TypeSizes::sizeof_float, 0, ValueKind::Float, false},
+    {L"double", &TypeSizes::sizeof_double, 0, ValueKind::Double, false},
+    {L"void", nullptr, 0, ValueKind::Integer, false},
 };
 
 std::optional<ResolvedType> BuiltinType(const ParseState& state, const std::wstring& normalized) {
+    std::wstring_view name = normalized;
+    const bool signedness = name.starts_with(L"signed ") || name.starts_with(L"unsigned ");
+    if (signedness) name.remove_prefix(name.find(L' ') + 1);
     for (const BuiltinRule& rule : kBuiltins) {
-        if (rule.name != normalized) continue;
+        if (rule.name != name || (signedness && !rule.signable)) continue;
         ResolvedType t;
         t.size = rule.sizeField ? state.*rule.sizeField : rule.fixedSize;
         t.alignment = t.size == 0 ? 1 : t.size;
@@ -338,14 +332,7 @@ bool ResolveStructs(const ParseState& state, StructPatternFile& out, std::wstrin
         if (!layouter.LayoutStruct(index, error)) return false;
     }
 
-    out.sizeof_short = state.sizeof_short;
-    out.sizeof_int = state.sizeof_int;
-    out.sizeof_long = state.sizeof_long;
-    out.sizeof_long_long = state.sizeof_long_long;
-    out.sizeof_float = state.sizeof_float;
-    out.sizeof_double = state.sizeof_double;
-    out.pointer_size = state.pointer_size;
-    out.member_align = state.member_align;
+    static_cast<TypeSizes&>(out) = state;
     out.layouts = layouter.TakeLayouts();
     return true;
 }

@@ -459,13 +459,13 @@ TEST_F(AppMenuTest, ClipboardProgressFillsTheMessageAreaAndFailuresStayFourSecon
     app->OnClipboardProgress(report);
     EXPECT_EQ(app->MessageLine(),
               LookupText("status.clipboard_copying") + L" 25%  " + LookupText("status.clipboard_cancel_hint"));
-    report.phase = 1;
+    report.phase = ClipboardPhase::Committing;
     report.done = 200;
     app->OnClipboardProgress(report);
     EXPECT_EQ(app->MessageLine(), LookupText("status.clipboard_publishing"));
 
     ClipboardProgress cancelled;
-    cancelled.phase = 2;
+    cancelled.phase = ClipboardPhase::Finished;
     cancelled.isPaste = true;
     cancelled.cancelled = true;
     app->OnClipboardProgress(cancelled);
@@ -475,7 +475,7 @@ TEST_F(AppMenuTest, ClipboardProgressFillsTheMessageAreaAndFailuresStayFourSecon
     EXPECT_EQ(app->MessageLine(), L"");
 
     ClipboardProgress done;
-    done.phase = 2;
+    done.phase = ClipboardPhase::Finished;
     done.succeeded = true;
     app->OnClipboardProgress(done);
     EXPECT_FALSE(app->TransientMessageActive());

@@ -114,7 +114,9 @@ TEST_P(EditHistoryModel, UndoAndRedoFollowAStackOfContents) {
         ASSERT_EQ(doc.Size(), levels[done].bytes.size()) << "step " << step;
         ASSERT_EQ(doc.Read(0, doc.Size() + 1).bytes, levels[done].bytes) << "step " << step;
         ASSERT_EQ(doc.IsModified(), levels[done].modified) << "step " << step;
-        if (levels[done].bytes != file) ASSERT_TRUE(doc.IsModified()) << "step " << step;
+        if (levels[done].bytes != file) {
+            ASSERT_TRUE(doc.IsModified()) << "step " << step;
+        }
     }
     EditCursor shown;
     while (doc.Undo(shown)) {}

@@ -141,7 +141,9 @@ TEST_P(SaveRoundTrip, FileEqualsTheModelAndTheDocumentIsCleanOnTheDestination) {
         EXPECT_TRUE(doc.LastError().empty());
         EXPECT_FALSE(doc.ExternalChangeDetected());
         EXPECT_EQ(lastDone, model.size());
-        if (model.empty()) EXPECT_EQ(calls, 0u);
+        if (model.empty()) {
+            EXPECT_EQ(calls, 0u);
+        }
 
         EXPECT_EQ(test::ReadFileBytes(destination), model);
         EXPECT_FALSE(doc.IsModified());
@@ -149,7 +151,9 @@ TEST_P(SaveRoundTrip, FileEqualsTheModelAndTheDocumentIsCleanOnTheDestination) {
         EXPECT_TRUE(std::filesystem::equivalent(doc.Path(), destination));
         EXPECT_EQ(doc.Size(), model.size());
         EXPECT_EQ(test::ReadAll(doc), model);
-        if (c.mode != SaveMode::Save) EXPECT_EQ(test::ReadFileBytes(before), beforeBytes) << "source was touched";
+        if (c.mode != SaveMode::Save) {
+            EXPECT_EQ(test::ReadFileBytes(before), beforeBytes) << "source was touched";
+        }
         EXPECT_TRUE(test::TempFilesIn(dir.Path()).empty());
     }
 }

@@ -314,7 +314,9 @@ TEST_P(ChangedFile, IsRefusedByDefaultAndSavedAnywayOnRequest) {
         EXPECT_EQ(lastDone, expected.size());
     }
     // Saved elsewhere, the changed file stays as the other program left it.
-    if (!toOwnName) EXPECT_EQ(test::ReadFileBytes(path), onDisk);
+    if (!toOwnName) {
+        EXPECT_EQ(test::ReadFileBytes(path), onDisk);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangedFile, ::testing::Combine(::testing::ValuesIn(kChanges), ::testing::Bool()),

@@ -2,6 +2,7 @@
 // temporary file behind (unless it is the only complete copy) and says why in LastError().
 #include "SaveTestSupport.h"
 
+#include "base/TempFile.h"
 #include "base/Win32ErrorText.h"
 #include "TempDir.h"
 
@@ -39,8 +40,7 @@ public:
     }
 
     static bool IsTempName(const std::filesystem::path& file) {
-        const std::wstring name = file.filename().wstring();
-        return name.rfind(L"Zantor-", 0) == 0;
+        return file.filename().wstring().starts_with(kTempFilePrefix);
     }
 
     // What the disk must still hold after the failed save (temporary files are checked apart).
@@ -70,7 +70,9 @@ public:
         EXPECT_EQ(doc.Insertions(), insertions);
         EXPECT_EQ(doc.DeletedRanges(), deleted);
         EXPECT_EQ(doc.OverwriteCount(), overwriteCount);
-        if (!sourceRewritten) EXPECT_EQ(test::ReadAll(doc), model);
+        if (!sourceRewritten) {
+            EXPECT_EQ(test::ReadAll(doc), model);
+        }
     }
 
     void ExpectDiskUnchanged() {
@@ -255,11 +257,15 @@ class HalfwayReplace : public SaveFailure, public ::testing::WithParamInterface<
 TEST_P(HalfwayReplace, NeverDeletesTheOnlyCopy) {
     const HalfwayReplaceCase c = GetParam();
     const std::wstring target = c.overOtherFile ? dest : path;
-    if (c.overOtherFile) ASSERT_TRUE(test::WriteFileBytes(dest, test::RandomBytes(64, 4)));
+    if (c.overOtherFile) {
+        ASSERT_TRUE(test::WriteFileBytes(dest, test::RandomBytes(64, 4)));
+    }
     FileSwap swap = c.moveWorks ? ByNameOnly() : FailingMove(ERROR_ACCESS_DENIED);
     swap.replace = [&](const std::wstring& replaced, const std::wstring&) {
         EXPECT_EQ(replaced, target);
-        if (c.destinationGone) EXPECT_TRUE(MoveFileW(replaced.c_str(), (replaced + L".gone").c_str()));
+        if (c.destinationGone) {
+            EXPECT_TRUE(MoveFileW(replaced.c_str(), (replaced + L".gone").c_str()));
+        }
         SetLastError(c.replaceError);
         return false;
     };

@@ -55,7 +55,7 @@ protected:
     }
 
     const ClipboardProgress* Finished() const {
-        return !reports.empty() && reports.back().phase == 2 ? &reports.back() : nullptr;
+        return !reports.empty() && reports.back().phase == ClipboardPhase::Finished ? &reports.back() : nullptr;
     }
 
     HexView& View() { return harness->view; }
@@ -79,12 +79,12 @@ TEST_F(ClipboardTransfer, CopyPutsHexTextWithItsTerminator) {
     EXPECT_GE(content->blockBytes, 18u); // 6 bytes per byte, terminator included
 
     ASSERT_EQ(reports.size(), 4u);
-    EXPECT_EQ(reports[0].phase, 0u);
+    EXPECT_EQ(reports[0].phase, ClipboardPhase::Transferring);
     EXPECT_EQ(reports[0].done, 0u);
     EXPECT_EQ(reports[0].total, 3u);
-    EXPECT_EQ(reports[1].phase, 0u);
+    EXPECT_EQ(reports[1].phase, ClipboardPhase::Transferring);
     EXPECT_EQ(reports[1].done, 3u);
-    EXPECT_EQ(reports[2].phase, 1u);
+    EXPECT_EQ(reports[2].phase, ClipboardPhase::Committing);
     EXPECT_EQ(reports[2].done, 3u);
     EXPECT_EQ(reports[2].total, 3u);
     const ClipboardProgress* end = Finished();
@@ -322,13 +322,13 @@ TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceFo
     ASSERT_TRUE(View().RunClipboardOperation(false, false));
     std::vector<std::uint64_t> done;
     for (const auto& r : reports)
-        if (r.phase == 0) {
+        if (r.phase == ClipboardPhase::Transferring) {
             done.push_back(r.done);
             EXPECT_EQ(r.total, n);
         }
     EXPECT_EQ(done, (std::vector<std::uint64_t>{0, 1u << 20, 2u << 20, n}));
     ASSERT_EQ(reports.size(), done.size() + 2);
-    EXPECT_EQ(reports[reports.size() - 2].phase, 1u);
+    EXPECT_EQ(reports[reports.size() - 2].phase, ClipboardPhase::Committing);
 
     // Paste the same text back: scanned once to count, once to convert.
     const auto content = test::ReadClipboardText(harness->Parent());
@@ -349,12 +349,12 @@ TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceFo
     for (std::uint64_t i = 0; i < textUnits; i += 262144) expected.push_back(units + i);
     done.clear();
     for (std::size_t i = 1; i < reports.size(); ++i)
-        if (reports[i].phase == 0) {
+        if (reports[i].phase == ClipboardPhase::Transferring) {
             done.push_back(reports[i].done);
             EXPECT_EQ(reports[i].total, 2 * units);
         }
     EXPECT_EQ(done, expected);
-    EXPECT_EQ(reports[reports.size() - 2].phase, 1u);
+    EXPECT_EQ(reports[reports.size() - 2].phase, ClipboardPhase::Committing);
     EXPECT_EQ(reports[reports.size() - 2].done, 2 * units);
     EXPECT_TRUE(Finished()->succeeded);
 }
@@ -366,7 +366,7 @@ protected:
     // Cancels at the report `when` picks, the way the user or the application would.
     void CancelWhen(std::function<bool(const ClipboardProgress&)> when) {
         onReport = [this, when](const ClipboardProgress& p) {
-            if (p.phase == 2 || !when(p)) return true;
+            if (p.phase == ClipboardPhase::Finished || !when(p)) return true;
             switch (GetParam()) {
             case CancelBy::CallbackFalse:
                 return false;
@@ -389,10 +389,12 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
     Open(test::RandomBytes(n, 3));
     ASSERT_TRUE(Put(L"11 22"));
     View().SelectRange(0, n - 1);
-    for (std::uint32_t phase : {0u, 1u}) {
-        SCOPED_TRACE(phase);
+    for (ClipboardPhase phase : {ClipboardPhase::Transferring, ClipboardPhase::Committing}) {
+        SCOPED_TRACE(static_cast<int>(phase));
         reports.clear();
-        CancelWhen([phase](const ClipboardProgress& p) { return p.phase == phase && (phase == 1 || p.done > 0); });
+        CancelWhen([phase](const ClipboardProgress& p) {
+            return p.phase == phase && (phase == ClipboardPhase::Committing || p.done > 0);
+        });
         EXPECT_FALSE(View().RunClipboardOperation(false, false));
         ASSERT_NE(Finished(), nullptr);
         EXPECT_TRUE(Finished()->cancelled);
@@ -421,9 +423,13 @@ TEST_P(ClipboardCancel, CancelledPasteLeavesTheDocument) {
     };
     const Moment moments[] = {
         {"opening", [](const ClipboardProgress& p) { return p.total == 1; }},
-        {"counting", [](const ClipboardProgress& p) { return p.phase == 0 && p.done > 0 && p.done < p.total / 2; }},
-        {"converting", [](const ClipboardProgress& p) { return p.phase == 0 && p.done > p.total / 2; }},
-        {"applying", [](const ClipboardProgress& p) { return p.phase == 1; }},
+        {"counting",
+         [](const ClipboardProgress& p) {
+             return p.phase == ClipboardPhase::Transferring && p.done > 0 && p.done < p.total / 2;
+         }},
+        {"converting",
+         [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Transferring && p.done > p.total / 2; }},
+        {"applying", [](const ClipboardProgress& p) { return p.phase == ClipboardPhase::Committing; }},
     };
     for (const Moment& m : moments) {
         SCOPED_TRACE(m.name);
@@ -458,7 +464,7 @@ TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges) {
     EditableDocument other;
     bool checked = false;
     onReport = [&](const ClipboardProgress& p) {
-        if (checked || p.phase != 0) return true;
+        if (checked || p.phase != ClipboardPhase::Transferring) return true;
         checked = true;
         EXPECT_TRUE(View().ClipboardBusy());
         EXPECT_FALSE(View().CanCopy());
@@ -484,7 +490,9 @@ TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges) {
     };
     ASSERT_TRUE(View().RunClipboardOperation(true, false));
     EXPECT_TRUE(checked);
-    EXPECT_EQ(std::count_if(reports.begin(), reports.end(), [](const auto& r) { return r.phase == 2; }), 1);
+    EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                            [](const auto& r) { return r.phase == ClipboardPhase::Finished; }),
+              1);
     EXPECT_EQ(ClipboardText(), L"42 42 42 42 42 42 42 42 42 42");
     EXPECT_EQ(document.Size(), (3u << 20) - 10); // the cut went to the same document
     EXPECT_TRUE(View().Editable());

@@ -109,7 +109,7 @@ TEST_F(CopyAsTransfer, SelectionGoesToTheClipboardWithCopyReports) {
     EXPECT_EQ(ClipboardText(), L"Zm9vYg==");
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.front().total, 4u);
-    EXPECT_EQ(reports.back().phase, 2u);
+    EXPECT_EQ(reports.back().phase, ClipboardPhase::Finished);
     EXPECT_TRUE(reports.back().succeeded);
     EXPECT_FALSE(reports.back().isCut || reports.back().isPaste);
     EXPECT_TRUE(harness->view.HasSelection());
@@ -130,7 +130,7 @@ TEST_F(CopyAsTransfer, CancelDuringALargeCopyLeavesTheClipboardUntouched) {
     EXPECT_TRUE(reports.back().cancelled);
     EXPECT_EQ(ClipboardText(), L"before");
     std::size_t chunkReports = 0;
-    for (const ClipboardProgress& p : reports) chunkReports += p.phase == 0 && p.done > 0;
+    for (const ClipboardProgress& p : reports) chunkReports += p.phase == ClipboardPhase::Transferring && p.done > 0;
     EXPECT_GE(chunkReports, 2u);
 
     onReport = {};

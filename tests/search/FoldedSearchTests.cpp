@@ -134,7 +134,7 @@ TEST(FoldedSearch, CancelAndUnencodableQueries) {
     ASSERT_TRUE(pattern);
     int polls = 0;
     const FoldedHit cancelled = SearchForwardFolded(&document, *pattern, 0, [&] { return ++polls < 2; }, {});
-    EXPECT_EQ(cancelled.outcome.status, static_cast<std::uint32_t>(SearchStatus::Cancelled));
+    EXPECT_EQ(cancelled.outcome.status, SearchStatus::Cancelled);
     EXPECT_FALSE(FoldedPattern::Create(L"\u00E9", EncodingId::Ascii));
     EXPECT_FALSE(FoldedPattern::Create(L"", EncodingId::Utf8));
     EXPECT_EQ(FoldCase(U'A'), U'a');

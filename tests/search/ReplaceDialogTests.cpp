@@ -53,8 +53,8 @@ protected:
 
     void Replace(const std::wstring& find, const std::wstring& with, bool all, bool matchCase = true) {
         messages.clear();
-        SearchDialogResult query{static_cast<std::uint32_t>(SearchKind::Text), find, matchCase, false};
-        RunReplace(host, query, ReplaceRequest{static_cast<std::uint32_t>(SearchKind::Text), with}, all, nullptr);
+        SearchDialogResult query{SearchKind::Text, find, matchCase, false};
+        RunReplace(host, query, ReplaceRequest{SearchKind::Text, with}, all, nullptr);
     }
 
     test::TempDir dir;

@@ -75,7 +75,7 @@ protected:
 
     SearchOutcome Run(SearchKind kind, const std::wstring& query, SearchDirection direction) {
         messages.clear();
-        return RunSearch(host, SearchDialogResult{static_cast<std::uint32_t>(kind), query}, direction, nullptr);
+        return RunSearch(host, SearchDialogResult{kind, query}, direction, nullptr);
     }
 
     // The selection as [first, last], or none.
@@ -127,7 +127,7 @@ TEST_F(SearchRunTest, MatchCaseOffAndWrapAround) {
     view.SetCaret(0, false);
     auto run = [this](const std::wstring& query, SearchDirection direction, bool matchCase, bool wrap) {
         messages.clear();
-        SearchDialogResult result{static_cast<std::uint32_t>(SearchKind::Text), query, matchCase, wrap};
+        SearchDialogResult result{SearchKind::Text, query, matchCase, wrap};
         return RunSearch(host, result, direction, nullptr);
     };
     EXPECT_FALSE(run(L"zantor", SearchDirection::Next, true, false).found);
@@ -420,7 +420,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
             if (HWND dialog = FindDialog(kSearchDialogClassName)) PostMessageW(dialog, WM_CLOSE, 0, 0);
         test::PumpPending();
     };
-    std::vector<std::uint32_t> outcomes;
+    std::vector<SearchStatus> outcomes;
     bool openAfterCancel = false;
     TimerScript script({
         [&] {
@@ -443,7 +443,7 @@ TEST_F(SearchRunTest, CloseDuringASearchCancelsItAndLeavesTheDialogOpen) {
                         closedDuringSearch = SearchDialogStateOf(dialog) == nullptr;
                     });
     EXPECT_FALSE(script.TimedOut());
-    EXPECT_EQ(outcomes, std::vector<std::uint32_t>{static_cast<std::uint32_t>(SearchStatus::Cancelled)});
+    EXPECT_EQ(outcomes, std::vector<SearchStatus>{SearchStatus::Cancelled});
     EXPECT_FALSE(closedDuringSearch);
     EXPECT_TRUE(openAfterCancel);
     EXPECT_TRUE(messages.empty());

@@ -148,7 +148,7 @@ TEST(SearchEngine, CancellationAndProgress) {
     int calls = 0;
     const SearchOutcome cancelled = SearchForward(
         &doc, pattern, 0, [&] { return ++calls < 3; }, nullptr);
-    EXPECT_EQ(cancelled.status, static_cast<std::uint32_t>(SearchStatus::Cancelled));
+    EXPECT_EQ(cancelled.status, SearchStatus::Cancelled);
     EXPECT_FALSE(cancelled.found);
     EXPECT_EQ(calls, 3);
     EXPECT_EQ(doc.reads, 2u);
@@ -157,12 +157,12 @@ TEST(SearchEngine, CancellationAndProgress) {
     EXPECT_EQ(SearchBackward(
                   &doc, pattern, doc.Size(), [&] { return ++calls < 2; }, nullptr)
                   .status,
-              static_cast<std::uint32_t>(SearchStatus::Cancelled));
+              SearchStatus::Cancelled);
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> reports;
     auto record = [&](std::uint64_t done, std::uint64_t total) { reports.emplace_back(done, total); };
     const SearchOutcome none = SearchForward(&doc, pattern, 0, nullptr, record);
-    EXPECT_EQ(none.status, static_cast<std::uint32_t>(SearchStatus::NotFound));
+    EXPECT_EQ(none.status, SearchStatus::NotFound);
     ASSERT_EQ(reports.size(), 5u); // one per block, then done
     EXPECT_EQ(reports[1], std::make_pair(kSearchBlock, doc.Size()));
     EXPECT_EQ(reports.back(), std::make_pair(doc.Size(), doc.Size()));

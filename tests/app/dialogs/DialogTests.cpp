@@ -100,7 +100,9 @@ TEST(ResolveGoTo, StaysInsideTheFileOrSaysWhy) {
     for (const Case& c : cases) {
         const GoToTarget target = ResolveGoTo(c.request, c.caret, c.last);
         EXPECT_EQ(target.outcome, c.outcome) << c.request.amount;
-        if (c.outcome == GoToOutcome::Inside) EXPECT_EQ(target.offset, c.offset) << c.request.amount;
+        if (c.outcome == GoToOutcome::Inside) {
+            EXPECT_EQ(target.offset, c.offset) << c.request.amount;
+        }
     }
 }
 
@@ -156,7 +158,7 @@ TEST(PromptDialog, EscapeCancelButtonAndCloseBoxGiveNoResult) {
                 return true;
             },
         });
-        EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P"}, L"").has_value());
+        EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P", L""}, L"").has_value());
         EXPECT_FALSE(script.TimedOut());
         EXPECT_TRUE(IsWindowEnabled(owner.Window()));
     }
@@ -171,7 +173,7 @@ TEST(PromptDialog, QuitMessageEndsTheDialogAndReachesTheMainLoop) {
             return true;
         },
     });
-    EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P"}, L"x").has_value());
+    EXPECT_FALSE(RunPromptDialog(owner.Window(), nullptr, PromptDialogTexts{L"T", L"P", L""}, L"x").has_value());
     MSG message{};
     ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 7u);
@@ -247,7 +249,9 @@ TEST(ChoiceDialog, ShowsTheMessageAndEveryLabelWhole) {
         EXPECT_LE(buttons[i].right, client.right);
         EXPECT_LE(buttons[i].bottom, client.bottom);
         EXPECT_GE(buttons[i].top, messageRect.bottom);
-        if (i > 0) EXPECT_LT(buttons[i - 1].right, buttons[i].left);
+        if (i > 0) {
+            EXPECT_LT(buttons[i - 1].right, buttons[i].left);
+        }
     }
     EXPECT_TRUE(ownerDisabled);
     EXPECT_TRUE(defaultFocused);
