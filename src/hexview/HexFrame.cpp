@@ -154,55 +154,9 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
     const std::uint64_t nextTop = input.model->topRow;
 
     std::vector<bool> dirty(next.size(), full);
-    if (!full && nextTop != topRow) {
-        // Rows scrolled: move each kept row's pixels to its new place. Row tops are rounded to pixels, so
-        // where the row pitch is fractional a row is kept only where its band keeps its height.
-        const std::int64_t delta = static_cast<std::int64_t>(nextTop - topRow);
-        const std::int64_t n = static_cast<std::int64_t>(next.size());
-        if (delta > -n && delta < n && rows.size() == next.size()) {
-            std::vector<Row> moved(next.size());
-            std::fill(dirty.begin(), dirty.end(), true);
-            auto height = [&](std::int64_t slot) { return RowTop(slot + 1) - RowTop(slot); };
-            // In the order that never overwrites a band still to be moved.
-            for (std::int64_t k = 0; k < n; ++k) {
-                const std::int64_t i = delta > 0 ? k : n - 1 - k;
-                const std::int64_t from = i + delta;
-                if (i == 0 || i == n - 1 || from <= 0 || from >= n - 1)
-                    continue; // the first and last bands own the margins; they are drawn again
-                const Row& old = rows[static_cast<std::size_t>(from)];
-                const bool neighboursSpill = rows[static_cast<std::size_t>(from - 1)].overflows ||
-                                             rows[static_cast<std::size_t>(from + 1)].overflows;
-                const int was = height(from);
-                const int now = height(i);
-                // A band one pixel taller or shorter is the same picture when its last pixel row is plain fill,
-                // which its second-last row then equals.
-                const bool resizable = std::abs(was - now) == 1 && was >= 2 &&
-                                       buffer.RowsEqual(RowTop(from) + was - 1, RowTop(from) + was - 2);
-                if ((was != now && !resizable) || neighboursSpill) continue;
-                buffer.CopyRows(RowTop(from), std::min(was, now), RowTop(i));
-                if (now > was) buffer.CopyRows(RowTop(i) + was - 1, 1, RowTop(i) + was);
-                moved[static_cast<std::size_t>(i)] = old;
-                dirty[static_cast<std::size_t>(i)] = false;
-            }
-            rows = std::move(moved);
-            scrolled = true;
-            changed.push_back(RECT{0, 0, globals.width, globals.height});
-        } else {
-            std::fill(dirty.begin(), dirty.end(), true);
-        }
-    }
-    if (rows.size() != next.size()) std::fill(dirty.begin(), dirty.end(), true);
-    for (std::size_t i = 0; i < next.size(); ++i)
-        if (!dirty[i] && !rows[i].SameAs(next[i])) dirty[i] = true;
-    // Text that reaches into a neighbouring band is drawn again with that band.
-    std::vector<bool> spread = dirty;
-    for (std::size_t i = 0; i < next.size(); ++i) {
-        const bool overflow = next[i].overflows || (i < rows.size() && rows[i].overflows);
-        if (dirty[i] && overflow) {
-            if (i > 0) spread[i - 1] = true;
-            if (i + 1 < next.size()) spread[i + 1] = true;
-        }
-    }
+    if (!full && nextTop != topRow && !ScrollKeptRows(static_cast<std::int64_t>(nextTop - topRow), dirty, changed))
+        std::fill(dirty.begin(), dirty.end(), true);
+    const std::vector<bool> spread = RowsToDraw(next, dirty);
     rows = std::move(next);
     topRow = nextTop;
     valid = true;
@@ -215,6 +169,63 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
         }
         return changed;
     }
+    DrawBands(spread, input, text, changed);
+    return changed;
+}
+
+bool HexFrame::ScrollKeptRows(std::int64_t delta, std::vector<bool>& dirty, std::vector<RECT>& changed) {
+    // Rows scrolled: move each kept row's pixels to its new place. Row tops are rounded to pixels, so
+    // where the row pitch is fractional a row is kept only where its band keeps its height.
+    const std::int64_t n = static_cast<std::int64_t>(dirty.size());
+    if (!(delta > -n && delta < n && rows.size() == dirty.size())) return false;
+    std::vector<Row> moved(dirty.size());
+    std::fill(dirty.begin(), dirty.end(), true);
+    auto height = [&](std::int64_t slot) { return RowTop(slot + 1) - RowTop(slot); };
+    // In the order that never overwrites a band still to be moved.
+    for (std::int64_t k = 0; k < n; ++k) {
+        const std::int64_t i = delta > 0 ? k : n - 1 - k;
+        const std::int64_t from = i + delta;
+        if (i == 0 || i == n - 1 || from <= 0 || from >= n - 1)
+            continue; // the first and last bands own the margins; they are drawn again
+        const Row& old = rows[static_cast<std::size_t>(from)];
+        const bool neighboursSpill =
+            rows[static_cast<std::size_t>(from - 1)].overflows || rows[static_cast<std::size_t>(from + 1)].overflows;
+        const int was = height(from);
+        const int now = height(i);
+        // A band one pixel taller or shorter is the same picture when its last pixel row is plain fill,
+        // which its second-last row then equals.
+        const bool resizable =
+            std::abs(was - now) == 1 && was >= 2 && buffer.RowsEqual(RowTop(from) + was - 1, RowTop(from) + was - 2);
+        if ((was != now && !resizable) || neighboursSpill) continue;
+        buffer.CopyRows(RowTop(from), std::min(was, now), RowTop(i));
+        if (now > was) buffer.CopyRows(RowTop(i) + was - 1, 1, RowTop(i) + was);
+        moved[static_cast<std::size_t>(i)] = old;
+        dirty[static_cast<std::size_t>(i)] = false;
+    }
+    rows = std::move(moved);
+    scrolled = true;
+    changed.push_back(RECT{0, 0, globals.width, globals.height});
+    return true;
+}
+
+std::vector<bool> HexFrame::RowsToDraw(const std::vector<Row>& next, std::vector<bool>& dirty) const {
+    if (rows.size() != next.size()) std::fill(dirty.begin(), dirty.end(), true);
+    for (std::size_t i = 0; i < next.size(); ++i)
+        if (!dirty[i] && !rows[i].SameAs(next[i])) dirty[i] = true;
+    // Text that reaches into a neighbouring band is drawn again with that band.
+    std::vector<bool> spread = dirty;
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const bool overflow = next[i].overflows || (i < rows.size() && rows[i].overflows);
+        if (dirty[i] && overflow) {
+            if (i > 0) spread[i - 1] = true;
+            if (i + 1 < next.size()) spread[i + 1] = true;
+        }
+    }
+    return spread;
+}
+
+void HexFrame::DrawBands(const std::vector<bool>& spread, const HexFrameInput& input, TextRasterizer& text,
+                         std::vector<RECT>& changed) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!spread[i]) continue;
         DrawBand(i, input, text);
@@ -228,7 +239,25 @@ std::vector<RECT> HexFrame::Compose(const HexFrameInput& input, TextRasterizer& 
                 changed.push_back(RECT{band.left, band.top, band.right, band.bottom});
         }
     }
-    return changed;
+}
+
+struct HexFrame::RowPlace {
+    const HexMetrics& m;
+    float y;
+    float hexStart;
+    float textStart;
+    float hexCell;
+    PixelRect rowClip;
+};
+
+PixelRect HexFrame::HexCellRect(const RowPlace& place, std::size_t column, float width) const {
+    const float x = place.hexStart + static_cast<float>(column) * place.hexCell;
+    return PxRect(x, place.y, x + width, place.y + place.m.rowHeight).Intersect(place.rowClip);
+}
+
+PixelRect HexFrame::TextCellRect(const RowPlace& place, std::size_t column) const {
+    const float x = place.textStart + static_cast<float>(column) * place.m.textCharWidth;
+    return PxRect(x, place.y, x + place.m.textCharWidth, place.y + place.m.rowHeight).Intersect(place.rowClip);
 }
 
 void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text) {
@@ -245,82 +274,94 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
         const float y = m.margin + static_cast<float>(slot) * m.rowHeight;
         const float hexStart = model.HexStart();
         const float textStart = model.TextStart();
-        const float hexCell = 3.0f * m.hexCharWidth;
         const PixelRect rowClip = PxRect(model.HexAreaLeft(), y, model.ContentRight(), y + m.rowHeight).Intersect(band);
-        auto hexRect = [&](std::size_t c, float width) {
-            const float x = hexStart + static_cast<float>(c) * hexCell;
-            return PxRect(x, y, x + width, y + m.rowHeight).Intersect(rowClip);
-        };
-        auto textRect = [&](std::size_t c) {
-            const float x = textStart + static_cast<float>(c) * m.textCharWidth;
-            return PxRect(x, y, x + m.textCharWidth, y + m.rowHeight).Intersect(rowClip);
-        };
-        const std::uint8_t bookmarkAlpha = ChannelByte(kBookmarkAlpha);
-        for (std::size_t c = 0; c < row.count; ++c) {
-            if (row.bookmark[c] == 0) continue;
-            const PixelColor color = ToPixel(ColorRefToRgba(row.bookmark[c] - 1, kBookmarkAlpha));
-            buffer.Blend(hexRect(c, hexCell), color, bookmarkAlpha);
-            buffer.Blend(textRect(c), color, bookmarkAlpha);
-        }
-        const PixelColor selection = ToPixel(palette.selection);
-        const std::uint8_t selectionAlpha = ChannelByte(palette.selection.a);
-        for (std::size_t c = 0; c < row.count; ++c) {
-            if (!row.selected[c]) continue;
-            buffer.Blend(hexRect(c, hexCell), selection, selectionAlpha);
-            buffer.Blend(textRect(c), selection, selectionAlpha);
-        }
-        if (row.caretColumn >= 0) {
-            const std::size_t c = static_cast<std::size_t>(row.caretColumn);
-            const PixelRect hexCaret = hexRect(c, 2.0f * m.hexCharWidth);
-            const PixelRect textCaret = textRect(c);
-            const PixelColor caret = ToPixel(palette.caret);
-            // The caret of the column that takes typing is solid; the other column's is an outline.
-            const int t = std::max(1, Px(1.0f));
-            auto outline = [&](float left, float width) {
-                const PixelRect r = PxRect(left, y, left + width, y + m.rowHeight);
-                for (const PixelRect& edge :
-                     {PixelRect{r.left, r.top, r.right, r.top + t}, PixelRect{r.left, r.bottom - t, r.right, r.bottom},
-                      PixelRect{r.left, r.top, r.left + t, r.bottom}, PixelRect{r.right - t, r.top, r.right, r.bottom}})
-                    buffer.Fill(edge.Intersect(rowClip), caret);
-            };
-            const float hx = hexStart + static_cast<float>(c) * hexCell;
-            const float tx = textStart + static_cast<float>(c) * m.textCharWidth;
-            const std::array<float, 2> active = row.caretInText ? std::array<float, 2>{tx, m.textCharWidth}
-                                                                : std::array<float, 2>{hx, 2.0f * m.hexCharWidth};
-            const std::array<float, 2> inactive = row.caretInText ? std::array<float, 2>{hx, 2.0f * m.hexCharWidth}
-                                                                  : std::array<float, 2>{tx, m.textCharWidth};
-            if (row.caretOverwrite) {
-                // A one-DIP outline, kept inside the cell so that it stays crisp.
-                buffer.Blend(row.caretInText ? textCaret : hexCaret, selection, selectionAlpha);
-                outline(active[0], active[1]);
-                outline(inactive[0], inactive[1]);
-            } else {
-                if (row.caretBar)
-                    buffer.Fill(PxRect(active[0], y, active[0] + 2.0f, y + m.rowHeight).Intersect(rowClip), caret);
-                outline(inactive[0], inactive[1]);
-            }
-        }
-
-        const PixelRect offsetClip =
-            PxRect(m.margin, y, m.margin + m.offsetColumnWidth, y + m.rowHeight).Intersect(band);
-        const std::wstring offsetText = FormatRowOffset(row.row * 16, globals.wideOffsets);
-        const PixelColor offsetColor = ToPixel(palette.offsetText);
-        const int py = Px(y);
-        for (std::size_t k = 0; k < offsetText.size(); ++k)
-            buffer.DrawSprite(text.Sprite(std::wstring_view(&offsetText[k], 1)),
-                              Px(m.margin + static_cast<float>(k) * m.hexCharWidth), py, offsetColor, offsetClip);
-
-        const PixelColor textColor = ToPixel(palette.text);
-        const PixelColor changedColor = ToPixel(palette.changedText);
-        for (std::size_t j = 0; j < row.count; ++j) {
-            const auto pair = HexPair(row.bytes[j]);
-            buffer.DrawSprite(text.Sprite(std::wstring_view(pair.data(), 2)),
-                              Px(hexStart + static_cast<float>(j) * hexCell), py,
-                              row.changed[j] ? changedColor : textColor, rowClip);
-        }
+        const RowPlace place{m, y, hexStart, textStart, 3.0f * m.hexCharWidth, rowClip};
+        DrawRowMarks(row, place, palette);
+        DrawCaret(row, place, palette);
+        DrawRowOffset(row, place, band, palette, text);
+        DrawHexPairs(row, place, palette, text);
     }
     DrawRowText(slot, band, input, text);
     if (slot + 1 < rows.size()) DrawRowText(slot + 1, band, input, text);
+}
+
+// Bookmark tints, then the selection over them.
+void HexFrame::DrawRowMarks(const Row& row, const RowPlace& place, const HexPalette& palette) {
+    const std::uint8_t bookmarkAlpha = ChannelByte(kBookmarkAlpha);
+    for (std::size_t c = 0; c < row.count; ++c) {
+        if (row.bookmark[c] == 0) continue;
+        const PixelColor color = ToPixel(ColorRefToRgba(row.bookmark[c] - 1, kBookmarkAlpha));
+        buffer.Blend(HexCellRect(place, c, place.hexCell), color, bookmarkAlpha);
+        buffer.Blend(TextCellRect(place, c), color, bookmarkAlpha);
+    }
+    const PixelColor selection = ToPixel(palette.selection);
+    const std::uint8_t selectionAlpha = ChannelByte(palette.selection.a);
+    for (std::size_t c = 0; c < row.count; ++c) {
+        if (!row.selected[c]) continue;
+        buffer.Blend(HexCellRect(place, c, place.hexCell), selection, selectionAlpha);
+        buffer.Blend(TextCellRect(place, c), selection, selectionAlpha);
+    }
+}
+
+void HexFrame::DrawCaret(const Row& row, const RowPlace& place, const HexPalette& palette) {
+    if (row.caretColumn < 0) return;
+    const HexMetrics& m = place.m;
+    const float y = place.y;
+    const std::size_t c = static_cast<std::size_t>(row.caretColumn);
+    const PixelRect hexCaret = HexCellRect(place, c, 2.0f * m.hexCharWidth);
+    const PixelRect textCaret = TextCellRect(place, c);
+    const PixelColor caret = ToPixel(palette.caret);
+    // The caret of the column that takes typing is solid; the other column's is an outline.
+    const int t = std::max(1, Px(1.0f));
+    auto outline = [&](float left, float width) {
+        const PixelRect r = PxRect(left, y, left + width, y + m.rowHeight);
+        for (const PixelRect& edge :
+             {PixelRect{r.left, r.top, r.right, r.top + t}, PixelRect{r.left, r.bottom - t, r.right, r.bottom},
+              PixelRect{r.left, r.top, r.left + t, r.bottom}, PixelRect{r.right - t, r.top, r.right, r.bottom}})
+            buffer.Fill(edge.Intersect(place.rowClip), caret);
+    };
+    const float hx = place.hexStart + static_cast<float>(c) * place.hexCell;
+    const float tx = place.textStart + static_cast<float>(c) * m.textCharWidth;
+    const std::array<float, 2> active =
+        row.caretInText ? std::array<float, 2>{tx, m.textCharWidth} : std::array<float, 2>{hx, 2.0f * m.hexCharWidth};
+    const std::array<float, 2> inactive =
+        row.caretInText ? std::array<float, 2>{hx, 2.0f * m.hexCharWidth} : std::array<float, 2>{tx, m.textCharWidth};
+    if (row.caretOverwrite) {
+        // A one-DIP outline, kept inside the cell so that it stays crisp.
+        buffer.Blend(row.caretInText ? textCaret : hexCaret, ToPixel(palette.selection),
+                     ChannelByte(palette.selection.a));
+        outline(active[0], active[1]);
+        outline(inactive[0], inactive[1]);
+    } else {
+        if (row.caretBar)
+            buffer.Fill(PxRect(active[0], y, active[0] + 2.0f, y + m.rowHeight).Intersect(place.rowClip), caret);
+        outline(inactive[0], inactive[1]);
+    }
+}
+
+void HexFrame::DrawRowOffset(const Row& row, const RowPlace& place, const PixelRect& band, const HexPalette& palette,
+                             TextRasterizer& text) {
+    const HexMetrics& m = place.m;
+    const PixelRect offsetClip =
+        PxRect(m.margin, place.y, m.margin + m.offsetColumnWidth, place.y + m.rowHeight).Intersect(band);
+    const std::wstring offsetText = FormatRowOffset(row.row * 16, globals.wideOffsets);
+    const PixelColor offsetColor = ToPixel(palette.offsetText);
+    const int py = Px(place.y);
+    for (std::size_t k = 0; k < offsetText.size(); ++k)
+        buffer.DrawSprite(text.Sprite(std::wstring_view(&offsetText[k], 1)),
+                          Px(m.margin + static_cast<float>(k) * m.hexCharWidth), py, offsetColor, offsetClip);
+}
+
+void HexFrame::DrawHexPairs(const Row& row, const RowPlace& place, const HexPalette& palette, TextRasterizer& text) {
+    const PixelColor textColor = ToPixel(palette.text);
+    const PixelColor changedColor = ToPixel(palette.changedText);
+    const int py = Px(place.y);
+    for (std::size_t j = 0; j < row.count; ++j) {
+        const auto pair = HexPair(row.bytes[j]);
+        buffer.DrawSprite(text.Sprite(std::wstring_view(pair.data(), 2)),
+                          Px(place.hexStart + static_cast<float>(j) * place.hexCell), py,
+                          row.changed[j] ? changedColor : textColor, place.rowClip);
+    }
 }
 
 // The text column of one row, limited to its extended clip (a wide or combined glyph may overflow its cell and

@@ -76,7 +76,23 @@ private:
     Globals MakeGlobals(const HexFrameInput& input, const TextRasterizer& text) const;
     std::vector<Row> MakeRows(const HexFrameInput& input, TextRasterizer& text) const;
     bool RowOverflows(const Row& row, std::size_t slot, TextRasterizer& text) const;
+    // Where one present row's cells lie, as DrawBand's parts share it.
+    struct RowPlace;
+
+    // Moves the kept rows' pixels after a scroll and clears their marks in dirty; false when nothing is kept.
+    bool ScrollKeptRows(std::int64_t delta, std::vector<bool>& dirty, std::vector<RECT>& changed);
+    // Marks the rows that differ from what the frame holds, then spreads the marks to overflowing neighbours.
+    std::vector<bool> RowsToDraw(const std::vector<Row>& next, std::vector<bool>& dirty) const;
+    void DrawBands(const std::vector<bool>& spread, const HexFrameInput& input, TextRasterizer& text,
+                   std::vector<RECT>& changed);
     void DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text);
+    void DrawRowMarks(const Row& row, const RowPlace& place, const HexPalette& palette);
+    void DrawCaret(const Row& row, const RowPlace& place, const HexPalette& palette);
+    void DrawRowOffset(const Row& row, const RowPlace& place, const PixelRect& band, const HexPalette& palette,
+                       TextRasterizer& text);
+    void DrawHexPairs(const Row& row, const RowPlace& place, const HexPalette& palette, TextRasterizer& text);
+    PixelRect HexCellRect(const RowPlace& place, std::size_t column, float width) const;
+    PixelRect TextCellRect(const RowPlace& place, std::size_t column) const;
     void DrawRowText(std::size_t slot, const PixelRect& band, const HexFrameInput& input, TextRasterizer& text);
     int Px(float dip) const;
     PixelRect PxRect(float left, float top, float right, float bottom) const;

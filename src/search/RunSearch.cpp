@@ -269,21 +269,13 @@ std::wstring CountText(const SearchHost& host, std::uint64_t count) {
     return host.formatCount ? host.formatCount(count) : std::to_wstring(count);
 }
 
-} // namespace
+constexpr const char* kReplaceCaption = "dialog.replace.title";
 
-void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all,
-                HWND dialog) {
-    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return;
-    constexpr const char* kCaption = "dialog.replace.title";
-    SetSearchDialogNote(dialog, std::wstring());
-    if (host.editable == nullptr || !host.view->Editable()) {
-        ShowMessage(host, dialog, "error.replace_read_only", MB_ICONWARNING, kCaption);
-        return;
-    }
-
+// The matcher of the query and its encoded length; false once the user is told why there is none.
+bool MakeQueryMatcher(const SearchHost& host, HWND dialog, const SearchDialogResult& find, const std::wstring& query,
+                      std::optional<ReplaceMatcher>& matcher, std::size_t& queryLength) {
     const bool isText = find.kind == SearchKind::Text;
     const bool folded = isText && !find.matchCase;
-    const std::wstring query = TrimSearchQuery(find.query);
     std::optional<std::vector<std::uint8_t>> exact;
     std::optional<FoldedPattern> foldedPattern;
     if (folded)
@@ -292,75 +284,67 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
         exact = isText ? EncodeText(query, host.encoding) : ParseHexQuery(query);
     if (!exact && !foldedPattern) {
         ShowMessage(host, dialog, isText ? "error.search_invalid_text" : "error.search_invalid_hex", MB_ICONERROR,
-                    kCaption);
-        return;
+                    kReplaceCaption);
+        return false;
     }
-    const std::size_t queryLength = folded ? foldedPattern->EncodedLength() : exact->size();
+    queryLength = folded ? foldedPattern->EncodedLength() : exact->size();
     if (queryLength == 0 || queryLength > kMaxSearchPattern) {
-        ShowMessage(host, dialog, "error.search_too_long", MB_ICONERROR, kCaption);
-        return;
+        ShowMessage(host, dialog, "error.search_too_long", MB_ICONERROR, kReplaceCaption);
+        return false;
     }
-
-    // An empty replacement deletes the hits.
-    const bool replaceIsText = replace.kind == SearchKind::Text;
-    std::vector<std::uint8_t> with;
-    if (replaceIsText ? !replace.text.empty() : !TrimSearchQuery(replace.text).empty()) {
-        const auto bytes = replaceIsText ? EncodeText(replace.text, host.encoding) : ParseHexQuery(replace.text);
-        if (!bytes) {
-            ShowMessage(host, dialog, replaceIsText ? "error.replace_invalid_text" : "error.replace_invalid_hex",
-                        MB_ICONERROR, kCaption);
-            return;
-        }
-        with = *bytes;
-    }
-    const bool overwrite = host.view->EditMode() == 0;
-    if (overwrite && with.size() != queryLength) {
-        ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kCaption);
-        return;
-    }
-
-    AddSearchHistory(host, SearchKindName(find.kind), query);
-    SaveOptions(host, find.matchCase, find.wrapAround);
-    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
-
-    std::optional<ReplaceMatcher> matcher;
     if (folded)
         matcher.emplace(std::move(*foldedPattern));
     else
         matcher.emplace(std::move(*exact));
-    const EditCursor before = host.view->Model().CursorNow();
+    return true;
+}
 
-    if (!all) {
-        // The selected hit (the one the last Find Next selected) is replaced, then the next one selected.
-        if (host.view->HasSelection()) {
-            const std::uint64_t lo = std::min(host.view->SelectionFirst(), host.view->SelectionLast());
-            const std::uint64_t hi = std::max(host.view->SelectionFirst(), host.view->SelectionLast());
-            const std::uint64_t n = hi - lo + 1;
-            if (n <= matcher->MaxLength() && matcher->IsHit(host.document->Read(lo, n).bytes)) {
-                if (overwrite && n != with.size()) {
-                    ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kCaption);
-                    return;
-                }
-                EditCursor after;
-                after.caret = lo + with.size();
-                after.inTextColumn = before.inTextColumn;
-                bool replaced = false;
-                {
-                    EditStepScope step(host.editable, EditKind::Replace, before);
-                    replaced = host.editable->ReplaceRange(lo, n, with);
-                    step.SetAfter(after);
-                }
-                if (!replaced) {
-                    ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kCaption);
-                    return;
-                }
-                host.view->ShowEditCursor(after);
-            }
-        }
-        RunSearch(host, find, SearchDirection::Next, dialog);
-        return;
+// An empty replacement deletes the hits.
+bool ReplacementBytes(const SearchHost& host, HWND dialog, const ReplaceRequest& replace,
+                      std::vector<std::uint8_t>& with) {
+    const bool replaceIsText = replace.kind == SearchKind::Text;
+    if (replaceIsText ? replace.text.empty() : TrimSearchQuery(replace.text).empty()) return true;
+    const auto bytes = replaceIsText ? EncodeText(replace.text, host.encoding) : ParseHexQuery(replace.text);
+    if (!bytes) {
+        ShowMessage(host, dialog, replaceIsText ? "error.replace_invalid_text" : "error.replace_invalid_hex",
+                    MB_ICONERROR, kReplaceCaption);
+        return false;
     }
+    with = *bytes;
+    return true;
+}
 
+// The selected hit (the one the last Find Next selected) is replaced; false once the user is told of a failure.
+bool ReplaceSelectedHit(SearchHost& host, HWND dialog, const ReplaceMatcher& matcher,
+                        const std::vector<std::uint8_t>& with, bool overwrite, const EditCursor& before) {
+    if (!host.view->HasSelection()) return true;
+    const std::uint64_t lo = std::min(host.view->SelectionFirst(), host.view->SelectionLast());
+    const std::uint64_t hi = std::max(host.view->SelectionFirst(), host.view->SelectionLast());
+    const std::uint64_t n = hi - lo + 1;
+    if (n > matcher.MaxLength() || !matcher.IsHit(host.document->Read(lo, n).bytes)) return true;
+    if (overwrite && n != with.size()) {
+        ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kReplaceCaption);
+        return false;
+    }
+    EditCursor after;
+    after.caret = lo + with.size();
+    after.inTextColumn = before.inTextColumn;
+    bool replaced = false;
+    {
+        EditStepScope step(host.editable, EditKind::Replace, before);
+        replaced = host.editable->ReplaceRange(lo, n, with);
+        step.SetAfter(after);
+    }
+    if (!replaced) {
+        ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kReplaceCaption);
+        return false;
+    }
+    host.view->ShowEditCursor(after);
+    return true;
+}
+
+void ReplaceEveryHit(SearchHost& host, HWND dialog, const ReplaceMatcher& matcher,
+                     const std::vector<std::uint8_t>& with, bool overwrite, const EditCursor& before) {
     SetSearchState(host, true, LookupText("status.replacing"));
     SearchTicker ticker(host, dialog, "status.replacing");
     const SearchContinue shouldContinue = [&ticker] { return ticker.Continue(); };
@@ -372,7 +356,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     after.inTextColumn = before.inTextColumn;
     {
         EditStepScope step(host.editable, EditKind::Replace, before);
-        result = ReplaceAll(*host.editable, *matcher, with, overwrite, 0, shouldContinue, progress);
+        result = ReplaceAll(*host.editable, matcher, with, overwrite, 0, shouldContinue, progress);
         after.caret = result.count > 0 ? result.lastEnd : before.caret;
         step.SetAfter(result.count > 0 ? after : before);
     }
@@ -387,9 +371,45 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
         note += L"  " + LookupText("dialog.replace.skipped") + L" " + CountText(host, result.skipped);
     SetSearchDialogNote(dialog, note);
     if (result.status == ReplaceStatus::Failed)
-        ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kCaption);
+        ShowMessage(host, dialog, "error.replace_failed", MB_ICONERROR, kReplaceCaption);
     else if (result.status == ReplaceStatus::Done && result.count == 0 && result.skipped == 0)
-        ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION, kCaption);
+        ShowMessage(host, dialog, "error.search_not_found", MB_ICONINFORMATION, kReplaceCaption);
+}
+
+} // namespace
+
+void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all,
+                HWND dialog) {
+    if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return;
+    SetSearchDialogNote(dialog, std::wstring());
+    if (host.editable == nullptr || !host.view->Editable()) {
+        ShowMessage(host, dialog, "error.replace_read_only", MB_ICONWARNING, kReplaceCaption);
+        return;
+    }
+
+    const std::wstring query = TrimSearchQuery(find.query);
+    std::size_t queryLength = 0;
+    std::optional<ReplaceMatcher> matcher;
+    if (!MakeQueryMatcher(host, dialog, find, query, matcher, queryLength)) return;
+    std::vector<std::uint8_t> with;
+    if (!ReplacementBytes(host, dialog, replace, with)) return;
+    const bool overwrite = host.view->EditMode() == 0;
+    if (overwrite && with.size() != queryLength) {
+        ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kReplaceCaption);
+        return;
+    }
+
+    AddSearchHistory(host, SearchKindName(find.kind), query);
+    SaveOptions(host, find.matchCase, find.wrapAround);
+    if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
+
+    const EditCursor before = host.view->Model().CursorNow();
+    if (all) {
+        ReplaceEveryHit(host, dialog, *matcher, with, overwrite, before);
+        return;
+    }
+    if (!ReplaceSelectedHit(host, dialog, *matcher, with, overwrite, before)) return;
+    RunSearch(host, find, SearchDirection::Next, dialog);
 }
 
 void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
