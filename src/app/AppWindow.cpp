@@ -159,6 +159,7 @@ bool AppWindow::CreateChildWindows() {
     host.document = &document;
     host.busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
     host.layoutMainWindow = [this] { LayoutChildren(); };
+    host.shownChanged = [this](bool) { RefreshMenuBarStates(); };
     host.promptText = [this](const BookmarkPromptRequest& request) {
         PromptDialogTexts texts;
         texts.title = request.title;

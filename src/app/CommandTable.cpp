@@ -8,7 +8,6 @@
 // Lower folders name the ids they use; they must agree with the table.
 static_assert(ztr::kEncodingMenuCommandBase == ztr::commands::ViewEncodingAscii);
 static_assert(ztr::kWindows1252MenuCommand == ztr::commands::ViewEncodingWindows1252);
-static_assert(ztr::kBookmarkListCommandId == ztr::commands::BookmarkList);
 
 namespace ztr {
 namespace {

@@ -8,6 +8,7 @@ namespace ztr::test {
 
 namespace {
 constexpr wchar_t kMainClass[] = L"ZantorTest.BookmarkMain";
+constexpr UINT kListCommandId = 1047;
 } // namespace
 
 LRESULT CALLBACK BookmarkHarness::MainProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -39,7 +40,7 @@ BookmarkHarness::BookmarkHarness(std::uint64_t documentSize) {
         HMENU popup = CreatePopupMenu();
         if (i == 3) {
             AppendMenuW(popup, MF_STRING, 1046, L"Add");
-            AppendMenuW(popup, MF_STRING, kBookmarkListCommandId, L"List");
+            AppendMenuW(popup, MF_STRING, kListCommandId, L"List");
             AppendMenuW(popup, MF_STRING, 1048, L"Clear");
         } else {
             AppendMenuW(popup, MF_STRING, 9000 + i, L"Item");
@@ -68,6 +69,10 @@ BookmarkHarness::BookmarkHarness(std::uint64_t documentSize) {
     host.view = &view;
     host.document = &document;
     host.busy = [this] { return busy; };
+    // As the main window does: the owner keeps its menu in step with what it is told.
+    host.shownChanged = [this](bool shown) {
+        CheckMenuItem(BookmarkMenu(), kListCommandId, MF_BYCOMMAND | (shown ? MF_CHECKED : MF_UNCHECKED));
+    };
     bookmarks.SetHost(std::move(host));
 
     SetForegroundWindow(main);
@@ -82,7 +87,7 @@ BookmarkHarness::~BookmarkHarness() {
 }
 
 bool BookmarkHarness::ListChecked() const {
-    return (GetMenuState(BookmarkMenu(), kBookmarkListCommandId, MF_BYCOMMAND) & MF_CHECKED) != 0;
+    return (GetMenuState(BookmarkMenu(), kListCommandId, MF_BYCOMMAND) & MF_CHECKED) != 0;
 }
 
 void BookmarkHarness::Pump() {

@@ -119,7 +119,7 @@ void BookmarkController::OnDocumentOpened() {
     shown = false;
     userHidden = false;
     if (window != nullptr) ShowWindow(window, SW_HIDE);
-    SetMenuCheck(false);
+    TellShown(false);
     AfterChange();
 }
 
@@ -136,12 +136,8 @@ void BookmarkController::FocusView() {
     if (host.view != nullptr && host.view->Window() != nullptr) SetFocus(host.view->Window());
 }
 
-void BookmarkController::SetMenuCheck(bool checked) {
-    if (host.mainWindow == nullptr) return;
-    // The bookmark menu is the fourth of the menu bar.
-    HMENU submenu = GetSubMenu(GetMenu(host.mainWindow), 3);
-    if (submenu != nullptr)
-        CheckMenuItem(submenu, kBookmarkListCommandId, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+void BookmarkController::TellShown(bool isShown) {
+    if (host.shownChanged) host.shownChanged(isShown);
 }
 
 void BookmarkController::LayoutMainWindow() {

@@ -16,7 +16,6 @@
 namespace ztr {
 
 inline constexpr wchar_t kBookmarkWindowClassName[] = L"Zantor.Bookmarks";
-inline constexpr UINT kBookmarkListCommandId = 1047; // the shell's Bookmarks > List command
 inline constexpr UINT kBookmarkActionFirstId = 3100;
 
 enum class BookmarkAction {
@@ -90,7 +89,7 @@ private:
     void AfterChange();
     void RepaintView();
     void FocusView();
-    void SetMenuCheck(bool checked);
+    void TellShown(bool isShown);
     void LayoutMainWindow();
 
     BookmarkHost host;

@@ -76,7 +76,7 @@ void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus) {
     RefreshBookmarkList();
     ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
     LayoutMainWindow();
-    SetMenuCheck(shown);
+    TellShown(shown);
     if (focus) {
         if (shown)
             SetFocus(listView);
@@ -160,7 +160,7 @@ void BookmarkController::OnClose() {
     ShowWindow(window, SW_HIDE);
     shown = false;
     userHidden = true;
-    SetMenuCheck(false);
+    TellShown(false);
     FocusView();
 }
 

@@ -39,6 +39,8 @@ struct BookmarkHost {
     std::function<std::optional<std::uint32_t>(HWND owner, std::uint32_t initial)> chooseColor;
     // A count with the UI language's digit grouping.
     std::function<std::wstring(std::uint64_t)> formatCount;
+    // The list window was shown or hidden: the owner's menus and layout follow it.
+    std::function<void(bool shown)> shownChanged;
 };
 
 // The system colour dialog, fully open, starting at initial; custom colours are not kept.
