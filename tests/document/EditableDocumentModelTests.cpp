@@ -1,11 +1,14 @@
-// Random edit sequences applied to the document and to a plain byte vector must always read the same.
+// Random edit sequences applied to the document and to a plain byte vector must always read the same, and
+// a document ends cleanly however its history was made.
 #include "document/EditableDocument.h"
+#include "search/ReplaceEngine.h"
 
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <span>
 
@@ -172,6 +175,147 @@ INSTANTIATE_TEST_SUITE_P(Sizes, EditableDocumentModel, ::testing::ValuesIn(Cases
                              return "size" + std::to_string(info.param.fileSize) + "_seed" +
                                     std::to_string(info.param.seed);
                          });
+
+// Every 'A' replaced the way a plain string replace does it.
+Bytes ReplacedAs(const Bytes& content, const Bytes& with) {
+    Bytes out;
+    for (const std::uint8_t b : content) {
+        if (b == 'A')
+            out.insert(out.end(), with.begin(), with.end());
+        else
+            out.push_back(b);
+    }
+    return out;
+}
+
+Bytes RandomLetters(std::size_t size, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes bytes(size);
+    for (auto& b : bytes) b = (rng() & 1) ? 'A' : 'B';
+    return bytes;
+}
+
+enum class Ending { Destroyed, Closed, OpenedAnother };
+
+struct LifetimeCase {
+    std::size_t fileSize;
+    bool enclosingStep;
+    std::size_t withLength; // the replacement of each one-byte hit
+    Ending ending;
+};
+
+class DocumentLifetime : public ::testing::TestWithParam<LifetimeCase> {};
+
+// Public edits, a replace all among them (in the caller's step or its own), undo and redo, and then the
+// document ends: the history's records are freed however they were made. Run by the checked build too,
+// whose heap poisons what is freed, so that a record read after it was freed or freed twice fails there.
+TEST_P(DocumentLifetime, EndsCleanlyAfterReplaceAllAndEdits) {
+    const LifetimeCase c = GetParam();
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"letters.bin");
+    const std::wstring otherPath = dir.File(L"other.bin");
+    Bytes model = RandomLetters(c.fileSize, static_cast<std::uint32_t>(c.fileSize + c.withLength));
+    const Bytes other = test::RandomBytes(777, 5);
+    ASSERT_TRUE(test::WriteFileBytes(path, model));
+    ASSERT_TRUE(test::WriteFileBytes(otherPath, other));
+    // Default-initialised, not value-initialised as make_unique would: a member without an initialiser
+    // then holds what the heap left there (the checked heap's fill), not zero.
+    std::unique_ptr<EditableDocument> doc(new EditableDocument);
+    ASSERT_TRUE(doc->Open(path));
+
+    ASSERT_TRUE(doc->OverwriteByte(3, 'A'));
+    model[3] = 'A';
+    ASSERT_TRUE(doc->InsertBytes(10, {'A', 'x', 'A'}));
+    model.insert(model.begin() + 10, {'A', 'x', 'A'});
+    ASSERT_TRUE(doc->DeleteRange(40, 5));
+    model.erase(model.begin() + 40, model.begin() + 45);
+    ASSERT_TRUE(doc->ReplaceRange(100, 2, {'y', 'A', 'A'}));
+    model.erase(model.begin() + 100, model.begin() + 102);
+    model.insert(model.begin() + 100, {'y', 'A', 'A'});
+    const std::size_t stepsBefore = doc->StepCount();
+
+    const Bytes with(c.withLength, 'C');
+    const Bytes edited = model;
+    model = ReplacedAs(model, with);
+    ReplaceAllResult result;
+    if (c.enclosingStep) {
+        EditStepScope step(doc.get(), EditKind::Replace, EditCursor{});
+        result = ReplaceAll(*doc, ReplaceMatcher(Bytes{0x41}), with, false, 0, {}, {});
+    } else {
+        result = ReplaceAll(*doc, ReplaceMatcher(Bytes{0x41}), with, false, 0, {}, {});
+    }
+    ASSERT_EQ(result.status, ReplaceStatus::Done);
+    EXPECT_EQ(result.count, static_cast<std::uint64_t>(std::count(edited.begin(), edited.end(), 'A')));
+    ASSERT_EQ(doc->EditedSize(), model.size());
+    ASSERT_EQ(doc->Read(0, model.size() + 1).bytes, model);
+    EXPECT_EQ(doc->StepCount(), stepsBefore + 1) << "replace all is one step";
+
+    EditCursor shown;
+    ASSERT_TRUE(doc->Undo(shown));
+    ASSERT_EQ(doc->Read(0, edited.size() + 1).bytes, edited);
+    ASSERT_TRUE(doc->Redo(shown));
+    ASSERT_EQ(doc->Read(0, model.size() + 1).bytes, model);
+    ASSERT_TRUE(doc->InsertByte(0, 'A'));
+    ASSERT_TRUE(doc->DeleteRange(doc->EditedSize() - 2, 2));
+
+    switch (c.ending) {
+    case Ending::Destroyed:
+        break;
+    case Ending::Closed:
+        doc->Close();
+        EXPECT_FALSE(doc->IsOpen());
+        EXPECT_EQ(doc->EditedSize(), 0u);
+        EXPECT_FALSE(doc->CanUndo());
+        EXPECT_EQ(doc->StepCount(), 0u);
+        break;
+    case Ending::OpenedAnother:
+        ASSERT_TRUE(doc->Open(otherPath));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_FALSE(doc->CanUndo());
+        EXPECT_EQ(doc->Read(0, other.size() + 1).bytes, other);
+        ASSERT_TRUE(doc->DeleteByte(0));
+        ASSERT_TRUE(doc->Undo(shown));
+        EXPECT_EQ(doc->Read(0, other.size() + 1).bytes, other);
+        break;
+    }
+    doc.reset();
+}
+
+std::vector<LifetimeCase> LifetimeCases() {
+    std::vector<LifetimeCase> cases;
+    // 16 KiB: some eight thousand hits. 256 KiB: so many records that closing frees them aside.
+    for (std::size_t size : {16384u, 262144u})
+        for (bool step : {false, true})
+            for (std::size_t length : {0u, 1u, 2u})
+                for (Ending ending : {Ending::Destroyed, Ending::Closed, Ending::OpenedAnother})
+                    if (size == 16384u || (!step && ending != Ending::Destroyed))
+                        cases.push_back({size, step, length, ending});
+    return cases;
+}
+
+std::string LifetimeName(const ::testing::TestParamInfo<LifetimeCase>& info) {
+    const LifetimeCase& c = info.param;
+    const char* ending = c.ending == Ending::Destroyed ? "Destroyed" : c.ending == Ending::Closed ? "Closed" : "Opened";
+    return "size" + std::to_string(c.fileSize) + (c.enclosingStep ? "_inStep" : "_ownStep") + "_with" +
+           std::to_string(c.withLength) + "_" + ending;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, DocumentLifetime, ::testing::ValuesIn(LifetimeCases()), LifetimeName);
+
+// The smallest program that could meet it: replace all without a step of its own, the size, the end.
+TEST(DocumentLifetime, ReplaceAllAloneThenDestroyed) {
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"alone.bin");
+    const Bytes content = RandomLetters(16384, 1);
+    ASSERT_TRUE(test::WriteFileBytes(path, content));
+    {
+        EditableDocument document;
+        ASSERT_TRUE(document.Open(path));
+        ReplaceAll(document, ReplaceMatcher({0x41}), {0x43}, false, 0, {}, {});
+        EXPECT_EQ(document.EditedSize(), 16384u);
+        EXPECT_EQ(document.Read(0, 16384).bytes, ReplacedAs(content, {0x43}));
+    }
+}
 
 } // namespace
 } // namespace ztr
