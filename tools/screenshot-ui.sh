@@ -6,7 +6,8 @@
 # Writes <build>/screenshots/<language>-<dpi>/*.png: main, statusbar, menu-<n> (n = 0 for File ...), goto,
 # goto-past-end (its message), find, find-not-found, font, about, open (the file dialog), checksums, history
 # (the edit history), prompt (the bookmark rename prompt), bookmarks, panels (the data inspector and the struct
-# view with a pattern loaded). Each DPI gets its own Wine prefix with LogPixels set.
+# view with a pattern loaded), save-changed (the choice when the file changed on disk). Each DPI gets its
+# own Wine prefix with LogPixels set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${ZTR_BUILD_DIR:-$ROOT/build}"
@@ -110,6 +111,15 @@ JSON
         ztr_drive redraw || true
         sleep 1
         ztr_shot_capture "$OUT/panels.png" || true
+
+        # Saving over a file that changed on disk: the choice between overwriting it and Save As.
+        ztr_drive command 1004 || true
+        sleep 0.5
+        ztr_drive chars c3 || true
+        sleep 0.5
+        printf 'changed on disk' >>"$SAMPLE"
+        shot save-changed ztr_drive command 1002
+        truncate -s 4096 "$SAMPLE"
 
         ztr_shot_stop
         echo "$language at DPI $dpi: $(ls "$OUT" | tr '\n' ' ')"

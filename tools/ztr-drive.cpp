@@ -6,6 +6,7 @@
 //   ztr-drive post CLASS ID       WM_COMMAND ID to the visible window of class CLASS
 //   ztr-drive open PATH           types PATH into the open file dialog and confirms it
 //   ztr-drive type CLASS TEXT     puts TEXT into the first edit box of the window of class CLASS and confirms it
+//   ztr-drive chars TEXT          WM_CHAR for each character of TEXT to the hex view
 //   ztr-drive close               cancels the foremost dialog or menu of the program
 //   ztr-drive rect                prints "x y w h" around all visible windows of the program
 //   ztr-drive above               prints "x y w h" of each visible window above the main window
@@ -215,6 +216,12 @@ int wmain(int argc, wchar_t** argv) {
         if (edit == nullptr) return 1;
         SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
         PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return 0;
+    }
+    if (verb == L"chars" && argc > 2) {
+        HWND view = FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr);
+        if (view == nullptr) return 1;
+        for (const wchar_t* c = argv[2]; *c != L'\0'; ++c) PostMessageW(view, WM_CHAR, *c, 1);
         return 0;
     }
     if (verb == L"close") return CloseForemost();

@@ -82,6 +82,19 @@ protected:
         return nullptr;
     }
 
+    // Starts the program on path and types one byte at its caret; the window once the title shows the edit.
+    HWND StartAndTypeByte(const std::wstring& path, wchar_t high, wchar_t low) {
+        if (!program.Start(L"\"" + path + L"\"")) return nullptr;
+        HWND window = program.WaitForMainWindow(30000);
+        if (window == nullptr) return nullptr;
+        TypeByte(window, high, low);
+        if (!WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) {
+            ADD_FAILURE() << "no edit in the title: " << test::WindowTitle(window).c_str();
+            return nullptr;
+        }
+        return window;
+    }
+
     // Types a path into the Save As dialog of the program and confirms it.
     void SaveAsThroughTheDialog(const std::wstring& target) {
         HWND dialog = program.WaitForDialog(15000);
@@ -204,12 +217,8 @@ TEST_F(EndToEnd, EmptyArgumentStartsWithoutDocument) {
 TEST_F(EndToEnd, TypedBytesAreSavedThenSavedAsToANewPath) {
     std::wstring path = MakeSample(L"e2e save.bin");
     std::vector<std::uint8_t> original = test::ReadFileBytes(path);
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'a', L'B');
     ASSERT_NE(window, nullptr);
-
-    TypeByte(window, L'a', L'B');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000)) << test::WindowTitle(window);
     PostMessageW(window, WM_COMMAND, kFileSave, 0);
     ASSERT_TRUE(WaitFor([&] { return !EndsWithModifiedMark(window); }, 15000)) << test::WindowTitle(window);
     std::vector<std::uint8_t> saved = test::ReadFileBytes(path);
@@ -238,11 +247,8 @@ TEST_F(EndToEnd, TypedBytesAreSavedThenSavedAsToANewPath) {
 // (Cancel is the default), Overwrite then writes the typed byte with what the file still holds.
 TEST_F(EndToEnd, SaveIsRefusedWhenTheFileChangedOutsideAndEditsStay) {
     std::wstring path = MakeSample(L"e2e changed.bin");
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'1', L'2');
     ASSERT_NE(window, nullptr);
-    TypeByte(window, L'1', L'2');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
 
     std::vector<std::uint8_t> outside(100, 0x5A);
     ASSERT_TRUE(test::WriteFileBytes(path, outside));
@@ -281,11 +287,8 @@ TEST_F(EndToEnd, AReadOnlyFileIsNotReplacedAndSaveAsKeepsTheEdits) {
         std::wstring file;
         ~Writable() { SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL); }
     } restore{path};
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'c', L'3');
     ASSERT_NE(window, nullptr);
-    TypeByte(window, L'c', L'3');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
 
     PostMessageW(window, WM_COMMAND, kFileSave, 0);
     HWND box = WaitPastReloadQuestion();
@@ -313,11 +316,8 @@ TEST_F(EndToEnd, AReadOnlyFileIsNotReplacedAndSaveAsKeepsTheEdits) {
 TEST_F(EndToEnd, EditsOfATruncatedFileAreSavedUnderAnotherName) {
     const std::wstring path = MakeSample(L"e2e truncated.bin");
     const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'd', L'E');
     ASSERT_NE(window, nullptr);
-    TypeByte(window, L'd', L'E');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
     {
         UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, 0, nullptr));
@@ -354,11 +354,8 @@ TEST_F(EndToEnd, EditsOfATruncatedFileAreSavedUnderAnotherName) {
 TEST_F(EndToEnd, AFileHeldOpenForWritingIsNamedAndCanBeOverwritten) {
     const std::wstring path = MakeSample(L"e2e held.bin");
     const std::vector<std::uint8_t> original = test::ReadFileBytes(path);
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'7', L'7');
     ASSERT_NE(window, nullptr);
-    TypeByte(window, L'7', L'7');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
     UniqueHandle held(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, 0, nullptr));
     ASSERT_TRUE(held);
@@ -386,11 +383,8 @@ TEST_F(EndToEnd, AFileHeldOpenForWritingIsNamedAndCanBeOverwritten) {
 TEST_F(EndToEnd, EditsOfADeletedFileAreKeptWithSaveAs) {
     const std::wstring path = MakeSample(L"e2e deleted.bin");
     std::vector<std::uint8_t> expected = test::ReadFileBytes(path);
-    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
-    HWND window = program.WaitForMainWindow(30000);
+    HWND window = StartAndTypeByte(path, L'c', L'D');
     ASSERT_NE(window, nullptr);
-    TypeByte(window, L'c', L'D');
-    ASSERT_TRUE(WaitFor([&] { return EndsWithModifiedMark(window); }, 10000));
     expected[0] = 0xCD;
 
     // Renamed first: a file deleted while open may keep its name until its last handle closes.

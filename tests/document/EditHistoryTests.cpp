@@ -2,6 +2,7 @@
 // rules of steps, cursors and clearing.
 #include "document/EditableDocument.h"
 
+#include "RandomSource.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,19 +40,13 @@ TEST_P(EditHistoryModel, UndoAndRedoFollowAStackOfContents) {
     EditableDocument doc;
     ASSERT_TRUE(doc.Open(path));
 
-    std::mt19937_64 rng(c.seed);
-    auto below = [&](std::uint64_t n) { return n == 0 ? 0 : rng() % n; };
-    auto randomBytes = [&](std::size_t n) {
-        Bytes b(n);
-        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-        return b;
-    };
+    test::RandomSource rng(c.seed);
     std::vector<Level> levels{{file, false}};
     std::size_t done = 0;
     const std::size_t target = std::max<std::size_t>(c.fileSize, 64);
 
     for (int step = 0; step < 20000; ++step) {
-        const int action = static_cast<int>(below(10));
+        const int action = static_cast<int>(rng.Below(10));
         EditCursor shown;
         if (action < 2) {
             ASSERT_EQ(doc.CanUndo(), done > 0);
@@ -65,24 +60,24 @@ TEST_P(EditHistoryModel, UndoAndRedoFollowAStackOfContents) {
             Bytes model = levels[done].bytes;
             const std::uint64_t size = model.size();
             const bool shrink = size > target * 2;
-            const std::uint64_t offset = below(size + 1);
+            const std::uint64_t offset = rng.Below(size + 1);
             bool ok = false;
-            const int op = static_cast<int>(below(shrink ? 2 : 6));
+            const int op = static_cast<int>(rng.Below(shrink ? 2 : 6));
             if (op == 0) {
-                const std::uint64_t count = below(std::min<std::uint64_t>(size - offset + 1, shrink ? 4096 : 40));
+                const std::uint64_t count = rng.Below(std::min<std::uint64_t>(size - offset + 1, shrink ? 4096 : 40));
                 ok = doc.DeleteRange(offset, count);
                 if (count == 0) continue; // no step
                 model.erase(model.begin() + offset, model.begin() + offset + count);
             } else if (op == 1) {
-                const std::uint64_t count = below(std::min<std::uint64_t>(size - offset + 1, 30));
-                const Bytes bytes = randomBytes(below(shrink ? 3 : 30));
+                const std::uint64_t count = rng.Below(std::min<std::uint64_t>(size - offset + 1, 30));
+                const Bytes bytes = rng.Bytes(rng.Below(shrink ? 3 : 30));
                 ok = doc.ReplaceRange(offset, count, bytes);
                 if (count == 0 && bytes.empty()) continue;
                 model.erase(model.begin() + offset, model.begin() + offset + count);
                 model.insert(model.begin() + offset, bytes.begin(), bytes.end());
             } else if (op == 2 && offset < size) {
                 std::uint8_t value = static_cast<std::uint8_t>(rng());
-                if (below(3) == 0) value = offset < file.size() ? file[offset] : model[offset];
+                if (rng.Below(3) == 0) value = offset < file.size() ? file[offset] : model[offset];
                 ok = doc.OverwriteByte(offset, value);
                 model[offset] = value;
             } else if (op == 3) {
@@ -90,16 +85,16 @@ TEST_P(EditHistoryModel, UndoAndRedoFollowAStackOfContents) {
                 doc.BeginEditStep(EditKind::Replace, EditCursor{offset});
                 ok = true;
                 for (int k = 0; k < 3; ++k) {
-                    const std::uint64_t at = below(model.size() + 1);
-                    const Bytes bytes = randomBytes(1 + below(4));
-                    const std::uint64_t count = below(std::min<std::uint64_t>(model.size() - at + 1, 4));
+                    const std::uint64_t at = rng.Below(model.size() + 1);
+                    const Bytes bytes = rng.Bytes(1 + rng.Below(4));
+                    const std::uint64_t count = rng.Below(std::min<std::uint64_t>(model.size() - at + 1, 4));
                     ok = ok && doc.ReplaceRange(at, count, bytes);
                     model.erase(model.begin() + at, model.begin() + at + count);
                     model.insert(model.begin() + at, bytes.begin(), bytes.end());
                 }
                 doc.EndEditStep(EditCursor{offset + 1});
             } else {
-                const Bytes bytes = randomBytes(1 + below(20));
+                const Bytes bytes = rng.Bytes(1 + rng.Below(20));
                 ok = doc.InsertBytes(offset, bytes);
                 model.insert(model.begin() + offset, bytes.begin(), bytes.end());
             }

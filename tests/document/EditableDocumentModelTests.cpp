@@ -3,6 +3,7 @@
 #include "document/EditableDocument.h"
 #include "search/ReplaceEngine.h"
 
+#include "RandomSource.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,13 +66,7 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
     EditableDocument doc;
     ASSERT_TRUE(doc.Open(path));
 
-    std::mt19937_64 rng(c.seed);
-    auto below = [&](std::uint64_t n) { return n == 0 ? 0 : rng() % n; };
-    auto randomBytes = [&](std::size_t n) {
-        Bytes b(n);
-        for (auto& x : b) x = static_cast<std::uint8_t>(rng());
-        return b;
-    };
+    test::RandomSource rng(c.seed);
     // Keep the document near its original size so that every kind of edit keeps happening.
     const std::size_t target = std::max<std::size_t>(c.fileSize, 64);
     Bytes buffer;
@@ -79,13 +74,13 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
     for (int step = 0; step < c.steps; ++step) {
         const std::uint64_t size = model.size();
         const bool shrink = size > target * 2;
-        const int op = static_cast<int>(below(shrink ? 3 : 8));
+        const int op = static_cast<int>(rng.Below(shrink ? 3 : 8));
         // Offsets sometimes past the end: those must fail and change nothing.
-        const std::uint64_t offset = below(size + 3);
+        const std::uint64_t offset = rng.Below(size + 3);
         bool ok = false, expectOk = false;
         switch (op) {
         case 0: { // delete a range
-            const std::uint64_t count = below(std::min<std::uint64_t>(size + 2, shrink ? 4096 : 48));
+            const std::uint64_t count = rng.Below(std::min<std::uint64_t>(size + 2, shrink ? 4096 : 48));
             expectOk = offset <= size && count <= size - offset;
             ok = doc.DeleteRange(offset, count);
             if (expectOk) model.erase(model.begin() + offset, model.begin() + offset + count);
@@ -98,8 +93,8 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
             break;
         }
         case 2: { // replace a range
-            const std::uint64_t count = below(std::min<std::uint64_t>(size + 2, 40));
-            const Bytes bytes = randomBytes(below(shrink ? 4 : 40));
+            const std::uint64_t count = rng.Below(std::min<std::uint64_t>(size + 2, 40));
+            const Bytes bytes = rng.Bytes(rng.Below(shrink ? 4 : 40));
             expectOk = offset <= size && count <= size - offset;
             ok = doc.ReplaceRange(offset, count, bytes);
             if (expectOk) {
@@ -111,7 +106,7 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
         case 3:
         case 4: { // overwrite, sometimes back to what the file or model held
             std::uint8_t value = static_cast<std::uint8_t>(rng());
-            if (offset < size && below(3) == 0) value = model[offset] ^ static_cast<std::uint8_t>(below(2));
+            if (offset < size && rng.Below(3) == 0) value = model[offset] ^ static_cast<std::uint8_t>(rng.Below(2));
             expectOk = offset < size;
             ok = doc.OverwriteByte(offset, value);
             if (expectOk) model[offset] = value;
@@ -125,7 +120,7 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
             break;
         }
         default: { // insert several bytes
-            const Bytes bytes = randomBytes(below(24));
+            const Bytes bytes = rng.Bytes(rng.Below(24));
             expectOk = offset <= size;
             ok = doc.InsertBytes(offset, bytes);
             if (expectOk) model.insert(model.begin() + offset, bytes.begin(), bytes.end());
@@ -137,8 +132,8 @@ TEST_P(EditableDocumentModel, ReadsEqualTheModelAfterEveryStep) {
 
         // Random sub-range reads, some running past the end.
         for (int r = 0; r < 3; ++r) {
-            const std::uint64_t at = below(model.size() + 2);
-            const std::uint64_t count = below(70) + (below(50) == 0 ? 3'000'000 : 0);
+            const std::uint64_t at = rng.Below(model.size() + 2);
+            const std::uint64_t count = rng.Below(70) + (rng.Below(50) == 0 ? 3'000'000 : 0);
             const ByteBlock block = doc.Read(at, count);
             ASSERT_EQ(block.offset, at);
             const std::uint64_t expected = at < model.size() ? std::min<std::uint64_t>(count, model.size() - at) : 0;
