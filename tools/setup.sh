@@ -23,7 +23,7 @@ ZTR_APT_PACKAGES=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     wine wine64 xvfb xauth x11-utils imagemagick
     googletest nlohmann-json3-dev python3 clang
-    fonts-dejavu-core fonts-wqy-microhei fonts-thai-tlwg
+    fonts-dejavu-core fonts-wqy-microhei fonts-thai-tlwg fonts-lohit-deva
     msitools wixl zip unzip
 )
 

@@ -41,7 +41,7 @@ ztr_wine_start() {
 
     # Output redirected: processes spawned by the first Wine process keep inherited pipes open.
     wineserver -p >/dev/null 2>&1 </dev/null || true
-    if [ ! -f "$WINEPREFIX/.ztr-ready-2" ]; then
+    if [ ! -f "$WINEPREFIX/.ztr-ready-3" ]; then
         echo "Creating the Wine prefix in $WINEPREFIX ..."
         "$ZTR_WINE64" wineboot --init >/dev/null 2>&1 </dev/null || true
         # No Windows fonts under Wine: map the names the program asks for.
@@ -50,9 +50,18 @@ ztr_wine_start() {
                  "Tahoma=DejaVu Sans" "Microsoft Sans Serif=DejaVu Sans"; do
             "$ZTR_WINE64" reg add "$key" /v "${f%%=*}" /t REG_SZ /d "${f#*=}" /f >/dev/null 2>&1 </dev/null || true
         done
+        # The UI faces have no CJK, Thai or Devanagari glyphs: link them to fonts that do, as Windows links
+        # its UI fonts, so menus, dialogs and lists in those languages show text rather than boxes.
+        local links='wqy-microhei.ttc,WenQuanYi Micro Hei\0Loma.ttf,Loma\0Lohit-Devanagari.ttf,Lohit Devanagari'
+        # Wine links by face name, so the bold faces (captions, headers) need entries of their own.
+        for face in "Tahoma" "DejaVu Sans" "DejaVu Sans Bold" "DejaVu Sans Mono" "DejaVu Sans Mono Bold" "Segoe UI" \
+                    "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+            "$ZTR_WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+                /v "$face" /t REG_MULTI_SZ /d "$links" /f >/dev/null 2>&1 </dev/null || true
+        done
         # Without a window manager, Wine waits for one on every window it destroys.
         "$ZTR_WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null || true
-        touch "$WINEPREFIX/.ztr-ready-2"
+        touch "$WINEPREFIX/.ztr-ready-3"
     fi
     # Start Wine's services now, with output redirected, so that no test inherits them.
     "$ZTR_WINE64" wineboot >/dev/null 2>&1 </dev/null || true

@@ -6,6 +6,7 @@
 #include "base/DpiScaling.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
+#include "ui/SystemUiFont.h"
 #include "ui/ThemeColours.h"
 #include "ui/SideWindowPlacement.h"
 
@@ -135,7 +136,7 @@ void DataInspectorWindow::GrowToFitLabels() {
 
 bool DataInspectorWindow::EnsureTextStyle() {
     if (!text) text.emplace();
-    return text->SetStyle(TextStyle{L"Segoe UI", kInspectorTextSize, false, false}, dpi);
+    return text->SetStyle(TextStyle{SystemUiFaceName(), kInspectorTextSize, false, false}, dpi);
 }
 
 // Labels differ by language ("UTF-8 character", "Символ UTF-8"): the column fits the longest one.

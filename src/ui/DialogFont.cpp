@@ -1,14 +1,13 @@
 #include "ui/DialogFont.h"
 
+#include "ui/SystemUiFont.h"
+
 namespace ztr {
 namespace {
 
 HFONT CreateMessageFont() {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0) != FALSE) {
-        if (HFONT font = CreateFontIndirectW(&metrics.lfMessageFont)) return font;
-    }
+    const LOGFONTW font = SystemMessageLogFont();
+    if (HFONT created = CreateFontIndirectW(&font)) return created;
     return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 

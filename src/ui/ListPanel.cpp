@@ -2,6 +2,7 @@
 
 #include "base/DpiScaling.h"
 #include "base/WindowClass.h"
+#include "ui/SystemUiFont.h"
 
 #include <commctrl.h>
 
@@ -35,12 +36,10 @@ HWND CreatePanelList(HWND parent, HINSTANCE instance, int id, std::span<const in
 }
 
 bool ApplyListFont(HWND list, UniqueFont& font, UINT dpi, bool redraw) {
-    HFONT created = CreateFontW(FontHeightForDpi(9, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                                L"Segoe UI");
-    if (created == nullptr) return false;
-    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(created), redraw ? TRUE : FALSE);
-    font.Reset(created); // the list used the old one until now
+    UniqueFont created = CreateSystemUiFont(9, dpi);
+    if (!created) return false;
+    SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(created.Get()), redraw ? TRUE : FALSE);
+    font = std::move(created); // the list used the old one until now
     return true;
 }
 

@@ -17,7 +17,7 @@ bool RegisterListPanelClass(WNDPROC procedure, HINSTANCE instance, const wchar_t
 // dpi), the headers empty until set. Null when it could not be made.
 HWND CreatePanelList(HWND parent, HINSTANCE instance, int id, std::span<const int> widths, UINT dpi);
 
-// Gives list the panels' font (Segoe UI 9 pt) for dpi and keeps it in font. When no font could be made the
+// Gives list the panels' font (the system's UI font at 9 pt) for dpi and keeps it in font. When no font could be made the
 // list keeps the one it has, which therefore lives on; false then.
 bool ApplyListFont(HWND list, UniqueFont& font, UINT dpi, bool redraw);
 

@@ -6,6 +6,7 @@
 #include "base/WindowClass.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
+#include "ui/SystemUiFont.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -28,22 +29,6 @@ std::wstring WithCrLf(const std::wstring& text) {
         out += text[i];
     }
     return out;
-}
-
-UniqueFont MessageFont(int points, UINT dpi) {
-    NONCLIENTMETRICSW metrics{};
-    metrics.cbSize = sizeof(metrics);
-    LOGFONTW font{};
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
-        font = metrics.lfMessageFont;
-    } else {
-        lstrcpynW(font.lfFaceName, L"Segoe UI", LF_FACESIZE);
-        font.lfWeight = FW_NORMAL;
-        font.lfCharSet = DEFAULT_CHARSET;
-    }
-    font.lfHeight = FontHeightForDpi(points, dpi);
-    font.lfWidth = 0;
-    return UniqueFont(CreateFontIndirectW(&font));
 }
 
 } // namespace
@@ -160,8 +145,8 @@ void StructViewWindow::CreateChildren() {
 }
 
 void StructViewWindow::CreateFonts() {
-    titleFont = MessageFont(14, dpi);
-    headerFont = MessageFont(13, dpi);
+    titleFont = CreateSystemUiFont(14, dpi);
+    headerFont = CreateSystemUiFont(13, dpi);
 }
 
 void StructViewWindow::ApplyFonts() {
