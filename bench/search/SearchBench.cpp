@@ -6,7 +6,7 @@
 #include "search/FoldedSearch.h"
 #include "hexview/HexView.h"
 #include "search/ByteFinder.h"
-#include "search/RunSearch.h"
+#include "search/ui/RunSearch.h"
 #include "search/SearchEngine.h"
 
 #include "BenchSupport.h"

@@ -6,7 +6,7 @@
 #include "app/dialogs/FontDialog.h"
 #include "app/dialogs/GoToDialog.h"
 #include "analysis/ChecksumDialog.h"
-#include "search/RunSearch.h"
+#include "search/ui/RunSearch.h"
 #include "search/SearchHistory.h"
 #include "i18n/StringTable.h"
 

@@ -13,7 +13,7 @@
 #include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
-#include "search/RunSearch.h"
+#include "search/ui/RunSearch.h"
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
 #include "ui/WindowBase.h"

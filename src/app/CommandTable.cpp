@@ -195,7 +195,7 @@ const CommandRow AppWindow::kCommandRows[] = {
      .enabled = CanAddBookmark, .action = [](AppWindow& app, Index) { app.bookmarks.AddBookmarkFromView(); }},
     {.id = commands::BookmarkList, .name = L"BookmarkList", .text = "bookmark.list", .menu = Popup::Bookmark,
      .enabled = NotSearching, .checked = BookmarkListShown, .action = [](AppWindow& app, Index) {
-         app.bookmarks.ShowBookmarkWindow(true, true);
+         app.bookmarks.ShowBookmarkWindow(BookmarkListShow::Toggle, BookmarkListFocus::Move);
          app.RefreshMenuBarStates();
      }},
     {.id = BookmarkClear, .name = L"BookmarkClear", .text = "bookmark.clear", .menu = Popup::Bookmark,

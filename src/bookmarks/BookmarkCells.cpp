@@ -3,19 +3,31 @@
 #include "bookmarks/BookmarkList.h"
 #include "i18n/StringTable.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace ztr {
 
 const std::array<BookmarkColumn, kBookmarkColumnCount> kBookmarkColumns{{
-    {"bookmark.visible", 85},
-    {"bookmark.name", 150},
-    {"bookmark.color", 95},
-    {"bookmark.start", 90},
-    {"bookmark.end", 90},
-    {"bookmark.size", 85},
-    {"bookmark.state", 150},
+    {BookmarkColumnId::Visible, "bookmark.visible", 85},
+    {BookmarkColumnId::Name, "bookmark.name", 150},
+    {BookmarkColumnId::Color, "bookmark.color", 95},
+    {BookmarkColumnId::Start, "bookmark.start", 90},
+    {BookmarkColumnId::End, "bookmark.end", 90},
+    {BookmarkColumnId::Size, "bookmark.size", 85},
+    {BookmarkColumnId::State, "bookmark.state", 150},
 }};
+
+int BookmarkColumnIndex(BookmarkColumnId column) {
+    const auto at = std::find_if(kBookmarkColumns.begin(), kBookmarkColumns.end(),
+                                 [column](const BookmarkColumn& entry) { return entry.id == column; });
+    return static_cast<int>(at - kBookmarkColumns.begin());
+}
+
+std::optional<BookmarkColumnId> BookmarkColumnAt(int index) {
+    if (index < 0 || index >= kBookmarkColumnCount) return std::nullopt;
+    return kBookmarkColumns[index].id;
+}
 
 std::wstring FormatBookmarkOffset(std::uint64_t value) {
     wchar_t buffer[24];
@@ -29,25 +41,25 @@ std::wstring FormatBookmarkColor(std::uint32_t color) {
     return buffer;
 }
 
-std::wstring BookmarkCellText(const Bookmark& bookmark, int column, std::uint64_t documentSize,
+std::wstring BookmarkCellText(const Bookmark& bookmark, BookmarkColumnId column, std::uint64_t documentSize,
                               const std::function<std::wstring(std::uint64_t)>& formatCount) {
     switch (column) {
-    case 0:
+    case BookmarkColumnId::Visible:
         return bookmark.visible ? L"\u25CF " + LookupText("bookmark.shown")
                                 : L"\u25CB " + LookupText("bookmark.hidden");
-    case 1:
+    case BookmarkColumnId::Name:
         return bookmark.name;
-    case 2:
+    case BookmarkColumnId::Color:
         return FormatBookmarkColor(bookmark.color);
-    case 3:
+    case BookmarkColumnId::Start:
         return FormatBookmarkOffset(bookmark.start);
-    case 4:
+    case BookmarkColumnId::End:
         return FormatBookmarkOffset(bookmark.end);
-    case 5: {
+    case BookmarkColumnId::Size: {
         const std::uint64_t size = bookmark.end - bookmark.start + 1;
         return formatCount ? formatCount(size) : std::to_wstring(size);
     }
-    case 6:
+    case BookmarkColumnId::State:
         switch (BookmarkStateFor(bookmark, documentSize)) {
         case BookmarkRangeState::Outside:
             return LookupText("bookmark.outside");
@@ -57,9 +69,8 @@ std::wstring BookmarkCellText(const Bookmark& bookmark, int column, std::uint64_
             break;
         }
         return {};
-    default:
-        return {};
     }
+    return {};
 }
 
 } // namespace ztr

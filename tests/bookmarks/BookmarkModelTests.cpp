@@ -181,20 +181,33 @@ TEST_F(BookmarkCellTexts, EveryColumn) {
     b.visible = true;
     const auto grouping = [](std::uint64_t n) { return L"<" + std::to_wstring(n) + L">"; };
 
-    EXPECT_EQ(BookmarkCellText(b, 0, 2000000, grouping), L"\u25CF " + LookupText("bookmark.shown"));
-    EXPECT_EQ(BookmarkCellText(b, 1, 2000000, grouping), L"Header 1");
-    EXPECT_EQ(BookmarkCellText(b, 2, 2000000, grouping), L"#649BFF");
-    EXPECT_EQ(BookmarkCellText(b, 3, 2000000, grouping), L"0x1F4");
-    EXPECT_EQ(BookmarkCellText(b, 4, 2000000, grouping), L"0x12D87A");
-    EXPECT_EQ(BookmarkCellText(b, 5, 2000000, grouping), L"<1234567>");
-    EXPECT_EQ(BookmarkCellText(b, 5, 2000000, nullptr), L"1234567");
-    EXPECT_EQ(BookmarkCellText(b, 6, 2000000, grouping), L"");
-    EXPECT_EQ(BookmarkCellText(b, 6, 1000, grouping), LookupText("bookmark.partial"));
-    EXPECT_EQ(BookmarkCellText(b, 6, 500, grouping), LookupText("bookmark.outside"));
-    EXPECT_EQ(BookmarkCellText(b, 7, 500, grouping), L"");
+    using Column = BookmarkColumnId;
+    EXPECT_EQ(BookmarkCellText(b, Column::Visible, 2000000, grouping), L"\u25CF " + LookupText("bookmark.shown"));
+    EXPECT_EQ(BookmarkCellText(b, Column::Name, 2000000, grouping), L"Header 1");
+    EXPECT_EQ(BookmarkCellText(b, Column::Color, 2000000, grouping), L"#649BFF");
+    EXPECT_EQ(BookmarkCellText(b, Column::Start, 2000000, grouping), L"0x1F4");
+    EXPECT_EQ(BookmarkCellText(b, Column::End, 2000000, grouping), L"0x12D87A");
+    EXPECT_EQ(BookmarkCellText(b, Column::Size, 2000000, grouping), L"<1234567>");
+    EXPECT_EQ(BookmarkCellText(b, Column::Size, 2000000, nullptr), L"1234567");
+    EXPECT_EQ(BookmarkCellText(b, Column::State, 2000000, grouping), L"");
+    EXPECT_EQ(BookmarkCellText(b, Column::State, 1000, grouping), LookupText("bookmark.partial"));
+    EXPECT_EQ(BookmarkCellText(b, Column::State, 500, grouping), LookupText("bookmark.outside"));
 
     b.visible = false;
-    EXPECT_EQ(BookmarkCellText(b, 0, 0, grouping), L"\u25CB " + LookupText("bookmark.hidden"));
+    EXPECT_EQ(BookmarkCellText(b, Column::Visible, 0, grouping), L"\u25CB " + LookupText("bookmark.hidden"));
+}
+
+// The list view's column indexes: each column at its place in the table, and no column beyond it.
+TEST_F(BookmarkCellTexts, ColumnIndexesFollowTheTable) {
+    using Column = BookmarkColumnId;
+    const Column order[] = {Column::Visible, Column::Name, Column::Color, Column::Start,
+                            Column::End,     Column::Size, Column::State};
+    for (int i = 0; i < kBookmarkColumnCount; ++i) {
+        EXPECT_EQ(BookmarkColumnAt(i), order[i]) << i;
+        EXPECT_EQ(BookmarkColumnIndex(order[i]), i) << i;
+    }
+    EXPECT_EQ(BookmarkColumnAt(-1), std::nullopt);
+    EXPECT_EQ(BookmarkColumnAt(kBookmarkColumnCount), std::nullopt);
 }
 
 TEST_F(BookmarkCellTexts, OffsetsAndColoursFormat) {

@@ -427,14 +427,14 @@ TEST_F(BookmarkWindowTest, ClosedListStaysHiddenUntilTheListCommand) {
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(h.RowCount(), 2); // refreshed while hidden
 
-    h.bookmarks.ShowBookmarkWindow(true, true); // the list command
+    h.bookmarks.ShowBookmarkWindow(BookmarkListShow::Toggle, BookmarkListFocus::Move); // the list command
     BookmarkHarness::Pump();
     EXPECT_TRUE(IsWindowVisible(window));
     EXPECT_FALSE(h.bookmarks.UserHidden());
     EXPECT_TRUE(h.ListChecked());
     EXPECT_EQ(GetFocus(), h.bookmarks.ListView());
 
-    h.bookmarks.ShowBookmarkWindow(true, true);
+    h.bookmarks.ShowBookmarkWindow(BookmarkListShow::Toggle, BookmarkListFocus::Move);
     BookmarkHarness::Pump();
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(h.bookmarks.UserHidden());

@@ -9,8 +9,8 @@
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
-#include "search/RunSearch.h"
-#include "search/SearchDialog.h"
+#include "search/ui/RunSearch.h"
+#include "search/ui/SearchDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ protected:
     void Replace(const std::wstring& find, const std::wstring& with, bool all, bool matchCase = true) {
         messages.clear();
         SearchDialogResult query{SearchKind::Text, find, matchCase, false};
-        RunReplace(host, query, ReplaceRequest{SearchKind::Text, with}, all, nullptr);
+        RunReplace(host, query, ReplaceRequest{SearchKind::Text, with},
+                   all ? ReplaceScope::All : ReplaceScope::SelectedHit, nullptr);
     }
 
     test::TempDir dir;

@@ -5,9 +5,9 @@
 
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
-#include "search/RunSearch.h"
-#include "search/SearchDialog.h"
 #include "search/SearchHistory.h"
+#include "search/ui/RunSearch.h"
+#include "search/ui/SearchDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +491,102 @@ TEST(SearchDialogOptions, CheckBoxesShowAndReturnTheOptions) {
     EXPECT_TRUE(enabledForText);
     EXPECT_TRUE(chosen.matchCase);
     EXPECT_TRUE(chosen.wrapAround);
+}
+
+// Both forms of the dialog: the buttons stand right-aligned in one row, 8 pixels apart, in tab order from the
+// left, and each runs what it names once the click has been handled, with the controls disabled meanwhile.
+TEST(SearchDialogButtons, RowLayoutTabOrderAndWhatEachButtonRuns) {
+    struct Case {
+        bool replaceMode;
+        std::vector<int> row; // left to right
+        std::vector<std::pair<int, std::string>> clicks;
+    };
+    const Case cases[] = {
+        {false, {kSearchPreviousId, IDOK, IDCANCEL}, {{kSearchPreviousId, "previous"}, {IDOK, "next"}}},
+        {true,
+         {IDOK, kReplaceButtonId, kReplaceAllButtonId, IDCANCEL},
+         {{IDOK, "next"}, {kReplaceButtonId, "replace hit"}, {kReplaceAllButtonId, "replace all"}}},
+    };
+    SearchDialogTexts texts;
+    texts.previous = L"Previous";
+    texts.next = L"Find the next one";
+    texts.close = L"Close";
+    texts.replace = L"Replace";
+    texts.replaceAll = L"Replace every one of them";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replaceMode ? "replace form" : "search form");
+        test::OwnerWindow owner;
+        std::vector<std::string> runs;
+        bool controlsDisabledDuringRun = true;
+        auto record = [&](const std::string& what, const std::wstring& query, HWND dialog) {
+            runs.push_back(what + ":" + std::string(query.begin(), query.end()));
+            controlsDisabledDuringRun = controlsDisabledDuringRun &&
+                                        IsWindowEnabled(GetDlgItem(dialog, IDOK)) == FALSE &&
+                                        IsWindowEnabled(GetDlgItem(dialog, kSearchQueryBoxId)) == FALSE;
+        };
+        const SearchCallback search = [&](const SearchDialogResult& r, SearchDirection direction, HWND dialog) {
+            record(direction == SearchDirection::Next ? "next" : "previous", r.query, dialog);
+        };
+        const ReplaceCallback replace = [&](const SearchDialogResult& r, const ReplaceRequest&, ReplaceScope scope,
+                                            HWND dialog) {
+            record(scope == ReplaceScope::All ? "replace all" : "replace hit", r.query, dialog);
+        };
+        std::vector<RECT> rects;
+        std::vector<int> tabOrder;
+        int clientWidth = 0;
+        std::size_t clicked = 0;
+        std::vector<TimerScript::Step> steps{[&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr) return false;
+            RECT client{};
+            GetClientRect(dialog, &client);
+            clientWidth = client.right;
+            for (const int id : c.row) {
+                RECT r{};
+                GetWindowRect(GetDlgItem(dialog, id), &r);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                rects.push_back(r);
+            }
+            for (HWND at = GetDlgItem(dialog, c.row.front()); tabOrder.size() < c.row.size();
+                 at = GetNextDlgTabItem(dialog, at, FALSE))
+                tabOrder.push_back(GetDlgCtrlID(at));
+            SetWindowTextW(GetDlgItem(dialog, kSearchQueryBoxId), L"ab");
+            return true;
+        }};
+        for (const auto& click : c.clicks) {
+            steps.push_back([&, id = click.first] {
+                if (runs.size() < clicked) return false; // the previous click has not run yet
+                SendMessageW(GetDlgItem(FindDialog(kSearchDialogClassName), id), BM_CLICK, 0, 0);
+                ++clicked;
+                return true;
+            });
+        }
+        steps.push_back([&] {
+            if (runs.size() < clicked) return false;
+            PostMessageW(FindDialog(kSearchDialogClassName), WM_CLOSE, 0, 0);
+            return true;
+        });
+        TimerScript script(std::move(steps));
+        if (c.replaceMode)
+            RunReplaceDialog(owner.Window(), nullptr, texts, {}, 4096, SearchOptions{}, search, replace);
+        else
+            RunSearchDialog(owner.Window(), nullptr, texts, L"", {}, 4096, SearchOptions{}, search);
+        EXPECT_TRUE(script.Finished());
+        ASSERT_EQ(rects.size(), c.row.size());
+        EXPECT_EQ(rects.back().right, clientWidth - 12);
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            EXPECT_EQ(rects[i].top, rects.front().top) << i;
+            EXPECT_GE(rects[i].right - rects[i].left, 88) << i;
+            if (i > 0) {
+                EXPECT_EQ(rects[i].left, rects[i - 1].right + 8) << i;
+            }
+        }
+        EXPECT_EQ(tabOrder, c.row);
+        std::vector<std::string> expected;
+        for (const auto& click : c.clicks) expected.push_back(click.second + ":ab");
+        EXPECT_EQ(runs, expected);
+        EXPECT_TRUE(controlsDisabledDuringRun);
+    }
 }
 
 } // namespace

@@ -47,7 +47,7 @@ void BookmarkController::AddBookmarkFromView() {
                         MB_ICONWARNING);
             return;
         }
-        if (!userHidden) ShowBookmarkWindow(false, false);
+        if (!userHidden) ShowBookmarkWindow(BookmarkListShow::Show, BookmarkListFocus::Keep);
         if (listView != nullptr) {
             RefreshBookmarkList(); // the row must exist before it can be selected
             DeselectAll();

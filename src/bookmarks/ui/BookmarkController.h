@@ -26,6 +26,16 @@ enum class BookmarkAction {
     Delete = 4,
 };
 
+// The command id of an action in the list's context menu, and the action of a command id (none for others).
+UINT BookmarkActionCommand(BookmarkAction action);
+std::optional<BookmarkAction> BookmarkActionOfCommand(UINT id);
+
+// Show: the list appears (an added bookmark). Toggle: the list command, which hides a shown list and, unlike
+// Show, overrides the user's hiding of it.
+enum class BookmarkListShow : std::uint8_t { Show, Toggle };
+// Move: the focus goes to the list, or back to the hex view when the list was hidden.
+enum class BookmarkListFocus : std::uint8_t { Keep, Move };
+
 class BookmarkController : public WindowBase<BookmarkController> {
 public:
     BookmarkController() = default;
@@ -50,7 +60,7 @@ public:
     void OnDocumentOpened();
 
     // List window
-    void ShowBookmarkWindow(bool toggle, bool focus);
+    void ShowBookmarkWindow(BookmarkListShow show, BookmarkListFocus focus);
     void RefreshBookmarkList();
     void PlaceBookmarkWindow();
     void DestroyBookmarkWindow();
@@ -76,12 +86,18 @@ private:
     bool OnCommand(UINT id, UINT code, HWND control);
     std::optional<LRESULT> OnNotify(const NMHDR& header);
     LRESULT OnListNotify(const NMHDR& header);
+    void OnGetCellText(NMLVDISPINFOW& info) const;
+    void OnItemClick(const NMITEMACTIVATE& activate, bool doubleClick);
+    void OnListKey(WORD key);
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
     void OnContextMenu(POINT screenPoint);
     bool CreateBookmarkWindow();
     void Layout();
     void SetColumnWidths(UINT forDpi);
 
+    // A row of the list as the list view's item index, and an item index as a row (when it is one).
+    static int ItemOfRow(std::size_t row);
+    std::optional<std::size_t> RowOfItem(int item) const;
     bool Busy() const;
     bool CanJumpTo(const Bookmark& bookmark) const;
     std::uint64_t DocumentSize() const;

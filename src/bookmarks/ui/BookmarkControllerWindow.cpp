@@ -37,7 +37,8 @@ bool BookmarkController::CreateBookmarkWindow() {
     window = created;
 
     std::array<int, kBookmarkColumnCount> widths{};
-    for (int i = 0; i < kBookmarkColumnCount; ++i) widths[i] = kBookmarkColumns[i].width;
+    std::transform(kBookmarkColumns.begin(), kBookmarkColumns.end(), widths.begin(),
+                   [](const BookmarkColumn& column) { return column.width; });
     listView = CreatePanelList(window, host.instance, kListViewId, widths, dpi);
     if (listView == nullptr) {
         DestroyWindow(window);
@@ -64,8 +65,9 @@ void BookmarkController::Layout() {
     FillClientArea(window, listView, ScaleForDpi(8, dpi));
 }
 
-void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus) {
+void BookmarkController::ShowBookmarkWindow(BookmarkListShow show, BookmarkListFocus focus) {
     if (window == nullptr && !CreateBookmarkWindow()) return;
+    const bool toggle = show == BookmarkListShow::Toggle;
     if (toggle && shown) {
         shown = false;
         userHidden = true;
@@ -77,7 +79,7 @@ void BookmarkController::ShowBookmarkWindow(bool toggle, bool focus) {
     ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
     LayoutMainWindow();
     TellShown(shown);
-    if (focus) {
+    if (focus == BookmarkListFocus::Move) {
         if (shown)
             SetFocus(listView);
         else
@@ -95,7 +97,7 @@ void BookmarkController::RefreshBookmarkList() {
         column.pszText = header.data();
         ListView_SetColumn(listView, i, &column);
     }
-    const int count = static_cast<int>(list.Count());
+    const int count = ItemOfRow(list.Count()); // the row after the last
     if (ListView_GetItemCount(listView) != count) ListView_SetItemCountEx(listView, count, LVSICF_NOSCROLL);
     InvalidateRect(listView, nullptr, FALSE);
 }
@@ -173,8 +175,9 @@ void BookmarkController::OnDestroy() {
 }
 
 bool BookmarkController::OnCommand(UINT id, UINT, HWND) {
-    if (id < kBookmarkActionFirstId || id > kBookmarkActionFirstId + 4) return false;
-    RunBookmarkAction(static_cast<BookmarkAction>(id - kBookmarkActionFirstId));
+    const std::optional<BookmarkAction> action = BookmarkActionOfCommand(id);
+    if (!action) return false;
+    RunBookmarkAction(*action);
     return true;
 }
 

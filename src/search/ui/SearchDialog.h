@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,12 +57,16 @@ struct ReplaceRequest {
     SearchKind kind = SearchKind::Hex;
     std::wstring text;
 };
-// Replaces the selected hit and finds the next one, or (all) every hit in the document.
-using ReplaceCallback = std::function<void(const SearchDialogResult&, const ReplaceRequest&, bool all, HWND dialog)>;
+// What Replace works on: the selected hit (then the next one is found) or every hit in the document.
+enum class ReplaceScope : std::uint8_t { SelectedHit, All };
+using ReplaceCallback =
+    std::function<void(const SearchDialogResult&, const ReplaceRequest&, ReplaceScope scope, HWND dialog)>;
 
+// What a button asked for; it runs between messages rather than inside the click, as a search pumps messages.
+enum class PendingRun : std::uint8_t { None, FindNext, FindPrevious, ReplaceSelectedHit, ReplaceAll };
+
+// The open dialog: what the search run and the tests read of it is public, its handlers are not.
 struct SearchDialogState : DialogWindow<SearchDialogState> {
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-
     int clientWidth = 420; // wider when the labels of a language need it
     SearchDialogTexts texts;
     std::wstring initialQuery;
@@ -73,12 +76,10 @@ struct SearchDialogState : DialogWindow<SearchDialogState> {
     std::uint32_t maxQueryLength = 4096; // for text queries
     SearchOptions options;
     bool replaceMode = false;
-    ReplaceRequest replacement;       // the replace controls as last read
-    std::uint32_t pendingReplace = 0; // 0 = none, 1 = the selected hit, 2 = all
+    ReplaceRequest replacement; // the replace controls as last read
+    PendingRun pending = PendingRun::None;
     bool searching = false;
     bool cancelRequested = false;
-    std::uint32_t pendingDirection = 0; // 0 = none, else a SearchDirection
-    HWND dialog = nullptr;
     HWND typeBox = nullptr;
     HWND queryBox = nullptr;
     HWND queryEdit = nullptr;
@@ -94,6 +95,13 @@ struct SearchDialogState : DialogWindow<SearchDialogState> {
     HWND replaceAllButton = nullptr;
     SearchCallback runSearch;
     ReplaceCallback runReplace;
+
+private:
+    friend class WindowBase<SearchDialogState>;
+    bool OnCreate();
+    void OnCommand(UINT id, UINT code, HWND control);
+    bool OnKey(UINT key, LPARAM);
+    void OnClose();
 };
 
 // Shows the dialog over the owner and runs it until it is closed; the options as they were left.

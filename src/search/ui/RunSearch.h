@@ -3,8 +3,8 @@
 
 #include "encoding/EncodingCatalog.h"
 #include "document/IEditableDocument.h"
-#include "search/SearchDialog.h"
 #include "search/SearchEngine.h"
+#include "search/ui/SearchDialog.h"
 #include "settings/AppSettings.h"
 
 #include <windows.h>
@@ -45,10 +45,11 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
 // The action of the find command: runs the search dialog until it is closed.
 void ShowSearchDialog(SearchHost& host, HWND owner, HINSTANCE instance);
 
-// Replace (all false): replaces the selection when it is a hit, then selects the next hit. Replace all:
-// every hit in the document, as one undo step, with progress and cancel like a search. Refused with a
-// message in read-only mode, and in overwrite mode when the replacement's length differs.
-void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all, HWND dialog);
+// The selected hit: replaces the selection when it is a hit, then selects the next hit. All: every hit in
+// the document, as one undo step, with progress and cancel like a search. Refused with a message in
+// read-only mode, and in overwrite mode when the replacement's length differs.
+void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, ReplaceScope scope,
+                HWND dialog);
 // The action of the replace command: runs the dialog in its replace form until it is closed.
 void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance);
 

@@ -1,12 +1,12 @@
-#include "search/RunSearch.h"
+#include "search/ui/RunSearch.h"
 
 #include "encoding/TextEncoding.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
 #include "search/FoldedSearch.h"
 #include "search/ReplaceEngine.h"
-#include "search/SearchDialog.h"
 #include "search/SearchHistory.h"
+#include "search/ui/SearchDialog.h"
 
 #include <algorithm>
 
@@ -378,7 +378,7 @@ void ReplaceEveryHit(SearchHost& host, HWND dialog, const ReplaceMatcher& matche
 
 } // namespace
 
-void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, bool all,
+void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceRequest& replace, ReplaceScope scope,
                 HWND dialog) {
     if (host.document == nullptr || !host.document->IsOpen() || host.view == nullptr) return;
     SetSearchDialogNote(dialog, std::wstring());
@@ -404,7 +404,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     if (host.settings != nullptr) SetSearchDialogHistory(dialog, host.settings->searchHistory);
 
     const EditCursor before = host.view->Model().CursorNow();
-    if (all) {
+    if (scope == ReplaceScope::All) {
         ReplaceEveryHit(host, dialog, *matcher, with, overwrite, before);
         return;
     }
@@ -425,8 +425,8 @@ void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
-        [&captured](const SearchDialogResult& find, const ReplaceRequest& replace, bool all, HWND dialog) {
-            RunReplace(captured, find, replace, all, dialog);
+        [&captured](const SearchDialogResult& find, const ReplaceRequest& replace, ReplaceScope scope, HWND dialog) {
+            RunReplace(captured, find, replace, scope, dialog);
         });
     SaveOptions(host, chosen.matchCase, chosen.wrapAround);
     FocusView(host);
