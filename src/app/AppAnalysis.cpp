@@ -9,7 +9,7 @@
 namespace ztr {
 
 void AppWindow::CreateAnalysisPanels() {
-    auto busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
+    auto busy = [this] { return !activity.Allows(Permit::SideWindows); };
     auto theme = [this] {
         return hexView.Window() != nullptr ? hexView.CurrentTheme() : ThemeFromIndex(settings.theme);
     };
@@ -28,9 +28,9 @@ void AppWindow::CreateAnalysisPanels() {
         SaveSettingsQuietly();
     };
     structHost.optionsChanged = [this](const StructValueOptions& options) {
-        settings.byteArrayFormat = static_cast<std::uint32_t>(options.byteArrayFormat);
-        settings.endian = static_cast<std::uint32_t>(options.byteOrder);
-        settings.numericBase = static_cast<std::uint32_t>(options.numericBase);
+        settings.byteArrayFormat = options.byteArrayFormat;
+        settings.endian = options.byteOrder;
+        settings.numericBase = options.numericBase;
         SaveSettingsQuietly();
     };
     structHost.refreshMenuChecks = [this] { RebuildMenu(); };
@@ -52,9 +52,9 @@ void AppWindow::CreateAnalysisPanels() {
     // Both take the stored preferences without writing them back. Requests made now wait in the
     // workers' slots until the workers start.
     StructValueOptions stored;
-    stored.byteArrayFormat = settings.byteArrayFormat == 1 ? ByteArrayFormat::Ascii : ByteArrayFormat::Hex;
-    stored.byteOrder = settings.endian == 1 ? ByteOrder::Big : ByteOrder::Little;
-    stored.numericBase = settings.numericBase == 1 ? NumericBase::Decimal : NumericBase::Hex;
+    stored.byteArrayFormat = settings.byteArrayFormat;
+    stored.byteOrder = settings.endian;
+    stored.numericBase = settings.numericBase;
     structDefinitions->Initialize(settings.structViewVisible, stored);
     inspectorPanel->Initialize(settings.dataInspectorVisible);
 }
@@ -82,15 +82,15 @@ void AppWindow::PositionAnalysisPanels() {
     if (structDefinitions) structDefinitions->PositionStructView();
 }
 
-LRESULT AppWindow::OnAnalysisMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT AppWindow::OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam) {
     // Records are owned here from delivery on, so they are taken even before WM_CREATE ran.
     switch (message) {
-    case WM_APP_INSPECTOR_RESULT:
+    case AppMessage::InspectorResult:
         if (auto record = inspectorWorker.AcceptResult(lParam); record && inspectorPanel) {
             inspectorPanel->ApplyValues(std::move(record->data));
         }
         return 0;
-    case WM_APP_STRUCT_RESULT:
+    case AppMessage::StructResult:
         if (lParam == 0) {
             if (structDefinitions && structWorker.IsCurrent(static_cast<std::uint64_t>(wParam))) {
                 structDefinitions->ShowStructMemoryError();
@@ -104,23 +104,23 @@ LRESULT AppWindow::OnAnalysisMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (!structDefinitions || !inspectorPanel) return 0;
     switch (message) {
-    case WM_APP_INSPECTOR_CLOSED:
+    case AppMessage::InspectorClosed:
         inspectorPanel->OnInspectorClosed();
         break;
-    case WM_APP_STRUCT_VIEW_CLOSED:
+    case AppMessage::StructViewClosed:
         structDefinitions->OnStructViewClosed();
         break;
-    case WM_APP_STRUCT_CHOOSE_DEFINITION:
+    case AppMessage::StructChooseDefinition:
         structDefinitions->ChooseDefinitionFile();
         break;
-    case WM_APP_STRUCT_UNLOAD_DEFINITION:
+    case AppMessage::StructUnloadDefinition:
         structDefinitions->UnloadDefinition();
         break;
-    case WM_APP_STRUCT_RELOAD_DEFINITION:
+    case AppMessage::StructReloadDefinition:
         structDefinitions->ReloadDefinition();
         break;
-    case WM_APP_STRUCT_VIEW_OPTION:
-        structDefinitions->SetStructOption(static_cast<unsigned>(wParam));
+    case AppMessage::StructViewOption:
+        structDefinitions->SetStructOption(wParam);
         break;
     default:
         break;

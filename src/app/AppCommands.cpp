@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace ztr {
@@ -32,9 +33,7 @@ Context ViewDialogContext(HWND owner, HINSTANCE instance, HexView& view, std::fu
 
 CommandState AppWindow::CurrentCommandState() const {
     CommandState state;
-    state.saving = saveInProgress;
-    state.clipboardBusy = hexView.ClipboardBusy();
-    state.searching = searchRunning;
+    state.activity = activity.Current();
     state.documentOpen = document.IsOpen();
     state.size = state.documentOpen ? document.Size() : 0;
     state.caret = hexView.Caret();
@@ -101,9 +100,14 @@ SearchHost AppWindow::MakeSearchHost() {
     host.encoding = currentEncoding;
     host.settings = &settings;
     host.saveSettings = [this] { SaveSettingsQuietly(); };
-    host.setSearchState = [this](bool running, const std::wstring& progressText) {
-        searchRunning = running;
-        searchProgressText = running ? progressText : std::wstring();
+    // Whether this host's search is the one running: a search begun inside it keeps its own.
+    host.setSearchState = [this, begun = std::make_shared<bool>(false)](bool running, const std::wstring& text) {
+        if (running && !*begun) *begun = activity.Begin(Activity::Searching);
+        if (!running && *begun) {
+            *begun = false;
+            EndActivity(Activity::Searching);
+        }
+        searchProgressText = running ? text : std::wstring();
     };
     host.updateStatus = [this] { UpdateStatus(); };
     host.statusBar = statusBar;
@@ -113,23 +117,22 @@ SearchHost AppWindow::MakeSearchHost() {
     return host;
 }
 
-void AppWindow::EndSearch() {
-    searchRunning = false;
-    searchProgressText.clear();
+void AppWindow::EndSearch(const SearchHost& host) {
+    if (host.setSearchState) host.setSearchState(false, {});
 }
 
 void AppWindow::ShowSearch(SearchDialogKind kind) {
     SearchHost host = MakeSearchHost();
     if (kind == SearchDialogKind::Replace) {
         ShowReplaceDialog(host, mainWindow.Get(), instance);
-        EndSearch();
+        EndSearch(host);
         UpdateTitle();
         UpdateStatus();
         RefreshAnalysis();
         return;
     }
     ShowSearchDialog(host, mainWindow.Get(), instance);
-    EndSearch();
+    EndSearch(host);
     UpdateStatus();
 }
 
@@ -150,7 +153,7 @@ void AppWindow::FindAgain(SearchDirection direction) {
     query.matchCase = settings.searchMatchCase;
     query.wrapAround = settings.searchWrapAround;
     RunSearch(host, query, direction, nullptr);
-    EndSearch();
+    EndSearch(host);
     UpdateStatus();
     FocusView();
 }

@@ -140,8 +140,7 @@ bool AppWindow::SaveFile(bool saveAs) {
 }
 
 bool AppWindow::RunSave(bool saveAs, const std::wstring& destination, SaveRule rule) {
-    saving = true;
-    saveInProgress = true;
+    if (!activity.Begin(Activity::Saving)) return false;
     saveProgressText = Text("status.saving");
     saveThrottle.Reset();
     RebuildMenu(); // every menu greyed
@@ -156,10 +155,9 @@ bool AppWindow::RunSave(bool saveAs, const std::wstring& destination, SaveRule r
 
     if (hexView.Window() != nullptr) EnableWindow(hexView.Window(), TRUE);
     FocusView(); // the disabled view lost the keyboard
-    saving = false;
-    saveInProgress = false;
     saveProgressText.clear();
     saveThrottle.Reset();
+    EndActivity(Activity::Saving);
 
     if (saved) {
         if (saveAs) AddRecentFile(document.Path());
@@ -259,7 +257,7 @@ bool AppWindow::OfferSaveOverChange(bool saveAs, const std::wstring& destination
 }
 
 void AppWindow::CheckExternalChange() {
-    if (externalChangePromptOpen || saveInProgress || IsBusy() || searchRunning || !mainWindow) return;
+    if (externalChangePromptOpen || !activity.Allows(Permit::SideWindows) || !mainWindow) return;
     HWND window = mainWindow.Get();
     if (!IsWindowEnabled(window) || IsIconic(window)) return;
     DWORD foregroundProcess = 0;

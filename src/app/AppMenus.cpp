@@ -48,12 +48,12 @@ void AppWindow::RefreshMenuBarStates() {
 }
 
 void AppWindow::ShowEditContextMenu(POINT screenPoint) {
-    if (saveInProgress || IsBusy()) return;
+    if (!activity.Allows(Permit::Commands)) return;
     UniqueMenu popup = BuildEditContextMenu(commands);
     if (!popup) return;
     const UINT chosen = static_cast<UINT>(TrackPopupMenuEx(popup.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
                                                            screenPoint.x, screenPoint.y, mainWindow.Get(), nullptr));
-    if (chosen != 0 && !saveInProgress && !IsBusy()) commands.Execute(chosen);
+    if (chosen != 0 && activity.Allows(Permit::Commands)) commands.Execute(chosen);
     FocusView();
 }
 

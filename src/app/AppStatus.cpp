@@ -69,16 +69,13 @@ void AppWindow::UpdateStatus() {
         if (selected > 0) selectionText = Text("status.selected_bytes") + L" " + FormatBytes(selected, locale);
     }
     statusLine = BuildStatusLine();
-    if (clipboardMessageShown) {
-        messageLine = clipboardMessage;
-    } else if (transientMessageActive) {
-        messageLine = transientMessage;
-    } else if (saving) {
-        messageLine = saveProgressText;
-    } else if (searchRunning) {
-        messageLine = searchProgressText;
-    } else {
-        messageLine = statusLine;
+    switch (ChooseStatusSource(activity, clipboardMessageShown, transientMessageActive)) {
+    case StatusSource::ClipboardReport: messageLine = clipboardMessage; break;
+    case StatusSource::TransientMessage: messageLine = transientMessage; break;
+    case StatusSource::SaveProgress: messageLine = saveProgressText; break;
+    case StatusSource::CompareProgress: messageLine.clear(); break; // the comparison brings its own text
+    case StatusSource::SearchProgress: messageLine = searchProgressText; break;
+    case StatusSource::StatusLine: messageLine.clear(); break;
     }
     if (messageLine == statusLine) messageLine.clear();
     if (statusBar != nullptr) {
@@ -107,7 +104,6 @@ void AppWindow::ShowStatusMessage(const char* key, bool beep) {
 }
 
 void AppWindow::OnSaveProgress(std::uint64_t done, std::uint64_t total) {
-    saving = true;
     const std::optional<std::uint64_t> percent = saveThrottle.Accept(done, total, GetTickCount64());
     if (!percent) return;
     saveProgressText = Text("status.saving") + L" " + std::to_wstring(*percent) + L"%";
@@ -154,10 +150,8 @@ bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
         }
     }
     UpdateStatus();
-    if (closeAfterClipboard && mainWindow) {
-        closeAfterClipboard = false;
-        PostMessageW(mainWindow.Get(), WM_CLOSE, 0, 0);
-    }
+    // The view ran the transfer and has ended it; a close that waited for it is asked again.
+    EndActivity(Activity::ClipboardTransfer);
     return true;
 }
 

@@ -38,7 +38,7 @@ constexpr UINT kHexViewControlId = 2001;
 } // namespace
 
 AppWindow::AppWindow() {
-    commands.SetStandardPredicate([this] { return StandardPredicate(); });
+    commands.SetStandardPredicate([this] { return activity.Allows(Permit::Commands); });
 }
 
 AppWindow::~AppWindow() {
@@ -59,10 +59,6 @@ UINT AppWindow::WindowDpi() const {
     UINT dpi = mainWindow ? GetDpiForWindow(mainWindow.Get()) : 0;
     return dpi == 0 ? kBaseDpi : dpi;
 }
-
-bool AppWindow::StandardPredicate() const { return !saveInProgress && !IsBusy(); }
-
-bool AppWindow::IsBusy() const { return hexView.ClipboardBusy(); }
 
 bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring> path) {
     instance = moduleInstance;
@@ -157,7 +153,7 @@ bool AppWindow::CreateChildWindows() {
     host.instance = instance;
     host.view = &hexView;
     host.document = &document;
-    host.busy = [this] { return saveInProgress || IsBusy() || searchRunning; };
+    host.busy = [this] { return !activity.Allows(Permit::SideWindows); };
     host.layoutMainWindow = [this] { LayoutChildren(); };
     host.shownChanged = [this](bool) { RefreshMenuBarStates(); };
     host.promptText = [this](const BookmarkPromptRequest& request) {
@@ -174,7 +170,7 @@ bool AppWindow::CreateChildWindows() {
     history.owner = mainWindow.Get();
     history.instance = instance;
     history.document = &document;
-    history.canMove = [this] { return hexView.Editable() && !saveInProgress && !IsBusy() && !searchRunning; };
+    history.canMove = [this] { return hexView.Editable() && activity.Allows(Permit::SideWindows); };
     history.showCursor = [this](const EditCursor& cursor) { hexView.ShowEditCursor(cursor); };
     history.shownChanged = [this](bool) { RebuildMenu(); };
     editHistory.SetHost(std::move(history));
@@ -214,29 +210,10 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCCREATE) AdoptMainWindow();
     // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
     if (mainWindow.Get() != window) return Default(message, wParam, lParam);
-    if (IsBusy())
-        if (const std::optional<LRESULT> result = WhileBusy(message, wParam)) return result;
-    if (message == WM_APP_FIRST_FRAME_TIME) return static_cast<LRESULT>(hexView.FirstPresentTime());
-    if ((message > WM_APP && message <= WM_APP + 22) || message == WM_APP_UNENCODABLE)
-        return OnPrivateMessage(message, wParam, lParam);
-    return std::nullopt;
-}
-
-// While a clipboard transfer pumps messages: closing waits for its end, commands and dropped files do nothing.
-std::optional<LRESULT> AppWindow::WhileBusy(UINT message, WPARAM wParam) {
-    switch (message) {
-    case WM_CLOSE:
-        closeAfterClipboard = true;
-        hexView.RequestClipboardCancel(); // ignored once it can no longer stop
-        return 0;
-    case WM_COMMAND:
-        return 0;
-    case WM_DROPFILES:
-        DragFinish(reinterpret_cast<HDROP>(wParam));
-        return 0;
-    default:
-        return std::nullopt;
-    }
+    const std::optional<AppMessage> privateMessage = DecodeAppMessage(message);
+    if (!privateMessage) return std::nullopt;
+    if (*privateMessage == AppMessage::FirstFrameTime) return static_cast<LRESULT>(hexView.FirstPresentTime());
+    return OnPrivateMessage(*privateMessage, wParam, lParam);
 }
 
 bool AppWindow::OnCreate() {
@@ -263,7 +240,15 @@ bool AppWindow::OnFocus(bool gained) {
 }
 
 void AppWindow::OnClose() {
-    if (saveInProgress) return;
+    switch (activity.RequestClose()) {
+    case CloseAnswer::Refused:
+        return;
+    case CloseAnswer::AfterActivity:
+        RequestActivityStop();
+        return;
+    case CloseAnswer::Now:
+        break;
+    }
     if (ConfirmSaveChanges()) {
         DestroyWindow(window);
         mainWindow.Release();
@@ -277,6 +262,7 @@ bool AppWindow::OnActivateApp(bool active) {
 }
 
 bool AppWindow::OnCommand(UINT id, UINT, HWND) {
+    if (!activity.Allows(Permit::Commands)) return true; // dropped, also for ids that are no command
     if (!commands.Execute(id)) return false;
     FocusView();
     return true;
@@ -292,34 +278,46 @@ void AppWindow::OnInitMenuPopup(HMENU menu, bool windowMenu) {
     if (!windowMenu) RefreshMenuStates(menu, commands);
 }
 
-LRESULT AppWindow::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+const char* PasteRefusalKey(WPARAM code) {
+    switch (DecodePasteRefusal(code).value_or(PasteRefusal::PastEnd)) {
+    case PasteRefusal::SizeMismatch: return "status.paste_size_mismatch";
+    case PasteRefusal::NotHex: return "status.paste_not_hex";
+    case PasteRefusal::Unencodable: return "status.paste_unencodable";
+    case PasteRefusal::PastEnd: break;
+    }
+    return "status.paste_overflow";
+}
+
+} // namespace
+
+LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_APP_EDIT_CONTEXT_MENU:
-        if (reinterpret_cast<HWND>(wParam) == hexView.Window() && lParam != 0 && !IsBusy() && !saveInProgress) {
+    case AppMessage::EditContextMenu:
+        if (reinterpret_cast<HWND>(wParam) == hexView.Window() && lParam != 0 && activity.Allows(Permit::Commands)) {
             ShowEditContextMenu(*reinterpret_cast<const POINT*>(lParam));
         }
         break;
-    case WM_APP_VIEW_CHANGED:
+    case AppMessage::ViewChanged:
         UpdateTitle();
         UpdateStatus();
         RefreshAnalysis();
         break;
-    case WM_APP_READONLY_BLOCKED:
+    case AppMessage::ReadOnlyBlocked:
         ShowStatusMessage("status.readonly_blocked");
         break;
-    case WM_APP_REFRESH_STATUS:
+    case AppMessage::RefreshStatus:
         UpdateStatus();
         break;
-    case WM_APP_OVERWRITE_BLOCKED:
-        ShowStatusMessage(wParam != 0 ? "status.overwrite_empty" : "status.overwrite_eof");
+    case AppMessage::OverwriteBlocked:
+        ShowStatusMessage(DecodeOverwriteRefusal(wParam) == OverwriteRefusal::EmptyDocument ? "status.overwrite_empty"
+                                                                                             : "status.overwrite_eof");
         break;
-    case WM_APP_PASTE_BLOCKED:
-        ShowStatusMessage(wParam == kPasteSizeMismatch ? "status.paste_size_mismatch"
-                          : wParam == kPasteNotHex     ? "status.paste_not_hex"
-                          : wParam == kPasteUnencodable ? "status.paste_unencodable"
-                                                        : "status.paste_overflow");
+    case AppMessage::PasteBlocked:
+        ShowStatusMessage(PasteRefusalKey(wParam));
         break;
-    case WM_APP_UNENCODABLE:
+    case AppMessage::Unencodable:
         ShowStatusMessage("status.unencodable");
         break;
     default:
@@ -342,6 +340,10 @@ bool AppWindow::OnTimer(UINT_PTR id) {
 }
 
 void AppWindow::OnDropFiles(HDROP drop) {
+    if (!activity.Allows(Permit::DroppedFiles)) {
+        DragFinish(drop);
+        return;
+    }
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     bool documentOpen = document.IsOpen();
     for (UINT i = 0; i < count; ++i) {
@@ -383,6 +385,15 @@ void AppWindow::OnDestroy() {
     // The window is being destroyed by the system; only the handle is forgotten.
     mainWindow.Release();
     PostQuitMessage(0);
+}
+
+void AppWindow::EndActivity(Activity finished) {
+    activity.End(finished);
+    if (mainWindow && activity.TakeWaitingClose()) PostMessageW(mainWindow.Get(), WM_CLOSE, 0, 0);
+}
+
+void AppWindow::RequestActivityStop() {
+    if (activity.Current() == Activity::ClipboardTransfer) hexView.RequestClipboardCancel(); // ignored once it can no longer stop
 }
 
 void AppWindow::FocusView() {

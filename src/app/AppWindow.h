@@ -2,10 +2,12 @@
 // from start-up to shutdown. Lives on the UI thread only.
 #pragma once
 
+#include "app/Activity.h"
 #include "app/CommandRegistry.h"
 #include "app/CommandTable.h"
 #include "app/StatusFormat.h"
 #include "base/UserHandles.h"
+#include "base/WindowMessages.h"
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
 #include "analysis/StructWorker.h"
@@ -65,6 +67,8 @@ public:
     const std::wstring& FileSizeText() const { return fileSizeText; }
     const std::wstring& SelectionText() const { return selectionText; }
     EncodingId CurrentEncoding() const { return currentEncoding; }
+    // The save, search, clipboard transfer, … running now, or Idle.
+    Activity CurrentActivity() const { return activity.Current(); }
 
     // The struct view and the data inspector (null before WM_CREATE) and their workers.
     StructDefinitionController* StructDefinitions() { return structDefinitions ? &*structDefinitions : nullptr; }
@@ -77,7 +81,6 @@ private:
     // The main window's messages (AppWindow.cpp).
     friend class WindowBase<AppWindow>;
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    std::optional<LRESULT> WhileBusy(UINT message, WPARAM wParam);
     void AdoptMainWindow();
     bool OnCreate();
     void OnMove();
@@ -104,7 +107,8 @@ private:
     void ShowSearch(SearchDialogKind kind);
     void FindAgain(SearchDirection direction);
     SearchHost MakeSearchHost();
-    void EndSearch();
+    // After a search dialog or a search again: a search left running by the host ends.
+    void EndSearch(const SearchHost& host);
     void ToggleReadOnly();
     void ChangeFavorites(bool (*change)(std::vector<EncodingId>&, EncodingId));
     void ShowGoTo();
@@ -142,7 +146,6 @@ private:
     void OnSaveProgress(std::uint64_t done, std::uint64_t total);
     void PumpPendingMessages();
     const std::wstring& SettingsPath() const { return settingsPath; }
-    bool SaveInProgress() const { return saveInProgress; }
     const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
     const StructWorker& StructWorkerForTests() const { return structWorker; }
     void RequestInspectorValues();
@@ -151,8 +154,10 @@ private:
     bool CreateMainWindow();
     bool CreateChildWindows();
     void ApplySettings();
-    bool StandardPredicate() const;
-    bool IsBusy() const;
+    // Ends an activity begun here; a close that waited for it is asked again.
+    void EndActivity(Activity finished);
+    // Asks the running activity to stop (for a close that waits for it).
+    void RequestActivityStop();
     void OnDestroy();
     void OnDropFiles(HDROP drop);
     bool OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -163,10 +168,10 @@ private:
     // The language the number formatters use: the UI language setting.
     std::wstring FormatLocale() const;
     bool OnTimer(UINT_PTR id);
-    LRESULT OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
     void DestroyCompanionWindows();
     void CreateAnalysisPanels();
-    LRESULT OnAnalysisMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
     void PositionAnalysisPanels();
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
@@ -191,7 +196,6 @@ private:
     std::wstring statusLine;
     std::wstring messageLine;
     bool clipboardMessageShown = false;
-    bool closeAfterClipboard = false;
     std::wstring clipboardMessage;
     std::uint64_t lastClipboardRepaint = 0;
 
@@ -200,14 +204,14 @@ private:
     bool transientMessageActive = false;
     std::wstring transientMessage;
 
+    // What runs now (save, search, clipboard transfer, …); the rules of what may happen meanwhile are its own.
+    ActivityState activity{[this] { return hexView.ClipboardBusy(); }};
+
     // Save state.
-    bool saving = false;
-    bool saveInProgress = false;
     std::wstring saveProgressText;
     SaveProgressThrottle saveThrottle; // the last percentage shown and when
 
     // Search state.
-    bool searchRunning = false;
     std::wstring searchProgressText;
 
     AppSettings settings;

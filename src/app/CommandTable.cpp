@@ -26,19 +26,21 @@ constexpr KeyBinding Plain(std::uint16_t key, KeyRoute route = KeyRoute::Acceler
 
 // Enable rules, on top of the standard rule.
 bool DocumentOpen(const CommandState& s, Index) { return s.documentOpen; }
-bool IdleWithDocument(const CommandState& s, Index) { return !s.searching && s.documentOpen; }
-bool NotSearching(const CommandState& s, Index) { return !s.searching; }
+// What moves the caret or selection or reads the whole document waits while a search drives them.
+bool ViewFree(const CommandState& s) { return Allows(s.activity, Permit::ViewCommands); }
+bool IdleWithDocument(const CommandState& s, Index) { return ViewFree(s) && s.documentOpen; }
+bool NotSearching(const CommandState& s, Index) { return ViewFree(s); }
 bool CanCut(const CommandState& s, Index) { return s.editable && s.documentOpen && s.hasSelection; }
 bool CanCopy(const CommandState& s, Index) { return s.documentOpen && s.hasSelection; }
 bool CanPaste(const CommandState& s, Index) { return s.editable && s.documentOpen && s.clipboardHasText; }
 bool CanDelete(const CommandState& s, Index) { return s.canDelete; }
-bool CanUndo(const CommandState& s, Index) { return !s.searching && s.canUndo; }
-bool CanRedo(const CommandState& s, Index) { return !s.searching && s.canRedo; }
-bool CanSelectAll(const CommandState& s, Index) { return !s.searching && s.documentOpen && s.size > 0; }
+bool CanUndo(const CommandState& s, Index) { return ViewFree(s) && s.canUndo; }
+bool CanRedo(const CommandState& s, Index) { return ViewFree(s) && s.canRedo; }
+bool CanSelectAll(const CommandState& s, Index) { return ViewFree(s) && s.documentOpen && s.size > 0; }
 bool CanAddBookmark(const CommandState& s, Index i) {
     return CanSelectAll(s, i) && (s.hasSelection || s.caret < s.size);
 }
-bool HasBookmarks(const CommandState& s, Index) { return !s.searching && s.bookmarkCount > 0; }
+bool HasBookmarks(const CommandState& s, Index) { return ViewFree(s) && s.bookmarkCount > 0; }
 bool RecentExists(const CommandState& s, Index i) { return i < s.recentCount; }
 bool FavoriteExists(const CommandState& s, Index i) { return i < s.favoriteCount; }
 bool CanAddFavorite(const CommandState& s, Index) {
@@ -332,7 +334,7 @@ const std::vector<CommandEntry>& AppCommandList() {
     return list;
 }
 
-bool StandardCommandRule(const CommandState& s) { return !s.saving && !s.clipboardBusy; }
+bool StandardCommandRule(const CommandState& s) { return Allows(s.activity, Permit::Commands); }
 
 bool CommandEnabled(CommandId id, const CommandState& s) {
     Index index = 0;

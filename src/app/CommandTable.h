@@ -4,6 +4,7 @@
 // be checked against any state directly.
 #pragma once
 
+#include "app/Activity.h"
 #include "app/CommandId.h"
 #include "encoding/EncodingCatalog.h"
 
@@ -20,9 +21,7 @@ class AppWindow;
 
 // What the enable rules look at, captured from the application at the moment of asking.
 struct CommandState {
-    bool saving = false;        // a save is in progress
-    bool clipboardBusy = false; // the hex view runs a copy, cut or paste
-    bool searching = false;
+    Activity activity = Activity::Idle; // what runs now: save, search, clipboard transfer, …
     bool documentOpen = false;
     std::uint64_t size = 0;
     std::uint64_t caret = 0;
@@ -152,7 +151,7 @@ struct CommandEntry {
 // then the other commands in table order.
 const std::vector<CommandEntry>& AppCommandList();
 
-// The standard rule: no save in progress and no clipboard operation running.
+// The standard rule: the running activity lets commands run (see Allows in Activity.h).
 bool StandardCommandRule(const CommandState& state);
 // The enable rule of a registered command; false for ids that are not registered.
 bool CommandEnabled(CommandId id, const CommandState& state);

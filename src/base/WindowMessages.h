@@ -1,47 +1,125 @@
 // Private window messages. Every one is sent or posted to the main window (the hex view's
-// parent or the handle a worker was given); the main window procedure is the only receiver.
-// Values WM_APP + 5 to + 9 and + 18 to + 20 are unused.
+// parent or the handle a worker was given); the main window procedure is the only receiver, and it
+// decodes a message into an AppMessage before looking at it. Senders use the WM_APP_ names.
+// Values WM_APP + 5 to + 9, + 18 to + 20 and + 24 to + 29 are unused.
 #pragma once
 
 #include <windows.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
+
 namespace ztr {
 
-// Caret, selection, font or content of the hex view changed. wParam 0, lParam 0.
-inline constexpr UINT WM_APP_VIEW_CHANGED = WM_APP + 1;
-// An edit was attempted on a read-only document. wParam 0, lParam 0.
-inline constexpr UINT WM_APP_READONLY_BLOCKED = WM_APP + 2;
-// Refresh the status bar (sent after a zoom change). wParam 0, lParam 0.
-inline constexpr UINT WM_APP_REFRESH_STATUS = WM_APP + 3;
-// Sent synchronously. wParam: the hex view window; lParam: POINT* in screen coordinates.
-inline constexpr UINT WM_APP_EDIT_CONTEXT_MENU = WM_APP + 4;
-// Posted by the inspector worker. lParam: heap result record, owned by the receiver.
-inline constexpr UINT WM_APP_INSPECTOR_RESULT = WM_APP + 10;
-// The user closed the data inspector window.
-inline constexpr UINT WM_APP_INSPECTOR_CLOSED = WM_APP + 11;
-// The user closed the struct view window.
-inline constexpr UINT WM_APP_STRUCT_VIEW_CLOSED = WM_APP + 12;
-inline constexpr UINT WM_APP_STRUCT_CHOOSE_DEFINITION = WM_APP + 13;
-// Posted by the struct worker. lParam: heap result record owned by the receiver, or null when
-// the evaluation ran out of memory (then wParam is the request number).
-inline constexpr UINT WM_APP_STRUCT_RESULT = WM_APP + 14;
-inline constexpr UINT WM_APP_STRUCT_UNLOAD_DEFINITION = WM_APP + 15;
-inline constexpr UINT WM_APP_STRUCT_RELOAD_DEFINITION = WM_APP + 16;
-// wParam: 1 byte arrays as hex, 2 as text, 3 little-endian, 4 big-endian, 5 hexadecimal
-// numbers, 6 decimal numbers.
-inline constexpr UINT WM_APP_STRUCT_VIEW_OPTION = WM_APP + 17;
-// An overwrite could not be applied. wParam non-zero: the document is empty; 0: caret at end.
-inline constexpr UINT WM_APP_OVERWRITE_BLOCKED = WM_APP + 21;
-// A paste was refused. wParam: one of the reasons below.
-inline constexpr UINT WM_APP_PASTE_BLOCKED = WM_APP + 22;
-inline constexpr WPARAM kPasteSizeMismatch = 1; // overwrite: the size differs from the selection
-inline constexpr WPARAM kPastePastEnd = 2;      // overwrite: the bytes would run past the end
-inline constexpr WPARAM kPasteNotHex = 3;       // hex column: the text is not hexadecimal byte pairs
-inline constexpr WPARAM kPasteUnencodable = 4;  // text column: a character the encoding cannot hold
-// Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
-// (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
-inline constexpr UINT WM_APP_FIRST_FRAME_TIME = WM_APP + 23;
-// A character typed in the text column has no bytes in the current encoding. wParam 0, lParam 0.
-inline constexpr UINT WM_APP_UNENCODABLE = WM_APP + 30;
+enum class AppMessage : UINT {
+    // Caret, selection, font or content of the hex view changed. wParam 0, lParam 0.
+    ViewChanged = WM_APP + 1,
+    // An edit was attempted on a read-only document. wParam 0, lParam 0.
+    ReadOnlyBlocked = WM_APP + 2,
+    // Refresh the status bar (sent after a zoom change). wParam 0, lParam 0.
+    RefreshStatus = WM_APP + 3,
+    // Sent synchronously. wParam: the hex view window; lParam: POINT* in screen coordinates.
+    EditContextMenu = WM_APP + 4,
+    // Posted by the inspector worker. lParam: heap result record, owned by the receiver.
+    InspectorResult = WM_APP + 10,
+    // The user closed the data inspector window.
+    InspectorClosed = WM_APP + 11,
+    // The user closed the struct view window.
+    StructViewClosed = WM_APP + 12,
+    StructChooseDefinition = WM_APP + 13,
+    // Posted by the struct worker. lParam: heap result record owned by the receiver, or null when
+    // the evaluation ran out of memory (then wParam is the request number).
+    StructResult = WM_APP + 14,
+    StructUnloadDefinition = WM_APP + 15,
+    StructReloadDefinition = WM_APP + 16,
+    // wParam: a StructViewOption.
+    StructViewOption = WM_APP + 17,
+    // An overwrite could not be applied. wParam: an OverwriteRefusal.
+    OverwriteBlocked = WM_APP + 21,
+    // A paste was refused. wParam: a PasteRefusal.
+    PasteBlocked = WM_APP + 22,
+    // Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
+    // (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
+    FirstFrameTime = WM_APP + 23,
+    // A character typed in the text column has no bytes in the current encoding. wParam 0, lParam 0.
+    Unencodable = WM_APP + 30,
+};
+
+inline constexpr std::array kAppMessages{
+    AppMessage::ViewChanged,        AppMessage::ReadOnlyBlocked,        AppMessage::RefreshStatus,
+    AppMessage::EditContextMenu,    AppMessage::InspectorResult,        AppMessage::InspectorClosed,
+    AppMessage::StructViewClosed,   AppMessage::StructChooseDefinition, AppMessage::StructResult,
+    AppMessage::StructUnloadDefinition, AppMessage::StructReloadDefinition, AppMessage::StructViewOption,
+    AppMessage::OverwriteBlocked,   AppMessage::PasteBlocked,           AppMessage::FirstFrameTime,
+    AppMessage::Unencodable,
+};
+
+constexpr UINT MessageId(AppMessage message) { return static_cast<UINT>(message); }
+
+// The private message `message` is, or nothing for any other message.
+constexpr std::optional<AppMessage> DecodeAppMessage(UINT message) {
+    const auto known = std::find_if(kAppMessages.begin(), kAppMessages.end(),
+                                    [message](AppMessage m) { return MessageId(m) == message; });
+    if (known == kAppMessages.end()) return std::nullopt;
+    return *known;
+}
+
+// The wParam codes of the messages that carry one.
+enum class PasteRefusal : WPARAM {
+    SizeMismatch = 1, // overwrite: the size differs from the selection
+    PastEnd = 2,      // overwrite: the bytes would run past the end
+    NotHex = 3,       // hex column: the text is not hexadecimal byte pairs
+    Unencodable = 4,  // text column: a character the encoding cannot hold
+};
+enum class OverwriteRefusal : WPARAM { CaretAtEnd = 0, EmptyDocument = 1 };
+// The struct view's value formats, in the order of its menu.
+enum class StructViewOption : WPARAM {
+    BytesAsHex = 1,
+    BytesAsText = 2,
+    LittleEndian = 3,
+    BigEndian = 4,
+    HexNumbers = 5,
+    DecimalNumbers = 6,
+};
+
+template <class Code> constexpr WPARAM OptionCode(Code code) { return static_cast<WPARAM>(code); }
+
+constexpr std::optional<PasteRefusal> DecodePasteRefusal(WPARAM code) {
+    if (code < OptionCode(PasteRefusal::SizeMismatch) || code > OptionCode(PasteRefusal::Unencodable))
+        return std::nullopt;
+    return static_cast<PasteRefusal>(code);
+}
+// Any code but 0 says the document is empty.
+constexpr OverwriteRefusal DecodeOverwriteRefusal(WPARAM code) {
+    return code != 0 ? OverwriteRefusal::EmptyDocument : OverwriteRefusal::CaretAtEnd;
+}
+constexpr std::optional<StructViewOption> DecodeStructViewOption(WPARAM code) {
+    if (code < OptionCode(StructViewOption::BytesAsHex) || code > OptionCode(StructViewOption::DecimalNumbers))
+        return std::nullopt;
+    return static_cast<StructViewOption>(code);
+}
+
+// The names the senders use.
+inline constexpr UINT WM_APP_VIEW_CHANGED = MessageId(AppMessage::ViewChanged);
+inline constexpr UINT WM_APP_READONLY_BLOCKED = MessageId(AppMessage::ReadOnlyBlocked);
+inline constexpr UINT WM_APP_REFRESH_STATUS = MessageId(AppMessage::RefreshStatus);
+inline constexpr UINT WM_APP_EDIT_CONTEXT_MENU = MessageId(AppMessage::EditContextMenu);
+inline constexpr UINT WM_APP_INSPECTOR_RESULT = MessageId(AppMessage::InspectorResult);
+inline constexpr UINT WM_APP_INSPECTOR_CLOSED = MessageId(AppMessage::InspectorClosed);
+inline constexpr UINT WM_APP_STRUCT_VIEW_CLOSED = MessageId(AppMessage::StructViewClosed);
+inline constexpr UINT WM_APP_STRUCT_CHOOSE_DEFINITION = MessageId(AppMessage::StructChooseDefinition);
+inline constexpr UINT WM_APP_STRUCT_RESULT = MessageId(AppMessage::StructResult);
+inline constexpr UINT WM_APP_STRUCT_UNLOAD_DEFINITION = MessageId(AppMessage::StructUnloadDefinition);
+inline constexpr UINT WM_APP_STRUCT_RELOAD_DEFINITION = MessageId(AppMessage::StructReloadDefinition);
+inline constexpr UINT WM_APP_STRUCT_VIEW_OPTION = MessageId(AppMessage::StructViewOption);
+inline constexpr UINT WM_APP_OVERWRITE_BLOCKED = MessageId(AppMessage::OverwriteBlocked);
+inline constexpr UINT WM_APP_PASTE_BLOCKED = MessageId(AppMessage::PasteBlocked);
+inline constexpr UINT WM_APP_FIRST_FRAME_TIME = MessageId(AppMessage::FirstFrameTime);
+inline constexpr UINT WM_APP_UNENCODABLE = MessageId(AppMessage::Unencodable);
+inline constexpr WPARAM kPasteSizeMismatch = OptionCode(PasteRefusal::SizeMismatch);
+inline constexpr WPARAM kPastePastEnd = OptionCode(PasteRefusal::PastEnd);
+inline constexpr WPARAM kPasteNotHex = OptionCode(PasteRefusal::NotHex);
+inline constexpr WPARAM kPasteUnencodable = OptionCode(PasteRefusal::Unencodable);
 
 } // namespace ztr

@@ -2,6 +2,7 @@
 // The persistent preferences, as one plain record.
 
 #include "encoding/EncodingCatalog.h"
+#include "settings/ValueFormats.h"
 
 #include "ZantorVersion.h"
 
@@ -29,9 +30,9 @@ struct SearchHistoryEntry {
 struct AppSettings {
     bool dataInspectorVisible = true;
     bool structViewVisible = false;
-    std::uint32_t byteArrayFormat = 0; // 0 hex, 1 ascii
-    std::uint32_t endian = 0;          // 0 little, 1 big
-    std::uint32_t numericBase = 0;     // 0 hex, 1 dec
+    ByteArrayFormat byteArrayFormat = ByteArrayFormat::Hex;
+    ByteOrder endian = ByteOrder::Little;
+    NumericBase numericBase = NumericBase::Hex;
     std::wstring appVersion;
     EncodingId encoding = EncodingId::Ascii;
     std::vector<EncodingId> encodingFavorites;

@@ -115,10 +115,12 @@ void ApplyAnalysis(const Json& root, AppSettings& settings) {
     if (const Json* structView = Object(*analysis, "structView")) {
         if (const auto visible = Bool(*structView, "visible")) settings.structViewVisible = *visible;
         if (const auto format = String(*structView, "byteArrayFormat")) {
-            settings.byteArrayFormat = *format == "ascii" ? 1 : 0;
+            settings.byteArrayFormat = *format == "ascii" ? ByteArrayFormat::Ascii : ByteArrayFormat::Hex;
         }
-        if (const auto endian = String(*structView, "endian")) settings.endian = *endian == "big" ? 1 : 0;
-        if (const auto base = String(*structView, "numericBase")) settings.numericBase = *base == "dec" ? 1 : 0;
+        if (const auto endian = String(*structView, "endian"))
+            settings.endian = *endian == "big" ? ByteOrder::Big : ByteOrder::Little;
+        if (const auto base = String(*structView, "numericBase"))
+            settings.numericBase = *base == "dec" ? NumericBase::Decimal : NumericBase::Hex;
     }
 }
 
@@ -180,9 +182,9 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "    \"structView\": {\r\n";
     text += std::string("      \"visible\": ") + BoolText(settings.structViewVisible) + ",\r\n";
     text +=
-        std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == 1 ? "ascii" : "hex") + "\",\r\n";
-    text += std::string("      \"endian\": \"") + (settings.endian == 1 ? "big" : "little") + "\",\r\n";
-    text += std::string("      \"numericBase\": \"") + (settings.numericBase == 1 ? "dec" : "hex") + "\"\r\n";
+        std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == ByteArrayFormat::Ascii ? "ascii" : "hex") + "\",\r\n";
+    text += std::string("      \"endian\": \"") + (settings.endian == ByteOrder::Big ? "big" : "little") + "\",\r\n";
+    text += std::string("      \"numericBase\": \"") + (settings.numericBase == NumericBase::Decimal ? "dec" : "hex") + "\"\r\n";
     text += "    }\r\n";
     text += "  },\r\n";
     text += "  \"recentFiles\": [" + JoinRecentFiles(settings.recentFiles) + "],\r\n";

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <cstdint>
+#include "settings/ValueFormats.h"
 
 namespace ztr {
-
-enum class ByteArrayFormat : std::uint32_t { Hex = 0, Ascii = 1 };
-enum class ByteOrder : std::uint32_t { Little = 0, Big = 1 };
-enum class NumericBase : std::uint32_t { Hex = 0, Decimal = 1 };
 
 // How the struct view formats values.
 struct StructValueOptions {

@@ -178,7 +178,7 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
     // An option from the view's menu: stored, and the rows come back in decimal.
     PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, 6, 0);
     EXPECT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") == L"70"; })) << RowNames(structs.View());
-    EXPECT_EQ(app.Settings().numericBase, 1u);
+    EXPECT_EQ(app.Settings().numericBase, NumericBase::Decimal);
 
     // The caret moves: the pattern is laid over the bytes from there.
     PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);

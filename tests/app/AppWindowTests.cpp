@@ -835,5 +835,63 @@ TEST_F(AppWindowTest, AFileChangedOutsideIsOverwrittenOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(app.MessageLine(), LookupText("status.saved_history_cleared"));
 }
 
+// A close while a copy runs stops the copy and closes the window once the copy has ended; commands and
+// dropped files that arrive meanwhile are dropped.
+TEST_F(AppWindowTest, CloseDuringACopyStopsItAndClosesAfterIt) {
+    std::wstring path = MakeFile(L"copied.bin", 1 << 20);
+    std::wstring other = MakeFile(L"other.bin", 16);
+    AppWindow app;
+    std::vector<std::wstring> started;
+    app.UseProcessStarter([&started](const std::wstring&, std::wstring& commandLine) {
+        started.push_back(commandLine);
+        return true;
+    });
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    SendMessageW(window, WM_COMMAND, commands::EditSelectAll, 0);
+    PumpPending();
+    ASSERT_TRUE(test::PutClipboardText(window, L"before"));
+
+    // Queued now, they reach the window from the copy's first progress report.
+    PostMessageW(window, WM_COMMAND, commands::FileClose, 0);
+    PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other})), 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    SendMessageW(window, WM_COMMAND, commands::EditCopy, 0);
+
+    ASSERT_TRUE(IsWindow(window)) << "the close waits for the copy";
+    EXPECT_EQ(app.CurrentActivity(), Activity::Idle);
+    EXPECT_EQ(test::ClipboardText(), L"before") << "the copy stopped before it published";
+    EXPECT_TRUE(app.Document().IsOpen()) << "the command that came during the copy was dropped";
+    EXPECT_TRUE(started.empty()) << "the file dropped during the copy was dropped";
+    EXPECT_EQ(PumpPending(), std::optional<int>(0));
+    EXPECT_FALSE(IsWindow(window)) << "closed without a question: nothing was edited";
+}
+
+// A close while a save runs is dropped, not kept for later: the window stays with the saved document.
+TEST_F(AppWindowTest, CloseDuringASaveIsDropped) {
+    std::wstring path = MakeFile(L"saved.bin", 4096);
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
+    SendMessageW(app.View().Window(), WM_CHAR, L'7', 0);
+    PumpPending();
+    ASSERT_TRUE(app.Document().IsModified());
+
+    PostMessageW(window, WM_CLOSE, 0, 0); // reaches the window while the save pumps
+    MessageBoxAnswerer noQuestion(IDCANCEL);
+    SendMessageW(window, WM_COMMAND, commands::FileSave, 0);
+    PumpPending();
+    noQuestion.Join();
+    EXPECT_FALSE(noQuestion.Answered()) << noQuestion.Text();
+    ASSERT_TRUE(IsWindow(window));
+    EXPECT_FALSE(app.Document().IsModified());
+    EXPECT_EQ(test::ReadFileBytes(path)[0], 0x77);
+    EXPECT_EQ(app.CurrentActivity(), Activity::Idle);
+}
+
 } // namespace
 } // namespace ztr

@@ -110,11 +110,11 @@ TEST(CommandTable, EnableRulesOverTheStates) {
     readOnly.canUndo = false; // the view offers no undo while read-only
     readOnly.canRedo = false;
     CommandState saving = Editable();
-    saving.saving = true;
+    saving.activity = Activity::Saving;
     CommandState busy = Editable();
-    busy.clipboardBusy = true;
+    busy.activity = Activity::ClipboardTransfer;
     CommandState searching = Editable();
-    searching.searching = true;
+    searching.activity = Activity::Searching;
 
     struct Row {
         CommandId id;

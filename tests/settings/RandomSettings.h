@@ -40,9 +40,9 @@ inline AppSettings RandomAppSettings(std::mt19937& random) {
     AppSettings s;
     s.dataInspectorVisible = chance();
     s.structViewVisible = chance();
-    s.byteArrayFormat = static_cast<std::uint32_t>(below(2));
-    s.endian = static_cast<std::uint32_t>(below(2));
-    s.numericBase = static_cast<std::uint32_t>(below(2));
+    s.byteArrayFormat = below(2) == 1 ? ByteArrayFormat::Ascii : ByteArrayFormat::Hex;
+    s.endian = below(2) == 1 ? ByteOrder::Big : ByteOrder::Little;
+    s.numericBase = below(2) == 1 ? NumericBase::Decimal : NumericBase::Hex;
     s.appVersion = RandomSettingsString(random, false);
     s.encoding = static_cast<EncodingId>(below(static_cast<int>(kEncodingCount)));
     for (int i = below(4); i > 0; --i) {

@@ -49,9 +49,9 @@ AppSettings UsersSettings() {
     s.fontItalic = true;
     s.dataInspectorVisible = false;
     s.structViewVisible = true;
-    s.byteArrayFormat = 1;
-    s.endian = 1;
-    s.numericBase = 1;
+    s.byteArrayFormat = ByteArrayFormat::Ascii;
+    s.endian = ByteOrder::Big;
+    s.numericBase = NumericBase::Decimal;
     s.recentFiles = {L"C:\\a[1]\\b.bin", L"D:\\x, {y}.bin", L"E:\\caf\u00E9\\data.bin", L"F:\\work\\dump.raw"};
     s.searchHistory = {{L"text", L"x}, {y"}, {L"hex", L"4D 5A 90 00"}, {L"text", L"tab\there"}};
     s.searchMatchCase = false;

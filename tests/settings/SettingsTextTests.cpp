@@ -25,9 +25,9 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.fontSize = 10.5f;
     s.fontBold = true;
     s.structViewVisible = true;
-    s.byteArrayFormat = 1;
-    s.endian = 1;
-    s.numericBase = 1;
+    s.byteArrayFormat = ByteArrayFormat::Ascii;
+    s.endian = ByteOrder::Big;
+    s.numericBase = NumericBase::Decimal;
     s.recentFiles = {L"C:\\data\\a.bin", L"D:\\x[1]\\caf\u00E9.bin"};
     s.searchHistory = {{L"text", L"a\tb"}, {L"hex", L"4D 5A"}};
     s.highlightChanges = false;
@@ -380,8 +380,8 @@ TEST(SettingsTextTest, MissingKeysKeepHeldValuesButListsAreReplaced) {
     EXPECT_EQ(read.appVersion, L"v1");
     EXPECT_FALSE(read.dataInspectorVisible);
     EXPECT_TRUE(read.recentFiles.empty());
-    EXPECT_EQ(read.endian, 1u);
-    EXPECT_EQ(read.numericBase, 0u);
+    EXPECT_EQ(read.endian, ByteOrder::Big);
+    EXPECT_EQ(read.numericBase, NumericBase::Hex);
 }
 
 TEST(SettingsTextTest, ByteOrderMarkAndLineEndsDoNotMatter) {

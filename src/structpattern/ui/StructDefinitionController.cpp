@@ -8,6 +8,7 @@
 #include "base/UniqueHandle.h"
 
 #include <new>
+#include <optional>
 #include <thread>
 
 namespace ztr {
@@ -17,29 +18,18 @@ std::wstring DefinitionFileName(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-bool ApplyStructOption(StructValueOptions& o, unsigned n) {
-    switch (n) {
-    case 1:
-        o.byteArrayFormat = ByteArrayFormat::Hex;
-        return true;
-    case 2:
-        o.byteArrayFormat = ByteArrayFormat::Ascii;
-        return true;
-    case 3:
-        o.byteOrder = ByteOrder::Little;
-        return true;
-    case 4:
-        o.byteOrder = ByteOrder::Big;
-        return true;
-    case 5:
-        o.numericBase = NumericBase::Hex;
-        return true;
-    case 6:
-        o.numericBase = NumericBase::Decimal;
-        return true;
-    default:
-        return false;
+bool ApplyStructOption(StructValueOptions& o, WPARAM code) {
+    const std::optional<StructViewOption> option = DecodeStructViewOption(code);
+    if (!option) return false;
+    switch (*option) {
+    case StructViewOption::BytesAsHex: o.byteArrayFormat = ByteArrayFormat::Hex; break;
+    case StructViewOption::BytesAsText: o.byteArrayFormat = ByteArrayFormat::Ascii; break;
+    case StructViewOption::LittleEndian: o.byteOrder = ByteOrder::Little; break;
+    case StructViewOption::BigEndian: o.byteOrder = ByteOrder::Big; break;
+    case StructViewOption::HexNumbers: o.numericBase = NumericBase::Hex; break;
+    case StructViewOption::DecimalNumbers: o.numericBase = NumericBase::Decimal; break;
     }
+    return true;
 }
 
 StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h)) {
@@ -224,10 +214,10 @@ void StructDefinitionController::UnloadDefinition() {
     if (visible && EnsureWindow()) view.ShowEmpty(view.Labels().emptyMessage);
 }
 
-void StructDefinitionController::SetStructOption(unsigned n) {
+void StructDefinitionController::SetStructOption(WPARAM code) {
     if (IsBusy() || loading) return;
     StructValueOptions changed = options;
-    if (!ApplyStructOption(changed, n)) return;
+    if (!ApplyStructOption(changed, code)) return;
     if (changed.byteArrayFormat == options.byteArrayFormat && changed.byteOrder == options.byteOrder &&
         changed.numericBase == options.numericBase)
         return;

@@ -3,6 +3,7 @@
 // loading, reloading and unloading a definition, the value-format options and placing the view
 // beside the main window. UI thread only; the main window forwards the view's messages here.
 
+#include "base/WindowMessages.h"
 #include "document/IReadOnlyDocument.h"
 #include "ui/ThemeColours.h"
 #include "structpattern/StructEvalRequest.h"
@@ -48,8 +49,8 @@ struct StructDefinitionHost {
 // "dir\\name.zsp" or "dir/name.zsp" -> "name.zsp".
 std::wstring DefinitionFileName(const std::wstring& path);
 
-// The option that menu item n (1..6) selects applied to options; false for n outside 1..6.
-bool ApplyStructOption(StructValueOptions& options, unsigned n);
+// The StructViewOption that `code` names applied to options; false for a code that names none.
+bool ApplyStructOption(StructValueOptions& options, WPARAM code);
 
 class StructDefinitionController {
 public:
@@ -76,8 +77,8 @@ public:
     void ReloadDefinition();
     // WM_APP_STRUCT_UNLOAD_DEFINITION.
     void UnloadDefinition();
-    // WM_APP_STRUCT_VIEW_OPTION with wParam n.
-    void SetStructOption(unsigned n);
+    // WM_APP_STRUCT_VIEW_OPTION with its wParam, a StructViewOption; other codes are ignored.
+    void SetStructOption(WPARAM code);
 
     void ShowStructPlaceholder();
     void RequestStructEvaluation();

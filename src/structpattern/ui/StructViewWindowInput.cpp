@@ -8,26 +8,29 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace ztr {
 
 HMENU CreateStructValueFormatMenu(const StructViewLabels& labels, const StructValueOptions& options) {
     HMENU popup = CreatePopupMenu();
     if (!popup) return nullptr;
-    auto addSubmenu = [&](const std::wstring& caption, UINT first, const std::wstring& a, const std::wstring& b,
-                          bool secondChosen) {
+    auto addSubmenu = [&](const std::wstring& caption, StructViewOption first, const std::wstring& a,
+                          const std::wstring& b, bool secondChosen) {
         UniqueMenu sub(CreatePopupMenu());
         if (!sub) return;
-        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? 0u : MF_CHECKED), first, a.c_str());
-        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? MF_CHECKED : 0u), first + 1, b.c_str());
+        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? 0u : MF_CHECKED), OptionCode(first), a.c_str());
+        AppendMenuW(sub.Get(), MF_STRING | (secondChosen ? MF_CHECKED : 0u), OptionCode(first) + 1, b.c_str());
         if (AppendMenuW(popup, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(sub.Get()), caption.c_str()))
             sub.Release(); // the popup owns it now
     };
-    addSubmenu(labels.byteArrayMenu, 1, labels.byteArrayHex, labels.byteArrayAscii,
-               options.byteArrayFormat == ByteArrayFormat::Ascii);
-    addSubmenu(labels.endianMenu, 3, labels.endianLittle, labels.endianBig, options.byteOrder == ByteOrder::Big);
-    addSubmenu(labels.numericBaseMenu, 5, labels.numericBaseHex, labels.numericBaseDec,
-               options.numericBase == NumericBase::Decimal);
+    // Item ids are the options' codes, the first of each pair beside its second.
+    addSubmenu(labels.byteArrayMenu, StructViewOption::BytesAsHex, labels.byteArrayHex,
+               labels.byteArrayAscii, options.byteArrayFormat == ByteArrayFormat::Ascii);
+    addSubmenu(labels.endianMenu, StructViewOption::LittleEndian, labels.endianLittle, labels.endianBig,
+               options.byteOrder == ByteOrder::Big);
+    addSubmenu(labels.numericBaseMenu, StructViewOption::HexNumbers, labels.numericBaseHex,
+               labels.numericBaseDec, options.numericBase == NumericBase::Decimal);
     return popup;
 }
 
@@ -52,10 +55,11 @@ void StructViewWindow::OpenValueFormatMenu() {
     const RECT button = StructMenuButtonRect(columnWidths, scrollX, infoHeight, metrics);
     POINT at{button.left, button.bottom};
     ClientToScreen(window, &at);
-    const int chosen = static_cast<int>(TrackPopupMenu(
-        menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, 0, window, nullptr));
+    const BOOL chosen = TrackPopupMenu(menu.Get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+                                       at.y, 0, window, nullptr);
+    const std::optional<StructViewOption> option = DecodeStructViewOption(static_cast<WPARAM>(chosen));
     // The menu loop pumps messages: a busy operation may have started meanwhile.
-    if (chosen >= 1 && chosen <= 6 && !IsBusy()) PostToOwner(WM_APP_STRUCT_VIEW_OPTION, static_cast<WPARAM>(chosen));
+    if (option && !IsBusy()) PostToOwner(WM_APP_STRUCT_VIEW_OPTION, OptionCode(*option));
 }
 
 bool StructViewWindow::OnButton(int id) {
