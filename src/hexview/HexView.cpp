@@ -71,7 +71,7 @@ void HexView::StopDrag() {
 void HexView::RestartBlinkTimer() {
     if (!window) return;
     KillTimer(window, 1);
-    if (model.editMode == 1 && hasFocus) SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
+    if (model.Inserting() && hasFocus) SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
 }
 
 void HexView::SetDocument(IReadOnlyDocument* newDocument) {

@@ -122,7 +122,7 @@ public:
     std::uint64_t SelectionFirst() const { return model.selectionFirst; }
     std::uint64_t SelectionLast() const { return model.selectionLast; }
     std::uint64_t TopRow() const { return model.topRow; }
-    std::uint32_t EditMode() const { return model.editMode; }
+    ztr::EditMode EditMode() const { return model.editMode; }
     bool Editable() const { return model.editable; }
     float Zoom() const { return model.metrics.zoom; }
     EncodingId Encoding() const { return encoding; }

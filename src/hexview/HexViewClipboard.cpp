@@ -233,7 +233,7 @@ bool HexView::PasteFromClipboard() {
 
     const std::uint64_t count = bytes.size();
     const PasteTarget target = ChoosePasteTarget(model.hasSelection, model.SelectionMin(), model.SelectionMax(),
-                                                 model.caret, model.Size(), model.editMode == 1, count);
+                                                 model.caret, model.Size(), model.Inserting(), count);
     if (target.blocked != 0) {
         NotifyParent(WM_APP_PASTE_BLOCKED, target.blocked);
         return false;
