@@ -41,7 +41,8 @@ TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB) {
         {k4G + 1, O, false, k4G / 16 + 1, true},
     };
     for (const RowsCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " mode " << (c.editMode == EditMode::Insert ? "insert" : "overwrite"));
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " mode "
+                                        << (c.editMode == EditMode::Insert ? "insert" : "overwrite"));
         SizedDocument document(c.size);
         HexViewModel model;
         model.editMode = c.editMode;
