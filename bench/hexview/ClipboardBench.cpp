@@ -95,7 +95,7 @@ int RunChild(bool paste, const std::wstring& path, std::uint64_t expected) {
     });
     const PROCESS_MEMORY_COUNTERS before = MemoryNow();
     start = ztr::bench::Now();
-    const bool ok = view.RunClipboardOperation(false, paste);
+    const bool ok = view.RunClipboardOperation(paste ? ztr::ClipboardOperation::Paste : ztr::ClipboardOperation::Copy);
     const double seconds = ztr::bench::Now() - start;
     if (!ok || (paste && document.Size() != expected)) {
         std::printf("%s of %.0f MiB failed\n", paste ? "paste" : "copy", static_cast<double>(expected) / kMiB);

@@ -189,7 +189,7 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
             decorationInput.selectionMin = model.SelectionMin();
             decorationInput.selectionMax = model.SelectionMax();
             const bool caretInRow = model.caret / 16 == r;
-            decorationInput.overwriteCaretInRow = caretInRow && model.editMode == 0;
+            decorationInput.overwriteCaretInRow = caretInRow && !model.Inserting();
             decorationInput.caretColumn = model.caret % 16;
             const RowDecoration decoration = DecorateRow(decorationInput);
 
@@ -224,7 +224,7 @@ bool LegacyDirect2DFrame::RenderFrame(ID2D1RenderTarget* target, HRESULT& endDra
                 const D2D1_RECT_F hexCaret = Rect(hexStart + column * hexCell, y, 2.0f * m.hexCharWidth, m.rowHeight);
                 const D2D1_RECT_F textCaret =
                     Rect(textStart + column * m.textCharWidth, y, m.textCharWidth, m.rowHeight);
-                if (model.editMode == 0) {
+                if (!model.Inserting()) {
                     target->FillRectangle(hexCaret, selectionBrush.Get());
                     target->FillRectangle(textCaret, selectionBrush.Get());
                     target->DrawRectangle(hexCaret, caretBrush.Get(), 1.0f);

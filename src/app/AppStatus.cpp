@@ -46,7 +46,7 @@ std::wstring AppWindow::BuildStatusLine() const {
     line += L"  " + Text("status.encoding") + L": " + EncodingDisplayName(currentEncoding);
     if (hexView.Editable()) {
         line += L"  " + Text("status.mode") + L": " +
-                Text(hexView.EditMode() == 1 ? "status.mode.insert" : "status.mode.overwrite");
+                Text(hexView.EditMode() == EditMode::Insert ? "status.mode.insert" : "status.mode.overwrite");
     } else {
         line += L"  " + Text("status.readonly");
     }

@@ -119,14 +119,14 @@ const CommandRow AppWindow::kCommandRows[] = {
      .keys = {Ctrl('Y'), CtrlShift('Z')}, .enabled = CanRedo, .action = [](AppWindow& app, Index) { app.hexView.Redo(); }},
     {.id = EditCut, .name = L"EditCut", .text = "menu.edit.cut", .menu = Popup::Edit, .gap = Gap::Before,
      .keys = {Ctrl('X', KeyRoute::View)}, .enabled = CanCut,
-     .action = [](AppWindow& app, Index) { app.hexView.RunClipboardOperation(true, false); }},
+     .action = [](AppWindow& app, Index) { app.hexView.RunClipboardOperation(ClipboardOperation::Cut); }},
     {.id = EditCopy, .name = L"EditCopy", .text = "menu.edit.copy", .menu = Popup::Edit,
      .keys = {Ctrl('C', KeyRoute::View)}, .enabled = CanCopy,
-     .action = [](AppWindow& app, Index) { app.hexView.RunClipboardOperation(false, false); }},
+     .action = [](AppWindow& app, Index) { app.hexView.RunClipboardOperation(ClipboardOperation::Copy); }},
     {.id = EditPaste, .name = L"EditPaste", .text = "menu.edit.paste", .menu = Popup::Edit,
      .keys = {Ctrl('V', KeyRoute::View)}, .enabled = CanPaste,
      .action = [](AppWindow& app, Index) {
-         if (!app.hexView.RunClipboardOperation(false, true)) MessageBeep(MB_ICONEXCLAMATION);
+         if (!app.hexView.RunClipboardOperation(ClipboardOperation::Paste)) MessageBeep(MB_ICONEXCLAMATION);
      }},
     {.id = EditDelete, .name = L"EditDelete", .text = "menu.edit.delete", .menu = Popup::Edit,
      .keys = {Plain(VK_DELETE, KeyRoute::View)}, .enabled = CanDelete,

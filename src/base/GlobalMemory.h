@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <utility>
 
 namespace ztr {
@@ -36,13 +37,26 @@ private:
     void* pointer;
 };
 
+// How often to try opening the clipboard, which another program may hold for a moment.
+struct ClipboardRetry {
+    int attempts = 1;
+    std::function<void()> pause; // between tries; none: 10 ms
+};
+
+// Putting data on the clipboard tries for about 40 ms before it gives up.
+inline ClipboardRetry PublishRetry() { return ClipboardRetry{5, {}}; }
+
 // The clipboard opened for a window, closed by Close or at the end of the scope.
 class ScopedClipboard {
 public:
-    // attempts > 1: another program may hold the clipboard for a moment; wait 10 ms between tries.
-    explicit ScopedClipboard(HWND owner, int attempts = 1) {
-        for (int attempt = 0; attempt < attempts && !open; ++attempt) {
-            if (attempt > 0) Sleep(10);
+    explicit ScopedClipboard(HWND owner, const ClipboardRetry& retry = {}) {
+        for (int attempt = 0; attempt < retry.attempts && !open; ++attempt) {
+            if (attempt > 0) {
+                if (retry.pause)
+                    retry.pause();
+                else
+                    Sleep(10);
+            }
             open = OpenClipboard(owner) != FALSE;
         }
     }

@@ -109,7 +109,7 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
         decorationInput.selectionMin = m.SelectionMin();
         decorationInput.selectionMax = m.SelectionMax();
         const bool caretInRow = m.caret / 16 == row.row;
-        decorationInput.overwriteCaretInRow = caretInRow && m.editMode == 0;
+        decorationInput.overwriteCaretInRow = caretInRow && !m.Inserting();
         decorationInput.caretColumn = m.caret % 16;
         const RowDecoration decoration = DecorateRow(decorationInput);
         for (std::size_t c = 0; c < count; ++c) {
@@ -120,8 +120,8 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
         }
         if (caretInRow) {
             row.caretColumn = static_cast<int>(m.caret % 16);
-            row.caretOverwrite = m.editMode == 0;
-            row.caretBar = m.editMode != 0 && input.hasFocus && input.caretBlinkOn;
+            row.caretOverwrite = !m.Inserting();
+            row.caretBar = m.Inserting() && input.hasFocus && input.caretBlinkOn;
             row.caretInText = m.textColumnActive;
         }
         row.overflows = RowOverflows(row, i, text);

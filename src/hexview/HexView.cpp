@@ -71,11 +71,11 @@ void HexView::StopDrag() {
 void HexView::RestartBlinkTimer() {
     if (!window) return;
     KillTimer(window, 1);
-    if (model.editMode == 1 && hasFocus) SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
+    if (model.Inserting() && hasFocus) SetTimer(window, 1, std::max<UINT>(GetCaretBlinkTime(), 200), nullptr);
 }
 
 void HexView::SetDocument(IReadOnlyDocument* newDocument) {
-    if (clipboardBusy) return;
+    if (transfer.Busy()) return;
     StopDrag();
     model.Attach(newDocument, dynamic_cast<IEditableDocument*>(newDocument));
     model.dpi = window ? GetDpiForWindow(window) : 96;
@@ -87,7 +87,7 @@ void HexView::SetDocument(IReadOnlyDocument* newDocument) {
 }
 
 void HexView::SelectRange(std::uint64_t first, std::uint64_t last) {
-    if (clipboardBusy || !model.IsOpen()) return;
+    if (transfer.Busy() || !model.IsOpen()) return;
     model.SelectRange(first, last);
     UpdateScrollBars();
     Invalidate();
@@ -251,14 +251,14 @@ void HexView::ToggleColumn() {
 }
 
 bool HexView::Undo() {
-    if (clipboardBusy) return false;
+    if (transfer.Busy()) return false;
     const EditOutcome outcome = model.Undo();
     ApplyEditOutcome(outcome);
     return outcome.handled;
 }
 
 bool HexView::Redo() {
-    if (clipboardBusy) return false;
+    if (transfer.Busy()) return false;
     const EditOutcome outcome = model.Redo();
     ApplyEditOutcome(outcome);
     return outcome.handled;
@@ -291,7 +291,7 @@ void HexView::DragTo(POINT clientPoint) {
 }
 
 void HexView::AutoScrollTick() {
-    if (!model.dragging || GetCapture() != window || clipboardBusy || !model.IsOpen()) {
+    if (!model.dragging || GetCapture() != window || transfer.Busy() || !model.IsOpen()) {
         StopDrag();
         return;
     }
@@ -357,7 +357,7 @@ void HexView::SetTheme(Theme value) {
 }
 
 void HexView::SetEditable(bool value) {
-    if (clipboardBusy) return;
+    if (transfer.Busy()) return;
     model.editable = value;
     model.hasPendingNibble = false;
     Invalidate();
@@ -366,10 +366,10 @@ void HexView::SetEditable(bool value) {
 
 // While a clipboard transfer pumps messages, input waits; Esc asks the transfer to stop.
 std::optional<LRESULT> HexView::OnMessage(UINT message, WPARAM wParam, LPARAM) {
-    if (!clipboardBusy) return std::nullopt;
+    if (!transfer.Busy()) return std::nullopt;
     switch (message) {
     case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE && !cancelLocked) cancelRequested = true;
+        if (wParam == VK_ESCAPE) transfer.RequestCancel(); // refused once it can no longer stop
         return 0;
     case WM_CHAR:
     case WM_CONTEXTMENU:

@@ -5,6 +5,7 @@
 #include "document/IReadOnlyDocument.h"
 #include "encoding/EncodingCatalog.h"
 #include "hexview/ClipboardProgress.h"
+#include "hexview/ClipboardTransfer.h"
 #include "hexview/CopyAsText.h"
 #include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
@@ -62,10 +63,10 @@ public:
     bool TextColumnActive() const { return model.textColumnActive; }
     bool DeleteAtCaret(bool backward);
     bool DeleteSelection();
-    bool CanDelete() const { return model.CanDelete(clipboardBusy); }
+    bool CanDelete() const { return model.CanDelete(transfer.Busy()); }
     void ToggleEditMode();
-    bool CanUndo() const { return !clipboardBusy && model.CanUndo(); }
-    bool CanRedo() const { return !clipboardBusy && model.CanRedo(); }
+    bool CanUndo() const { return !transfer.Busy() && model.CanUndo(); }
+    bool CanRedo() const { return !transfer.Busy() && model.CanRedo(); }
     bool Undo();
     bool Redo();
     // After the document's history moved elsewhere (the edit history window): show `cursor`.
@@ -73,16 +74,18 @@ public:
 
     // Clipboard transfer of bytes as hexadecimal text. The operations run synchronously and dispatch
     // messages only through the progress callback, which the application installs once.
-    bool RunClipboardOperation(bool cut, bool paste);
+    bool RunClipboardOperation(ClipboardOperation operation);
     // Copies the selection as source text (C array, Python bytes, Base64, hex string), reported like a copy.
     bool RunCopyAs(CopyAsFormat format);
-    void SetClipboardProgressCallback(ClipboardProgressCallback callback) { clipboardProgress = std::move(callback); }
+    void SetClipboardProgressCallback(ClipboardProgressCallback callback) {
+        transfer.SetProgressCallback(std::move(callback));
+    }
     bool CanCopy() const;  // a selection and no running transfer
     bool CanPaste() const; // editable, open, text on the clipboard and no running transfer
     // Asks a running transfer to stop at its next report; false when none runs or it can no longer stop.
-    bool RequestClipboardCancel();
-    bool ClipboardCancelRequested() const { return cancelRequested; }
-    bool ClipboardCancelLocked() const { return cancelLocked; }
+    bool RequestClipboardCancel() { return transfer.RequestCancel(); }
+    bool ClipboardCancelRequested() const { return transfer.CancelRequested(); }
+    bool ClipboardCancelLocked() const { return transfer.CancelLocked(); }
 
     // Mouse selection
     void DragTo(POINT clientPoint);
@@ -122,12 +125,12 @@ public:
     std::uint64_t SelectionFirst() const { return model.selectionFirst; }
     std::uint64_t SelectionLast() const { return model.selectionLast; }
     std::uint64_t TopRow() const { return model.topRow; }
-    std::uint32_t EditMode() const { return model.editMode; }
+    ztr::EditMode EditMode() const { return model.editMode; }
     bool Editable() const { return model.editable; }
     float Zoom() const { return model.metrics.zoom; }
     EncodingId Encoding() const { return encoding; }
     Theme CurrentTheme() const { return theme; }
-    bool ClipboardBusy() const { return clipboardBusy; }
+    bool ClipboardBusy() const { return transfer.Busy(); }
     bool HasPendingNibble() const { return model.hasPendingNibble; }
     const HexViewModel& Model() const { return model; }
 
@@ -182,18 +185,9 @@ private:
     void ApplyEditOutcome(const EditOutcome& outcome);
     HWND Parent() const;
 
-    bool CopySelection(bool cut);
-    bool CopySelectionAs(CopyAsFormat format);
-    // Ends a clipboard transfer: clears the busy state and reports the last phase.
-    void FinishClipboardTransfer(bool succeeded, bool cut, bool paste);
+    // The selection as hexadecimal text, or as source text in `format`, published on the clipboard.
+    bool CopySelection(std::optional<CopyAsFormat> format);
     bool PasteFromClipboard();
-    // The clipboard text as bytes: hexadecimal pairs, or characters of the current encoding.
-    bool ReadHexPaste(const wchar_t* text, std::size_t units, ClipboardProgress& progress,
-                      std::vector<std::uint8_t>& bytes);
-    bool ReadTextPaste(const wchar_t* text, std::size_t units, std::vector<std::uint8_t>& bytes);
-    bool ScanPasteText(const wchar_t* text, std::size_t units, std::uint64_t doneBase, ClipboardProgress& progress,
-                       HexScanState& state, std::uint8_t* out, std::uint64_t capacity);
-    void Report(const ClipboardProgress& progress);
 
     const std::vector<Bookmark>* bookmarks = nullptr;
     HexViewModel model;
@@ -205,10 +199,7 @@ private:
     bool caretBlinkOn = true;
     POINT lastMousePoint{0, 0};
     bool autoScrollActive = false;
-    bool clipboardBusy = false;
-    bool cancelRequested = false;
-    bool cancelLocked = false;
-    ClipboardProgressCallback clipboardProgress;
+    ClipboardTransfer transfer;
 
     std::wstring fontFamily = L"Consolas";
     bool fontBold = false;

@@ -130,20 +130,20 @@ bool HexView::ClipboardKey(UINT key, KeyModifiers held) {
 }
 
 void HexView::CopyKey() {
-    if (CanCopy()) RunClipboardOperation(false, false);
+    if (CanCopy()) RunClipboardOperation(ClipboardOperation::Copy);
 }
 
 void HexView::CutKey() {
     if (!model.editable)
         NotifyParent(WM_APP_READONLY_BLOCKED);
     else if (CanCopy())
-        RunClipboardOperation(true, false);
+        RunClipboardOperation(ClipboardOperation::Cut);
 }
 
 void HexView::PasteKey() {
     if (!model.editable)
         NotifyParent(WM_APP_READONLY_BLOCKED);
-    else if (!CanPaste() || !RunClipboardOperation(false, true))
+    else if (!CanPaste() || !RunClipboardOperation(ClipboardOperation::Paste))
         MessageBeep(MB_ICONEXCLAMATION);
 }
 

@@ -30,6 +30,9 @@ struct EditOutcome {
     bool documentEmpty = false;    // with overwriteBlocked: the document has no bytes at all
 };
 
+// Overwrite replaces the byte at the caret; insert puts bytes before it and may put the caret behind the end.
+enum class EditMode : std::uint8_t { Overwrite, Insert };
+
 // The hex view's geometry, caret and selection, free of any window so that it can be driven directly.
 // Points arrive in physical pixels of the client area; everything else is in DIPs.
 // Layout is implemented in HexViewModelLayout.cpp, the cursor and attaching in HexViewModelCursor.cpp.
@@ -114,6 +117,7 @@ public:
     EditOutcome DeleteSelection();
     bool CanDelete(bool clipboardBusy) const;
     void ToggleEditMode();
+    bool Inserting() const { return editMode == EditMode::Insert; }
 
     // Undo and redo through the document's history; the caret and selection go back with each step.
     EditCursor CursorNow() const;
@@ -150,7 +154,7 @@ public:
     bool dragging = false;
     bool dragInTextColumn = false;
     bool textColumnActive = false; // typing goes to the text column (a click there, or Tab)
-    std::uint32_t editMode = 0;    // 0 overwrite, 1 insert
+    EditMode editMode = EditMode::Overwrite;
     bool editable = false;
 
 private:

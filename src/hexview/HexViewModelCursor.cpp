@@ -39,7 +39,7 @@ void HexViewModel::Attach(const IReadOnlyDocument* readDocument, IEditableDocume
 std::uint64_t HexViewModel::CaretLimit() const {
     const std::uint64_t n = Size();
     if (n == 0) return 0;
-    return editMode == 1 ? n : n - 1;
+    return Inserting() ? n : n - 1;
 }
 
 void HexViewModel::ClearSelectionAndAnchors() {
@@ -215,7 +215,7 @@ EditOutcome HexViewModel::TypeHexDigit(wchar_t character) {
     if (!IsEditableOpen() || !HexDigitValue(character, d)) return out;
     const std::uint64_t n = Size();
 
-    if (editMode == 0) {
+    if (!Inserting()) {
         if (caret >= n) {
             hasPendingNibble = false;
             out.handled = true;
@@ -264,7 +264,7 @@ EditOutcome HexViewModel::TypeBytes(const std::vector<std::uint8_t>& bytes) {
     EditOutcome out;
     if (!IsEditableOpen() || bytes.empty()) return out;
     const std::uint64_t n = Size();
-    if (editMode == 0 && caret >= n) {
+    if (!Inserting() && caret >= n) {
         hasPendingNibble = false;
         out.handled = true;
         out.overwriteBlocked = true;
@@ -273,7 +273,7 @@ EditOutcome HexViewModel::TypeBytes(const std::vector<std::uint8_t>& bytes) {
     }
     EditStepScope step(editableDocument, EditKind::Typing, CursorNow());
     bool written = true;
-    if (editMode == 0) {
+    if (!Inserting()) {
         // Overwrites what there is; a character that runs past the end appends the rest.
         const std::uint64_t inside = std::min<std::uint64_t>(bytes.size(), n - caret);
         for (std::uint64_t i = 0; written && i < inside; ++i)
@@ -405,9 +405,9 @@ EditOutcome HexViewModel::Redo() {
 }
 
 void HexViewModel::ToggleEditMode() {
-    editMode = editMode == 0 ? 1 : 0;
+    editMode = Inserting() ? EditMode::Overwrite : EditMode::Insert;
     hasPendingNibble = false;
-    if (editMode == 0 && IsOpen()) caret = std::min(caret, LastByte());
+    if (!Inserting() && IsOpen()) caret = std::min(caret, LastByte());
 }
 
 } // namespace ztr

@@ -9,7 +9,7 @@ namespace ztr {
 
 bool HexViewModel::HasEndRow() const {
     const std::uint64_t n = Size();
-    return IsOpen() && editMode == 1 && caret == n && n > 0 && n % 16 == 0;
+    return IsOpen() && Inserting() && caret == n && n > 0 && n % 16 == 0;
 }
 
 std::uint64_t HexViewModel::TotalRows() const {

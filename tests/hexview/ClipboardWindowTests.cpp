@@ -135,8 +135,8 @@ TEST_F(ClipboardTransfer, ReadOnlyRefusesCutAndPasteBeforeTouchingTheClipboard) 
     harness->Key('V', false, true);
     harness->Key(VK_INSERT, true, false);
     EXPECT_EQ(harness->Count(WM_APP_READONLY_BLOCKED), 4);
-    EXPECT_FALSE(View().RunClipboardOperation(true, false));
-    EXPECT_FALSE(View().RunClipboardOperation(false, true));
+    EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Cut));
+    EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Paste));
     EXPECT_TRUE(reports.empty()); // nothing was even started
     EXPECT_EQ(ClipboardText(), L"11 22");
     EXPECT_EQ(Content(), (Bytes{0x00, 0xAB, 0xFF, 0x11}));
@@ -208,7 +208,7 @@ TEST_F(ClipboardTransfer, InvalidTextIsRefusedWithNothingChanged) {
         ASSERT_TRUE(Put(text));
         reports.clear();
         harness->ClearMessages();
-        EXPECT_FALSE(View().RunClipboardOperation(false, true));
+        EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Paste));
         harness->Pump();
         EXPECT_EQ(Content(), (Bytes{0x10, 0x20, 0x30}));
         EXPECT_TRUE(View().HasSelection());
@@ -319,7 +319,7 @@ TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceFo
     const std::uint64_t n = (5u << 20) / 2; // two and a half chunks
     Open(Bytes(n, 0x5A));
     View().SelectRange(0, n - 1);
-    ASSERT_TRUE(View().RunClipboardOperation(false, false));
+    ASSERT_TRUE(View().RunClipboardOperation(ClipboardOperation::Copy));
     std::vector<std::uint64_t> done;
     for (const auto& r : reports)
         if (r.phase == ClipboardPhase::Transferring) {
@@ -337,7 +337,7 @@ TEST_F(ClipboardTransfer, ProgressCountsSelectionBytesForCopyAndTextUnitsTwiceFo
     harness->Key(VK_INSERT);
     reports.clear();
     View().SelectRange(0, n - 1);
-    ASSERT_TRUE(View().RunClipboardOperation(false, true));
+    ASSERT_TRUE(View().RunClipboardOperation(ClipboardOperation::Paste));
     EXPECT_EQ(document.Size(), n);
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports[0].done, 0u);
@@ -395,7 +395,7 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
         CancelWhen([phase](const ClipboardProgress& p) {
             return p.phase == phase && (phase == ClipboardPhase::Committing || p.done > 0);
         });
-        EXPECT_FALSE(View().RunClipboardOperation(false, false));
+        EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Copy));
         ASSERT_NE(Finished(), nullptr);
         EXPECT_TRUE(Finished()->cancelled);
         EXPECT_FALSE(Finished()->succeeded);
@@ -405,7 +405,7 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
     // A cancelled cut deletes nothing either.
     reports.clear();
     CancelWhen([](const ClipboardProgress& p) { return p.done > 0; });
-    EXPECT_FALSE(View().RunClipboardOperation(true, false));
+    EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Cut));
     EXPECT_TRUE(Finished()->cancelled && Finished()->isCut);
     EXPECT_EQ(document.Size(), n);
     EXPECT_FALSE(document.IsModified());
@@ -435,7 +435,7 @@ TEST_P(ClipboardCancel, CancelledPasteLeavesTheDocument) {
         SCOPED_TRACE(m.name);
         reports.clear();
         CancelWhen(m.when);
-        EXPECT_FALSE(View().RunClipboardOperation(false, true));
+        EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Paste));
         ASSERT_NE(Finished(), nullptr);
         EXPECT_TRUE(Finished()->cancelled);
         EXPECT_EQ(Content(), (Bytes{0x01, 0x02, 0x03}));
@@ -485,10 +485,10 @@ TEST_F(ClipboardTransfer, BusyViewSwallowsInputAndIgnoresDocumentChanges) {
         View().SelectRange(20, 30);
         View().SetDocument(&other);
         View().SetEditable(false);
-        EXPECT_FALSE(View().RunClipboardOperation(false, false)); // no second transfer inside the first
+        EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Copy)); // no second transfer inside the first
         return true;
     };
-    ASSERT_TRUE(View().RunClipboardOperation(true, false));
+    ASSERT_TRUE(View().RunClipboardOperation(ClipboardOperation::Cut));
     EXPECT_TRUE(checked);
     EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
                             [](const auto& r) { return r.phase == ClipboardPhase::Finished; }),
@@ -504,7 +504,7 @@ TEST_F(ClipboardTransfer, SixtyFourMebibytesRoundTripThroughTheClipboard) {
     const Bytes source = test::RandomBytes(n, 64);
     Open(source, false);
     View().SelectRange(0, n - 1);
-    ASSERT_TRUE(View().RunClipboardOperation(false, false));
+    ASSERT_TRUE(View().RunClipboardOperation(ClipboardOperation::Copy));
     {
         ASSERT_TRUE(OpenClipboard(harness->Parent()));
         HANDLE data = GetClipboardData(CF_UNICODETEXT);
@@ -526,7 +526,7 @@ TEST_F(ClipboardTransfer, SixtyFourMebibytesRoundTripThroughTheClipboard) {
     View().SetEditable(true);
     harness->Key(VK_INSERT);
     View().SelectRange(0, 0);
-    ASSERT_TRUE(View().RunClipboardOperation(false, true));
+    ASSERT_TRUE(View().RunClipboardOperation(ClipboardOperation::Paste));
     ASSERT_EQ(target.Size(), n);
     EXPECT_TRUE(Content(target) == source);
     EXPECT_EQ(View().Caret(), n);

@@ -11,7 +11,7 @@ using test::MemoryDocument;
 
 class HexEditing : public testing::Test {
 protected:
-    void Open(std::vector<std::uint8_t> bytes, std::uint32_t mode = 0) {
+    void Open(std::vector<std::uint8_t> bytes, EditMode mode = EditMode::Overwrite) {
         document.bytes = std::move(bytes);
         model.editMode = mode;
         LayOut(model, &document, &document);
@@ -47,7 +47,7 @@ TEST_F(HexEditing, OverwriteWritesEachDigitAtOnce) {
 }
 
 TEST_F(HexEditing, InsertHoldsTheFirstDigitUntilTheSecond) {
-    Open(std::vector<std::uint8_t>(16, 0x11), 1);
+    Open(std::vector<std::uint8_t>(16, 0x11), EditMode::Insert);
     model.caret = 16;
     EXPECT_EQ(model.TotalRows(), 2u);
     EXPECT_TRUE(model.TypeHexDigit(L'c').handled);
@@ -107,7 +107,7 @@ TEST_F(HexEditing, BackspaceAndDelete) {
     EXPECT_TRUE(model.DeleteAtCaret(false).changed);
     EXPECT_EQ(model.caret, 2u);
 
-    model.editMode = 1;
+    model.editMode = EditMode::Insert;
     model.SetCaret(3, false);
     ASSERT_EQ(model.caret, 3u);
     const EditOutcome atEnd = model.DeleteAtCaret(false); // Delete behind the end does nothing
@@ -123,18 +123,18 @@ TEST_F(HexEditing, BackspaceAndDelete) {
 }
 
 TEST_F(HexEditing, LeavingInsertModePullsTheCaretOntoTheLastByte) {
-    Open({1, 2, 3}, 1);
+    Open({1, 2, 3}, EditMode::Insert);
     model.SetCaret(3, false);
     EXPECT_EQ(model.caret, 3u);
     model.hasPendingNibble = true;
     model.ToggleEditMode();
-    EXPECT_EQ(model.editMode, 0u);
+    EXPECT_EQ(model.editMode, EditMode::Overwrite);
     EXPECT_EQ(model.caret, 2u);
     EXPECT_FALSE(model.hasPendingNibble);
 }
 
 TEST_F(HexEditing, CanDelete) {
-    Open({1, 2, 3}, 1);
+    Open({1, 2, 3}, EditMode::Insert);
     EXPECT_TRUE(model.CanDelete(false));
     EXPECT_FALSE(model.CanDelete(true));
     model.SetCaret(3, false);

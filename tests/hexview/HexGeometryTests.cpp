@@ -19,28 +19,30 @@ constexpr std::uint64_t k4G = 0x100000000ull;
 
 struct RowsCase {
     std::uint64_t size;
-    std::uint32_t editMode;
+    EditMode editMode;
     bool caretAtEnd;
     std::uint64_t totalRows;
     bool wideOffsets;
 };
 
 TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB) {
+    constexpr EditMode O = EditMode::Overwrite, I = EditMode::Insert;
     const RowsCase cases[] = {
-        {0, 1, true, 0, false},
-        {1, 0, false, 1, false},
-        {16, 0, false, 1, false},
-        {16, 1, false, 1, false},
-        {16, 1, true, 2, false}, // the insert caret behind a full last row needs a row of its own
-        {17, 1, true, 2, false},
-        {k4G - 1, 0, false, k4G / 16, false},
-        {k4G - 1, 1, true, k4G / 16, false},
-        {k4G, 0, false, k4G / 16, true},
-        {k4G, 1, true, k4G / 16 + 1, true},
-        {k4G + 1, 0, false, k4G / 16 + 1, true},
+        {0, I, true, 0, false},
+        {1, O, false, 1, false},
+        {16, O, false, 1, false},
+        {16, I, false, 1, false},
+        {16, I, true, 2, false}, // the insert caret behind a full last row needs a row of its own
+        {17, I, true, 2, false},
+        {k4G - 1, O, false, k4G / 16, false},
+        {k4G - 1, I, true, k4G / 16, false},
+        {k4G, O, false, k4G / 16, true},
+        {k4G, I, true, k4G / 16 + 1, true},
+        {k4G + 1, O, false, k4G / 16 + 1, true},
     };
     for (const RowsCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size << " mode " << c.editMode);
+        SCOPED_TRACE(testing::Message() << "size " << c.size << " mode "
+                                        << (c.editMode == EditMode::Insert ? "insert" : "overwrite"));
         SizedDocument document(c.size);
         HexViewModel model;
         model.editMode = c.editMode;
@@ -51,7 +53,7 @@ TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB) {
         EXPECT_EQ(model.WideOffsets(), c.wideOffsets);
         model.RelayoutForSize();
         EXPECT_FLOAT_EQ(model.metrics.offsetColumnWidth, (c.wideOffsets ? 17 : 9) * 8.0f);
-        const std::uint64_t limit = c.size == 0 ? 0 : (c.editMode == 1 ? c.size : c.size - 1);
+        const std::uint64_t limit = c.size == 0 ? 0 : (c.editMode == EditMode::Insert ? c.size : c.size - 1);
         EXPECT_EQ(model.CaretLimit(), limit);
     }
 }
@@ -59,7 +61,7 @@ TEST(HexGeometry, RowsAndOffsetColumnAroundFourGiB) {
 TEST(HexGeometry, ExtraInsertRowCanBeScrolledTo) {
     SizedDocument document(64 * 16);
     HexViewModel model;
-    model.editMode = 1;
+    model.editMode = EditMode::Insert;
     LayOut(model, &document, nullptr);
     ASSERT_EQ(model.VisibleRows(), 18u);
     model.caret = document.Size();

@@ -51,7 +51,7 @@ TEST_F(HexViewWindow, ReadOnlyRefusesEveryEdit) {
     harness->Key('C', false, true); // copying is allowed
     EXPECT_EQ(harness->Count(WM_APP_READONLY_BLOCKED), 7);
     EXPECT_FALSE(harness->Last(WM_APP_READONLY_BLOCKED)->sent);
-    EXPECT_EQ(View().EditMode(), 0u);
+    EXPECT_EQ(View().EditMode(), EditMode::Overwrite);
     EXPECT_FALSE(document.IsModified());
     EXPECT_EQ(document.Size(), 64u);
 }
@@ -82,7 +82,7 @@ TEST_F(HexViewWindow, InsertModeHoldsAPendingNibble) {
     Open({0xAA, 0xBB});
     View().SetEditable(true);
     harness->Key(VK_INSERT);
-    ASSERT_EQ(View().EditMode(), 1u);
+    ASSERT_EQ(View().EditMode(), EditMode::Insert);
     harness->ClearMessages();
     harness->Char(L'4');
     EXPECT_TRUE(View().HasPendingNibble());

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(document.Open(path));
         view.SetDocument(&document);
         view.SetEditable(true);
-        if ((view.EditMode() == 1) != insertMode) view.ToggleEditMode();
+        if ((view.EditMode() == EditMode::Insert) != insertMode) view.ToggleEditMode();
     }
 
     std::string Text() const {

@@ -393,7 +393,7 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     if (!MakeQueryMatcher(host, dialog, find, query, matcher, queryLength)) return;
     std::vector<std::uint8_t> with;
     if (!ReplacementBytes(host, dialog, replace, with)) return;
-    const bool overwrite = host.view->EditMode() == 0;
+    const bool overwrite = host.view->EditMode() == EditMode::Overwrite;
     if (overwrite && with.size() != queryLength) {
         ShowMessage(host, dialog, "error.replace_length_overwrite", MB_ICONWARNING, kReplaceCaption);
         return;
