@@ -23,6 +23,14 @@ std::wstring FileNamePart(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+// What the message area says while a transfer runs: the paste's two steps, or the copy's and cut's reading
+// and then the one publish.
+const char* ClipboardProgressKey(ClipboardOperation operation, bool committing) {
+    if (operation == ClipboardOperation::Paste) return committing ? "status.paste_applying" : "status.paste_preparing";
+    if (committing) return "status.clipboard_publishing";
+    return operation == ClipboardOperation::Cut ? "status.clipboard_cutting" : "status.clipboard_copying";
+}
+
 } // namespace
 
 std::wstring AppWindow::FormatLocale() const { return StringTableLanguage(); }
@@ -120,11 +128,7 @@ bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
             lastClipboardRepaint = now;
             clipboardMessageShown = true;
             const bool committing = report.phase == ClipboardPhase::Committing;
-            const char* key = report.isPaste ? (committing ? "status.paste_applying" : "status.paste_preparing")
-                              : committing   ? "status.clipboard_publishing"
-                              : report.isCut ? "status.clipboard_cutting"
-                                             : "status.clipboard_copying";
-            clipboardMessage = Text(key);
+            clipboardMessage = Text(ClipboardProgressKey(report.operation, committing));
             if (!committing) {
                 const auto percent = static_cast<std::uint32_t>(
                     report.total == 0 ? 0.0
@@ -139,7 +143,7 @@ bool AppWindow::OnClipboardProgress(const ClipboardProgress& report) {
     }
     clipboardMessageShown = false;
     if (!report.succeeded) {
-        const char* key = report.isPaste
+        const char* key = report.operation == ClipboardOperation::Paste
                               ? (report.cancelled ? "status.paste_cancelled" : "status.paste_failed")
                               : (report.cancelled ? "status.clipboard_cancelled" : "status.clipboard_failed");
         transientMessageActive = true;

@@ -44,8 +44,7 @@ bool ClipboardTransfer::Report(ClipboardPhase phase, std::uint64_t done, std::ui
         progress.phase = phase;
         progress.done = done;
         progress.total = total;
-        progress.isCut = operation == ClipboardOperation::Cut;
-        progress.isPaste = operation == ClipboardOperation::Paste;
+        progress.operation = operation;
         if (!progressCallback(progress) && busy && !cancelLocked) cancelRequested = true;
     }
     return !cancelRequested;
@@ -82,8 +81,7 @@ void ClipboardTransfer::Finish(bool succeeded) {
     if (!progressCallback) return;
     ClipboardProgress finished;
     finished.phase = ClipboardPhase::Finished;
-    finished.isCut = operation == ClipboardOperation::Cut;
-    finished.isPaste = operation == ClipboardOperation::Paste;
+    finished.operation = operation;
     finished.succeeded = succeeded;
     finished.cancelled = cancelRequested;
     try {

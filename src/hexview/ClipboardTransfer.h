@@ -18,8 +18,6 @@
 
 namespace ztr {
 
-enum class ClipboardOperation : std::uint8_t { Copy, Cut, Paste };
-
 // What a paste read from the clipboard; `blocked` is the WM_APP_PASTE_BLOCKED code to report, or 0.
 struct PasteBytes {
     bool ok = false;

@@ -466,7 +466,7 @@ TEST_F(AppMenuTest, ClipboardProgressFillsTheMessageAreaAndFailuresStayFourSecon
 
     ClipboardProgress cancelled;
     cancelled.phase = ClipboardPhase::Finished;
-    cancelled.isPaste = true;
+    cancelled.operation = ClipboardOperation::Paste;
     cancelled.cancelled = true;
     app->OnClipboardProgress(cancelled);
     EXPECT_TRUE(app->TransientMessageActive());

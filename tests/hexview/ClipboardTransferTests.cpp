@@ -64,13 +64,13 @@ TEST_F(ClipboardTransferRules, OneTransferAtATimeEndsOnceWhateverHappensInside) 
     }));
     EXPECT_FALSE(inner);
     ASSERT_EQ(Finishes(), 1);
-    EXPECT_TRUE(Last().succeeded && Last().isCut && !Last().isPaste && !Last().cancelled);
+    EXPECT_TRUE(Last().succeeded && Last().operation == ClipboardOperation::Cut && !Last().cancelled);
 
     // Running out of memory fails the transfer but leaves the view usable.
     EXPECT_FALSE(transfer.Run(ClipboardOperation::Paste, []() -> bool { throw std::bad_alloc(); }));
     EXPECT_FALSE(transfer.Busy());
     ASSERT_EQ(Finishes(), 2);
-    EXPECT_TRUE(!Last().succeeded && Last().isPaste && !Last().cancelled);
+    EXPECT_TRUE(!Last().succeeded && Last().operation == ClipboardOperation::Paste && !Last().cancelled);
 
     // A cancelled transfer leaves nothing behind for the next one.
     EXPECT_FALSE(transfer.Run(ClipboardOperation::Copy, [&] {

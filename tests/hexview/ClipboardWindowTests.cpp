@@ -90,7 +90,8 @@ TEST_F(ClipboardTransfer, CopyPutsHexTextWithItsTerminator) {
     const ClipboardProgress* end = Finished();
     ASSERT_NE(end, nullptr);
     EXPECT_TRUE(end->succeeded);
-    EXPECT_FALSE(end->cancelled || end->isCut || end->isPaste);
+    EXPECT_FALSE(end->cancelled);
+    EXPECT_EQ(end->operation, ClipboardOperation::Copy);
     EXPECT_EQ(end->done + end->total, 0u);
     EXPECT_FALSE(View().ClipboardBusy());
     EXPECT_TRUE(View().HasSelection()); // a copy keeps the selection
@@ -120,7 +121,7 @@ TEST_F(ClipboardTransfer, CutCopiesThenDeletesTheSelection) {
         EXPECT_EQ(View().Caret(), 1u);
         EXPECT_FALSE(View().HasSelection());
         ASSERT_NE(Finished(), nullptr);
-        EXPECT_TRUE(Finished()->succeeded && Finished()->isCut);
+        EXPECT_TRUE(Finished()->succeeded && Finished()->operation == ClipboardOperation::Cut);
         EXPECT_GE(harness->Count(WM_APP_VIEW_CHANGED), 1);
     }
 }
@@ -179,7 +180,7 @@ TEST_F(ClipboardTransfer, PasteGoesToTheSelectionOrTheCaret) {
         harness->Key('V', false, true);
         EXPECT_EQ(Content(), c.expected);
         ASSERT_NE(Finished(), nullptr);
-        EXPECT_TRUE(Finished()->isPaste);
+        EXPECT_EQ(Finished()->operation, ClipboardOperation::Paste);
         EXPECT_EQ(Finished()->succeeded, c.blocked == 0);
         EXPECT_FALSE(Finished()->cancelled);
         if (c.blocked == 0) {
@@ -406,7 +407,7 @@ TEST_P(ClipboardCancel, CancelledCopyLeavesTheOldClipboardText) {
     reports.clear();
     CancelWhen([](const ClipboardProgress& p) { return p.done > 0; });
     EXPECT_FALSE(View().RunClipboardOperation(ClipboardOperation::Cut));
-    EXPECT_TRUE(Finished()->cancelled && Finished()->isCut);
+    EXPECT_TRUE(Finished()->cancelled && Finished()->operation == ClipboardOperation::Cut);
     EXPECT_EQ(document.Size(), n);
     EXPECT_FALSE(document.IsModified());
 }

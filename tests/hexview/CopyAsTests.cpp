@@ -111,7 +111,7 @@ TEST_F(CopyAsTransfer, SelectionGoesToTheClipboardWithCopyReports) {
     EXPECT_EQ(reports.front().total, 4u);
     EXPECT_EQ(reports.back().phase, ClipboardPhase::Finished);
     EXPECT_TRUE(reports.back().succeeded);
-    EXPECT_FALSE(reports.back().isCut || reports.back().isPaste);
+    EXPECT_EQ(reports.back().operation, ClipboardOperation::Copy);
     EXPECT_TRUE(harness->view.HasSelection());
     EXPECT_FALSE(harness->view.ClipboardBusy());
 
