@@ -9,6 +9,7 @@
 #include "ui/ThemeColours.h"
 #include "ui/SideWindowPlacement.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <dwrite.h>
@@ -25,14 +26,20 @@ PixelColor ToPixel(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c
 // Twice the texts of one frame would do; a few hundred keep recent values while the caret moves back and forth.
 constexpr std::size_t kMaxSprites = 256;
 
+// Posted to the window itself when the editor loses the focus; wParam: the editor's generation.
+constexpr UINT kCancelEditMessage = WM_USER + 1;
+constexpr UINT_PTR kEditSubclassId = 1;
+constexpr int kWheelRows = 3;
+
 } // namespace
 
-InspectorLabels LoadInspectorLabels() {
+InspectorLabels LoadInspectorLabels(bool littleEndian) {
     InspectorLabels l;
     l.title = LookupText(kInspectorTitleKey);
     l.nameColumn = LookupText(kInspectorNameColumnKey);
     l.valueColumn = LookupText(kInspectorValueColumnKey);
-    for (const char* key : kInspectorRowLabelKeys) l.rows.push_back(LookupText(key));
+    for (std::size_t row = 0; row < kInspectorRowCount; ++row)
+        l.rows.push_back(LookupText(InspectorRowLabelKey(row, littleEndian)));
     return l;
 }
 
@@ -45,22 +52,25 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
         SetWindowTextW(window, labels.title.c_str());
         MeasureLabels();
         GrowToFitLabels();
+        UpdateScrollBar();
         InvalidateRect(window, nullptr, FALSE);
         return true;
     }
     ownerWindow = owner;
     instance = inst;
     if (!Register(instance, kDataInspectorClassName, LoadCursorW(nullptr, IDC_ARROW),
-                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)))
+                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), CS_DBLCLKS))
         return false;
     // Sized for the owner's DPI, which the window takes on when it appears beside it.
     const UINT ownerDpi = WindowDpi(owner);
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_CLIPCHILDREN,
+                    CW_USEDEFAULT, CW_USEDEFAULT,
                     windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     if (window == nullptr) return false;
     MeasureLabels();
     GrowToFitLabels();
+    UpdateScrollBar();
     return true;
 }
 
@@ -72,16 +82,214 @@ void DataInspectorWindow::Destroy() {
 }
 
 void DataInspectorWindow::ReleaseDeviceResources() {
+    editFont.Reset();
     frame.reset();
     text.reset();
     lineHeights.clear();
 }
 
 void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues) {
+    // Only the cells whose text changed reach the screen again.
+    const bool sameRows = newValues.size() == values.size();
+    std::vector<int> changed;
+    for (std::size_t r = 0; sameRows && r < values.size(); ++r)
+        if (values[r] != newValues[r]) changed.push_back(static_cast<int>(r));
     values = std::move(newValues);
     const int count = static_cast<int>(values.size());
     if (selectedRow >= count) selectedRow = count > 0 ? count - 1 : -1;
-    if (window) InvalidateRect(window, nullptr, FALSE);
+    if (!window) return;
+    if (!sameRows) {
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    for (const int row : changed) InvalidateRow(row);
+}
+
+float DataInspectorWindow::ClientHeightDips() const {
+    RECT client{};
+    if (window) GetClientRect(window, &client);
+    return ToDips(client.bottom);
+}
+
+void DataInspectorWindow::InvalidateRow(int row) {
+    if (!window || row < firstRow) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const float top = kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(row - firstRow);
+    if (Px(top) >= client.bottom) return;
+    const RECT cell{Px(EffectiveLabelColumn()), Px(top), client.right, Px(top + kInspectorRowHeight)};
+    InvalidateRect(window, &cell, FALSE);
+}
+
+void DataInspectorWindow::UpdateScrollBar() {
+    if (!window) return;
+    firstRow = InspectorClampFirstRow(firstRow, labels.rows.size(), ClientHeightDips());
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = static_cast<int>(labels.rows.size()) - 1;
+    info.nPage = static_cast<UINT>(InspectorVisibleRows(ClientHeightDips()));
+    info.nPos = firstRow;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void DataInspectorWindow::ScrollToRow(int row) {
+    const int clamped = InspectorClampFirstRow(row, labels.rows.size(), ClientHeightDips());
+    if (!window || clamped == firstRow) return;
+    firstRow = clamped;
+    UpdateScrollBar();
+    PlaceEditor();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// Selects the row and scrolls it into view.
+void DataInspectorWindow::SelectRow(int row) {
+    if (row != selectedRow) {
+        selectedRow = row;
+        if (window) InvalidateRect(window, nullptr, FALSE);
+    }
+    if (row < 0) return;
+    const int visible = InspectorVisibleRows(ClientHeightDips());
+    if (row < firstRow)
+        ScrollToRow(row);
+    else if (row >= firstRow + visible)
+        ScrollToRow(row - visible + 1);
+}
+
+bool DataInspectorWindow::BeginEdit(int row) {
+    if (!window || row < 0 || static_cast<std::size_t>(row) >= labels.rows.size() || !editHandlers.begin) return false;
+    if (busyQuery && busyQuery()) return false;
+    CancelEdit();
+    SelectRow(row);
+    const std::optional<std::wstring> text = editHandlers.begin(row);
+    if (!text) return false;
+    editFont.Reset(CreateFontW(-MulDiv(static_cast<int>(kInspectorTextSize), static_cast<int>(dpi), 96), 0, 0, 0,
+                               FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                               CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI"));
+    editControl = CreateWindowExW(0, L"EDIT", text->c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, 0, 0, 10, 10,
+                                  window, nullptr, instance, nullptr);
+    if (!editControl) return false;
+    editRow = row;
+    ++editGeneration;
+    SetWindowSubclass(editControl, &DataInspectorWindow::EditProcedure, kEditSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+    if (editFont) SendMessageW(editControl, WM_SETFONT, reinterpret_cast<WPARAM>(editFont.Get()), FALSE);
+    PlaceEditor();
+    SetFocus(editControl);
+    SendMessageW(editControl, EM_SETSEL, 0, -1);
+    return true;
+}
+
+bool DataInspectorWindow::CommitEdit() {
+    if (!editControl || !editHandlers.commit) return false;
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(editControl)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(editControl, text.data(), static_cast<int>(text.size()))));
+    if (!editHandlers.commit(editRow, text)) {
+        // Refused: the editor stays for a correction.
+        if (editControl) {
+            SetFocus(editControl);
+            SendMessageW(editControl, EM_SETSEL, 0, -1);
+        }
+        return false;
+    }
+    CloseEditor();
+    return true;
+}
+
+void DataInspectorWindow::CancelEdit() { CloseEditor(); }
+
+void DataInspectorWindow::CloseEditor() {
+    if (!editControl) return;
+    HWND edit = editControl;
+    const int row = editRow;
+    editControl = nullptr;
+    editRow = -1;
+    ++editGeneration; // the focus loss below is not a cancel of a later editor
+    if (GetFocus() == edit) SetFocus(window);
+    DestroyWindow(edit);
+    editFont.Reset();
+    InvalidateRow(row);
+}
+
+void DataInspectorWindow::PlaceEditor() {
+    if (!editControl) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const float top = kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(editRow - firstRow);
+    const bool shown = editRow >= firstRow && Px(top) < client.bottom;
+    const int left = Px(EffectiveLabelColumn()) + 1;
+    SetWindowPos(editControl, nullptr, left, Px(top) + 1, std::max(static_cast<int>(client.right) - left, 1),
+                 std::max(Px(top + kInspectorRowHeight) - Px(top) - 2, 1),
+                 SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+}
+
+LRESULT CALLBACK DataInspectorWindow::EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                                    DWORD_PTR data) {
+    auto* self = reinterpret_cast<DataInspectorWindow*>(data);
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DefSubclassProc(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            self->CommitEdit();
+            return 0;
+        }
+        if (wParam == VK_ESCAPE) {
+            self->CancelEdit();
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\r' || wParam == 0x1B) return 0; // handled on key down; no beep
+        break;
+    case WM_KILLFOCUS:
+        // Closing the editor while it loses the focus would pull the window from under the focus change.
+        if (self->window) PostMessageW(self->window, kCancelEditMessage, self->editGeneration, 0);
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, &DataInspectorWindow::EditProcedure, kEditSubclassId);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+std::optional<LRESULT> DataInspectorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message != kCancelEditMessage) return std::nullopt;
+    if (wParam == editGeneration && editControl && GetFocus() != editControl) CancelEdit();
+    return 0;
+}
+
+void DataInspectorWindow::OnMouseWheel(int delta, UINT) {
+    int rows = delta / WHEEL_DELTA * kWheelRows;
+    if (rows == 0) rows = delta > 0 ? 1 : -1; // a partial notch counts as one row
+    ScrollToRow(firstRow - rows);
+}
+
+void DataInspectorWindow::OnScroll(int bar, WPARAM request) {
+    if (bar != SB_VERT) return;
+    const int page = InspectorVisibleRows(ClientHeightDips());
+    int row = firstRow;
+    switch (LOWORD(request)) {
+    case SB_LINEUP: row -= 1; break;
+    case SB_LINEDOWN: row += 1; break;
+    case SB_PAGEUP: row -= page; break;
+    case SB_PAGEDOWN: row += page; break;
+    case SB_TOP: row = 0; break;
+    case SB_BOTTOM: row = static_cast<int>(labels.rows.size()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(window, SB_VERT, &info)) row = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    ScrollToRow(row);
 }
 
 void DataInspectorWindow::SetTheme(Theme newTheme) {
@@ -152,7 +360,7 @@ void DataInspectorWindow::MeasureLabels() {
 
 std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {
     return InspectorTextLayout(labels.nameColumn, labels.valueColumn, labels.rows, values, EffectiveLabelColumn(),
-                               ClientWidthDips());
+                               ClientWidthDips(), firstRow);
 }
 
 const FrameBuffer& DataInspectorWindow::Frame() const {
@@ -217,6 +425,8 @@ bool DataInspectorWindow::Compose() {
     f.Fill(rule(l, 0, l + 1, h), grid);
     f.Fill(rule(0, kInspectorHeaderHeight, w, kInspectorHeaderHeight + 1), grid);
     for (const InspectorDrawnText& item : DrawnTexts()) {
+        // Rows scrolled above the header or below the bottom are neither drawn nor rasterised.
+        if (item.row >= 0 && (item.row < firstRow || item.rect.top >= h)) continue;
         if (item.role == InspectorTextRole::Label) {
             const float top = item.rect.top;
             const float bottom = item.rect.bottom;
@@ -233,7 +443,7 @@ bool DataInspectorWindow::Compose() {
     return true;
 }
 
-void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool) {
+void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool doubleClick) {
     const float xd = ToDips(point.x);
     const float yd = ToDips(point.y);
     const float l = EffectiveLabelColumn();
@@ -243,11 +453,12 @@ void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool) {
         return;
     }
     SetFocus(window);
-    const int row = InspectorRowAt(xd, yd, l, ClientWidthDips(), labels.rows.size());
+    const int row = InspectorRowAt(xd, yd, l, ClientWidthDips(), labels.rows.size(), firstRow);
     if (row != selectedRow) {
         selectedRow = row;
         InvalidateRect(window, nullptr, FALSE);
     }
+    if (doubleClick && row >= 0) BeginEdit(row);
 }
 
 void DataInspectorWindow::OnPaint(HDC dc, const RECT& area) {
@@ -256,6 +467,8 @@ void DataInspectorWindow::OnPaint(HDC dc, const RECT& area) {
 
 void DataInspectorWindow::OnSize(UINT kind, int, int) {
     windowWidth.Remember(window, kind, dpi, ScaleForDpi(kInspectorMinTrackWidth, dpi));
+    UpdateScrollBar();
+    PlaceEditor();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -265,6 +478,7 @@ void DataInspectorWindow::OnMinMaxInfo(MINMAXINFO& info) const {
 }
 
 void DataInspectorWindow::OnDpiChanged(UINT) {
+    CancelEdit(); // its font was made for the old DPI
     MeasureLabels();
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -296,7 +510,25 @@ void DataInspectorWindow::OnLeftUp(POINT) {
 }
 
 void DataInspectorWindow::OnKey(UINT key, LPARAM) {
-    if ((key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelection();
+    if ((key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        CopySelection();
+        return;
+    }
+    const int count = static_cast<int>(labels.rows.size());
+    switch (key) {
+    case VK_RETURN:
+    case VK_F2:
+        if (selectedRow >= 0) BeginEdit(selectedRow);
+        break;
+    case VK_UP:
+        if (selectedRow > 0) SelectRow(selectedRow - 1);
+        break;
+    case VK_DOWN:
+        if (selectedRow + 1 < count) SelectRow(selectedRow + 1);
+        break;
+    default:
+        break;
+    }
 }
 
 void DataInspectorWindow::OnClose() {

@@ -1,6 +1,8 @@
 // The struct view, the data inspector and their two workers, as the main window drives them.
 #include "app/AppWindow.h"
 
+#include "analysis/InspectorRows.h"
+#include "analysis/InspectorTypes.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 
@@ -32,6 +34,9 @@ void AppWindow::CreateAnalysisPanels() {
         settings.endian = static_cast<std::uint32_t>(options.byteOrder);
         settings.numericBase = static_cast<std::uint32_t>(options.numericBase);
         SaveSettingsQuietly();
+        // The inspector's typed rows read in the same byte order.
+        if (inspectorPanel) inspectorPanel->RefreshLabels();
+        RequestInspectorValues();
     };
     structHost.refreshMenuChecks = [this] { RebuildMenu(); };
     structDefinitions.emplace(std::move(structHost));
@@ -47,6 +52,9 @@ void AppWindow::CreateAnalysisPanels() {
         SaveSettingsQuietly();
     };
     inspectorHost.refreshMenuChecks = [this] { RebuildMenu(); };
+    inspectorHost.littleEndian = [this] { return InspectorLittleEndian(); };
+    inspectorHost.edit.begin = [this](int row) { return BeginInspectorEdit(row); };
+    inspectorHost.edit.commit = [this](int row, const std::wstring& text) { return CommitInspectorEdit(row, text); };
     inspectorPanel.emplace(std::move(inspectorHost));
 
     // Both take the stored preferences without writing them back. Requests made now wait in the
@@ -64,12 +72,58 @@ void AppWindow::RequestInspectorValues() {
     InspectorRequest request;
     request.offset = hexView.Caret();
     request.encoding = currentEncoding;
+    request.littleEndian = InspectorLittleEndian();
     if (document.IsOpen()) {
         // Read straight into the request, which carries its own copy to the worker.
         request.bytes.resize(kInspectorRequestMaxBytes);
         request.bytes.resize(document.ReadInto(request.offset, request.bytes));
     }
-    inspectorWorker.Enqueue(std::move(request), LookupText("inspector.data.value.unavailable"));
+    InspectorTexts texts;
+    texts.unavailable = LookupText(kInspectorUnavailableKey);
+    texts.tooFewBytes = LookupText(kInspectorTooFewBytesKey);
+    texts.invalidTime = LookupText(kInspectorInvalidTimeKey);
+    texts.outOfRange = LookupText(kInspectorOutOfRangeKey);
+    texts.length = LookupText(kInspectorLengthKey);
+    inspectorWorker.Enqueue(std::move(request), std::move(texts));
+}
+
+bool AppWindow::InspectorLittleEndian() const { return settings.endian != 1; }
+
+// The value the row shows now, as the editor starts with it; empty when the bytes hold none.
+std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
+    if (!document.IsOpen() || row < 0) return std::nullopt;
+    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
+    if (!target) {
+        ShowStatusMessage("status.inspector_not_editable");
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(16); // the widest fixed type; a LEB128 longer than this starts empty
+    bytes.resize(document.ReadInto(hexView.Caret(), bytes));
+    const InspectorDecoded shown = DecodeInspectorType(target->type, bytes, target->littleEndian);
+    return shown.status == InspectorDecodeStatus::Ok ? shown.text : std::wstring();
+}
+
+// Enter in the inspector's editor: the typed value over the bytes at the caret, in overwrite mode.
+bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
+    if (IsBusy() || saveInProgress || searchRunning || !document.IsOpen() || row < 0) return false;
+    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
+    if (!target) return false;
+    if (!hexView.Editable()) {
+        ShowStatusMessage("status.readonly_blocked");
+        return false;
+    }
+    const std::uint64_t caret = hexView.Caret();
+    const std::uint64_t left = caret < document.Size() ? document.Size() - caret : 0;
+    const InspectorEncoded encoded = EncodeInspectorType(target->type, text, target->littleEndian, left);
+    if (encoded.status == InspectorEncodeStatus::Invalid) {
+        ShowStatusMessage("status.inspector_invalid_value");
+        return false;
+    }
+    if (encoded.status == InspectorEncodeStatus::TooFewBytes) {
+        ShowStatusMessage("status.inspector_too_few_bytes");
+        return false;
+    }
+    return hexView.OverwriteAtCaret(encoded.bytes);
 }
 
 void AppWindow::RefreshAnalysis() {

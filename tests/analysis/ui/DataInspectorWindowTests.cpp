@@ -110,7 +110,7 @@ TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret) {
     EXPECT_EQ(texts[0].text, LookupText(kInspectorNameColumnKey));
     EXPECT_EQ(texts[1].text, LookupText(kInspectorValueColumnKey));
     for (std::size_t r = 0; r < kInspectorRowCount; ++r) {
-        EXPECT_EQ(texts[2 + 2 * r].text, LookupText(kInspectorRowLabelKeys[r])) << r;
+        EXPECT_EQ(texts[2 + 2 * r].text, LookupText(InspectorRowLabelKey(r, true))) << r;
         EXPECT_EQ(texts[3 + 2 * r].text, values[r]) << r;
         EXPECT_FLOAT_EQ(texts[3 + 2 * r].rect.top, 38.0f + 36.0f * r);
     }
@@ -280,7 +280,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme) {
         EXPECT_EQ(frame.At(l, 38 + 36 + 18), grid);       // the divider crosses the selection
         EXPECT_EQ(frame.At(3, 38 + 36 + 18), background); // its label stays plain
         EXPECT_EQ(frame.At(w - 3, 38 + 36 * 3 + 18), background);
-        EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorRowCount + 18), background);
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorBasicRowCount + 18), background);
 
         // The text of the third row's value: in the text colour, away from the cell's top and bottom.
         const int top = 38 + 36 * 2;
@@ -310,7 +310,7 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells) {
     ASSERT_TRUE(frame.Valid());
     const std::uint32_t background = frame.At(3, 38 + 36 * 2 + 3);
     int inked = 0;
-    for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
+    for (int row = 0; row < static_cast<int>(kInspectorRowCount) && 38 + 36 * row + 30 <= frame.Height(); ++row) {
         const int top = 38 + 36 * row;
         for (int y = top + 6; y < top + 30; ++y)
             for (int x = l - 11; x < l - 1; ++x) inked += frame.At(x, y) != background ? 1 : 0;
@@ -366,7 +366,7 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen) {
     GetClientRect(inspector.Window(), &client);
     MapWindowPoints(inspector.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     ASSERT_GT(client.right - client.left, 300);
-    ASSERT_GT(client.bottom - client.top, 38 + 36 * static_cast<int>(kInspectorRowCount));
+    ASSERT_GT(client.bottom - client.top, 38 + 36 * static_cast<int>(kInspectorBasicRowCount));
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT shown{};
     IntersectRect(&shown, &client, &screen);
