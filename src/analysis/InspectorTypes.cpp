@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -163,16 +165,22 @@ template <typename T> std::wstring ShortestText(T value) {
 std::wstring HalfText(std::uint16_t bits) {
     const double value = HalfToDouble(bits);
     if (const auto special = SpecialFloatText(value)) return *special;
-    // The fewest digits that read back as the same half.
+    // The fewest digits that read back as the same half, written out in full unless the number is tiny.
     std::array<char, 64> buffer{};
-    for (int precision = 1; precision <= 17; ++precision) {
+    for (int digits = 1; digits <= 17; ++digits) {
         const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                          std::chars_format::general, precision);
+                                          std::chars_format::scientific, digits - 1);
         double back = 0.0;
         std::from_chars(buffer.data(), result.ptr, back);
         bool overflow = false;
-        if (DoubleToHalf(back, overflow) == bits || precision == 17)
-            return Widen(std::string_view(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data())));
+        if (DoubleToHalf(back, overflow) != bits && digits < 17) continue;
+        const std::string_view scientific(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
+        const int exponent = std::atoi(scientific.data() + scientific.find('e') + 1);
+        if (exponent < -4) return Widen(scientific);
+        std::array<char, 64> fixed{};
+        const auto plain = std::to_chars(fixed.data(), fixed.data() + fixed.size(), value, std::chars_format::fixed,
+                                         std::max(0, digits - 1 - exponent));
+        return Widen(std::string_view(fixed.data(), static_cast<std::size_t>(plain.ptr - fixed.data())));
     }
     return {};
 }
