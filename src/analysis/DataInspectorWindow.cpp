@@ -43,6 +43,16 @@ InspectorLabels LoadInspectorLabels(bool littleEndian) {
     return l;
 }
 
+InspectorTexts LoadInspectorTexts() {
+    InspectorTexts texts;
+    texts.unavailable = LookupText(kInspectorUnavailableKey);
+    texts.tooFewBytes = LookupText(kInspectorTooFewBytesKey);
+    texts.invalidTime = LookupText(kInspectorInvalidTimeKey);
+    texts.outOfRange = LookupText(kInspectorOutOfRangeKey);
+    texts.length = LookupText(kInspectorLengthKey);
+    return texts;
+}
+
 DataInspectorWindow::~DataInspectorWindow() { Destroy(); }
 
 bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, Theme newTheme) {

@@ -4,6 +4,7 @@
 // one of them in place through the handlers its owner sets.
 
 #include "analysis/DataInspectorLayout.h"
+#include "analysis/InspectorValues.h"
 #include "base/GdiObjects.h"
 #include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
@@ -33,6 +34,9 @@ struct InspectorLabels {
 
 // The labels in the current language, the typed rows named in the given byte order.
 InspectorLabels LoadInspectorLabels(bool littleEndian = true);
+
+// What rows without a value say, in the current language.
+InspectorTexts LoadInspectorTexts();
 
 // How the owner takes part in editing a value in place.
 struct InspectorEditHandlers {

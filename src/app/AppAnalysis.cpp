@@ -78,13 +78,7 @@ void AppWindow::RequestInspectorValues() {
         request.bytes.resize(kInspectorRequestMaxBytes);
         request.bytes.resize(document.ReadInto(request.offset, request.bytes));
     }
-    InspectorTexts texts;
-    texts.unavailable = LookupText(kInspectorUnavailableKey);
-    texts.tooFewBytes = LookupText(kInspectorTooFewBytesKey);
-    texts.invalidTime = LookupText(kInspectorInvalidTimeKey);
-    texts.outOfRange = LookupText(kInspectorOutOfRangeKey);
-    texts.length = LookupText(kInspectorLengthKey);
-    inspectorWorker.Enqueue(std::move(request), std::move(texts));
+    inspectorWorker.Enqueue(std::move(request), LoadInspectorTexts());
 }
 
 bool AppWindow::InspectorLittleEndian() const { return settings.endian != 1; }
