@@ -4,6 +4,7 @@
 #include "base/WindowMessages.h"
 #include "base/ComPtr.h"
 #include "base/DpiScaling.h"
+#include "base/UserHandles.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
 #include "ui/ThemeColours.h"
@@ -40,6 +41,10 @@ InspectorLabels LoadInspectorLabels(bool littleEndian) {
     l.valueColumn = LookupText(kInspectorValueColumnKey);
     for (std::size_t row = 0; row < kInspectorRowCount; ++row)
         l.rows.push_back(LookupText(InspectorRowLabelKey(row, littleEndian)));
+    l.littleEndian = littleEndian;
+    // The byte order is the one the struct view's value format chooses.
+    l.littleEndianItem = LookupText("structview.valueformat.endian.little");
+    l.bigEndianItem = LookupText("structview.valueformat.endian.big");
     return l;
 }
 
@@ -270,6 +275,26 @@ std::optional<LRESULT> DataInspectorWindow::OnMessage(UINT message, WPARAM wPara
     if (message != kCancelEditMessage) return std::nullopt;
     if (wParam == editGeneration && editControl && GetFocus() != editControl) CancelEdit();
     return 0;
+}
+
+// The byte order of the typed rows; the owner stores the choice and sends the labels and values back.
+void DataInspectorWindow::OnContextMenu(POINT screen) {
+    if (screen.x == -1 && screen.y == -1) { // from the keyboard: at the selected row, or the top left
+        const float top = selectedRow >= firstRow
+                              ? kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(selectedRow - firstRow)
+                              : 0.0f;
+        screen = {Px(EffectiveLabelColumn()), Px(top + kInspectorRowHeight)};
+        ClientToScreen(window, &screen);
+    }
+    UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    constexpr UINT kLittle = 3, kBig = 4; // the byte-order choices of WM_APP_STRUCT_VIEW_OPTION
+    AppendMenuW(menu.Get(), MF_STRING | (labels.littleEndian ? MF_CHECKED : 0), kLittle,
+                labels.littleEndianItem.c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (labels.littleEndian ? 0 : MF_CHECKED), kBig, labels.bigEndianItem.c_str());
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                         screen.x, screen.y, 0, window, nullptr));
+    if (chosen != 0 && ownerWindow) PostMessageW(ownerWindow, WM_APP_STRUCT_VIEW_OPTION, chosen, 0);
 }
 
 void DataInspectorWindow::OnMouseWheel(int delta, UINT) {

@@ -30,6 +30,8 @@ struct InspectorLabels {
     std::wstring nameColumn;
     std::wstring valueColumn;
     std::vector<std::wstring> rows; // in row order
+    bool littleEndian = true;       // the order the typed rows are named in
+    std::wstring littleEndianItem, bigEndianItem; // the context menu that chooses it
 };
 
 // The labels in the current language, the typed rows named in the given byte order.
@@ -115,6 +117,7 @@ private:
     void OnCaptureChanged() { dragging = false; }
     void OnKey(UINT key, LPARAM);
     void OnMouseWheel(int delta, UINT keys);
+    void OnContextMenu(POINT screen);
     void OnScroll(int bar, WPARAM request);
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCopy() { CopySelection(); }

@@ -28,7 +28,7 @@ inline constexpr UINT WM_APP_STRUCT_RESULT = WM_APP + 14;
 inline constexpr UINT WM_APP_STRUCT_UNLOAD_DEFINITION = WM_APP + 15;
 inline constexpr UINT WM_APP_STRUCT_RELOAD_DEFINITION = WM_APP + 16;
 // wParam: 1 byte arrays as hex, 2 as text, 3 little-endian, 4 big-endian, 5 hexadecimal
-// numbers, 6 decimal numbers.
+// numbers, 6 decimal numbers. The data inspector posts 3 and 4 too: its typed rows share the order.
 inline constexpr UINT WM_APP_STRUCT_VIEW_OPTION = WM_APP + 17;
 // An overwrite could not be applied. wParam non-zero: the document is empty; 0: caret at end.
 inline constexpr UINT WM_APP_OVERWRITE_BLOCKED = WM_APP + 21;

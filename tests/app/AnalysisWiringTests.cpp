@@ -330,6 +330,37 @@ TEST_F(AnalysisWiringTest, InspectorEditsTheValueAtTheCaretInPlace) {
     EXPECT_FALSE(IsWindow(main));
 }
 
+// The byte order the inspector's menu and the struct view's share: labels, values and edits follow it.
+TEST_F(AnalysisWiringTest, InspectorTypedRowsFollowTheChosenByteOrder) {
+    AppWindow app;
+    Start(app, MakeCountingFile());
+    HWND main = app.MainWindow();
+    DataInspectorWindow& inspector = app.Inspector()->Window();
+    const auto int16 = static_cast<std::size_t>(InspectorRow::Int16);
+    ASSERT_TRUE(PumpUntil([&] { return inspector.Values().size() > int16 && inspector.Values()[int16] == L"256"; }));
+    EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_le"));
+
+    PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, 4, 0); // big-endian, as the inspector's menu posts it
+    ASSERT_TRUE(PumpUntil([&] { return inspector.Values()[int16] == L"1"; }));
+    EXPECT_EQ(app.Settings().endian, 1u);
+    EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_be"));
+    EXPECT_FALSE(inspector.Labels().littleEndian);
+    // The unsigned rows keep their own order.
+    EXPECT_EQ(inspector.Values()[static_cast<std::size_t>(InspectorRow::UInt16Le)], L"0x0100 / 256");
+
+    SendMessageW(main, WM_COMMAND, commands::EditReadOnly, 0);
+    ASSERT_TRUE(inspector.BeginEdit(static_cast<int>(int16)));
+    SetWindowTextW(inspector.EditControl(), L"0x1234");
+    EXPECT_TRUE(inspector.CommitEdit());
+    EXPECT_EQ(BytesAt(app, 0, 3), (std::vector<std::uint8_t>{0x12, 0x34, 2}));
+    EXPECT_TRUE(PumpUntil([&] { return inspector.Values()[int16] == L"4660"; }));
+
+    SendMessageW(main, WM_COMMAND, commands::EditUndo, 0); // unmodified, so closing asks nothing
+    ASSERT_FALSE(app.Document().IsModified());
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
 TEST_F(AnalysisWiringTest, ClosingWithResultsInFlightLeavesNothingQueued) {
     int queuedRounds = 0;
     for (int round = 0; round < 10; ++round) {
