@@ -2,6 +2,7 @@
 // The rows of the data inspector, in display order, and the texts around them: twelve bit,
 // unsigned and character rows, then the typed rows that follow the chosen byte order.
 
+#include "analysis/InspectorCharacters.h"
 #include "analysis/InspectorTypes.h"
 
 #include <array>
@@ -82,11 +83,22 @@ constexpr const char* InspectorRowLabelKey(std::size_t row, bool littleEndian) {
     return littleEndian ? typed.littleEndianKey : typed.bigEndianKey;
 }
 
-// How a row is edited: its type and the byte order it is written in; nothing for the character rows.
+// How a typed row is edited: its type and the byte order it is written in; nothing for the character rows.
 struct InspectorRowEdit {
     InspectorType type;
     bool littleEndian;
 };
+
+// The character rows edit as characters.
+constexpr std::optional<InspectorCharacterKind> InspectorCharacterEditOf(std::size_t row) {
+    switch (static_cast<InspectorRow>(row)) {
+    case InspectorRow::Utf8: return InspectorCharacterKind::Utf8;
+    case InspectorRow::Utf16Le: return InspectorCharacterKind::Utf16Le;
+    case InspectorRow::Utf16Be: return InspectorCharacterKind::Utf16Be;
+    case InspectorRow::CurrentEncoding: return InspectorCharacterKind::CurrentEncoding;
+    default: return std::nullopt;
+    }
+}
 
 constexpr std::optional<InspectorRowEdit> InspectorEditOf(std::size_t row, bool viewLittleEndian) {
     switch (static_cast<InspectorRow>(row)) {

@@ -1,6 +1,8 @@
 // The struct view, the data inspector and their two workers, as the main window drives them.
 #include "app/AppWindow.h"
 
+#include "analysis/InspectorCharacters.h"
+#include "analysis/InspectorRequest.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorTypes.h"
 #include "base/WindowMessages.h"
@@ -85,14 +87,13 @@ bool AppWindow::InspectorLittleEndian() const { return settings.endian != 1; }
 
 // The value the row shows now, as the editor starts with it; empty when the bytes hold none.
 std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
-    if (!document.IsOpen() || row < 0) return std::nullopt;
-    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
-    if (!target) {
-        ShowStatusMessage("status.inspector_not_editable");
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(16); // the widest fixed type; a LEB128 longer than this starts empty
+    if (!document.IsOpen() || row < 0 || static_cast<std::size_t>(row) >= kInspectorRowCount) return std::nullopt;
+    std::vector<std::uint8_t> bytes(kInspectorRequestMaxBytes); // what the row was shown from
     bytes.resize(document.ReadInto(hexView.Caret(), bytes));
+    if (const auto character = InspectorCharacterEditOf(static_cast<std::size_t>(row)))
+        return InspectorCharacterText(*character, bytes, currentEncoding);
+    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
+    if (!target) return std::nullopt;
     const InspectorDecoded shown = DecodeInspectorType(target->type, bytes, target->littleEndian);
     return shown.status == InspectorDecodeStatus::Ok ? shown.text : std::wstring();
 }
@@ -100,15 +101,18 @@ std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
 // Enter in the inspector's editor: the typed value over the bytes at the caret, in overwrite mode.
 bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
     if (IsBusy() || saveInProgress || searchRunning || !document.IsOpen() || row < 0) return false;
-    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
-    if (!target) return false;
+    const auto index = static_cast<std::size_t>(row);
+    const auto character = InspectorCharacterEditOf(index);
+    const auto target = InspectorEditOf(index, InspectorLittleEndian());
+    if (!character && !target) return false;
     if (!hexView.Editable()) {
         ShowStatusMessage("status.readonly_blocked");
         return false;
     }
     const std::uint64_t caret = hexView.Caret();
     const std::uint64_t left = caret < document.Size() ? document.Size() - caret : 0;
-    const InspectorEncoded encoded = EncodeInspectorType(target->type, text, target->littleEndian, left);
+    const InspectorEncoded encoded = character ? EncodeInspectorCharacter(*character, text, currentEncoding, left)
+                                               : EncodeInspectorType(target->type, text, target->littleEndian, left);
     if (encoded.status == InspectorEncodeStatus::Invalid) {
         ShowStatusMessage("status.inspector_invalid_value");
         return false;

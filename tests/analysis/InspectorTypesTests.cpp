@@ -1,5 +1,6 @@
 // The typed inspector rows: values written back to bytes and read again in both byte orders, the
 // values refused, the row texts, and the export that inspector_reference.py checks against Python.
+#include "analysis/InspectorCharacters.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorTypes.h"
 #include "analysis/InspectorValues.h"
@@ -245,6 +246,48 @@ TEST(InspectorTypes, TypedRowsSayWhyTheyShowNoValue) {
     for (const std::wstring& value : ComputeInspectorValues(request, texts)) EXPECT_EQ(value, L"-");
 }
 
+TEST(InspectorCharacters, TypedCharactersBecomeTheirBytesAndReadBack) {
+    using K = InspectorCharacterKind;
+    struct Case {
+        K kind;
+        EncodingId encoding;
+        const wchar_t* typed;
+        Bytes bytes;
+        const wchar_t* readBack;
+    };
+    const Case kCases[] = {
+        {K::Utf8, EncodingId::Ascii, L"\u00E9", {0xC3, 0xA9}, L"\u00E9"},
+        {K::Utf8, EncodingId::Ascii, L"U+1F600", {0xF0, 0x9F, 0x98, 0x80}, L"\U0001F600"},
+        {K::Utf8, EncodingId::Ascii, L"e\u0301", {0x65, 0xCC, 0x81}, L"e\u0301"},
+        {K::Utf8, EncodingId::Ascii, L"u+0065 U+0301", {0x65, 0xCC, 0x81}, L"e\u0301"},
+        {K::Utf8, EncodingId::Ascii, L" ", {0x20}, L" "},
+        {K::Utf16Le, EncodingId::Ascii, L"AB", {0x41, 0x00, 0x42, 0x00}, L"A"},
+        {K::Utf16Le, EncodingId::Ascii, L"\U0001F600", {0x3D, 0xD8, 0x00, 0xDE}, nullptr},
+        {K::Utf16Be, EncodingId::Ascii, L"U+1F600", {0xD8, 0x3D, 0xDE, 0x00}, nullptr},
+        {K::CurrentEncoding, EncodingId::ShiftJis, L"\u3042", {0x82, 0xA0}, L"\u3042"},
+        {K::CurrentEncoding, EncodingId::Ascii, L"Z", {0x5A}, L"Z"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " " << Hex(c.bytes));
+        const InspectorEncoded encoded = EncodeInspectorCharacter(c.kind, c.typed, c.encoding, kRoom);
+        ASSERT_EQ(encoded.status, InspectorEncodeStatus::Ok);
+        EXPECT_EQ(Hex(encoded.bytes), Hex(c.bytes));
+        // The UTF-16 rows read only what the platform's text test takes for text.
+        if (c.readBack) {
+            EXPECT_EQ(InspectorCharacterText(c.kind, encoded.bytes, c.encoding), c.readBack);
+        }
+    }
+    const wchar_t lone[] = {0xD800, 0};
+    for (const wchar_t* typed : {L"", lone, L"U+D800", L"U+110000", L"U+12G4"})
+        EXPECT_EQ(EncodeInspectorCharacter(K::Utf8, typed, EncodingId::Ascii, kRoom).status,
+                  InspectorEncodeStatus::Invalid);
+    EXPECT_EQ(EncodeInspectorCharacter(K::CurrentEncoding, L"\u3042", EncodingId::Ascii, kRoom).status,
+              InspectorEncodeStatus::Invalid); // ASCII cannot hold it
+    EXPECT_EQ(EncodeInspectorCharacter(K::Utf8, L"\u00E9", EncodingId::Ascii, 1).status,
+              InspectorEncodeStatus::TooFewBytes);
+    EXPECT_EQ(InspectorCharacterText(K::Utf8, Bytes{0xFF}, EncodingId::Ascii), L"");
+}
+
 TEST(InspectorRows, TypedRowsNameTheirByteOrderAndEditInIt) {
     EXPECT_STREQ(InspectorRowLabelKey(static_cast<std::size_t>(InspectorRow::Int32), true),
                  "inspector.data.row.int32_le");
@@ -261,6 +304,8 @@ TEST(InspectorRows, TypedRowsNameTheirByteOrderAndEditInIt) {
     EXPECT_EQ(typed->type, T::Float64);
     EXPECT_FALSE(typed->littleEndian);
     EXPECT_FALSE(InspectorEditOf(static_cast<std::size_t>(InspectorRow::Utf8), true));
+    EXPECT_EQ(InspectorCharacterEditOf(static_cast<std::size_t>(InspectorRow::Utf16Be)), InspectorCharacterKind::Utf16Be);
+    EXPECT_FALSE(InspectorCharacterEditOf(static_cast<std::size_t>(InspectorRow::Int8)));
     EXPECT_FALSE(InspectorEditOf(kInspectorRowCount, true));
 }
 

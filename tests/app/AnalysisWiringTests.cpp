@@ -322,9 +322,17 @@ TEST_F(AnalysisWiringTest, InspectorEditsTheValueAtTheCaretInPlace) {
     EXPECT_FALSE(app.Document().IsModified());
     pressInEditor(VK_ESCAPE);
 
-    // A character row is not edited here, and says so.
-    EXPECT_FALSE(inspector.BeginEdit(static_cast<int>(InspectorRow::Utf8)));
-    EXPECT_EQ(app.MessageLine(), LookupText("status.inspector_not_editable"));
+    // A character row takes a character: é in UTF-8 is two bytes, and one is left.
+    ASSERT_TRUE(inspector.BeginEdit(static_cast<int>(InspectorRow::Utf8)));
+    typeIntoEditor(L"\u00E9");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(app.MessageLine(), LookupText("status.inspector_too_few_bytes"));
+    typeIntoEditor(L"U+0041");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_EQ(BytesAt(app, 255, 1), std::vector<std::uint8_t>{0x41});
+    SendMessageW(main, WM_COMMAND, commands::EditUndo, 0);
+    EXPECT_EQ(BytesAt(app, 255, 1), std::vector<std::uint8_t>{0xFF});
 
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main));
