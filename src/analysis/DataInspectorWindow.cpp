@@ -95,6 +95,7 @@ void DataInspectorWindow::ReleaseDeviceResources() {
     editFont.Reset();
     frame.reset();
     text.reset();
+    glyphAdvanceDpi = 0; // measured again with the next text style
     lineHeights.clear();
 }
 
@@ -361,11 +362,39 @@ bool DataInspectorWindow::Compose() {
         }
         if (item.text.empty() || item.rect.right <= item.rect.left) continue;
         const float cellHeight = item.rect.bottom - item.rect.top;
+        const PixelRect clip = PxRect(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+        if (item.role == InspectorTextRole::Value && IsPlainAscii(item.text)) {
+            DrawGlyphRun(f, item.text, item.rect.left, item.rect.top + (cellHeight - LineHeight(L"0")) / 2.0f, ink,
+                         clip);
+            continue;
+        }
         const float y = item.rect.top + (cellHeight - LineHeight(item.text)) / 2.0f;
-        f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink,
-                     PxRect(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom));
+        f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink, clip);
     }
     return true;
+}
+
+bool DataInspectorWindow::IsPlainAscii(std::wstring_view s) {
+    return std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Numbers, times and GUIDs change with every caret move: they are put together from the sprites of their
+// characters, each rasterised once, instead of laying out and rasterising every new value.
+void DataInspectorWindow::DrawGlyphRun(FrameBuffer& f, std::wstring_view s, float left, float top, PixelColor ink,
+                                       const PixelRect& clip) {
+    if (glyphAdvanceDpi != dpi) {
+        glyphAdvances.fill(-1.0f);
+        glyphAdvanceDpi = dpi;
+    }
+    float x = left;
+    for (const wchar_t c : s) {
+        const std::wstring glyph(1, c);
+        float& advance = glyphAdvances[static_cast<std::size_t>(c)];
+        if (advance < 0.0f) advance = text->MeasureWidth(glyph);
+        if (c != L' ') f.DrawSprite(text->Sprite(glyph), Px(x), Px(top), ink, clip);
+        x += advance;
+        if (Px(x) >= clip.right) break;
+    }
 }
 
 void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool doubleClick) {

@@ -14,10 +14,12 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -133,6 +135,9 @@ private:
     void ReleaseDeviceResources();
     bool Compose();
     float LineHeight(const std::wstring& text);
+    static bool IsPlainAscii(std::wstring_view text);
+    void DrawGlyphRun(FrameBuffer& frame, std::wstring_view text, float left, float top, PixelColor ink,
+                      const PixelRect& clip);
     int Px(float dips) const;
     PixelRect PxRect(float left, float top, float right, float bottom) const;
     float ToDips(int pixels) const;
@@ -170,6 +175,8 @@ private:
     std::optional<FrameBuffer> frame;
     std::optional<TextRasterizer> text;
     std::unordered_map<std::wstring, float> lineHeights; // layout height in DIPs per drawn text
+    std::array<float, 128> glyphAdvances{};              // DIPs per ASCII character, -1 until measured
+    UINT glyphAdvanceDpi = 0;
 };
 
 } // namespace ztr

@@ -463,6 +463,25 @@ TEST_F(DataInspectorWindowTest, ScrollsTheRowsAndRepaintsOnlyChangedValues) {
     EXPECT_FALSE(GetUpdateRect(inspector.Window(), &dirty, FALSE));
 }
 
+// A new number costs no rasterising once its digits have been drawn: values are put together from the
+// sprites of their characters, and only text beyond ASCII is rasterised whole.
+TEST_F(DataInspectorWindowTest, NumbersAreDrawnFromTheSpritesOfTheirCharacters) {
+    std::vector<std::wstring> values(kInspectorRowCount, L"0x0123456789 / -ABCDEF.e+");
+    inspector.SetValues(values);
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::size_t kept = inspector.CachedTexts();
+    for (int move = 0; move < 20; ++move) {
+        for (std::size_t r = 0; r < values.size(); ++r) values[r] = std::to_wstring(move * 1000003 + r * 7919);
+        inspector.SetValues(values);
+        UpdateWindow(inspector.Window());
+    }
+    EXPECT_EQ(inspector.CachedTexts(), kept) << "new numbers were rasterised whole";
+    values[0] = L"\u00E9 (U+00E9)";
+    inspector.SetValues(values);
+    UpdateWindow(inspector.Window());
+    EXPECT_EQ(inspector.CachedTexts(), kept + 1);
+}
+
 // The editor over a value: what the owner's handlers see, a refusal keeping it open, Escape and a
 // focus loss closing it without writing.
 TEST_F(DataInspectorWindowTest, EditsAValueInPlaceThroughTheOwnersHandlers) {
