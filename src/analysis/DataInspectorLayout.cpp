@@ -19,16 +19,25 @@ float InspectorFittedLabelColumn(const std::vector<float>& labelWidths) {
 
 bool InspectorOnDivider(float x, float labelColumn) { return std::fabs(x - labelColumn) < kInspectorDividerSlop; }
 
-int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount) {
+int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount, int firstRow) {
     if (x < labelColumn || x >= clientWidth || y < kInspectorHeaderHeight) return -1;
-    const int row = static_cast<int>((y - kInspectorHeaderHeight) / kInspectorRowHeight);
+    const int row = firstRow + static_cast<int>((y - kInspectorHeaderHeight) / kInspectorRowHeight);
     return row >= 0 && static_cast<std::size_t>(row) < rowCount ? row : -1;
+}
+
+int InspectorVisibleRows(float clientHeight) {
+    return std::max(1, static_cast<int>((clientHeight - kInspectorHeaderHeight) / kInspectorRowHeight));
+}
+
+int InspectorClampFirstRow(int wanted, std::size_t rowCount, float clientHeight) {
+    const int last = std::max(0, static_cast<int>(rowCount) - InspectorVisibleRows(clientHeight));
+    return std::clamp(wanted, 0, last);
 }
 
 std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCaption, const std::wstring& valueCaption,
                                                     const std::vector<std::wstring>& rowLabels,
                                                     const std::vector<std::wstring>& values, float labelColumn,
-                                                    float clientWidth) {
+                                                    float clientWidth, int firstRow) {
     const float l = labelColumn;
     const float w = clientWidth;
     std::vector<InspectorDrawnText> texts;
@@ -37,7 +46,8 @@ std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCap
     texts.push_back(
         {valueCaption, {l + 12.0f, 0.0f, w - 12.0f, kInspectorHeaderHeight}, InspectorTextRole::Caption, -1});
     for (std::size_t r = 0; r < rowLabels.size(); ++r) {
-        const float top = kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(r);
+        const float top =
+            kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(static_cast<int>(r) - firstRow);
         const float bottom = top + kInspectorRowHeight;
         const int row = static_cast<int>(r);
         texts.push_back({rowLabels[r], {12.0f, top, l - 12.0f, bottom}, InspectorTextRole::Label, row});

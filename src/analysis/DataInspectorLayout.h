@@ -21,8 +21,12 @@ float InspectorFittedLabelColumn(const std::vector<float>& labelWidths);
 // The label column actually used: at least 112, and leaving the value column 160 when it fits.
 float InspectorLabelColumn(float labelColumnWidth, float clientWidth);
 bool InspectorOnDivider(float x, float labelColumn);
-// The row whose value cell holds the point, or -1.
-int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount);
+// The row whose value cell holds the point, or -1; firstRow is the row shown under the header.
+int InspectorRowAt(float x, float y, float labelColumn, float clientWidth, std::size_t rowCount, int firstRow = 0);
+// How many whole rows fit below the header of a client area this tall (at least one).
+int InspectorVisibleRows(float clientHeight);
+// The first row shown when `wanted` is asked for: no further than leaves the last row at the bottom.
+int InspectorClampFirstRow(int wanted, std::size_t rowCount, float clientHeight);
 
 struct InspectorTextRect {
     float left, top, right, bottom;
@@ -39,10 +43,10 @@ struct InspectorDrawnText {
 };
 
 // Everything the paint draws as text, in drawing order: the two captions, then per row the
-// label and the value (empty when fewer values than labels).
+// label and the value (empty when fewer values than labels). Rows above firstRow lie above the header.
 std::vector<InspectorDrawnText> InspectorTextLayout(const std::wstring& labelCaption, const std::wstring& valueCaption,
                                                     const std::vector<std::wstring>& rowLabels,
                                                     const std::vector<std::wstring>& values, float labelColumn,
-                                                    float clientWidth);
+                                                    float clientWidth, int firstRow = 0);
 
 } // namespace ztr

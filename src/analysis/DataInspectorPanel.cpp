@@ -4,13 +4,16 @@ namespace ztr {
 
 DataInspectorPanel::DataInspectorPanel(DataInspectorHost h) : host(std::move(h)) {
     window.SetBusyQuery([this] { return host.isBusy && host.isBusy(); });
+    window.SetEditHandlers(host.edit);
 }
+
+InspectorLabels DataInspectorPanel::Labels() const { return LoadInspectorLabels(!host.littleEndian || host.littleEndian()); }
 
 DataInspectorPanel::~DataInspectorPanel() { Shutdown(); }
 
 bool DataInspectorPanel::Show() {
     const Theme theme = host.theme ? host.theme() : window.CurrentTheme();
-    if (!window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), theme)) return false;
+    if (!window.Create(host.mainWindow, host.instance, Labels(), theme)) return false;
     PositionInspector();
     if (host.requestValues) host.requestValues();
     return true;
@@ -44,7 +47,7 @@ void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values) {
 void DataInspectorPanel::SetTheme(Theme theme) { window.SetTheme(theme); }
 
 void DataInspectorPanel::RefreshLabels() {
-    if (window.Window()) window.Create(host.mainWindow, host.instance, LoadInspectorLabels(), window.CurrentTheme());
+    if (window.Window()) window.Create(host.mainWindow, host.instance, Labels(), window.CurrentTheme());
 }
 
 void DataInspectorPanel::Shutdown() { window.Destroy(); }

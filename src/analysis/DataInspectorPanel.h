@@ -25,6 +25,10 @@ struct DataInspectorHost {
     // The stored visibility changed; the owner writes the settings file.
     std::function<void(bool visible)> visibilityChanged;
     std::function<void()> refreshMenuChecks;
+    // The byte order of the typed rows (their labels name it); little-endian when left empty.
+    std::function<bool()> littleEndian;
+    // Editing a value in place.
+    InspectorEditHandlers edit;
 };
 
 class DataInspectorPanel {
@@ -43,6 +47,7 @@ public:
     // The values of a current inspector worker result; ignored while switched off.
     void ApplyValues(std::vector<std::wstring> values);
     void SetTheme(Theme theme);
+    // After the language or the byte order changed.
     void RefreshLabels();
     // Destroys the window; call before stopping the inspector worker.
     void Shutdown();
@@ -53,6 +58,7 @@ public:
 
 private:
     bool Show();
+    InspectorLabels Labels() const;
 
     DataInspectorHost host;
     bool visible = true;

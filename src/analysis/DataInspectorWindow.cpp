@@ -4,6 +4,7 @@
 #include "base/WindowMessages.h"
 #include "base/ComPtr.h"
 #include "base/DpiScaling.h"
+#include "base/UserHandles.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
 #include "ui/SystemUiFont.h"
@@ -25,16 +26,32 @@ PixelColor ToPixel(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c
 
 // Twice the texts of one frame would do; a few hundred keep recent values while the caret moves back and forth.
 constexpr std::size_t kMaxSprites = 256;
+constexpr int kWheelRows = 3;
 
 } // namespace
 
-InspectorLabels LoadInspectorLabels() {
+InspectorLabels LoadInspectorLabels(bool littleEndian) {
     InspectorLabels l;
     l.title = LookupText(kInspectorTitleKey);
     l.nameColumn = LookupText(kInspectorNameColumnKey);
     l.valueColumn = LookupText(kInspectorValueColumnKey);
-    for (const char* key : kInspectorRowLabelKeys) l.rows.push_back(LookupText(key));
+    for (std::size_t row = 0; row < kInspectorRowCount; ++row)
+        l.rows.push_back(LookupText(InspectorRowLabelKey(row, littleEndian)));
+    l.littleEndian = littleEndian;
+    // The byte order is the one the struct view's value format chooses.
+    l.littleEndianItem = LookupText("structview.valueformat.endian.little");
+    l.bigEndianItem = LookupText("structview.valueformat.endian.big");
     return l;
+}
+
+InspectorTexts LoadInspectorTexts() {
+    InspectorTexts texts;
+    texts.unavailable = LookupText(kInspectorUnavailableKey);
+    texts.tooFewBytes = LookupText(kInspectorTooFewBytesKey);
+    texts.invalidTime = LookupText(kInspectorInvalidTimeKey);
+    texts.outOfRange = LookupText(kInspectorOutOfRangeKey);
+    texts.length = LookupText(kInspectorLengthKey);
+    return texts;
 }
 
 DataInspectorWindow::~DataInspectorWindow() { Destroy(); }
@@ -46,22 +63,25 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
         SetWindowTextW(window, labels.title.c_str());
         MeasureLabels();
         GrowToFitLabels();
+        UpdateScrollBar();
         InvalidateRect(window, nullptr, FALSE);
         return true;
     }
     ownerWindow = owner;
     instance = inst;
     if (!Register(instance, kDataInspectorClassName, LoadCursorW(nullptr, IDC_ARROW),
-                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)))
+                  reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1), CS_DBLCLKS))
         return false;
     // Sized for the owner's DPI, which the window takes on when it appears beside it.
     const UINT ownerDpi = WindowDpi(owner);
     CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, CW_USEDEFAULT, CW_USEDEFAULT,
+                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_CLIPCHILDREN,
+                    CW_USEDEFAULT, CW_USEDEFAULT,
                     windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     if (window == nullptr) return false;
     MeasureLabels();
     GrowToFitLabels();
+    UpdateScrollBar();
     return true;
 }
 
@@ -73,16 +93,131 @@ void DataInspectorWindow::Destroy() {
 }
 
 void DataInspectorWindow::ReleaseDeviceResources() {
+    editFont.Reset();
     frame.reset();
     text.reset();
+    glyphAdvanceDpi = 0; // measured again with the next text style
     lineHeights.clear();
 }
 
 void DataInspectorWindow::SetValues(std::vector<std::wstring> newValues) {
+    // Only the cells whose text changed reach the screen again.
+    const bool sameRows = newValues.size() == values.size();
+    std::vector<int> changed;
+    for (std::size_t r = 0; sameRows && r < values.size(); ++r)
+        if (values[r] != newValues[r]) changed.push_back(static_cast<int>(r));
     values = std::move(newValues);
     const int count = static_cast<int>(values.size());
     if (selectedRow >= count) selectedRow = count > 0 ? count - 1 : -1;
-    if (window) InvalidateRect(window, nullptr, FALSE);
+    if (!window) return;
+    if (!sameRows) {
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    for (const int row : changed) InvalidateRow(row);
+}
+
+float DataInspectorWindow::ClientHeightDips() const {
+    RECT client{};
+    if (window) GetClientRect(window, &client);
+    return ToDips(client.bottom);
+}
+
+void DataInspectorWindow::InvalidateRow(int row) {
+    if (!window || row < firstRow) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const float top = kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(row - firstRow);
+    if (Px(top) >= client.bottom) return;
+    const RECT cell{Px(EffectiveLabelColumn()), Px(top), client.right, Px(top + kInspectorRowHeight)};
+    InvalidateRect(window, &cell, FALSE);
+}
+
+void DataInspectorWindow::UpdateScrollBar() {
+    if (!window) return;
+    firstRow = InspectorClampFirstRow(firstRow, labels.rows.size(), ClientHeightDips());
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = static_cast<int>(labels.rows.size()) - 1;
+    info.nPage = static_cast<UINT>(InspectorVisibleRows(ClientHeightDips()));
+    info.nPos = firstRow;
+    SetScrollInfo(window, SB_VERT, &info, TRUE);
+}
+
+void DataInspectorWindow::ScrollToRow(int row) {
+    const int clamped = InspectorClampFirstRow(row, labels.rows.size(), ClientHeightDips());
+    if (!window || clamped == firstRow) return;
+    firstRow = clamped;
+    UpdateScrollBar();
+    PlaceEditor();
+    InvalidateRect(window, nullptr, FALSE);
+}
+
+// Selects the row and scrolls it into view.
+void DataInspectorWindow::SelectRow(int row) {
+    if (row != selectedRow) {
+        selectedRow = row;
+        if (window) InvalidateRect(window, nullptr, FALSE);
+    }
+    if (row < 0) return;
+    const int visible = InspectorVisibleRows(ClientHeightDips());
+    if (row < firstRow)
+        ScrollToRow(row);
+    else if (row >= firstRow + visible)
+        ScrollToRow(row - visible + 1);
+}
+
+// The byte order of the typed rows; the owner stores the choice and sends the labels and values back.
+void DataInspectorWindow::OnContextMenu(POINT screen) {
+    if (screen.x == -1 && screen.y == -1) { // from the keyboard: at the selected row, or the top left
+        const float top = selectedRow >= firstRow
+                              ? kInspectorHeaderHeight + kInspectorRowHeight * static_cast<float>(selectedRow - firstRow)
+                              : 0.0f;
+        screen = {Px(EffectiveLabelColumn()), Px(top + kInspectorRowHeight)};
+        ClientToScreen(window, &screen);
+    }
+    UniqueMenu menu(CreatePopupMenu());
+    if (!menu) return;
+    constexpr UINT kLittle = static_cast<UINT>(OptionCode(StructViewOption::LittleEndian));
+    constexpr UINT kBig = static_cast<UINT>(OptionCode(StructViewOption::BigEndian));
+    AppendMenuW(menu.Get(), MF_STRING | (labels.littleEndian ? MF_CHECKED : 0), kLittle,
+                labels.littleEndianItem.c_str());
+    AppendMenuW(menu.Get(), MF_STRING | (labels.littleEndian ? 0 : MF_CHECKED), kBig, labels.bigEndianItem.c_str());
+    const UINT chosen = static_cast<UINT>(TrackPopupMenu(menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                                         screen.x, screen.y, 0, window, nullptr));
+    if (chosen != 0 && ownerWindow) PostMessageW(ownerWindow, WM_APP_STRUCT_VIEW_OPTION, chosen, 0);
+}
+
+void DataInspectorWindow::OnMouseWheel(int delta, UINT) {
+    int rows = delta / WHEEL_DELTA * kWheelRows;
+    if (rows == 0) rows = delta > 0 ? 1 : -1; // a partial notch counts as one row
+    ScrollToRow(firstRow - rows);
+}
+
+void DataInspectorWindow::OnScroll(int bar, WPARAM request) {
+    if (bar != SB_VERT) return;
+    const int page = InspectorVisibleRows(ClientHeightDips());
+    int row = firstRow;
+    switch (LOWORD(request)) {
+    case SB_LINEUP: row -= 1; break;
+    case SB_LINEDOWN: row += 1; break;
+    case SB_PAGEUP: row -= page; break;
+    case SB_PAGEDOWN: row += page; break;
+    case SB_TOP: row = 0; break;
+    case SB_BOTTOM: row = static_cast<int>(labels.rows.size()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_TRACKPOS;
+        if (GetScrollInfo(window, SB_VERT, &info)) row = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    ScrollToRow(row);
 }
 
 void DataInspectorWindow::SetTheme(Theme newTheme) {
@@ -153,7 +288,7 @@ void DataInspectorWindow::MeasureLabels() {
 
 std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {
     return InspectorTextLayout(labels.nameColumn, labels.valueColumn, labels.rows, values, EffectiveLabelColumn(),
-                               ClientWidthDips());
+                               ClientWidthDips(), firstRow);
 }
 
 const FrameBuffer& DataInspectorWindow::Frame() const {
@@ -218,6 +353,8 @@ bool DataInspectorWindow::Compose() {
     f.Fill(rule(l, 0, l + 1, h), grid);
     f.Fill(rule(0, kInspectorHeaderHeight, w, kInspectorHeaderHeight + 1), grid);
     for (const InspectorDrawnText& item : DrawnTexts()) {
+        // Rows scrolled above the header or below the bottom are neither drawn nor rasterised.
+        if (item.row >= 0 && (item.row < firstRow || item.rect.top >= h)) continue;
         if (item.role == InspectorTextRole::Label) {
             const float top = item.rect.top;
             const float bottom = item.rect.bottom;
@@ -227,14 +364,42 @@ bool DataInspectorWindow::Compose() {
         }
         if (item.text.empty() || item.rect.right <= item.rect.left) continue;
         const float cellHeight = item.rect.bottom - item.rect.top;
+        const PixelRect clip = PxRect(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom);
+        if (item.role == InspectorTextRole::Value && IsPlainAscii(item.text)) {
+            DrawGlyphRun(f, item.text, item.rect.left, item.rect.top + (cellHeight - LineHeight(L"0")) / 2.0f, ink,
+                         clip);
+            continue;
+        }
         const float y = item.rect.top + (cellHeight - LineHeight(item.text)) / 2.0f;
-        f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink,
-                     PxRect(item.rect.left, item.rect.top, item.rect.right, item.rect.bottom));
+        f.DrawSprite(text->Sprite(item.text), Px(item.rect.left), Px(y), ink, clip);
     }
     return true;
 }
 
-void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool) {
+bool DataInspectorWindow::IsPlainAscii(std::wstring_view s) {
+    return std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Numbers, times and GUIDs change with every caret move: they are put together from the sprites of their
+// characters, each rasterised once, instead of laying out and rasterising every new value.
+void DataInspectorWindow::DrawGlyphRun(FrameBuffer& f, std::wstring_view s, float left, float top, PixelColor ink,
+                                       const PixelRect& clip) {
+    if (glyphAdvanceDpi != dpi) {
+        glyphAdvances.fill(-1.0f);
+        glyphAdvanceDpi = dpi;
+    }
+    float x = left;
+    for (const wchar_t c : s) {
+        const std::wstring glyph(1, c);
+        float& advance = glyphAdvances[static_cast<std::size_t>(c)];
+        if (advance < 0.0f) advance = text->MeasureWidth(glyph);
+        if (c != L' ') f.DrawSprite(text->Sprite(glyph), Px(x), Px(top), ink, clip);
+        x += advance;
+        if (Px(x) >= clip.right) break;
+    }
+}
+
+void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool doubleClick) {
     const float xd = ToDips(point.x);
     const float yd = ToDips(point.y);
     const float l = EffectiveLabelColumn();
@@ -244,11 +409,12 @@ void DataInspectorWindow::OnLeftDown(POINT point, UINT, bool) {
         return;
     }
     SetFocus(window);
-    const int row = InspectorRowAt(xd, yd, l, ClientWidthDips(), labels.rows.size());
+    const int row = InspectorRowAt(xd, yd, l, ClientWidthDips(), labels.rows.size(), firstRow);
     if (row != selectedRow) {
         selectedRow = row;
         InvalidateRect(window, nullptr, FALSE);
     }
+    if (doubleClick && row >= 0) BeginEdit(row);
 }
 
 void DataInspectorWindow::OnPaint(HDC dc, const RECT& area) {
@@ -257,6 +423,8 @@ void DataInspectorWindow::OnPaint(HDC dc, const RECT& area) {
 
 void DataInspectorWindow::OnSize(UINT kind, int, int) {
     windowWidth.Remember(window, kind, dpi, ScaleForDpi(kInspectorMinTrackWidth, dpi));
+    UpdateScrollBar();
+    PlaceEditor();
     InvalidateRect(window, nullptr, FALSE);
 }
 
@@ -266,6 +434,7 @@ void DataInspectorWindow::OnMinMaxInfo(MINMAXINFO& info) const {
 }
 
 void DataInspectorWindow::OnDpiChanged(UINT) {
+    CancelEdit(); // its font was made for the old DPI
     MeasureLabels();
     InvalidateRect(window, nullptr, FALSE);
 }
@@ -297,7 +466,25 @@ void DataInspectorWindow::OnLeftUp(POINT) {
 }
 
 void DataInspectorWindow::OnKey(UINT key, LPARAM) {
-    if ((key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) CopySelection();
+    if ((key == 'C' || key == VK_INSERT) && (GetKeyState(VK_CONTROL) & 0x8000)) {
+        CopySelection();
+        return;
+    }
+    const int count = static_cast<int>(labels.rows.size());
+    switch (key) {
+    case VK_RETURN:
+    case VK_F2:
+        if (selectedRow >= 0) BeginEdit(selectedRow);
+        break;
+    case VK_UP:
+        if (selectedRow > 0) SelectRow(selectedRow - 1);
+        break;
+    case VK_DOWN:
+        if (selectedRow + 1 < count) SelectRow(selectedRow + 1);
+        break;
+    default:
+        break;
+    }
 }
 
 void DataInspectorWindow::OnClose() {

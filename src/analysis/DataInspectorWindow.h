@@ -1,8 +1,11 @@
 #pragma once
-// The data inspector: a tool window beside the main window listing the twelve inspector rows,
-// composed in memory from cached text sprites and presented with GDI. It shows the values it is given.
+// The data inspector: a tool window beside the main window listing the inspector rows, composed in
+// memory from cached text sprites and presented with GDI. It shows the values it is given and edits
+// one of them in place through the handlers its owner sets.
 
 #include "analysis/DataInspectorLayout.h"
+#include "analysis/InspectorValues.h"
+#include "base/GdiObjects.h"
 #include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
 #include "ui/SideWindowPlacement.h"
@@ -11,10 +14,12 @@
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,11 +31,24 @@ struct InspectorLabels {
     std::wstring title;
     std::wstring nameColumn;
     std::wstring valueColumn;
-    std::vector<std::wstring> rows; // twelve, in row order
+    std::vector<std::wstring> rows; // in row order
+    bool littleEndian = true;       // the order the typed rows are named in
+    std::wstring littleEndianItem, bigEndianItem; // the context menu that chooses it
 };
 
-// The labels in the current language.
-InspectorLabels LoadInspectorLabels();
+// The labels in the current language, the typed rows named in the given byte order.
+InspectorLabels LoadInspectorLabels(bool littleEndian = true);
+
+// What rows without a value say, in the current language.
+InspectorTexts LoadInspectorTexts();
+
+// How the owner takes part in editing a value in place.
+struct InspectorEditHandlers {
+    // The text an edit of the row starts with; nothing when it cannot be edited (the handler says why).
+    std::function<std::optional<std::wstring>(int row)> begin;
+    // Writes the typed value; false keeps the editor open (the handler said why).
+    std::function<bool(int row, const std::wstring& text)> commit;
+};
 
 class DataInspectorWindow : public WindowBase<DataInspectorWindow> {
 public:
@@ -52,6 +70,20 @@ public:
     // While the query answers true (a clipboard transfer, save or search is pumping messages),
     // copying does nothing.
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+
+    void SetEditHandlers(InspectorEditHandlers handlers) { editHandlers = std::move(handlers); }
+    // Opens the editor over the row's value (Enter, F2, a double-click); false when it cannot.
+    bool BeginEdit(int row);
+    // Enter in the editor: hands the text to the owner; true when it was written and the editor closed.
+    bool CommitEdit();
+    // Escape: closes the editor and writes nothing.
+    void CancelEdit();
+    int EditingRow() const { return editRow; }
+    HWND EditControl() const { return editControl; }
+
+    // The row shown first under the header; rows scroll when the window is shorter than the list.
+    int FirstRow() const { return firstRow; }
+    void ScrollToRow(int row);
 
     // The texts the next paint draws, with their rectangles in DIPs.
     std::vector<InspectorDrawnText> DrawnTexts() const;
@@ -86,19 +118,38 @@ private:
     void OnLeftUp(POINT point);
     void OnCaptureChanged() { dragging = false; }
     void OnKey(UINT key, LPARAM);
+    void OnMouseWheel(int delta, UINT keys);
+    void OnContextMenu(POINT screen);
+    void OnScroll(int bar, WPARAM request);
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCopy() { CopySelection(); }
     void OnClose();
-    void OnNcDestroy() { ReleaseDeviceResources(); }
+    void OnNcDestroy() {
+        editControl = nullptr;
+        editRow = -1;
+        ReleaseDeviceResources();
+    }
+    static LRESULT CALLBACK EditProcedure(HWND edit, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR data);
 
     void ReleaseDeviceResources();
     bool Compose();
     float LineHeight(const std::wstring& text);
+    static bool IsPlainAscii(std::wstring_view text);
+    void DrawGlyphRun(FrameBuffer& frame, std::wstring_view text, float left, float top, PixelColor ink,
+                      const PixelRect& clip);
     int Px(float dips) const;
     PixelRect PxRect(float left, float top, float right, float bottom) const;
     float ToDips(int pixels) const;
     bool EnsureTextStyle();
     void GrowToFitLabels();
     void MeasureLabels();
+    void SelectRow(int row);
+    void UpdateScrollBar();
+    void PlaceEditor();
+    void InvalidateRow(int row);
+    void CloseEditor();
+    float ClientHeightDips() const;
 
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
@@ -114,10 +165,18 @@ private:
     bool dragging = false;
     int completedPaints = 0;
     std::function<bool()> busyQuery;
+    int firstRow = 0;
+    InspectorEditHandlers editHandlers;
+    HWND editControl = nullptr; // a child of the window, destroyed with it
+    int editRow = -1;
+    unsigned editGeneration = 0; // tells a late focus loss from the editor opened after it
+    UniqueFont editFont;
 
     std::optional<FrameBuffer> frame;
     std::optional<TextRasterizer> text;
     std::unordered_map<std::wstring, float> lineHeights; // layout height in DIPs per drawn text
+    std::array<float, 128> glyphAdvances{};              // DIPs per ASCII character, -1 until measured
+    UINT glyphAdvanceDpi = 0;
 };
 
 } // namespace ztr

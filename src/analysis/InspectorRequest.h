@@ -17,6 +17,7 @@ struct InspectorRequest {
     std::uint64_t offset = 0;
     EncodingId encoding = EncodingId::Ascii;
     std::vector<std::uint8_t> bytes; // at most kInspectorRequestMaxBytes, empty without a document
+    bool littleEndian = true;        // the byte order of the typed rows
 };
 
 } // namespace ztr

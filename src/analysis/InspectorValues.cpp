@@ -46,8 +46,38 @@ std::wstring FormatInspectorInteger(std::uint64_t value, unsigned byteCount) {
     return text;
 }
 
+InspectorTexts UniformInspectorTexts(std::wstring_view unavailableText) {
+    const std::wstring text(unavailableText);
+    return {text, text, text, text, L""};
+}
+
+std::wstring InspectorTypedValueText(InspectorType type, std::span<const std::uint8_t> bytes, bool littleEndian,
+                                     const InspectorTexts& texts) {
+    InspectorDecoded decoded = DecodeInspectorType(type, bytes, littleEndian);
+    switch (decoded.status) {
+    case InspectorDecodeStatus::Ok:
+        break;
+    case InspectorDecodeStatus::TooFewBytes:
+        return texts.tooFewBytes;
+    case InspectorDecodeStatus::InvalidTime:
+        return texts.invalidTime;
+    case InspectorDecodeStatus::OutOfRange:
+        return texts.outOfRange;
+    }
+    if (type == InspectorType::ULeb128 || type == InspectorType::SLeb128) {
+        decoded.text += L" (";
+        if (!texts.length.empty()) decoded.text += texts.length + L" ";
+        decoded.text += std::to_wstring(decoded.bytes) + L")";
+    }
+    return std::move(decoded.text);
+}
+
 std::vector<std::wstring> ComputeInspectorValues(const InspectorRequest& request, std::wstring_view unavailableText) {
-    std::vector<std::wstring> values(kInspectorRowCount, std::wstring(unavailableText));
+    return ComputeInspectorValues(request, UniformInspectorTexts(unavailableText));
+}
+
+std::vector<std::wstring> ComputeInspectorValues(const InspectorRequest& request, const InspectorTexts& texts) {
+    std::vector<std::wstring> values(kInspectorRowCount, texts.unavailable);
     const std::span<const std::uint8_t> bytes(request.bytes.data(),
                                               std::min(request.bytes.size(), kInspectorRequestMaxBytes));
     if (bytes.empty()) return values;
@@ -82,6 +112,10 @@ std::vector<std::wstring> ComputeInspectorValues(const InspectorRequest& request
         At(values, InspectorRow::CurrentEncoding) =
             DescribeEncodedCharacter(decoded.text, bytes, static_cast<std::size_t>(decoded.byteLength));
     }
+
+    for (std::size_t i = 0; i < kInspectorTypedRows.size(); ++i)
+        values[kInspectorBasicRowCount + i] =
+            InspectorTypedValueText(kInspectorTypedRows[i].type, bytes, request.littleEndian, texts);
     return values;
 }
 

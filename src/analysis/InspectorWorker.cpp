@@ -8,7 +8,7 @@ namespace ztr {
 InspectorWorker::InspectorWorker()
     : AnalysisWorker(
           WM_APP_INSPECTOR_RESULT,
-          [](const InspectorTask& task) { return ComputeInspectorValues(task.request, task.unavailableText); }, false) {
+          [](const InspectorTask& task) { return ComputeInspectorValues(task.request, task.texts); }, false) {
 }
 
 } // namespace ztr

@@ -4,16 +4,17 @@
 
 #include "analysis/AnalysisWorker.h"
 #include "analysis/InspectorRequest.h"
+#include "analysis/InspectorValues.h"
 
 #include <string>
 #include <vector>
 
 namespace ztr {
 
-// The request and, beside it, the localized text of a row without a value.
+// The request and, beside it, the localized texts of a row without a value.
 struct InspectorTask {
     InspectorRequest request;
-    std::wstring unavailableText;
+    InspectorTexts texts;
 };
 
 using InspectorResult = AnalysisResult<std::vector<std::wstring>>;
@@ -23,8 +24,11 @@ public:
     InspectorWorker();
 
     using AnalysisWorker::Enqueue;
-    std::uint64_t Enqueue(InspectorRequest request, std::wstring unavailableText) {
-        return Enqueue(InspectorTask{std::move(request), std::move(unavailableText)});
+    std::uint64_t Enqueue(InspectorRequest request, std::wstring_view unavailableText) {
+        return Enqueue(InspectorTask{std::move(request), UniformInspectorTexts(unavailableText)});
+    }
+    std::uint64_t Enqueue(InspectorRequest request, InspectorTexts texts) {
+        return Enqueue(InspectorTask{std::move(request), std::move(texts)});
     }
 };
 

@@ -1,6 +1,10 @@
 // The struct view, the data inspector and their two workers, as the main window drives them.
 #include "app/AppWindow.h"
 
+#include "analysis/InspectorCharacters.h"
+#include "analysis/InspectorRequest.h"
+#include "analysis/InspectorRows.h"
+#include "analysis/InspectorTypes.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 
@@ -32,6 +36,9 @@ void AppWindow::CreateAnalysisPanels() {
         settings.endian = options.byteOrder;
         settings.numericBase = options.numericBase;
         SaveSettingsQuietly();
+        // The inspector's typed rows read in the same byte order.
+        if (inspectorPanel) inspectorPanel->RefreshLabels();
+        RequestInspectorValues();
     };
     structHost.refreshMenuChecks = [this] { RebuildMenu(); };
     structDefinitions.emplace(std::move(structHost));
@@ -47,6 +54,9 @@ void AppWindow::CreateAnalysisPanels() {
         SaveSettingsQuietly();
     };
     inspectorHost.refreshMenuChecks = [this] { RebuildMenu(); };
+    inspectorHost.littleEndian = [this] { return InspectorLittleEndian(); };
+    inspectorHost.edit.begin = [this](int row) { return BeginInspectorEdit(row); };
+    inspectorHost.edit.commit = [this](int row, const std::wstring& text) { return CommitInspectorEdit(row, text); };
     inspectorPanel.emplace(std::move(inspectorHost));
 
     // Both take the stored preferences without writing them back. Requests made now wait in the
@@ -64,12 +74,54 @@ void AppWindow::RequestInspectorValues() {
     InspectorRequest request;
     request.offset = hexView.Caret();
     request.encoding = currentEncoding;
+    request.littleEndian = InspectorLittleEndian();
     if (document.IsOpen()) {
         // Read straight into the request, which carries its own copy to the worker.
         request.bytes.resize(kInspectorRequestMaxBytes);
         request.bytes.resize(document.ReadInto(request.offset, request.bytes));
     }
-    inspectorWorker.Enqueue(std::move(request), LookupText("inspector.data.value.unavailable"));
+    inspectorWorker.Enqueue(std::move(request), LoadInspectorTexts());
+}
+
+bool AppWindow::InspectorLittleEndian() const { return settings.endian != 1; }
+
+// The value the row shows now, as the editor starts with it; empty when the bytes hold none.
+std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
+    if (!document.IsOpen() || row < 0 || static_cast<std::size_t>(row) >= kInspectorRowCount) return std::nullopt;
+    std::vector<std::uint8_t> bytes(kInspectorRequestMaxBytes); // what the row was shown from
+    bytes.resize(document.ReadInto(hexView.Caret(), bytes));
+    if (const auto character = InspectorCharacterEditOf(static_cast<std::size_t>(row)))
+        return InspectorCharacterText(*character, bytes, currentEncoding);
+    const auto target = InspectorEditOf(static_cast<std::size_t>(row), InspectorLittleEndian());
+    if (!target) return std::nullopt;
+    const InspectorDecoded shown = DecodeInspectorType(target->type, bytes, target->littleEndian);
+    return shown.status == InspectorDecodeStatus::Ok ? shown.text : std::wstring();
+}
+
+// Enter in the inspector's editor: the typed value over the bytes at the caret, in overwrite mode.
+bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
+    if (IsBusy() || saveInProgress || searchRunning || !document.IsOpen() || row < 0) return false;
+    const auto index = static_cast<std::size_t>(row);
+    const auto character = InspectorCharacterEditOf(index);
+    const auto target = InspectorEditOf(index, InspectorLittleEndian());
+    if (!character && !target) return false;
+    if (!hexView.Editable()) {
+        ShowStatusMessage("status.readonly_blocked");
+        return false;
+    }
+    const std::uint64_t caret = hexView.Caret();
+    const std::uint64_t left = caret < document.Size() ? document.Size() - caret : 0;
+    const InspectorEncoded encoded = character ? EncodeInspectorCharacter(*character, text, currentEncoding, left)
+                                               : EncodeInspectorType(target->type, text, target->littleEndian, left);
+    if (encoded.status == InspectorEncodeStatus::Invalid) {
+        ShowStatusMessage("status.inspector_invalid_value");
+        return false;
+    }
+    if (encoded.status == InspectorEncodeStatus::TooFewBytes) {
+        ShowStatusMessage("status.inspector_too_few_bytes");
+        return false;
+    }
+    return hexView.OverwriteAtCaret(encoded.bytes);
 }
 
 void AppWindow::RefreshAnalysis() {

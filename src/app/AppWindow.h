@@ -149,6 +149,9 @@ private:
     const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
     const StructWorker& StructWorkerForTests() const { return structWorker; }
     void RequestInspectorValues();
+    bool InspectorLittleEndian() const;
+    std::optional<std::wstring> BeginInspectorEdit(int row);
+    bool CommitInspectorEdit(int row, const std::wstring& text);
 
     bool RegisterWindowClasses();
     bool CreateMainWindow();

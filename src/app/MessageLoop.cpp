@@ -10,8 +10,12 @@ void RouteMessage(AppWindow& app, MSG& message) {
         (message.hwnd == bookmarkList || IsChild(bookmarkList, message.hwnd))) {
         if (IsDialogMessageW(bookmarkList, &message)) return;
     }
+    // Keys typed into the inspector's value editor are its own, not the main window's shortcuts.
+    const DataInspectorPanel* inspector = app.Inspector();
+    const bool inspectorEditing =
+        inspector != nullptr && inspector->Window().EditControl() != nullptr && message.hwnd == inspector->Window().EditControl();
     HACCEL accelerators = app.Accelerators();
-    if (accelerators != nullptr && app.MainWindow() != nullptr &&
+    if (!inspectorEditing && accelerators != nullptr && app.MainWindow() != nullptr &&
         TranslateAcceleratorW(app.MainWindow(), accelerators, &message)) {
         return;
     }

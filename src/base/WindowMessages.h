@@ -33,7 +33,7 @@ enum class AppMessage : UINT {
     StructResult = WM_APP + 14,
     StructUnloadDefinition = WM_APP + 15,
     StructReloadDefinition = WM_APP + 16,
-    // wParam: a StructViewOption.
+    // wParam: a StructViewOption. The data inspector posts the byte orders too: its typed rows share them.
     StructViewOption = WM_APP + 17,
     // An overwrite could not be applied. wParam: an OverwriteRefusal.
     OverwriteBlocked = WM_APP + 21,

@@ -214,6 +214,12 @@ bool HexView::DeleteAtCaret(bool backward) {
     return outcome.handled;
 }
 
+bool HexView::OverwriteAtCaret(const std::vector<std::uint8_t>& bytes) {
+    const EditOutcome outcome = model.OverwriteAtCaret(bytes);
+    ApplyEditOutcome(outcome);
+    return outcome.changed;
+}
+
 bool HexView::DeleteSelection() {
     const EditOutcome outcome = model.DeleteSelection();
     ApplyEditOutcome(outcome);

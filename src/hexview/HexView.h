@@ -62,6 +62,8 @@ public:
     void ToggleColumn();
     bool TextColumnActive() const { return model.textColumnActive; }
     bool DeleteAtCaret(bool backward);
+    // A typed value of the data inspector: the bytes over those at the caret, one undo step.
+    bool OverwriteAtCaret(const std::vector<std::uint8_t>& bytes);
     bool DeleteSelection();
     bool CanDelete() const { return model.CanDelete(transfer.Busy()); }
     void ToggleEditMode();

@@ -112,6 +112,9 @@ public:
     EditOutcome TypeHexDigit(wchar_t character);
     // The bytes of one character typed in the text column, written at the caret in the current mode.
     EditOutcome TypeBytes(const std::vector<std::uint8_t>& bytes);
+    // Writes the bytes over those at the caret whatever the edit mode, as one step; the caret stays.
+    // Nothing happens unless they all lie inside the document.
+    EditOutcome OverwriteAtCaret(const std::vector<std::uint8_t>& bytes);
     void ToggleColumn();
     EditOutcome DeleteAtCaret(bool backward);
     EditOutcome DeleteSelection();

@@ -295,6 +295,21 @@ EditOutcome HexViewModel::TypeBytes(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
+EditOutcome HexViewModel::OverwriteAtCaret(const std::vector<std::uint8_t>& bytes) {
+    EditOutcome out;
+    if (!editable || !IsEditableOpen() || bytes.empty() || caret >= Size() || bytes.size() > Size() - caret)
+        return out;
+    out.handled = true;
+    EditStepScope step(editableDocument, EditKind::Overwrite, CursorNow());
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        if (!editableDocument->OverwriteByte(caret + i, bytes[i])) return out;
+    hasPendingNibble = false;
+    ClearSelectionAndAnchors();
+    step.SetAfter(CursorNow());
+    out.changed = true;
+    return out;
+}
+
 void HexViewModel::ToggleColumn() {
     textColumnActive = !textColumnActive;
     hasPendingNibble = false;

@@ -30,7 +30,7 @@ struct InspectorCase {
     Bytes bytes;
     EncodingId encoding;
     TextTest needs;
-    std::array<const wchar_t*, kInspectorRowCount> expected;
+    std::array<const wchar_t*, kInspectorBasicRowCount> expected; // the typed rows are checked against Python
 };
 
 bool PlatformSeesUtf16Text(const Bytes& bytes, bool littleEndian) {
@@ -151,7 +151,7 @@ TEST_P(InspectorValuesTable, GivesTheTwelveTexts) {
     }
     const std::vector<std::wstring> values = ComputeInspectorValues({0x100, c.encoding, c.bytes}, N);
     ASSERT_EQ(values.size(), kInspectorRowCount);
-    for (std::size_t row = 0; row < kInspectorRowCount; ++row) {
+    for (std::size_t row = 0; row < kInspectorBasicRowCount; ++row) {
         EXPECT_EQ(values[row], c.expected[row]) << "row " << (row + 1) << " (" << kInspectorRowLabelKeys[row] << ")";
     }
 }

@@ -106,7 +106,6 @@ TEST_F(AnalysisWiringTest, InspectorTogglesAndFollowsTheCaretAndTheEncoding) {
     Start(app, MakeCountingFile());
     HWND main = app.MainWindow();
     DataInspectorPanel& panel = *app.Inspector();
-    const std::wstring unavailable = LookupText("inspector.data.value.unavailable");
 
     // Shown by default; the command switches it off and on, stored each time.
     ASSERT_TRUE(panel.Visible());
@@ -130,7 +129,7 @@ TEST_F(AnalysisWiringTest, InspectorTogglesAndFollowsTheCaretAndTheEncoding) {
     for (int b = 0xE9; b < 256; ++b) tail.push_back(static_cast<std::uint8_t>(b));
     for (std::size_t i = 0; i < kText.size(); ++i) tail[i] = static_cast<std::uint8_t>(kText[i]);
     const auto expected = [&](EncodingId encoding) {
-        return ComputeInspectorValues(InspectorRequest{0xE9, encoding, tail}, unavailable);
+        return ComputeInspectorValues(InspectorRequest{0xE9, encoding, tail}, LoadInspectorTexts());
     };
     ASSERT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(EncodingId::Ascii); }))
         << "caret " << app.View().Caret();
@@ -208,6 +207,164 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
     EXPECT_FALSE(app.Settings().structViewVisible);
     EXPECT_EQ(GetMenuState(app.MenuBar(), commands::SettingsAnalysisStructView, MF_BYCOMMAND) & MF_CHECKED, 0u);
 
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+std::vector<std::uint8_t> BytesAt(const AppWindow& app, std::uint64_t offset, std::uint64_t count) {
+    return app.Document().Read(offset, count).bytes;
+}
+
+void HoldControl(bool down) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// F2 on a row, a value typed, Enter: the bytes at the caret change as one step; what the value cannot
+// be, what does not fit before the end and a read-only document leave them as they were.
+TEST_F(AnalysisWiringTest, InspectorEditsTheValueAtTheCaretInPlace) {
+    AppWindow app;
+    Start(app, MakeCountingFile());
+    HWND main = app.MainWindow();
+    DataInspectorWindow& inspector = app.Inspector()->Window();
+    HWND window = inspector.Window();
+    ASSERT_NE(window, nullptr);
+    const int int32Row = static_cast<int>(InspectorRow::Int32);
+    const std::vector<std::uint8_t> original = BytesAt(app, 0, 8);
+    ASSERT_EQ(original, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+    // The keyboard walks down to the Int32 row, which scrolls into view.
+    SendMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    for (int i = 0; i < int32Row; ++i) SendMessageW(window, WM_KEYDOWN, VK_DOWN, 0);
+    ASSERT_EQ(inspector.SelectedRow(), int32Row);
+    ASSERT_GE(int32Row, inspector.FirstRow());
+
+    auto typeIntoEditor = [&](const std::wstring& text) {
+        HWND edit = inspector.EditControl();
+        ASSERT_NE(edit, nullptr);
+        SendMessageW(edit, EM_SETSEL, 0, -1);
+        for (wchar_t c : text) SendMessageW(edit, WM_CHAR, c, 1);
+    };
+    auto pressInEditor = [&](UINT key) {
+        HWND edit = inspector.EditControl();
+        SendMessageW(edit, WM_KEYDOWN, key, 0);
+        SendMessageW(edit, WM_CHAR, key == VK_RETURN ? L'\r' : 0x1B, 0);
+        PumpPending();
+    };
+
+    // Read-only, as every document opens: refused with the reason, the editor stays.
+    SendMessageW(window, WM_KEYDOWN, VK_F2, 0);
+    ASSERT_NE(inspector.EditControl(), nullptr);
+    EXPECT_EQ(inspector.EditingRow(), int32Row);
+    wchar_t shown[64]{};
+    GetWindowTextW(inspector.EditControl(), shown, 64);
+    EXPECT_STREQ(shown, L"50462976") << "the editor starts with the value at the caret";
+    typeIntoEditor(L"-2");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(app.MessageLine(), LookupText("status.readonly_blocked"));
+    EXPECT_NE(inspector.EditControl(), nullptr);
+    EXPECT_EQ(BytesAt(app, 0, 8), original);
+    pressInEditor(VK_ESCAPE);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_EQ(GetFocus(), window);
+
+    SendMessageW(main, WM_COMMAND, commands::EditReadOnly, 0);
+    ASSERT_TRUE(app.View().Editable());
+
+    // A value beyond the type: refused, nothing written.
+    SendMessageW(window, WM_KEYDOWN, VK_F2, 0);
+    typeIntoEditor(L"4294967296");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(app.MessageLine(), LookupText("status.inspector_invalid_value"));
+    EXPECT_EQ(BytesAt(app, 0, 8), original);
+    EXPECT_FALSE(app.Document().IsModified());
+
+    // Written: four bytes at the caret, the caret where it was, the row shows the new value.
+    typeIntoEditor(L"-2");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_EQ(BytesAt(app, 0, 8), (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF, 4, 5, 6, 7}));
+    EXPECT_EQ(app.View().Caret(), 0u);
+    EXPECT_TRUE(app.Document().IsModified());
+    EXPECT_TRUE(PumpUntil([&] { return inspector.Values()[static_cast<std::size_t>(int32Row)] == L"-2"; }));
+    EXPECT_EQ(inspector.Values()[static_cast<std::size_t>(InspectorRow::UInt32Le)], L"0xFFFFFFFE / 4294967294");
+
+    // One undo takes all four bytes back.
+    SendMessageW(main, WM_COMMAND, commands::EditUndo, 0);
+    EXPECT_EQ(BytesAt(app, 0, 8), original);
+    EXPECT_FALSE(app.View().CanUndo());
+
+    // A double-click edits too; a GUID needs 16 bytes, and from the last byte there is one.
+    HWND view = app.View().Window();
+    HoldControl(true);
+    SendMessageW(view, WM_KEYDOWN, VK_END, 0);
+    HoldControl(false);
+    PumpPending();
+    ASSERT_EQ(app.View().Caret(), 255u);
+    const int guidRow = static_cast<int>(InspectorRow::Guid);
+    inspector.ScrollToRow(guidRow);
+    const float l = inspector.EffectiveLabelColumn();
+    const float y = 38.0f + 36.0f * static_cast<float>(guidRow - inspector.FirstRow()) + 18.0f;
+    const UINT dpi = inspector.Dpi();
+    const LPARAM at = MAKELPARAM(MulDiv(static_cast<int>(l) + 30, static_cast<int>(dpi), 96),
+                                 MulDiv(static_cast<int>(y), static_cast<int>(dpi), 96));
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    SendMessageW(window, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(window, WM_LBUTTONUP, 0, at);
+    ASSERT_EQ(inspector.EditingRow(), guidRow);
+    typeIntoEditor(L"{00112233-4455-6677-8899-AABBCCDDEEFF}");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(app.MessageLine(), LookupText("status.inspector_too_few_bytes"));
+    EXPECT_EQ(BytesAt(app, 255, 1), std::vector<std::uint8_t>{0xFF});
+    EXPECT_FALSE(app.Document().IsModified());
+    pressInEditor(VK_ESCAPE);
+
+    // A character row takes a character: é in UTF-8 is two bytes, and one is left.
+    ASSERT_TRUE(inspector.BeginEdit(static_cast<int>(InspectorRow::Utf8)));
+    typeIntoEditor(L"\u00E9");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(app.MessageLine(), LookupText("status.inspector_too_few_bytes"));
+    typeIntoEditor(L"U+0041");
+    pressInEditor(VK_RETURN);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_EQ(BytesAt(app, 255, 1), std::vector<std::uint8_t>{0x41});
+    SendMessageW(main, WM_COMMAND, commands::EditUndo, 0);
+    EXPECT_EQ(BytesAt(app, 255, 1), std::vector<std::uint8_t>{0xFF});
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+// The byte order the inspector's menu and the struct view's share: labels, values and edits follow it.
+TEST_F(AnalysisWiringTest, InspectorTypedRowsFollowTheChosenByteOrder) {
+    AppWindow app;
+    Start(app, MakeCountingFile());
+    HWND main = app.MainWindow();
+    DataInspectorWindow& inspector = app.Inspector()->Window();
+    const auto int16 = static_cast<std::size_t>(InspectorRow::Int16);
+    ASSERT_TRUE(PumpUntil([&] { return inspector.Values().size() > int16 && inspector.Values()[int16] == L"256"; }));
+    EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_le"));
+
+    PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, 4, 0); // big-endian, as the inspector's menu posts it
+    ASSERT_TRUE(PumpUntil([&] { return inspector.Values()[int16] == L"1"; }));
+    EXPECT_EQ(app.Settings().endian, 1u);
+    EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_be"));
+    EXPECT_FALSE(inspector.Labels().littleEndian);
+    // The unsigned rows keep their own order.
+    EXPECT_EQ(inspector.Values()[static_cast<std::size_t>(InspectorRow::UInt16Le)], L"0x0100 / 256");
+
+    SendMessageW(main, WM_COMMAND, commands::EditReadOnly, 0);
+    ASSERT_TRUE(inspector.BeginEdit(static_cast<int>(int16)));
+    SetWindowTextW(inspector.EditControl(), L"0x1234");
+    EXPECT_TRUE(inspector.CommitEdit());
+    EXPECT_EQ(BytesAt(app, 0, 3), (std::vector<std::uint8_t>{0x12, 0x34, 2}));
+    EXPECT_TRUE(PumpUntil([&] { return inspector.Values()[int16] == L"4660"; }));
+
+    SendMessageW(main, WM_COMMAND, commands::EditUndo, 0); // unmodified, so closing asks nothing
+    ASSERT_FALSE(app.Document().IsModified());
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main));
 }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr UINT kEditReadOnly = 1004;
 constexpr UINT kFileSave = 1002;
+constexpr UINT kDataInspector = 1033;
 constexpr UINT kEncodingAscii = 1007, kEncodingUtf8 = 1008, kEncodingUtf16Le = 1009, kEncodingShiftJis = 1011;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -186,6 +187,61 @@ TEST_F(EditingEndToEnd, TypingInTheTextColumnUsesTheEncoding) {
         for (std::uint8_t b : test::ReadFileBytes(path)) got += std::to_string(b) + " ";
         FAIL() << "file holds " << got;
     }
+}
+
+// The data inspector of the program's main window, or null.
+HWND FindInspector(HWND main) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"Zantor.DataInspectorWindow", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"Zantor.DataInspectorWindow", nullptr))
+        if (GetWindow(w, GW_OWNER) == main) return w;
+    return nullptr;
+}
+
+// A value typed into the inspector's Int8 row goes over the byte at the caret, and Save puts it on disk.
+TEST_F(EditingEndToEnd, InspectorEditIsSaved) {
+    Bytes original(32);
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(0x20 + i);
+    HWND window = StartOn(original);
+    ASSERT_NE(window, nullptr);
+    // The inspector's visibility is a setting shared with the other runs: switched on here if it is off.
+    HWND inspector = FindInspector(window);
+    const bool switchedOn = inspector == nullptr;
+    if (switchedOn) {
+        PostMessageW(window, WM_COMMAND, kDataInspector, 0);
+        ASSERT_TRUE(WaitFor([&] { return (inspector = FindInspector(window)) != nullptr; }, 10000));
+    }
+    PostMessageW(view, WM_KEYDOWN, VK_RIGHT, 0); // the caret on byte 1
+
+    // Down from no selection to the Int8 row (the thirteenth), then F2.
+    for (int i = 0; i < 13; ++i) PostMessageW(inspector, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(inspector, WM_KEYDOWN, VK_F2, 0);
+    HWND edit = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (edit = FindWindowExW(inspector, nullptr, L"Edit", nullptr)) != nullptr; }, 10000))
+        << "F2 opened no editor";
+    wchar_t shown[32]{};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            SendMessageW(edit, WM_GETTEXT, 32, reinterpret_cast<LPARAM>(shown));
+            return std::wstring(shown) == L"33";
+        },
+        5000))
+        << "the editor starts with " << std::string(shown, shown + wcslen(shown)) << ", not byte 1 (0x21 = 33)";
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"-100"));
+    PostMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(WaitFor([&] { return Modified(window); }, 10000)) << "Enter wrote nothing";
+    EXPECT_FALSE(IsWindow(edit)) << "the editor stayed open";
+
+    PostMessageW(window, WM_COMMAND, kFileSave, 0);
+    ASSERT_TRUE(WaitFor([&] { return !Modified(window); }, 15000)) << "the save did not happen";
+    Bytes expected = original;
+    expected[1] = 0x9C; // -100
+    EXPECT_TRUE(FileIs(expected));
+
+    if (switchedOn) PostMessageW(window, WM_COMMAND, kDataInspector, 0);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(program.WaitForExit(15000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
 }
 
 } // namespace

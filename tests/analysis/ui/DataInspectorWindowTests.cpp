@@ -19,7 +19,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -110,7 +112,7 @@ TEST_F(DataInspectorWindowTest, DrawsTheTwelveRowsForTheBytesAtTheCaret) {
     EXPECT_EQ(texts[0].text, LookupText(kInspectorNameColumnKey));
     EXPECT_EQ(texts[1].text, LookupText(kInspectorValueColumnKey));
     for (std::size_t r = 0; r < kInspectorRowCount; ++r) {
-        EXPECT_EQ(texts[2 + 2 * r].text, LookupText(kInspectorRowLabelKeys[r])) << r;
+        EXPECT_EQ(texts[2 + 2 * r].text, LookupText(InspectorRowLabelKey(r, true))) << r;
         EXPECT_EQ(texts[3 + 2 * r].text, values[r]) << r;
         EXPECT_FLOAT_EQ(texts[3 + 2 * r].rect.top, 38.0f + 36.0f * r);
     }
@@ -280,7 +282,7 @@ TEST_F(DataInspectorWindowTest, PaintsHeaderGridSelectionAndTextInEachTheme) {
         EXPECT_EQ(frame.At(l, 38 + 36 + 18), grid);       // the divider crosses the selection
         EXPECT_EQ(frame.At(3, 38 + 36 + 18), background); // its label stays plain
         EXPECT_EQ(frame.At(w - 3, 38 + 36 * 3 + 18), background);
-        EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorRowCount + 18), background);
+        EXPECT_EQ(frame.At(w - 3, 38 + 36 * kInspectorBasicRowCount + 18), background);
 
         // The text of the third row's value: in the text colour, away from the cell's top and bottom.
         const int top = 38 + 36 * 2;
@@ -310,7 +312,7 @@ TEST_F(DataInspectorWindowTest, LongLabelsStayInsideTheirCells) {
     ASSERT_TRUE(frame.Valid());
     const std::uint32_t background = frame.At(3, 38 + 36 * 2 + 3);
     int inked = 0;
-    for (int row = 0; row < static_cast<int>(kInspectorRowCount); ++row) {
+    for (int row = 0; row < static_cast<int>(kInspectorRowCount) && 38 + 36 * row + 30 <= frame.Height(); ++row) {
         const int top = 38 + 36 * row;
         for (int y = top + 6; y < top + 30; ++y)
             for (int x = l - 11; x < l - 1; ++x) inked += frame.At(x, y) != background ? 1 : 0;
@@ -366,7 +368,7 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen) {
     GetClientRect(inspector.Window(), &client);
     MapWindowPoints(inspector.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
     ASSERT_GT(client.right - client.left, 300);
-    ASSERT_GT(client.bottom - client.top, 38 + 36 * static_cast<int>(kInspectorRowCount));
+    ASSERT_GT(client.bottom - client.top, 38 + 36 * static_cast<int>(kInspectorBasicRowCount));
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     RECT shown{};
     IntersectRect(&shown, &client, &screen);
@@ -390,6 +392,153 @@ TEST_F(DataInspectorWindowTest, ReachesTheScreen) {
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) differing += shot.At(x, y) != frame.At(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0);
+}
+
+// More rows than the window is tall: the wheel and the scroll bar move them, clicks hit the rows shown,
+// and a new value repaints its own cell only, not at all while it is scrolled away.
+TEST_F(DataInspectorWindowTest, ScrollsTheRowsAndRepaintsOnlyChangedValues) {
+    ASSERT_EQ(inspector.Dpi(), 96u) << "the coordinates below are in pixels at 96 DPI";
+    std::vector<std::wstring> values(kInspectorRowCount, L"v");
+    inspector.SetValues(values);
+    UpdateWindow(inspector.Window());
+    RECT client{};
+    GetClientRect(inspector.Window(), &client);
+    const int visible = InspectorVisibleRows(static_cast<float>(client.bottom));
+    ASSERT_LT(visible, static_cast<int>(kInspectorRowCount)) << "the window shows every row; nothing to scroll";
+    EXPECT_EQ(inspector.FirstRow(), 0);
+
+    SendMessageW(inspector.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(inspector.FirstRow(), 3);
+    SendMessageW(inspector.Window(), WM_MOUSEWHEEL, MAKEWPARAM(0, 30), 0); // a partial notch: one row
+    EXPECT_EQ(inspector.FirstRow(), 2);
+    SendMessageW(inspector.Window(), WM_VSCROLL, SB_BOTTOM, 0);
+    const int last = static_cast<int>(kInspectorRowCount) - visible;
+    EXPECT_EQ(inspector.FirstRow(), last);
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(inspector.Window(), SB_VERT, &info));
+    EXPECT_EQ(info.nPos, last);
+    EXPECT_EQ(info.nMax, static_cast<int>(kInspectorRowCount) - 1);
+    EXPECT_EQ(info.nPage, static_cast<UINT>(visible));
+    SendMessageW(inspector.Window(), WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(inspector.FirstRow(), last) << "scrolled past the last row";
+
+    const int l = static_cast<int>(inspector.EffectiveLabelColumn());
+    Click(l + 20, 38 + 36 * 1 + 10);
+    EXPECT_EQ(inspector.SelectedRow(), last + 1);
+    // The last row is drawn in full inside the window.
+    const auto texts = inspector.DrawnTexts();
+    EXPECT_LE(texts.back().rect.bottom, static_cast<float>(client.bottom));
+    EXPECT_GE(texts.back().rect.top, 38.0f);
+
+    // Up and Down walk the selection and keep it in view.
+    SendMessageW(inspector.Window(), WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(inspector.FirstRow(), 0);
+    Click(l + 20, 38 + 36 * (visible - 1) + 10);
+    ASSERT_EQ(inspector.SelectedRow(), visible - 1);
+    SendMessageW(inspector.Window(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(inspector.SelectedRow(), visible);
+    EXPECT_EQ(inspector.FirstRow(), 1);
+    SendMessageW(inspector.Window(), WM_KEYDOWN, VK_UP, 0);
+    SendMessageW(inspector.Window(), WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(inspector.SelectedRow(), visible - 2);
+    EXPECT_EQ(inspector.FirstRow(), 1);
+    SendMessageW(inspector.Window(), WM_VSCROLL, SB_TOP, 0);
+    UpdateWindow(inspector.Window());
+
+    values[2] = L"w";
+    inspector.SetValues(values);
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(inspector.Window(), &dirty, FALSE));
+    EXPECT_EQ(dirty.left, l);
+    EXPECT_EQ(dirty.top, 38 + 36 * 2);
+    EXPECT_EQ(dirty.right, client.right);
+    EXPECT_EQ(dirty.bottom, 38 + 36 * 3);
+    UpdateWindow(inspector.Window());
+    values[kInspectorRowCount - 1] = L"w"; // out of view
+    inspector.SetValues(values);
+    EXPECT_FALSE(GetUpdateRect(inspector.Window(), &dirty, FALSE));
+    inspector.SetValues(values); // nothing new
+    EXPECT_FALSE(GetUpdateRect(inspector.Window(), &dirty, FALSE));
+}
+
+// A new number costs no rasterising once its digits have been drawn: values are put together from the
+// sprites of their characters, and only text beyond ASCII is rasterised whole.
+TEST_F(DataInspectorWindowTest, NumbersAreDrawnFromTheSpritesOfTheirCharacters) {
+    std::vector<std::wstring> values(kInspectorRowCount, L"0x0123456789 / -ABCDEF.e+");
+    inspector.SetValues(values);
+    RedrawWindow(inspector.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::size_t kept = inspector.CachedTexts();
+    for (int move = 0; move < 20; ++move) {
+        for (std::size_t r = 0; r < values.size(); ++r) values[r] = std::to_wstring(move * 1000003 + r * 7919);
+        inspector.SetValues(values);
+        UpdateWindow(inspector.Window());
+    }
+    EXPECT_EQ(inspector.CachedTexts(), kept) << "new numbers were rasterised whole";
+    values[0] = L"\u00E9 (U+00E9)";
+    inspector.SetValues(values);
+    UpdateWindow(inspector.Window());
+    EXPECT_EQ(inspector.CachedTexts(), kept + 1);
+}
+
+// The editor over a value: what the owner's handlers see, a refusal keeping it open, Escape and a
+// focus loss closing it without writing.
+TEST_F(DataInspectorWindowTest, EditsAValueInPlaceThroughTheOwnersHandlers) {
+    std::vector<std::pair<int, std::wstring>> commits;
+    bool accept = false;
+    InspectorEditHandlers handlers;
+    handlers.begin = [](int row) -> std::optional<std::wstring> {
+        if (row == 9) return std::nullopt; // a row the owner does not edit
+        return L"12";
+    };
+    handlers.commit = [&](int row, const std::wstring& text) {
+        commits.emplace_back(row, text);
+        return accept;
+    };
+    inspector.SetEditHandlers(handlers);
+    inspector.SetValues(std::vector<std::wstring>(kInspectorRowCount, L"12"));
+    const int l = static_cast<int>(inspector.EffectiveLabelColumn());
+
+    EXPECT_FALSE(inspector.BeginEdit(9));
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+
+    Click(l + 20, 38 + 36 * 2 + 10);
+    SendMessageW(inspector.Window(), WM_KEYDOWN, VK_RETURN, 0);
+    HWND edit = inspector.EditControl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(inspector.EditingRow(), 2);
+    EXPECT_EQ(GetFocus(), edit);
+    RECT cell{};
+    GetWindowRect(edit, &cell);
+    MapWindowPoints(nullptr, inspector.Window(), reinterpret_cast<POINT*>(&cell), 2);
+    EXPECT_GE(cell.left, l);
+    EXPECT_GE(cell.top, 38 + 36 * 2);
+    EXPECT_LE(cell.bottom, 38 + 36 * 3);
+    for (wchar_t c : std::wstring(L"0x7F")) SendMessageW(edit, WM_CHAR, c, 1);
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0], std::make_pair(2, std::wstring(L"0x7F"))) << "typing replaced the selected start text";
+    EXPECT_EQ(inspector.EditControl(), edit) << "a refused value closed the editor";
+    accept = true;
+    SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(commits.size(), 2u);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_FALSE(IsWindow(edit));
+
+    // Escape writes nothing; nor does the focus leaving the editor.
+    SendMessageW(inspector.Window(), WM_KEYDOWN, VK_F2, 0);
+    ASSERT_NE(inspector.EditControl(), nullptr);
+    SendMessageW(inspector.EditControl(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    const int l2 = static_cast<int>(inspector.EffectiveLabelColumn());
+    SendMessageW(inspector.Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, ClientPoint(l2 + 20, 38 + 36 * 4 + 10));
+    SendMessageW(inspector.Window(), WM_LBUTTONUP, 0, ClientPoint(l2 + 20, 38 + 36 * 4 + 10));
+    ASSERT_EQ(inspector.EditingRow(), 4) << "a double-click opened no editor";
+    SetFocus(owner.Window());
+    owner.Pump();
+    EXPECT_EQ(inspector.EditControl(), nullptr);
+    EXPECT_EQ(commits.size(), 2u);
 }
 
 TEST(DataInspectorPanel, SwitchingSavesOnlyChangesAndValuesReachTheWindow) {
