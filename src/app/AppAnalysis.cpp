@@ -83,7 +83,7 @@ void AppWindow::RequestInspectorValues() {
     inspectorWorker.Enqueue(std::move(request), LoadInspectorTexts());
 }
 
-bool AppWindow::InspectorLittleEndian() const { return settings.endian != 1; }
+bool AppWindow::InspectorLittleEndian() const { return settings.endian != ByteOrder::Big; }
 
 // The value the row shows now, as the editor starts with it; empty when the bytes hold none.
 std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
@@ -100,7 +100,7 @@ std::optional<std::wstring> AppWindow::BeginInspectorEdit(int row) {
 
 // Enter in the inspector's editor: the typed value over the bytes at the caret, in overwrite mode.
 bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
-    if (IsBusy() || saveInProgress || searchRunning || !document.IsOpen() || row < 0) return false;
+    if (!activity.Allows(Permit::Commands) || !document.IsOpen() || row < 0) return false;
     const auto index = static_cast<std::size_t>(row);
     const auto character = InspectorCharacterEditOf(index);
     const auto target = InspectorEditOf(index, InspectorLittleEndian());

@@ -348,9 +348,9 @@ TEST_F(AnalysisWiringTest, InspectorTypedRowsFollowTheChosenByteOrder) {
     ASSERT_TRUE(PumpUntil([&] { return inspector.Values().size() > int16 && inspector.Values()[int16] == L"256"; }));
     EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_le"));
 
-    PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, 4, 0); // big-endian, as the inspector's menu posts it
+    PostMessageW(main, WM_APP_STRUCT_VIEW_OPTION, OptionCode(StructViewOption::BigEndian), 0); // big-endian, as the inspector's menu posts it
     ASSERT_TRUE(PumpUntil([&] { return inspector.Values()[int16] == L"1"; }));
-    EXPECT_EQ(app.Settings().endian, 1u);
+    EXPECT_EQ(app.Settings().endian, ByteOrder::Big);
     EXPECT_EQ(inspector.Labels().rows[int16], LookupText("inspector.data.row.int16_be"));
     EXPECT_FALSE(inspector.Labels().littleEndian);
     // The unsigned rows keep their own order.
