@@ -25,6 +25,8 @@ struct DataInspectorHost {
     // The stored visibility changed; the owner writes the settings file.
     std::function<void(bool visible)> visibilityChanged;
     std::function<void()> refreshMenuChecks;
+    // Lays out the main window and its side windows together; without it the inspector places itself.
+    std::function<void()> arrange;
 };
 
 class DataInspectorPanel {

@@ -52,6 +52,9 @@ public:
     // While the query answers true (a clipboard transfer, save or search is pumping messages),
     // copying does nothing.
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+    // Asked when the window grew to fit its labels or the user sized it; without it the window goes beside
+    // its owner by itself.
+    void SetPlacementRequest(std::function<void()> request) { placementRequest = std::move(request); }
 
     // The texts the next paint draws, with their rectangles in DIPs.
     std::vector<InspectorDrawnText> DrawnTexts() const;
@@ -88,6 +91,8 @@ private:
     void OnKey(UINT key, LPARAM);
     void OnCopy() { CopySelection(); }
     void OnClose();
+    void OnExitSizeMove() { RequestPlacement(); }
+    void RequestPlacement();
     void OnNcDestroy() { ReleaseDeviceResources(); }
 
     void ReleaseDeviceResources();
@@ -114,6 +119,7 @@ private:
     bool dragging = false;
     int completedPaints = 0;
     std::function<bool()> busyQuery;
+    std::function<void()> placementRequest;
 
     std::optional<FrameBuffer> frame;
     std::optional<TextRasterizer> text;

@@ -34,6 +34,7 @@ void AppWindow::CreateAnalysisPanels() {
         SaveSettingsQuietly();
     };
     structHost.refreshMenuChecks = [this] { RebuildMenu(); };
+    structHost.arrange = [this] { ArrangeSideWindows(); };
     structDefinitions.emplace(std::move(structHost));
 
     DataInspectorHost inspectorHost;
@@ -47,6 +48,7 @@ void AppWindow::CreateAnalysisPanels() {
         SaveSettingsQuietly();
     };
     inspectorHost.refreshMenuChecks = [this] { RebuildMenu(); };
+    inspectorHost.arrange = [this] { ArrangeSideWindows(); };
     inspectorPanel.emplace(std::move(inspectorHost));
 
     // Both take the stored preferences without writing them back. Requests made now wait in the
@@ -75,11 +77,6 @@ void AppWindow::RequestInspectorValues() {
 void AppWindow::RefreshAnalysis() {
     if (structDefinitions) structDefinitions->RequestStructEvaluation();
     RequestInspectorValues();
-}
-
-void AppWindow::PositionAnalysisPanels() {
-    if (inspectorPanel) inspectorPanel->PositionInspector();
-    if (structDefinitions) structDefinitions->PositionStructView();
 }
 
 LRESULT AppWindow::OnAnalysisMessage(UINT message, WPARAM wParam, LPARAM lParam) {

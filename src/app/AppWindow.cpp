@@ -177,6 +177,7 @@ bool AppWindow::CreateChildWindows() {
     history.canMove = [this] { return hexView.Editable() && !saveInProgress && !IsBusy() && !searchRunning; };
     history.showCursor = [this](const EditCursor& cursor) { hexView.ShowEditCursor(cursor); };
     history.shownChanged = [this](bool) { RebuildMenu(); };
+    history.arrange = [this] { ArrangeSideWindows(); };
     editHistory.SetHost(std::move(history));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
@@ -206,8 +207,7 @@ void AppWindow::LayoutChildren() {
     }
     RECT view = HexViewRectForClient(client, statusHeight);
     MoveWindow(hexView.Window(), view.left, view.top, view.right - view.left, view.bottom - view.top, TRUE);
-    bookmarks.PlaceBookmarkWindow();
-    PositionAnalysisPanels();
+    ArrangeSideWindows();
 }
 
 std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -217,6 +217,9 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
     if (IsBusy())
         if (const std::optional<LRESULT> result = WhileBusy(message, wParam)) return result;
     if (message == WM_APP_FIRST_FRAME_TIME) return static_cast<LRESULT>(hexView.FirstPresentTime());
+    if (message == WM_ENTERSIZEMOVE) mainInSizeMove = true; // the side windows follow; the layout waits for the end
+    if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
+        ArrangeSideWindows();
     if ((message > WM_APP && message <= WM_APP + 22) || message == WM_APP_UNENCODABLE)
         return OnPrivateMessage(message, wParam, lParam);
     return std::nullopt;
@@ -246,10 +249,7 @@ bool AppWindow::OnCreate() {
     return true;
 }
 
-void AppWindow::OnMove() {
-    bookmarks.PlaceBookmarkWindow();
-    PositionAnalysisPanels();
-}
+void AppWindow::OnMove() { ArrangeSideWindows(); }
 
 void AppWindow::OnSize(UINT, int, int) {
     LayoutChildren();
