@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ namespace {
 RECT R(LONG l, LONG t, LONG r, LONG b) { return RECT{l, t, r, b}; }
 
 std::string Text(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    std::ostringstream out;
+    out << '(' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom << ')';
+    return out.str();
 }
 
 bool Same(const RECT& a, const RECT& b) {
@@ -66,12 +68,15 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_GE(side.top, work.top) << Text(side);
         EXPECT_LE(side.bottom, work.bottom) << Text(side);
         EXPECT_FALSE(Intersect(side, layout.main)) << Text(side) << " main " << Text(layout.main);
-        if (i == SideIndex(SideWindow::StructView))
+        if (i == SideIndex(SideWindow::StructView)) {
             EXPECT_LT(side.right, layout.main.left);
-        else
+        } else {
             EXPECT_GT(side.left, layout.main.right);
+        }
         for (std::size_t j = i + 1; j < kSideWindowCount; ++j)
-            if (request.sides[j].open) EXPECT_FALSE(Intersect(side, layout.sides[j])) << Text(side) << Text(layout.sides[j]);
+            if (request.sides[j].open) {
+                EXPECT_FALSE(Intersect(side, layout.sides[j])) << Text(side) << Text(layout.sides[j]);
+            }
     }
     if (!request.mainFixed) {
         EXPECT_GE(layout.main.right - layout.main.left, mainMinimum) << Text(layout.main);
@@ -195,11 +200,16 @@ TEST(DesktopLayout, OpeningTheBookmarkListDoesNotMoveTheMainWindow) {
             const DesktopLayoutRequest adding = Request(screen.dpi, screen.work, settled.main, before | kBookmarks);
             const DesktopLayout after = LayOutDesktop(adding);
             ExpectSound(adding, after);
-            EXPECT_EQ(after.main.left, settled.main.left);
             EXPECT_EQ(after.main.top, settled.main.top);
             EXPECT_EQ(after.main.bottom, settled.main.bottom);
-            // With the right column there already, not even its width changes.
-            if (before & (kInspector | kHistory)) EXPECT_TRUE(Same(after.main, settled.main)) << Text(after.main);
+            // It only narrows; it gives way sideways only once it is down to its minimum.
+            if (after.main.right - after.main.left > ScaleForDpi(kMainWindowMinWidth, screen.dpi)) {
+                EXPECT_EQ(after.main.left, settled.main.left) << Text(after.main);
+            }
+            // Beside the inspector, which is wider than the list, not even its width changes.
+            if (before & kInspector) {
+                EXPECT_TRUE(Same(after.main, settled.main)) << Text(after.main);
+            }
         }
     }
 }
