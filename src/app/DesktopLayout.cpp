@@ -3,6 +3,7 @@
 #include "base/DpiScaling.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace ztr {
