@@ -55,10 +55,16 @@ void StackColumn(const DesktopLayoutRequest& request, const Column& column, LONG
                  const RECT& work, DesktopLayout& layout) {
     if (!column.Open()) return;
     auto minimumOf = [&](std::size_t index) { return std::max<int>(request.sides[index].minimum.cy, 1); };
-    int needed = kGap * static_cast<int>(column.members.size() - 1);
-    for (std::size_t index : column.members) needed += minimumOf(index);
-    // Too short for them all: the column takes the work area's height.
-    if (bottom - top < needed) {
+    const int gaps = kGap * static_cast<int>(column.members.size() - 1);
+    int needed = gaps;
+    int wanted = gaps;
+    for (std::size_t index : column.members) {
+        needed += minimumOf(index);
+        wanted += std::max<int>(request.sides[index].preferred.cy, minimumOf(index));
+    }
+    // Several windows that the main window's height cannot give their heights: the column takes the work
+    // area's height (one window is as tall as the main window while its minimum fits).
+    if (bottom - top < (column.members.size() > 1 ? wanted : needed)) {
         top = work.top;
         bottom = std::max<LONG>(work.bottom, work.top + needed);
     }

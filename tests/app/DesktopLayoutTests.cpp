@@ -165,16 +165,23 @@ TEST(DesktopLayout, SideWindowsSitBesideTheMainWindowAndShareTheRightColumn) {
     const RECT& list = layout.sides[SideIndex(SideWindow::Bookmarks)];
     const RECT& history = layout.sides[SideIndex(SideWindow::History)];
     EXPECT_TRUE(Same(structView, R(0, 140, 700, 900))) << Text(structView);
-    // Top to bottom, one pixel apart: the inspector gets its rows, the history keeps its minimum and the list
-    // takes what is between them.
-    EXPECT_TRUE(Same(inspector, R(1308, 140, 1920, 652))) << Text(inspector);
-    EXPECT_TRUE(Same(list, R(1308, 653, 1920, 779))) << Text(list);
-    EXPECT_TRUE(Same(history, R(1308, 780, 1920, 900))) << Text(history);
+    // Their preferred heights (512 + 200 + 320) are more than the main window's 760: the column takes the work
+    // area's height; top to bottom, one pixel apart, the last one taking what remains.
+    EXPECT_TRUE(Same(inspector, R(1308, 0, 1920, 512))) << Text(inspector);
+    EXPECT_TRUE(Same(list, R(1308, 513, 1920, 713))) << Text(list);
+    EXPECT_TRUE(Same(history, R(1308, 714, 1920, 1040))) << Text(history);
+
+    // The inspector and the list fit the main window's height: they share it, the list stretched.
+    const DesktopLayout two = LayOutDesktop(Request(96, kFullHd, R(701, 140, 1307, 900), kInspector | kBookmarks));
+    EXPECT_TRUE(Same(two.sides[SideIndex(SideWindow::Inspector)], R(1308, 140, 1920, 652)));
+    EXPECT_TRUE(Same(two.sides[SideIndex(SideWindow::Bookmarks)], R(1308, 653, 1920, 900)));
 }
 
-// A main window 300 pixels high has no room for the three minimums (462): the column takes the work area's
-// height, and no window is below its minimum.
+// A single window is as tall as a main window 300 pixels high; three are not, and take the work area's height,
+// none below its minimum.
 TEST(DesktopLayout, AShortColumnTakesTheWorkAreasHeight) {
+    const DesktopLayout one = LayOutDesktop(Request(96, kFullHd, R(701, 400, 1307, 700), kInspector));
+    EXPECT_TRUE(Same(one.sides[SideIndex(SideWindow::Inspector)], R(1308, 400, 1920, 700)));
     const DesktopLayoutRequest request = Request(96, kFullHd, R(701, 400, 1307, 700), kInspector | kBookmarks | kHistory);
     const DesktopLayout layout = LayOutDesktop(request);
     ExpectSound(request, layout);
