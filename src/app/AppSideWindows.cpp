@@ -12,9 +12,9 @@ namespace {
 
 // Preferred and smallest outer sizes at 96 DPI of the side windows that do not keep their own.
 constexpr SIZE kBookmarksPreferred{520, 200};
-constexpr SIZE kBookmarksMinimum{300, 120};
+constexpr SIZE kBookmarksMinimum{300, 100};
 constexpr SIZE kHistoryPreferred{400, 320};
-constexpr SIZE kHistoryMinimum{240, 120};
+constexpr SIZE kHistoryMinimum{240, 100};
 constexpr int kStructViewPreferredHeight = 640;
 
 SIZE Scaled(SIZE at96, UINT dpi) { return SIZE{ScaleForDpi(at96.cx, dpi), ScaleForDpi(at96.cy, dpi)}; }
