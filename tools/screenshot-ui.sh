@@ -5,8 +5,9 @@
 #   ZTR_SHOT_LANGUAGES="en-US de-DE" (default) chooses the languages.
 # Writes <build>/screenshots/<language>-<dpi>/*.png: main, statusbar, menu-<n> (n = 0 for File ...), goto,
 # goto-past-end (its message), find, find-not-found, font, about, open (the file dialog), checksums, history
-# (the edit history), prompt (the bookmark rename prompt), bookmarks, panels (the data inspector and the struct
-# view with a pattern loaded), save-changed (the choice when the file changed on disk). Each DPI gets its
+# (the edit history), prompt (the bookmark rename prompt), bookmarks, panels (every side window open: the data
+# inspector, the struct view with a pattern loaded, the bookmark list and the edit history; their rectangles are
+# checked not to intersect and written to panels.txt), save-changed (the choice when the file changed on disk). Each DPI gets its
 # own Wine prefix with LogPixels set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -108,9 +109,19 @@ JSON
         ztr_drive app 13 || true
         ztr_drive open "$(winepath -w "$(realpath "$PATTERN")")" || true
         sleep 2
+        ztr_drive command 1047 || true
+        ztr_drive command 1039 || true
+        sleep 1
         ztr_drive redraw || true
         sleep 1
         ztr_shot_capture "$OUT/panels.png" || true
+        if ztr_drive apart >"$OUT/panels.txt"; then
+            echo "panels: no two windows intersect"
+        else
+            echo "panels: windows intersect ($OUT/panels.txt)" >&2
+        fi
+        ztr_drive command 1039 || true
+        sleep 0.5
 
         # Saving over a file that changed on disk: the choice between overwriting it and Save As.
         ztr_drive command 1004 || true

@@ -12,12 +12,15 @@
 //   ztr-drive above               prints "x y w h" of each visible window above the main window
 //   ztr-drive children            prints "x y w h class" of each visible child window of the program
 //   ztr-drive redraw              repaints every visible window of the program
+//   ztr-drive apart               prints "class x y w h" of each visible window of the program and every pair
+//                                 whose rectangles intersect; exits 1 when one does
 // Exits 0 on success, 1 when the window it needs is not there.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +154,26 @@ int PrintRect() {
     return 0;
 }
 
+int CheckApart() {
+    std::vector<std::pair<std::wstring, RECT>> windows;
+    for (HWND hwnd : ProgramWindows()) {
+        RECT r;
+        GetWindowRect(hwnd, &r);
+        if (r.right - r.left <= 1 || r.bottom - r.top <= 1) continue;
+        windows.emplace_back(ClassOf(hwnd), r);
+        std::printf("%ls %ld %ld %ld %ld\n", ClassOf(hwnd).c_str(), r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+    int result = 0;
+    for (std::size_t i = 0; i < windows.size(); ++i)
+        for (std::size_t j = i + 1; j < windows.size(); ++j) {
+            RECT both;
+            if (!IntersectRect(&both, &windows[i].second, &windows[j].second)) continue;
+            std::printf("intersect: %ls and %ls\n", windows[i].first.c_str(), windows[j].first.c_str());
+            result = 1;
+        }
+    return result;
+}
+
 int PrintChildren() {
     for (HWND top : ProgramWindows()) {
         EnumChildWindows(
@@ -258,5 +281,6 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (verb == L"children") return PrintChildren();
+    if (verb == L"apart") return CheckApart();
     return 2;
 }

@@ -5,6 +5,7 @@ namespace ztr {
 DataInspectorPanel::DataInspectorPanel(DataInspectorHost h) : host(std::move(h)) {
     window.SetBusyQuery([this] { return host.isBusy && host.isBusy(); });
     window.SetEditHandlers(host.edit);
+    window.SetPlacementRequest([this] { PositionInspector(); });
 }
 
 InspectorLabels DataInspectorPanel::Labels() const { return LoadInspectorLabels(!host.littleEndian || host.littleEndian()); }
@@ -31,14 +32,21 @@ void DataInspectorPanel::SetInspectorVisible(bool on) {
     }
     if (on)
         Show();
-    else
+    else {
         window.Destroy();
+        if (host.arrange) host.arrange(); // the windows left take the room
+    }
     if (host.refreshMenuChecks) host.refreshMenuChecks();
 }
 
 void DataInspectorPanel::OnInspectorClosed() { SetInspectorVisible(false); }
 
-void DataInspectorPanel::PositionInspector() { window.PositionBeside(host.mainWindow); }
+void DataInspectorPanel::PositionInspector() {
+    if (host.arrange)
+        host.arrange();
+    else
+        window.PositionBeside(host.mainWindow);
+}
 
 void DataInspectorPanel::ApplyValues(std::vector<std::wstring> values) {
     if (visible && window.Window()) window.SetValues(std::move(values));

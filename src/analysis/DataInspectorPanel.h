@@ -29,6 +29,8 @@ struct DataInspectorHost {
     std::function<bool()> littleEndian;
     // Editing a value in place.
     InspectorEditHandlers edit;
+    // Lays out the main window and its side windows together; without it the inspector places itself.
+    std::function<void()> arrange;
 };
 
 class DataInspectorPanel {

@@ -266,7 +266,14 @@ void DataInspectorWindow::GrowToFitLabels() {
     windowWidth.Set(needed, dpi);
     SetWindowPos(window, nullptr, 0, 0, needed, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
-    if (ownerWindow && IsWindowVisible(window)) PositionBeside(ownerWindow);
+    if (IsWindowVisible(window)) RequestPlacement();
+}
+
+void DataInspectorWindow::RequestPlacement() {
+    if (placementRequest)
+        placementRequest();
+    else if (ownerWindow)
+        PositionBeside(ownerWindow);
 }
 
 bool DataInspectorWindow::EnsureTextStyle() {

@@ -70,6 +70,9 @@ public:
     // While the query answers true (a clipboard transfer, save or search is pumping messages),
     // copying does nothing.
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
+    // Asked when the window grew to fit its labels or the user sized it; without it the window goes beside
+    // its owner by itself.
+    void SetPlacementRequest(std::function<void()> request) { placementRequest = std::move(request); }
 
     void SetEditHandlers(InspectorEditHandlers handlers) { editHandlers = std::move(handlers); }
     // Opens the editor over the row's value (Enter, F2, a double-click); false when it cannot.
@@ -124,6 +127,8 @@ private:
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCopy() { CopySelection(); }
     void OnClose();
+    void OnExitSizeMove() { RequestPlacement(); }
+    void RequestPlacement();
     void OnNcDestroy() {
         editControl = nullptr;
         editRow = -1;
@@ -171,6 +176,7 @@ private:
     int editRow = -1;
     unsigned editGeneration = 0; // tells a late focus loss from the editor opened after it
     UniqueFont editFont;
+    std::function<void()> placementRequest;
 
     std::optional<FrameBuffer> frame;
     std::optional<TextRasterizer> text;

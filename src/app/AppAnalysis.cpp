@@ -41,6 +41,7 @@ void AppWindow::CreateAnalysisPanels() {
         RequestInspectorValues();
     };
     structHost.refreshMenuChecks = [this] { RebuildMenu(); };
+    structHost.arrange = [this] { ArrangeSideWindows(); };
     structDefinitions.emplace(std::move(structHost));
 
     DataInspectorHost inspectorHost;
@@ -57,6 +58,7 @@ void AppWindow::CreateAnalysisPanels() {
     inspectorHost.littleEndian = [this] { return InspectorLittleEndian(); };
     inspectorHost.edit.begin = [this](int row) { return BeginInspectorEdit(row); };
     inspectorHost.edit.commit = [this](int row, const std::wstring& text) { return CommitInspectorEdit(row, text); };
+    inspectorHost.arrange = [this] { ArrangeSideWindows(); };
     inspectorPanel.emplace(std::move(inspectorHost));
 
     // Both take the stored preferences without writing them back. Requests made now wait in the
@@ -127,11 +129,6 @@ bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
 void AppWindow::RefreshAnalysis() {
     if (structDefinitions) structDefinitions->RequestStructEvaluation();
     RequestInspectorValues();
-}
-
-void AppWindow::PositionAnalysisPanels() {
-    if (inspectorPanel) inspectorPanel->PositionInspector();
-    if (structDefinitions) structDefinitions->PositionStructView();
 }
 
 LRESULT AppWindow::OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam) {

@@ -173,6 +173,7 @@ bool AppWindow::CreateChildWindows() {
     history.canMove = [this] { return hexView.Editable() && activity.Allows(Permit::SideWindows); };
     history.showCursor = [this](const EditCursor& cursor) { hexView.ShowEditCursor(cursor); };
     history.shownChanged = [this](bool) { RebuildMenu(); };
+    history.arrange = [this] { ArrangeSideWindows(); };
     editHistory.SetHost(std::move(history));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
@@ -202,14 +203,16 @@ void AppWindow::LayoutChildren() {
     }
     RECT view = HexViewRectForClient(client, statusHeight);
     MoveWindow(hexView.Window(), view.left, view.top, view.right - view.left, view.bottom - view.top, TRUE);
-    bookmarks.PlaceBookmarkWindow();
-    PositionAnalysisPanels();
+    ArrangeSideWindows();
 }
 
 std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) AdoptMainWindow();
     // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
     if (mainWindow.Get() != window) return Default(message, wParam, lParam);
+    if (message == WM_ENTERSIZEMOVE) mainInSizeMove = true; // the side windows follow; the layout waits for the end
+    if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
+        ArrangeSideWindows();
     const std::optional<AppMessage> privateMessage = DecodeAppMessage(message);
     if (!privateMessage) return std::nullopt;
     if (*privateMessage == AppMessage::FirstFrameTime) return static_cast<LRESULT>(hexView.FirstPresentTime());
@@ -223,10 +226,7 @@ bool AppWindow::OnCreate() {
     return true;
 }
 
-void AppWindow::OnMove() {
-    bookmarks.PlaceBookmarkWindow();
-    PositionAnalysisPanels();
-}
+void AppWindow::OnMove() { ArrangeSideWindows(); }
 
 void AppWindow::OnSize(UINT, int, int) {
     LayoutChildren();

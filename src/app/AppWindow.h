@@ -5,6 +5,7 @@
 #include "app/Activity.h"
 #include "app/CommandRegistry.h"
 #include "app/CommandTable.h"
+#include "app/DesktopLayout.h"
 #include "app/StatusFormat.h"
 #include "base/UserHandles.h"
 #include "base/WindowMessages.h"
@@ -18,10 +19,12 @@
 #include "search/ui/RunSearch.h"
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
+#include "ui/SideWindowPlacement.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -85,6 +88,8 @@ private:
     bool OnCreate();
     void OnMove();
     void OnSize(UINT kind, int width, int height);
+    void OnExitSizeMove();
+    void OnMinMaxInfo(MINMAXINFO& info) const;
     bool OnFocus(bool gained);
     void OnClose();
     bool OnActivateApp(bool active);
@@ -175,7 +180,8 @@ private:
     void DestroyCompanionWindows();
     void CreateAnalysisPanels();
     LRESULT OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
-    void PositionAnalysisPanels();
+    // The main window and every open side window laid out together (AppSideWindows.cpp).
+    void ArrangeSideWindows();
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
@@ -185,6 +191,17 @@ private:
     EditHistoryWindow editHistory;
 
     bool externalChangePromptOpen = false;
+
+    // Side window layout: the widths the user gave them (a width the layout set itself is not a wish), and
+    // whether the user is moving or sizing the main window, which the layout then leaves as it is.
+    struct SideWidth {
+        RememberedWidth wanted;
+        int lastSet = -1;
+        UINT lastSetDpi = 0;
+    };
+    std::array<SideWidth, kSideWindowCount> sideWidths{};
+    bool arrangingSideWindows = false;
+    bool mainInSizeMove = false;
 
     // Window and resource handles. Child windows are destroyed with the main window.
     HINSTANCE instance = nullptr;

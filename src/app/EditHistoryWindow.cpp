@@ -78,10 +78,12 @@ void EditHistoryWindow::Toggle() {
     if (shown) {
         shownCount = shownPosition = static_cast<std::size_t>(-1);
         Refresh();
+        if (host.arrange) host.arrange(); // placed before it shows, so that it never appears over the view
         ShowWindow(window, SW_SHOW);
         SetFocus(list);
     } else {
         ShowWindow(window, SW_HIDE);
+        if (host.arrange) host.arrange();
         if (host.owner != nullptr) SetFocus(host.owner);
     }
     if (host.shownChanged) host.shownChanged(shown);

@@ -23,6 +23,7 @@ struct EditHistoryHost {
     std::function<bool()> canMove;                     // editable and nothing long running
     std::function<void(const EditCursor&)> showCursor; // after the history moved
     std::function<void(bool shown)> shownChanged;      // the menu's check mark
+    std::function<void()> arrange; // lays out the side windows; without it the window stays where it opened
 };
 
 class EditHistoryWindow : public WindowBase<EditHistoryWindow> {
@@ -49,6 +50,9 @@ private:
     void OnDpiChanged(UINT newDpi);
     void AfterDpiChanged() { Layout(); }
     void OnClose();
+    void OnExitSizeMove() {
+        if (host.arrange) host.arrange();
+    }
     void OnDestroy();
     std::optional<LRESULT> OnNotify(const NMHDR& header);
     LRESULT OnListNotify(const NMHDR& header);

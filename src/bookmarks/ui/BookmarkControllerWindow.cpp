@@ -76,8 +76,8 @@ void BookmarkController::ShowBookmarkWindow(BookmarkListShow show, BookmarkListF
         if (toggle) userHidden = false;
     }
     RefreshBookmarkList();
+    LayoutMainWindow(); // placed first, so that it never shows where it was made
     ShowWindow(window, shown ? SW_SHOWNOACTIVATE : SW_HIDE);
-    LayoutMainWindow();
     TellShown(shown);
     if (focus == BookmarkListFocus::Move) {
         if (shown)
@@ -150,6 +150,10 @@ void BookmarkController::DestroyBookmarkWindow() {
 // The user moved the list: it keeps its place relative to the main window from now on.
 void BookmarkController::OnExitSizeMove() {
     if (host.mainWindow == nullptr) return;
+    if (host.layoutMainWindow) { // the list has its place among the side windows; a new width is kept
+        host.layoutMainWindow();
+        return;
+    }
     RECT own{};
     RECT main{};
     GetWindowRect(window, &own);

@@ -6,7 +6,10 @@
 #include "search/FoldedSearch.h"
 #include "search/ReplaceEngine.h"
 #include "search/SearchHistory.h"
+#include "search/ui/MatchVisibility.h"
 #include "search/ui/SearchDialog.h"
+#include "ui/SideWindowPlacement.h"
+#include "ui/WindowBase.h"
 
 #include <algorithm>
 
@@ -33,6 +36,19 @@ void Pump(const SearchHost& host) {
 }
 
 constexpr ULONGLONG kPumpIntervalMs = 50;
+
+// The dialog steps aside when it covers the match the view has just selected and scrolled into view.
+void MoveDialogOffMatch(const HexView& view, HWND dialog, std::uint64_t first, std::uint64_t last) {
+    if (dialog == nullptr || view.Window() == nullptr || !IsWindowVisible(dialog)) return;
+    RECT match = RangeClientRect(view.Model(), first, last);
+    if (IsRectEmpty(&match)) return;
+    MapWindowPoints(view.Window(), nullptr, reinterpret_cast<POINT*>(&match), 2);
+    RECT current{};
+    if (!GetWindowRect(dialog, &current)) return;
+    const RECT placed = DialogRectClearOf(current, match, MonitorWorkArea(dialog), ScaleForDpi(8, WindowDpi(dialog)));
+    if (!EqualRect(&placed, &current))
+        SetWindowPos(dialog, nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // The status text and the message pump of a running search, at most every 50 ms: the engine asks
 // after every block, and a block takes far less than that.
@@ -224,6 +240,7 @@ SearchOutcome RunSearch(SearchHost& host, const SearchDialogResult& result, Sear
     if (outcome.status == SearchStatus::Cancelled) return outcome;
     if (outcome.status == SearchStatus::Found) {
         host.view->SelectRange(outcome.position, outcome.position + hitLength - 1);
+        MoveDialogOffMatch(*host.view, dialog, outcome.position, outcome.position + hitLength - 1);
         if (wrapped)
             SetSearchDialogNote(dialog,
                                 LookupText(direction == SearchDirection::Next ? "dialog.search.wrapped_to_start"

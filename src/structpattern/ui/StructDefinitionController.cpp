@@ -55,6 +55,7 @@ bool StructDefinitionController::EnsureWindow() {
     if (shutDown) return false;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
     const Theme theme = host.theme ? host.theme() : view.CurrentTheme();
+    view.SetResizedCallback([this] { PositionStructView(); });
     return view.Create(host.mainWindow, host.instance, LoadStructViewLabels(), theme);
 }
 
@@ -73,6 +74,7 @@ void StructDefinitionController::SetStructViewVisible(bool on) {
         }
     } else {
         view.Destroy();
+        if (host.arrange) host.arrange(); // the windows left take the room
     }
     if (host.refreshMenuChecks) host.refreshMenuChecks();
 }
@@ -284,6 +286,10 @@ void StructDefinitionController::ShowStructMemoryError() {
 
 void StructDefinitionController::PositionStructView() {
     if (!host.mainWindow || !view.Window()) return;
+    if (host.arrange) {
+        host.arrange();
+        return;
+    }
     RECT mainRect{};
     if (!GetWindowRect(host.mainWindow, &mainRect)) return;
     PlacePanel(host.mainWindow, view.Window(),

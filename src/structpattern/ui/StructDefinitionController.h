@@ -42,6 +42,8 @@ struct StructDefinitionHost {
     std::function<void(bool visible)> visibilityChanged;
     std::function<void(const StructValueOptions&)> optionsChanged;
     std::function<void()> refreshMenuChecks;
+    // Lays out the main window and its side windows together; without it the view places itself.
+    std::function<void()> arrange;
     // Replaces the system open dialog (returns false when cancelled).
     std::function<bool(HWND owner, std::wstring& path)> chooseFile;
 };

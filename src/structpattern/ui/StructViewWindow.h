@@ -91,6 +91,8 @@ public:
     // The remembered outer width in pixels of the current DPI.
     int WindowWidth() const;
     const StructMetrics& Metrics() const { return metrics; }
+    // Called when the user has finished sizing the window.
+    void SetResizedCallback(std::function<void()> callback) { resized = std::move(callback); }
     bool InfoVisible() const { return infoVisible; }
     Theme CurrentTheme() const { return theme; }
 
@@ -110,6 +112,9 @@ private:
     void OnCaptureChanged() { dragging = false; }
     void OnCopy() { CopyToClipboard(); }
     void OnClose();
+    void OnExitSizeMove() {
+        if (resized) resized();
+    }
 
     bool IsBusy() const { return busyQuery && busyQuery(); }
     void PostToOwner(UINT msg, WPARAM wParam = 0) const;
@@ -171,6 +176,7 @@ private:
     int dragStartX = 0;
     StructColumnWidths dragStartWidths = kStructColumnDefaults;
     RememberedWidth windowWidth{700, 96};
+    std::function<void()> resized;
     bool infoVisible = false;
     bool inLayout = false;
     StructValueOptions options;

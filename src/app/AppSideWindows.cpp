@@ -1,0 +1,128 @@
+// The main window and its side windows laid out together whenever one of them opens, closes or changes size,
+// the DPI changes or the work area does.
+#include "app/AppWindow.h"
+
+#include "analysis/DataInspectorLayout.h"
+#include "base/DpiScaling.h"
+#include "structpattern/ui/StructViewLayout.h"
+#include "ui/SideWindowPlacement.h"
+
+namespace ztr {
+namespace {
+
+// Preferred and smallest outer sizes at 96 DPI of the side windows that do not keep their own.
+constexpr SIZE kBookmarksPreferred{520, 200};
+constexpr SIZE kBookmarksMinimum{300, 100};
+constexpr SIZE kHistoryPreferred{400, 320};
+constexpr SIZE kHistoryMinimum{240, 100};
+constexpr int kStructViewPreferredHeight = 640;
+
+SIZE Scaled(SIZE at96, UINT dpi) { return SIZE{ScaleForDpi(at96.cx, dpi), ScaleForDpi(at96.cy, dpi)}; }
+
+int OuterWidth(HWND window) {
+    RECT r{};
+    return window != nullptr && GetWindowRect(window, &r) ? r.right - r.left : 0;
+}
+
+// The frame and caption a window adds to its client area.
+SIZE NonClient(HWND window) {
+    RECT outer{}, client{};
+    if (window == nullptr || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return SIZE{};
+    return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+} // namespace
+
+void AppWindow::OnMinMaxInfo(MINMAXINFO& info) const {
+    info.ptMinTrackSize.x = ScaleForDpi(kMainWindowMinWidth, dpi);
+    info.ptMinTrackSize.y = ScaleForDpi(kMainWindowMinHeight, dpi);
+}
+
+void AppWindow::OnExitSizeMove() {
+    mainInSizeMove = false;
+    ArrangeSideWindows();
+}
+
+void AppWindow::ArrangeSideWindows() {
+    HWND main = mainWindow.Get();
+    if (main == nullptr || arrangingSideWindows) return;
+    // Moving the main window below brings its layout, and with it this call, back.
+    arrangingSideWindows = true;
+    const UINT scale = WindowDpi();
+
+    std::array<HWND, kSideWindowCount> handles{};
+    // The width a window has now is the user's wish unless the layout gave it that width itself.
+    std::array<int, kSideWindowCount> current{};
+    if (structDefinitions && structDefinitions->Visible()) {
+        handles[SideIndex(SideWindow::StructView)] = structDefinitions->View().Window();
+        current[SideIndex(SideWindow::StructView)] = structDefinitions->View().WindowWidth();
+    }
+    if (inspectorPanel && inspectorPanel->Visible()) {
+        handles[SideIndex(SideWindow::Inspector)] = inspectorPanel->Window().Window();
+        current[SideIndex(SideWindow::Inspector)] = inspectorPanel->Window().WindowWidth();
+    }
+    if (bookmarks.Shown()) {
+        handles[SideIndex(SideWindow::Bookmarks)] = bookmarks.Window();
+        current[SideIndex(SideWindow::Bookmarks)] = OuterWidth(bookmarks.Window());
+    }
+    if (editHistory.Shown()) {
+        handles[SideIndex(SideWindow::History)] = editHistory.Window();
+        current[SideIndex(SideWindow::History)] = OuterWidth(editHistory.Window());
+    }
+
+    if (IsIconic(main)) {
+        for (HWND handle : handles)
+            if (handle != nullptr) ShowWindow(handle, SW_HIDE);
+        arrangingSideWindows = false;
+        return;
+    }
+
+    const SIZE defaultPreferred[kSideWindowCount] = {
+        {700, kStructViewPreferredHeight}, {520, 0}, kBookmarksPreferred, kHistoryPreferred};
+    const SIZE minimum[kSideWindowCount] = {{kStructMinTrackWidth, kStructMinTrackHeight},
+                                            {kInspectorMinTrackWidth, kInspectorMinTrackHeight},
+                                            kBookmarksMinimum,
+                                            kHistoryMinimum};
+    DesktopLayoutRequest request;
+    request.workArea = MonitorWorkArea(main);
+    request.dpi = scale;
+    GetWindowRect(main, &request.main);
+    request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
+    request.mainFixed = IsZoomed(main) || mainInSizeMove;
+    for (std::size_t i = 0; i < kSideWindowCount; ++i) {
+        if (handles[i] == nullptr) continue;
+        SideWidth& width = sideWidths[i];
+        if (width.lastSet < 0) // first shown: its own width, or the default for the lists
+            width.wanted.Set(current[i] > 0 && i <= SideIndex(SideWindow::Inspector) ? current[i]
+                                                                                      : ScaleForDpi(defaultPreferred[i].cx, scale),
+                             scale);
+        else if (current[i] != MulDiv(width.lastSet, static_cast<int>(scale), static_cast<int>(width.lastSetDpi)))
+            width.wanted.Set(current[i], scale);
+        SideWindowWish& wish = request.sides[i];
+        wish.open = true;
+        wish.preferred = SIZE{width.wanted.At(scale), ScaleForDpi(defaultPreferred[i].cy, scale)};
+        wish.minimum = Scaled(minimum[i], scale);
+    }
+    // The inspector is as tall as its twelve rows under the header.
+    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)]) {
+        const float rows = kInspectorHeaderHeight + kInspectorRowHeight * 12.0f + 2.0f;
+        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy =
+            ScaleForDpi(static_cast<int>(rows), scale) + NonClient(inspector).cy;
+    }
+
+    const DesktopLayout layout = LayOutDesktop(request);
+    if (!request.mainFixed && !EqualRect(&layout.main, &request.main)) {
+        const RECT& m = layout.main;
+        SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+    }
+    for (std::size_t i = 0; i < kSideWindowCount; ++i) {
+        if (handles[i] == nullptr) continue;
+        PlacePanel(main, handles[i], layout.sides[i]);
+        sideWidths[i].lastSet = layout.sides[i].right - layout.sides[i].left;
+        sideWidths[i].lastSetDpi = scale;
+    }
+    arrangingSideWindows = false;
+}
+
+} // namespace ztr

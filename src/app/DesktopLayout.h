@@ -1,0 +1,55 @@
+// Where the main window and its open side windows go, all together, kept free of window calls so that any work
+// area, DPI and set of open windows can be checked directly.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace ztr {
+
+// The struct view stands left of the main window; the others share a column on its right, top to bottom in
+// this order.
+enum class SideWindow : std::uint8_t { StructView, Inspector, Bookmarks, History };
+inline constexpr std::size_t kSideWindowCount = 4;
+
+// The main window's smallest outer size at 96 DPI: the offsets and a few bytes above the status bar. Small, so
+// that every side window fits beside it on a 1920-pixel screen at 144 DPI.
+inline constexpr int kMainWindowMinWidth = 320;
+inline constexpr int kMainWindowMinHeight = 240;
+
+struct SideWindowWish {
+    bool open = false;
+    SIZE preferred{}; // outer size in pixels; the height counts only where windows share a column
+    SIZE minimum{};   // the smallest the window can be made
+};
+
+struct DesktopLayoutRequest {
+    RECT workArea{}; // of the main window's monitor
+    UINT dpi = 96;
+    RECT main{};
+    SIZE mainMinimum{}; // zero: the 96-DPI minimum above, at dpi
+    // Maximised, or being moved or sized by the user: the main window stays as it is, the side windows follow.
+    bool mainFixed = false;
+    std::array<SideWindowWish, kSideWindowCount> sides{};
+};
+
+struct DesktopLayout {
+    RECT main{};
+    std::array<RECT, kSideWindowCount> sides{}; // empty for a closed window
+    // The work area is too small for the main window's minimum beside the side windows' minimums (or the main
+    // window is fixed where they do not fit): side windows then cover the main window at the work area's edges.
+    bool overlapping = false;
+};
+
+inline std::size_t SideIndex(SideWindow window) { return static_cast<std::size_t>(window); }
+
+// The side windows beside the main window, never covering it or each other while there is room: a main window
+// that leaves them too little room is made narrower (its edges move inwards, its top and bottom stay), down to
+// its minimum; then the side columns narrow towards their windows' minimums; only then do they overlap it.
+// A main window that has room keeps its rectangle.
+DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request);
+
+} // namespace ztr
