@@ -7,6 +7,8 @@
 #include "structpattern/ui/StructViewLayout.h"
 #include "ui/SideWindowPlacement.h"
 
+#include <algorithm>
+
 namespace ztr {
 namespace {
 
@@ -29,6 +31,14 @@ SIZE NonClient(HWND window) {
     RECT outer{}, client{};
     if (window == nullptr || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return SIZE{};
     return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+// The main window's width that shows the hex view's offsets, bytes and text without scrolling sideways.
+LONG WidthForWholeRows(HWND main, const HexView& view, UINT dpi) {
+    RECT outer{}, client{};
+    if (!GetWindowRect(main, &outer) || !GetClientRect(main, &client)) return 0;
+    const LONG frame = (outer.right - outer.left) - client.right;
+    return view.Model().ContentWidth() + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + frame;
 }
 
 } // namespace
@@ -88,6 +98,10 @@ void AppWindow::ArrangeSideWindows() {
     request.dpi = scale;
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
+    // Narrower than a whole row of bytes and its text, the view would scroll sideways on every row: the side
+    // windows narrow and then overlap first.
+    request.mainMinimum.cx = std::min(std::max(request.mainMinimum.cx, WidthForWholeRows(main, hexView, scale)),
+                                      static_cast<LONG>(request.workArea.right - request.workArea.left));
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         if (handles[i] == nullptr) continue;
