@@ -17,10 +17,29 @@ bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE in
     return true;
 }
 
-SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
     RECT rect{0, 0, clientWidth, clientHeight};
-    if (AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE) return SIZE{clientWidth, clientHeight};
+    if (AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi) == FALSE &&
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE)
+        return SIZE{clientWidth, clientHeight};
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void FitDialogToClient(HWND dialog, SIZE client, UINT dpi, bool centre) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
+    const SIZE size = DialogWindowSize(client.cx, client.cy, style, exStyle, dpi);
+    RECT now{};
+    GetWindowRect(dialog, &now);
+    POINT origin{now.left, now.top};
+    if (centre) {
+        RECT ownerRect{};
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        if (owner == nullptr || GetWindowRect(owner, &ownerRect) == FALSE)
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
+        origin = CentreOnOwner(ownerRect, size);
+    }
+    SetWindowPos(dialog, nullptr, origin.x, origin.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
