@@ -114,9 +114,11 @@ SIZE ChecksumDialogState::Layout() {
     int labelWidth = 0;
     for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a)
         labelWidth = std::max<int>(labelWidth, DialogTextSize(font, AlgorithmLabel(a), false).cx);
-    std::wstring line64;
-    while (line64.size() < kDigitsPerLine) line64 += L"0123456789abcdef";
-    const int digits = DialogTextSize(font, line64, false).cx;
+    // Digits of a proportional face differ in width: room for the widest in every place.
+    int widestDigit = 0;
+    for (wchar_t digit : std::wstring(L"0123456789abcdef"))
+        widestDigit = std::max<int>(widestDigit, DialogTextSize(font, std::wstring(1, digit), false).cx);
+    const int digits = widestDigit * static_cast<int>(kDigitsPerLine);
     const int valueWidth = digits + u.X(8);
     const int copyWidth = DialogButtonWidth(u, font, LookupText("dialog.checksum.copy"));
     const int closeWidth = std::max(DialogButtonWidth(u, font, LookupText("dialog.common.cancel")),
@@ -130,7 +132,7 @@ SIZE ChecksumDialogState::Layout() {
     for (const char* key : {"dialog.checksum.done", "dialog.checksum.cancelled", "dialog.checksum.read_failed",
                             "dialog.checksum.hash_failed"})
         width = std::max<int>(width, DialogTextSize(font, LookupText(key), false).cx);
-    width = std::max(width, DialogTextSize(font, LookupText("dialog.checksum.computing") + L" 100%", false).cx);
+    width = std::max<int>(width, DialogTextSize(font, LookupText("dialog.checksum.computing") + L" 100%", false).cx);
 
     const int line = u.Y(kDialogLabelHeight);
     int y = top;

@@ -94,7 +94,8 @@ bool ChoiceState::OnCreate() {
 }
 
 // Enter presses the button that has the focus, else the default one.
-std::optional<LRESULT> ChoiceState::OnMessage(UINT message, WPARAM, LPARAM) {
+std::optional<LRESULT> ChoiceState::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto handled = DialogNavigation(window, message, wParam, lParam)) return handled;
     if (message != DM_GETDEFID) return std::nullopt;
     return MAKELRESULT(EnterButtonId(window, *this), DC_HASDEFID);
 }

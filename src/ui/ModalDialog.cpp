@@ -49,6 +49,17 @@ POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
                  ownerRect.top + std::max<LONG>((ownerHeight - windowSize.cy) / 2, 0)};
 }
 
+std::optional<LRESULT> DialogNavigation(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_NEXTDLGCTL) return std::nullopt;
+    HWND target = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                      : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0 ? TRUE : FALSE);
+    if (target != nullptr) {
+        SetFocus(target);
+        if ((SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageW(target, EM_SETSEL, 0, -1);
+    }
+    return 0;
+}
+
 LRESULT DialogControlColour(WPARAM deviceContext) {
     return ControlOnWindowBackground(reinterpret_cast<HDC>(deviceContext));
 }

@@ -51,6 +51,10 @@ State* DialogState(HWND window) {
     return WindowOwner<State>(window, 0, 0);
 }
 
+// WM_NEXTDLGCTL as the dialog manager's own dialogs answer it: the access key of a label moves the focus on
+// to the control after it through this message.
+std::optional<LRESULT> DialogNavigation(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
 LRESULT DialogControlColour(WPARAM deviceContext);
 
@@ -119,6 +123,7 @@ protected:
     friend class WindowBase<T>;
 
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (const auto handled = DialogNavigation(this->window, message, wParam, lParam)) return handled;
         if constexpr (Handle != nullptr) return Handle(this->window, static_cast<T*>(this), message, wParam, lParam);
         return std::nullopt;
     }
