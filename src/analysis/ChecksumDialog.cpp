@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace ztr {
 namespace {
@@ -88,7 +89,8 @@ void CreateControls(HWND window, ChecksumDialogState& state) {
                                      0, 0, kChecksumStatusId);
     const std::wstring copy = LookupText("dialog.checksum.copy");
     for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-        CreateDialogChild(window, 0, L"STATIC", AlgorithmLabel(a), SS_NOPREFIX, 0, 0, 0, 0,
+        // Each name just before its digest box: its access key leads there.
+        CreateDialogChild(window, 0, L"STATIC", AlgorithmLabel(a), 0, 0, 0, 0, 0,
                           kLabelId + static_cast<int>(a));
         const DWORD lines = a == kSha512 ? ES_MULTILINE : ES_AUTOHSCROLL;
         state.values[a] = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_READONLY | lines, 0,
@@ -113,7 +115,7 @@ SIZE ChecksumDialogState::Layout() {
     const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
     int labelWidth = 0;
     for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a)
-        labelWidth = std::max<int>(labelWidth, DialogTextSize(font, AlgorithmLabel(a), false).cx);
+        labelWidth = std::max<int>(labelWidth, DialogTextSize(font, AlgorithmLabel(a)).cx);
     // Digits of a proportional face differ in width: room for the widest in every place.
     int widestDigit = 0;
     for (wchar_t digit : std::wstring(L"0123456789abcdef"))
@@ -229,7 +231,9 @@ void CopyResult(ChecksumDialogState& state, int index) {
     std::wstring text;
     if (index < 0) {
         for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-            text += AlgorithmLabel(a);
+            std::wstring name = AlgorithmLabel(a);
+            std::erase(name, L'&'); // the access key is the window's, not the text's
+            text += name;
             text += L": " + DigestText(state.result.digests[a]) + L"\r\n";
         }
     } else {
