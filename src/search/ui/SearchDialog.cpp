@@ -264,7 +264,8 @@ void Request(SearchDialogState& state, PendingRun run) {
 void EnableSearchControls(const SearchDialogState& state, bool enable) {
     for (HWND control :
          {state.typeBox, state.queryBox, state.previousButton, state.nextButton, state.matchCaseBox,
-          state.wrapAroundBox, state.replaceTypeBox, state.replaceBox, state.replaceButton, state.replaceAllButton})
+          state.wrapAroundBox, state.replaceTypeBox, state.replaceBox, state.replaceButton, state.replaceAllButton,
+          state.allowEditingBox, state.insertModeBox})
         if (control != nullptr && IsWindow(control)) EnableWindow(control, enable ? TRUE : FALSE);
     if (enable && state.matchCaseBox != nullptr && IsWindow(state.matchCaseBox)) EnableMatchCase(state);
 }
