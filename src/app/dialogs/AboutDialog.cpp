@@ -52,16 +52,28 @@ struct AboutState : DialogWindow<AboutState> {
     void OnClose();
     LRESULT OnControlColour(HDC dc, HWND control) const;
     bool OnSetCursor(HWND over, UINT hitTest) const;
+    void OnDpiChanged(UINT newDpi);
     SIZE Layout();
 };
 
-void CreateControls(HWND window, AboutState& state) {
+// The program's icon at 64 pixels for the dialog's DPI; no control when it cannot be loaded.
+void ShowIcon(HWND window, const AboutState& state) {
     HINSTANCE instance = state.instance != nullptr ? state.instance : GetModuleHandleW(nullptr);
-    const int iconSize = state.Units().Pixels(64);
-    if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP), IMAGE_ICON, iconSize, iconSize, LR_SHARED)) {
-        HWND iconControl = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, 0, 0, 0, 0, kIconId);
-        SendMessageW(iconControl, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-    }
+    const int size = state.Units().Pixels(64);
+    HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(IDI_ZANTOR_APP), IMAGE_ICON, size, size, LR_SHARED);
+    if (icon == nullptr) return;
+    HWND control = GetDlgItem(window, kIconId);
+    if (control == nullptr) control = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, 0, 0, 0, 0, kIconId);
+    SendMessageW(control, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+}
+
+void AboutState::OnDpiChanged(UINT newDpi) {
+    DialogWindow<AboutState>::OnDpiChanged(newDpi);
+    ShowIcon(window, *this);
+}
+
+void CreateControls(HWND window, AboutState& state) {
+    ShowIcon(window, state);
     CreateDialogChild(window, 0, L"STATIC", L"Binary Editor Zantor", SS_NOPREFIX, 0, 0, 0, 0, kProductId);
     CreateDialogChild(window, 0, L"STATIC", LookupText("about.version_label") + L" " + kAppVersion, SS_NOPREFIX, 0, 0,
                       0, 0, kVersionId);
