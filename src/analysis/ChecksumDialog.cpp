@@ -3,26 +3,27 @@
 #include "i18n/NumberFormat.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
-#include "ui/DialogFont.h"
 #include "ui/ModalDialog.h"
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace ztr {
 namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kClientWidth = 640;
-constexpr int kRowTop = 64;
-constexpr int kRowHeight = 30;
-constexpr int kButtonTop = kRowTop + 5 * kRowHeight + 10;
-constexpr int kClientHeight = kButtonTop + 26 + 12;
 constexpr UINT kStartMessage = WM_USER + 1;
+constexpr int kRangeId = 3201;
+constexpr int kLabelId = 3203; // + algorithm index
+constexpr std::size_t kSha512 = 4;
+// A digest line holds 64 hexadecimal digits (SHA-256); the longer SHA-512 takes two lines.
+constexpr std::size_t kDigitsPerLine = 64;
 
 struct ChecksumDialogState : DialogWindow<ChecksumDialogState> {
     bool OnCreate();
+    SIZE Layout();
     void OnCommand(UINT id, UINT code, HWND control);
     void OnClose();
 
@@ -66,34 +67,96 @@ void EnableResults(ChecksumDialogState& state, bool enable) {
     EnableWindow(state.copyAll, enable ? TRUE : FALSE);
 }
 
-void CreateControls(HWND window, ChecksumDialogState& state) {
-    CreateDialogChild(window, 0, L"STATIC", RangeText(*state.request), SS_NOPREFIX, 12, 12, kClientWidth - 24, 20,
-                      3201);
-    state.status = CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.checksum.computing"), SS_NOPREFIX, 12, 36,
-                                     kClientWidth - 24, 20, kChecksumStatusId);
-    const std::wstring copy = LookupText("dialog.checksum.copy");
-    const int copyWidth = std::max(76, DialogTextWidth(window, copy) + 24);
-    for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-        const int y = kRowTop + static_cast<int>(a) * kRowHeight;
-        CreateDialogChild(window, 0, L"STATIC", AlgorithmLabel(a), SS_NOPREFIX, 12, y + 3, 80, 20,
-                          3203 + static_cast<int>(a));
-        state.values[a] =
-            CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_READONLY | ES_AUTOHSCROLL, 96, y,
-                              kClientWidth - 96 - 12 - 8 - copyWidth, 24, kChecksumValueId + static_cast<int>(a));
-        state.copyButtons[a] = CreateDialogChild(window, 0, L"BUTTON", copy, WS_TABSTOP, kClientWidth - 12 - copyWidth,
-                                                 y, copyWidth, 24, kChecksumCopyId + static_cast<int>(a));
+std::wstring WindowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The digest as its box shows it: in lines of 64 digits.
+std::wstring ShownDigest(const std::wstring& digest) {
+    std::wstring shown;
+    for (std::size_t i = 0; i < digest.size(); i += kDigitsPerLine) {
+        if (!shown.empty()) shown += L"\r\n";
+        shown += digest.substr(i, kDigitsPerLine);
     }
-    const std::wstring copyAllText = LookupText("dialog.checksum.copy_all");
-    const int copyAllWidth = std::max(96, DialogTextWidth(window, copyAllText) + 24);
-    state.copyAll = CreateDialogChild(window, 0, L"BUTTON", copyAllText, WS_TABSTOP, 12, kButtonTop, copyAllWidth, 26,
-                                      kChecksumCopyAllId);
-    const std::wstring cancel = LookupText("dialog.common.cancel"), close = LookupText("dialog.common.close");
-    const int closeWidth = std::max({88, DialogTextWidth(window, cancel) + 24, DialogTextWidth(window, close) + 24});
-    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", cancel, WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                          kClientWidth - 12 - closeWidth, kButtonTop, closeWidth, 26, IDCANCEL);
-    ApplyDialogFont(window);
+    return shown;
+}
+
+void CreateControls(HWND window, ChecksumDialogState& state) {
+    CreateDialogChild(window, 0, L"STATIC", RangeText(*state.request), SS_NOPREFIX, 0, 0, 0, 0, kRangeId);
+    state.status = CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.checksum.computing"), SS_NOPREFIX, 0, 0,
+                                     0, 0, kChecksumStatusId);
+    const std::wstring copy = LookupText("dialog.checksum.copy");
+    for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
+        // Each name just before its digest box: its access key leads there.
+        CreateDialogChild(window, 0, L"STATIC", AlgorithmLabel(a), 0, 0, 0, 0, 0,
+                          kLabelId + static_cast<int>(a));
+        const DWORD lines = a == kSha512 ? ES_MULTILINE : ES_AUTOHSCROLL;
+        state.values[a] = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", L"", WS_TABSTOP | ES_READONLY | lines, 0,
+                                            0, 0, 0, kChecksumValueId + static_cast<int>(a));
+        state.copyButtons[a] =
+            CreateDialogChild(window, 0, L"BUTTON", copy, WS_TABSTOP, 0, 0, 0, 0, kChecksumCopyId + static_cast<int>(a));
+    }
+    state.copyAll = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.checksum.copy_all"), WS_TABSTOP, 0, 0, 0,
+                                      0, kChecksumCopyAllId);
+    state.closeButton = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"),
+                                          WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, IDCANCEL);
+    state.Arrange();
     EnableResults(state, false);
     SetFocus(state.closeButton);
+}
+
+// The range and the progress above a table of algorithm, digest and Copy, each digest box as wide as 64
+// digits need in the dialog's font; Copy All and Close below.
+SIZE ChecksumDialogState::Layout() {
+    const DialogUnits& u = Units();
+    const HFONT font = Font();
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    int labelWidth = 0;
+    for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a)
+        labelWidth = std::max<int>(labelWidth, DialogTextSize(font, AlgorithmLabel(a)).cx);
+    // Digits of a proportional face differ in width: room for the widest in every place.
+    int widestDigit = 0;
+    for (wchar_t digit : std::wstring(L"0123456789abcdef"))
+        widestDigit = std::max<int>(widestDigit, DialogTextSize(font, std::wstring(1, digit), false).cx);
+    const int digits = widestDigit * static_cast<int>(kDigitsPerLine);
+    const int valueWidth = digits + u.X(8);
+    const int copyWidth = DialogButtonWidth(u, font, LookupText("dialog.checksum.copy"));
+    const int closeWidth = std::max(DialogButtonWidth(u, font, LookupText("dialog.common.cancel")),
+                                    DialogButtonWidth(u, font, LookupText("dialog.common.close")));
+    const int copyAllWidth = DialogButtonWidth(u, font, WindowText(copyAll));
+    int width = labelWidth + gap + valueWidth + gap + copyWidth;
+    width = std::max(width, copyAllWidth + gap + closeWidth);
+    for (int id : {kRangeId, kChecksumStatusId})
+        width = std::max<int>(width, DialogTextSize(font, WindowText(GetDlgItem(window, id)), false).cx);
+    // The progress and the outcome replace "Computing...": room for the longest of them.
+    for (const char* key : {"dialog.checksum.done", "dialog.checksum.cancelled", "dialog.checksum.read_failed",
+                            "dialog.checksum.hash_failed"})
+        width = std::max<int>(width, DialogTextSize(font, LookupText(key), false).cx);
+    width = std::max<int>(width, DialogTextSize(font, LookupText("dialog.checksum.computing") + L" 100%", false).cx);
+
+    const int line = u.Y(kDialogLabelHeight);
+    int y = top;
+    MoveWindow(GetDlgItem(window, kRangeId), margin, y, width, line, TRUE);
+    y += line + u.Y(3);
+    MoveWindow(status, margin, y, width, line, TRUE);
+    y += line + u.Y(kDialogMargin);
+    const int field = u.Y(kDialogEditHeight);
+    const int valueLeft = margin + labelWidth + gap, copyLeft = margin + width - copyWidth;
+    for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
+        const int height = a == kSha512 ? field + u.height : field;
+        MoveWindow(GetDlgItem(window, kLabelId + static_cast<int>(a)), margin, y + (field - line) / 2, labelWidth, line,
+                   TRUE);
+        MoveWindow(values[a], valueLeft, y, copyLeft - gap - valueLeft, height, TRUE);
+        MoveWindow(copyButtons[a], copyLeft, y, copyWidth, field, TRUE);
+        y += height + u.Y(kDialogGap);
+    }
+    y += u.Y(kDialogGap);
+    const int buttonHeight = u.Y(kDialogButtonHeight);
+    MoveWindow(copyAll, margin, y, copyAllWidth, buttonHeight, TRUE);
+    MoveWindow(closeButton, margin + width - closeWidth, y, closeWidth, buttonHeight, TRUE);
+    return SIZE{width + 2 * margin, y + buttonHeight + top};
 }
 
 // Dispatches what is queued, through the dialog manager so that Escape and Enter reach the Cancel button.
@@ -158,7 +221,7 @@ void Compute(ChecksumDialogState& state) {
     SetWindowTextW(state.closeButton, LookupText("dialog.common.close").c_str());
     if (state.result.status != ChecksumStatus::Done) return;
     for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a)
-        SetWindowTextW(state.values[a], DigestText(state.result.digests[a]).c_str());
+        SetWindowTextW(state.values[a], ShownDigest(DigestText(state.result.digests[a])).c_str());
     EnableResults(state, true);
     SetFocus(state.copyButtons[3]); // SHA-256, the one most often compared
 }
@@ -168,7 +231,9 @@ void CopyResult(ChecksumDialogState& state, int index) {
     std::wstring text;
     if (index < 0) {
         for (std::size_t a = 0; a < kChecksumAlgorithmCount; ++a) {
-            text += AlgorithmLabel(a);
+            std::wstring name = AlgorithmLabel(a);
+            std::erase(name, L'&'); // the access key is the window's, not the text's
+            text += name;
             text += L": " + DigestText(state.result.digests[a]) + L"\r\n";
         }
     } else {
@@ -188,6 +253,7 @@ void RequestClose(HWND window, ChecksumDialogState* state) {
 }
 
 bool ChecksumDialogState::OnCreate() {
+    PrepareFont();
     dialog = window;
     CreateControls(window, *this);
     PostMessageW(window, kStartMessage, 0, 0);
@@ -215,7 +281,7 @@ ChecksumStatus ShowChecksumDialog(const ChecksumDialogRequest& request) {
     ChecksumDialogState state;
     state.request = &request;
     state.RunModal({kChecksumDialogClassName, kStyle, kExStyle}, request.owner, request.instance,
-                   LookupText("dialog.checksum.title"), SIZE{kClientWidth, kClientHeight}, [&state] {
+                   LookupText("dialog.checksum.title"), SIZE{1, 1}, [&state] {
                        if (state.started || state.done) return;
                        state.started = true;
                        Compute(state);

@@ -113,6 +113,7 @@ SearchHost AppWindow::MakeSearchHost() {
     host.statusBar = statusBar;
     host.pumpMessages = [this] { PumpPendingMessages(); };
     host.editable = &document;
+    host.toggleReadOnly = [this] { ToggleReadOnly(); };
     host.formatCount = [this](std::uint64_t count) { return FormatNumber(FormatLocale(), std::to_wstring(count), 0); };
     return host;
 }

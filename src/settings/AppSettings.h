@@ -47,6 +47,9 @@ struct AppSettings {
     std::vector<SearchHistoryEntry> searchHistory; // most recent first
     bool searchMatchCase = true;                   // text search compares case
     bool searchWrapAround = false;                 // a search that reaches an end goes on from the other
+    // What the replace dialog was left with (kind and text of the query and of the replacement).
+    SearchHistoryEntry replaceFind{L"hex", L""};
+    SearchHistoryEntry replaceWith{L"hex", L""};
 
     bool operator==(const AppSettings&) const = default;
 };

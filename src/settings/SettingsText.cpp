@@ -191,7 +191,13 @@ std::string FormatSettingsText(const AppSettings& settings) {
     text += "  \"searchHistory\": [" + JoinHistory(settings.searchHistory) + "],\r\n";
     text += "  \"search\": {\r\n";
     text += std::string("    \"matchCase\": ") + BoolText(settings.searchMatchCase) + ",\r\n";
-    text += std::string("    \"wrapAround\": ") + BoolText(settings.searchWrapAround) + "\r\n";
+    text += std::string("    \"wrapAround\": ") + BoolText(settings.searchWrapAround);
+    // Written once the replace dialog has been left with something in it.
+    if (!settings.replaceFind.query.empty() || !settings.replaceWith.query.empty()) {
+        text += ",\r\n    \"replaceFind\": " + JoinHistory({settings.replaceFind});
+        text += ",\r\n    \"replaceWith\": " + JoinHistory({settings.replaceWith});
+    }
+    text += "\r\n";
     text += "  }\r\n";
     text += "}\r\n";
     return text;
@@ -238,6 +244,14 @@ void ApplySettingsJson(const nlohmann::json& root, AppSettings& settings) {
     if (const Json* search = Object(root, "search")) {
         if (const auto matchCase = Bool(*search, "matchCase")) settings.searchMatchCase = *matchCase;
         if (const auto wrap = Bool(*search, "wrapAround")) settings.searchWrapAround = *wrap;
+        for (auto [key, field] : {std::pair{"replaceFind", &settings.replaceFind},
+                                  std::pair{"replaceWith", &settings.replaceWith}}) {
+            const Json* entry = Object(*search, key);
+            if (entry == nullptr) continue;
+            const std::optional<std::string> kind = String(*entry, "kind");
+            const std::optional<std::string> query = String(*entry, "query");
+            if (kind && query && (*kind == "hex" || *kind == "text")) *field = {Utf8ToWide(*kind), Utf8ToWide(*query)};
+        }
     }
 
     settings.encodingFavorites = ParseEncodingFavorites(Strings(root, "encodingFavorites"));

@@ -11,57 +11,48 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
-constexpr int kMargin = 12;
-constexpr int kIconSize = 32;
-constexpr int kMessageWidth = 420;
-constexpr int kButtonHeight = 26;
-constexpr int kButtonGap = 8;
-constexpr int kMinButtonWidth = 88;
+constexpr int kMessageWidth = 240; // dialog units, before the buttons ask for more
+constexpr int kIconId = kChoiceFirstButtonId - 1;
 
 struct ChoiceState : DialogWindow<ChoiceState> {
     bool OnCreate();
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool OnCommand(UINT id, UINT code, HWND control);
     void OnClose();
+    SIZE Layout();
 
     ChoiceDialogTexts texts;
-    std::vector<int> buttonWidths;
-    int clientWidth = 0;
-    int messageHeight = 0;
+    std::vector<HWND> buttons;
     std::size_t chosen = 0;
 };
 
-int TextWidth(HDC dc, const std::wstring& text) {
-    SIZE size{};
-    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-    return size.cx;
-}
-
-// Button widths, the client width that holds them and the message, and the message's wrapped height.
-void Measure(ChoiceState& state) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = dc != nullptr ? SelectObject(dc, GetDialogFont()) : nullptr;
-    int buttonsWidth = 0;
-    for (const std::wstring& label : state.texts.buttons) {
-        const int textWidth = dc != nullptr ? TextWidth(dc, label) : 8 * static_cast<int>(label.size());
-        const int width = std::max(kMinButtonWidth, textWidth + 24);
-        state.buttonWidths.push_back(width);
-        buttonsWidth += width + (state.buttonWidths.size() > 1 ? kButtonGap : 0);
+// The icon at the system's size for the DPI, the message wrapped beside it, the buttons right-aligned below.
+SIZE ChoiceState::Layout() {
+    const DialogUnits& u = Units();
+    const HFONT font = Font();
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    const int icon = GetSystemMetricsForDpi(SM_CXICON, u.dpi);
+    std::vector<int> widths;
+    int buttonsWidth = -gap;
+    for (const std::wstring& label : texts.buttons) {
+        widths.push_back(DialogButtonWidth(u, font, label));
+        buttonsWidth += widths.back() + gap;
     }
-    state.clientWidth = std::max(kMargin * 3 + kIconSize + kMessageWidth, buttonsWidth + 2 * kMargin);
-    const int messageWidth = state.clientWidth - (kMargin * 3 + kIconSize);
-    RECT r{0, 0, messageWidth, 0};
-    if (dc != nullptr) {
-        DrawTextW(dc, state.texts.message.c_str(), static_cast<int>(state.texts.message.size()), &r,
-                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+    const int textLeft = margin + icon + margin;
+    const int width = std::max(textLeft + u.X(kMessageWidth), buttonsWidth + margin) + margin;
+    const int messageWidth = width - textLeft - margin;
+    const int messageHeight =
+        std::max(u.Y(kDialogLabelHeight), DialogWrappedHeight(font, texts.message, messageWidth, false));
+    MoveWindow(GetDlgItem(window, kIconId), margin, top, icon, icon, TRUE);
+    MoveWindow(GetDlgItem(window, kChoiceMessageId), textLeft, top, messageWidth, messageHeight, TRUE);
+    const int buttonTop = top + std::max(icon, messageHeight) + u.Y(2 * kDialogMargin);
+    const int buttonHeight = u.Y(kDialogButtonHeight);
+    int x = width - margin - buttonsWidth;
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        MoveWindow(buttons[i], x, buttonTop, widths[i], buttonHeight, TRUE);
+        x += widths[i] + gap;
     }
-    state.messageHeight = std::max<int>(r.bottom - r.top, 20);
-}
-
-int ClientHeight(const ChoiceState& state) {
-    return kMargin + std::max(kIconSize, state.messageHeight) + 2 * kMargin + kButtonHeight + kMargin;
+    return SIZE{width, buttonTop + buttonHeight + top};
 }
 
 void Finish(HWND window, ChoiceState* state, std::size_t choice) {
@@ -84,35 +75,27 @@ int EnterButtonId(HWND window, const ChoiceState& state) {
 }
 
 bool ChoiceState::OnCreate() {
-    HWND icon = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, kMargin, kMargin, kIconSize, kIconSize,
-                                  kChoiceFirstButtonId - 1);
+    PrepareFont();
+    HWND icon = CreateDialogChild(window, 0, L"STATIC", L"", SS_ICON, 0, 0, 0, 0, kIconId);
     SendMessageW(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIconW(nullptr, IDI_WARNING)), 0);
-    const int textLeft = kMargin * 2 + kIconSize;
-    CreateDialogChild(window, 0, L"STATIC", texts.message, SS_NOPREFIX | SS_EDITCONTROL, textLeft, kMargin,
-                      clientWidth - textLeft - kMargin, messageHeight, kChoiceMessageId);
-    const int top = ClientHeight(*this) - kMargin - kButtonHeight;
-    int right = clientWidth - kMargin;
+    CreateDialogChild(window, 0, L"STATIC", texts.message, SS_NOPREFIX | SS_EDITCONTROL, 0, 0, 0, 0, kChoiceMessageId);
     HWND defaultButton = nullptr;
-    // Laid out from the right, created from the left so that Tab goes left to right.
-    std::vector<int> lefts(texts.buttons.size());
-    for (std::size_t i = texts.buttons.size(); i-- > 0;) {
-        lefts[i] = right - buttonWidths[i];
-        right = lefts[i] - kButtonGap;
-    }
+    // Created from the left so that Tab goes left to right.
     for (std::size_t i = 0; i < texts.buttons.size(); ++i) {
         const bool isDefault = i == texts.defaultButton;
-        HWND button = CreateDialogChild(window, 0, L"BUTTON", texts.buttons[i],
-                                        WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), lefts[i], top,
-                                        buttonWidths[i], kButtonHeight, kChoiceFirstButtonId + static_cast<int>(i));
-        if (isDefault) defaultButton = button;
+        buttons.push_back(CreateDialogChild(window, 0, L"BUTTON", texts.buttons[i],
+                                            WS_TABSTOP | (isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, 0, 0, 0,
+                                            kChoiceFirstButtonId + static_cast<int>(i)));
+        if (isDefault) defaultButton = buttons.back();
     }
-    ApplyDialogFont(window);
+    Arrange();
     if (defaultButton != nullptr) SetFocus(defaultButton);
     return true;
 }
 
 // Enter presses the button that has the focus, else the default one.
-std::optional<LRESULT> ChoiceState::OnMessage(UINT message, WPARAM, LPARAM) {
+std::optional<LRESULT> ChoiceState::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto handled = DialogNavigation(window, message, wParam, lParam)) return handled;
     if (message != DM_GETDEFID) return std::nullopt;
     return MAKELRESULT(EnterButtonId(window, *this), DC_HASDEFID);
 }
@@ -143,11 +126,9 @@ std::size_t RunChoiceDialog(HWND owner, HINSTANCE instance, const ChoiceDialogTe
     state.texts.defaultButton = std::min(state.texts.defaultButton, count - 1);
     state.chosen = state.texts.cancelButton;
     if (!ChoiceState::EnsureClass(kChoiceDialogClassName, instance)) return state.chosen;
-    Measure(state);
 
     MessageBeep(MB_ICONWARNING);
-    if (!state.RunModal({kChoiceDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
-                        SIZE{state.clientWidth, ClientHeight(state)}))
+    if (!state.RunModal({kChoiceDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title))
         return state.texts.cancelButton;
     return state.chosen;
 }

@@ -17,10 +17,29 @@ bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE in
     return true;
 }
 
-SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle) {
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
     RECT rect{0, 0, clientWidth, clientHeight};
-    if (AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE) return SIZE{clientWidth, clientHeight};
+    if (AdjustWindowRectExForDpi(&rect, style, FALSE, exStyle, dpi) == FALSE &&
+        AdjustWindowRectEx(&rect, style, FALSE, exStyle) == FALSE)
+        return SIZE{clientWidth, clientHeight};
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void FitDialogToClient(HWND dialog, SIZE client, UINT dpi, bool centre) {
+    const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(dialog, GWL_EXSTYLE));
+    const SIZE size = DialogWindowSize(client.cx, client.cy, style, exStyle, dpi);
+    RECT now{};
+    GetWindowRect(dialog, &now);
+    POINT origin{now.left, now.top};
+    if (centre) {
+        RECT ownerRect{};
+        HWND owner = GetWindow(dialog, GW_OWNER);
+        if (owner == nullptr || GetWindowRect(owner, &ownerRect) == FALSE)
+            SystemParametersInfoW(SPI_GETWORKAREA, 0, &ownerRect, 0);
+        origin = CentreOnOwner(ownerRect, size);
+    }
+    SetWindowPos(dialog, nullptr, origin.x, origin.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
@@ -28,6 +47,17 @@ POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize) {
     const LONG ownerHeight = ownerRect.bottom - ownerRect.top;
     return POINT{ownerRect.left + std::max<LONG>((ownerWidth - windowSize.cx) / 2, 0),
                  ownerRect.top + std::max<LONG>((ownerHeight - windowSize.cy) / 2, 0)};
+}
+
+std::optional<LRESULT> DialogNavigation(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_NEXTDLGCTL) return std::nullopt;
+    HWND target = LOWORD(lParam) != 0 ? reinterpret_cast<HWND>(wParam)
+                                      : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0 ? TRUE : FALSE);
+    if (target != nullptr) {
+        SetFocus(target);
+        if ((SendMessageW(target, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) != 0) SendMessageW(target, EM_SETSEL, 0, -1);
+    }
+    return 0;
 }
 
 LRESULT DialogControlColour(WPARAM deviceContext) {

@@ -1,7 +1,9 @@
 // What the program's own modal dialogs share: class registration, centring and the modal loop.
 #pragma once
 
+#include "base/GdiObjects.h"
 #include "base/WindowClass.h"
+#include "ui/DialogFont.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -16,8 +18,10 @@ namespace ztr {
 // registered class is accepted. False means the dialog cannot be shown.
 bool EnsureDialogClass(const wchar_t* className, WNDPROC procedure, HINSTANCE instance, bool& registered);
 
-// The outer size of a window whose client area is clientWidth x clientHeight.
-SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle);
+// The outer size of a window whose client area is clientWidth x clientHeight (at the given DPI).
+SIZE DialogWindowSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi = 96);
+// Gives a dialog the outer size for its client area: centred on its owner the first time, else where it is.
+void FitDialogToClient(HWND dialog, SIZE client, UINT dpi, bool centre);
 // Top-left corner that centres a window of the given size on the owner, never left of or above it.
 POINT CentreOnOwner(const RECT& ownerRect, SIZE windowSize);
 
@@ -47,6 +51,10 @@ State* DialogState(HWND window) {
     return WindowOwner<State>(window, 0, 0);
 }
 
+// WM_NEXTDLGCTL as the dialog manager's own dialogs answer it: the access key of a label moves the focus on
+// to the control after it through this message.
+std::optional<LRESULT> DialogNavigation(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 // WM_CTLCOLORSTATIC: labels and check boxes on the window background rather than on button face.
 LRESULT DialogControlColour(WPARAM deviceContext);
 
@@ -59,8 +67,12 @@ struct DialogFrame {
 
 // The base of the program's own modal dialogs, on the window base: the dialog's state is the window object, and
 // Handle(window, state, message, wParam, lParam) (or T's own OnMessage) sees each message first (nothing: the
-// common handling). Labels
-// stand on the window background rather than on button face; `done` is set once the window is destroyed.
+// common handling). Labels stand on the window background rather than on button face; `done` is set once the
+// window is destroyed.
+// Layout: the dialog has a font of its own DPI and lays out in its dialog units. T creates its controls in
+// OnCreate after PrepareFont(), then calls Arrange(), which sets the font on every control, calls T's
+// `SIZE Layout()` (place every control, return the client size) and sizes the window to it. A DPI change
+// makes the font anew and arranges again.
 template <class T, std::optional<LRESULT> (*Handle)(HWND, T*, UINT, WPARAM, LPARAM) = nullptr>
 class DialogWindow : public WindowBase<T> {
 public:
@@ -72,10 +84,11 @@ public:
         return EnsureDialogClass(className, &WindowBase<T>::Procedure, instance, registered);
     }
 
-    // Shows the dialog centred on owner with a client area of the given size and runs it until done; afterMessage
-    // as for RunModalDialog. False when the dialog could not be shown.
-    bool RunModal(const DialogFrame& frame, HWND owner, HINSTANCE instance, const std::wstring& title, SIZE client,
-                  const std::function<void()>& afterMessage = {}) {
+    // Shows the dialog centred on owner and runs it until done; the client size is what Layout returns (or
+    // `client` for a dialog that does not arrange itself). afterMessage as for RunModalDialog. False when the
+    // dialog could not be shown.
+    bool RunModal(const DialogFrame& frame, HWND owner, HINSTANCE instance, const std::wstring& title,
+                  SIZE client = SIZE{1, 1}, const std::function<void()>& afterMessage = {}) {
         if (!EnsureClass(frame.className, instance)) return false;
         ModalDialogSetup setup;
         setup.owner = owner;
@@ -90,14 +103,43 @@ public:
         return RunModalDialog(setup, done, afterMessage);
     }
 
+    HFONT Font() const { return font.Get(); }
+    const DialogUnits& Units() const { return units; }
+
+    // The font and units of the dialog's DPI; before the controls are laid out.
+    void PrepareFont() {
+        font = CreateDialogFont(this->dpi);
+        units = MeasureDialogUnits(font.Get(), this->dpi);
+    }
+    // Font on every control, the layout, and the window's size for it.
+    void Arrange() {
+        ApplyDialogFont(this->window, font.Get());
+        const SIZE client = static_cast<T*>(this)->Layout();
+        FitDialogToClient(this->window, client, this->dpi, !arranged);
+        arranged = true;
+    }
+
 protected:
     friend class WindowBase<T>;
+
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        if (const auto handled = DialogNavigation(this->window, message, wParam, lParam)) return handled;
         if constexpr (Handle != nullptr) return Handle(this->window, static_cast<T*>(this), message, wParam, lParam);
         return std::nullopt;
     }
     void OnDestroy() { done = true; }
     LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
+    void OnDpiChanged(UINT) {
+        if (arranged) PrepareFont();
+    }
+    void AfterDpiChanged() {
+        if (arranged) Arrange();
+    }
+
+private:
+    UniqueFont font;
+    DialogUnits units;
+    bool arranged = false;
 };
 
 } // namespace ztr

@@ -12,10 +12,6 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME;
-constexpr int kWidth = 360;
-constexpr int kHeight = 132;
-constexpr int kBelowEdit = 70;  // top of what follows the edit box
-constexpr int kTextWidth = 336; // labels span the dialog between its margins
 constexpr COLORREF kErrorColour = RGB(0xC4, 0x1E, 0x1E);
 
 struct PromptState : DialogWindow<PromptState> {
@@ -23,12 +19,13 @@ struct PromptState : DialogWindow<PromptState> {
     bool OnCommand(UINT id, UINT code, HWND control);
     LRESULT OnControlColour(HDC dc, HWND control) const;
     void OnClose();
+    SIZE Layout();
 
     PromptDialogTexts texts;
     std::wstring initialText;
     PromptValidator validate;
-    int noteHeight = 0;
-    int errorHeight = 0; // 0 until an entry was refused
+    std::wstring errorText; // empty until an entry was refused
+    HWND label = nullptr;
     HWND edit = nullptr;
     HWND note = nullptr;
     HWND error = nullptr;
@@ -38,48 +35,40 @@ struct PromptState : DialogWindow<PromptState> {
     bool accepted = false;
 };
 
-// Height of a text wrapped to the label width in the dialog font; 0 for no text.
-int WrappedHeight(const std::wstring& text) {
-    if (text.empty()) return 0;
-    HDC dc = GetDC(nullptr);
-    if (dc == nullptr) return 20;
-    HGDIOBJ old = SelectObject(dc, GetDialogFont());
-    RECT r{0, 0, kTextWidth, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return std::max<int>(r.bottom - r.top, 20);
-}
-
-int ButtonTop(const PromptState& s) {
-    int y = kBelowEdit;
-    if (s.errorHeight > 0) y += s.errorHeight + 8;
-    if (s.noteHeight > 0) y += s.noteHeight + 8;
-    return y + 20;
-}
-
-int ClientHeight(const PromptState& s) { return ButtonTop(s) + (kHeight - 90); }
-
-void MoveTo(HWND window, HWND control, int top, int height = 0) {
-    RECT r{};
-    GetWindowRect(control, &r);
-    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
-    MoveWindow(control, r.left, top, r.right - r.left, height > 0 ? height : r.bottom - r.top, TRUE);
+// In dialog units: the label, the edit box, the refusal and the note wrapped to one width, the buttons
+// right-aligned below.
+SIZE PromptState::Layout() {
+    const DialogUnits& u = Units();
+    const HFONT font = Font();
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    const int okWidth = DialogButtonWidth(u, font, texts.ok), cancelWidth = DialogButtonWidth(u, font, texts.cancel);
+    const int width = std::max(u.X(210), okWidth + gap + cancelWidth);
+    int y = top;
+    const int labelHeight = std::max(u.Y(kDialogLabelHeight), DialogWrappedHeight(font, texts.prompt, width));
+    MoveWindow(label, margin, y, width, labelHeight, TRUE);
+    y += labelHeight + u.Y(2);
+    MoveWindow(edit, margin, y, width, u.Y(kDialogEditHeight), TRUE);
+    y += u.Y(kDialogEditHeight) + u.Y(kDialogGap);
+    auto wrapped = [&](HWND control, const std::wstring& text) {
+        if (control == nullptr || text.empty()) return;
+        const int height = DialogWrappedHeight(font, text, width, false);
+        MoveWindow(control, margin, y, width, height, TRUE);
+        y += height + u.Y(kDialogGap);
+    };
+    wrapped(error, errorText);
+    wrapped(note, texts.note);
+    y += u.Y(2);
+    const int buttonHeight = u.Y(kDialogButtonHeight);
+    MoveWindow(cancel, margin + width - cancelWidth, y, cancelWidth, buttonHeight, TRUE);
+    MoveWindow(ok, margin + width - cancelWidth - gap - okWidth, y, okWidth, buttonHeight, TRUE);
+    return SIZE{width + 2 * margin, y + buttonHeight + top};
 }
 
 // Shows why the entry was refused under the edit box, the dialog growing for it when needed.
-void ShowError(HWND window, PromptState& s, const std::wstring& message) {
-    const int height = WrappedHeight(message);
+void ShowError(PromptState& s, const std::wstring& message) {
+    s.errorText = message;
     SetWindowTextW(s.error, message.c_str());
-    if (height > s.errorHeight) {
-        s.errorHeight = height;
-        MoveTo(window, s.error, kBelowEdit, height);
-        if (s.note != nullptr) MoveTo(window, s.note, kBelowEdit + height + 8);
-        MoveTo(window, s.ok, ButtonTop(s));
-        MoveTo(window, s.cancel, ButtonTop(s));
-        const SIZE size = DialogWindowSize(kWidth, ClientHeight(s), kStyle, kExStyle);
-        SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    s.Arrange();
     ShowWindow(s.error, SW_SHOWNA);
     MessageBeep(MB_ICONEXCLAMATION);
     // The refused text stays, selected: the next keys replace it.
@@ -99,7 +88,7 @@ void Finish(HWND window, PromptState* state, bool accepted) {
     if (state != nullptr && accepted && state->validate) {
         const std::wstring problem = state->validate(WindowText(state->edit));
         if (!problem.empty()) {
-            ShowError(window, *state, problem);
+            ShowError(*state, problem);
             return;
         }
     }
@@ -112,28 +101,20 @@ void Finish(HWND window, PromptState* state, bool accepted) {
 }
 
 bool PromptState::OnCreate() {
+    PrepareFont();
     const PromptDialogTexts& t = texts;
-    CreateDialogChild(window, 0, L"STATIC", t.prompt, SS_NOPREFIX, 12, 12, 336, 20, kPromptLabelId);
-    edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", initialText, WS_TABSTOP | ES_AUTOHSCROLL, 12, 38,
-                             kTextWidth, 24, kPromptEditId);
+    // The label just before its edit box, so that an access key in it moves the focus there.
+    label = CreateDialogChild(window, 0, L"STATIC", t.prompt, 0, 0, 0, 0, 0, kPromptLabelId);
+    edit = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", initialText, WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0,
+                             kPromptEditId);
     if (validate) {
-        error =
-            CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, kBelowEdit, kTextWidth, 20, kPromptErrorId);
+        error = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 0, 0, 0, 0, kPromptErrorId);
         ShowWindow(error, SW_HIDE);
     }
-    if (noteHeight > 0)
-        note = CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 12, kBelowEdit, kTextWidth, noteHeight,
-                                 kPromptNoteId);
-    const int buttonTop = ButtonTop(*this);
-    // Right-aligned, each at least 88 wide and as wide as its label needs.
-    const int cancelWidth = std::max(88, DialogTextWidth(window, t.cancel) + 24);
-    const int okWidth = std::max(88, DialogTextWidth(window, t.ok) + 24);
-    const int cancelX = 348 - cancelWidth;
-    ok = CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON, cancelX - 8 - okWidth, buttonTop,
-                           okWidth, 26, IDOK);
-    cancel = CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, cancelX, buttonTop,
-                               cancelWidth, 26, IDCANCEL);
-    ApplyDialogFont(window);
+    if (!t.note.empty()) note = CreateDialogChild(window, 0, L"STATIC", t.note, SS_NOPREFIX, 0, 0, 0, 0, kPromptNoteId);
+    ok = CreateDialogChild(window, 0, L"BUTTON", t.ok, WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0, 0, 0, IDOK);
+    cancel = CreateDialogChild(window, 0, L"BUTTON", t.cancel, WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, IDCANCEL);
+    Arrange();
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SetFocus(edit);
     return true;
@@ -168,10 +149,8 @@ std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, cons
     if (state.texts.cancel.empty()) state.texts.cancel = L"Cancel";
     state.initialText = initialText;
     state.validate = std::move(validate);
-    state.noteHeight = WrappedHeight(texts.note);
 
-    if (!state.RunModal({kPromptDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
-                        SIZE{kWidth, ClientHeight(state)}) ||
+    if (!state.RunModal({kPromptDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title) ||
         !state.accepted)
         return std::nullopt;
     return state.result;

@@ -29,7 +29,7 @@ struct PromptDialogTexts {
 using PromptValidator = std::function<std::wstring(const std::wstring& text)>;
 
 // The text as typed (not trimmed), or no value when cancelled or when the dialog cannot be shown.
-// The layout fills a client area of 360 x 132 (taller with a note or an error); buttons grow to fit their labels.
+// Laid out in the dialog font's units, taller with a note or an error; buttons grow to fit their labels.
 std::optional<std::wstring> RunPromptDialog(HWND owner, HINSTANCE instance, const PromptDialogTexts& texts,
                                             const std::wstring& initialText, PromptValidator validate = {});
 

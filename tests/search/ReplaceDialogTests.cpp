@@ -153,5 +153,81 @@ TEST_F(ReplaceTest, ReplaceDialogRunsReplaceAllAndShowsTheCount) {
     EXPECT_TRUE(messages.empty());
 }
 
+std::wstring WithoutAccessKey(std::wstring text) {
+    std::erase(text, L'&');
+    return text;
+}
+
+// The form's own boxes switch editing and insert mode while the modal dialog keeps the menu and keys away; the
+// messages that ask for them name those boxes; the next opening shows what was left in the fields.
+TEST_F(ReplaceTest, ReplaceFormSwitchesEditingAndRemembersItsFields) {
+    Open("cat dog", false);
+    view.SetEditable(false);
+    EXPECT_NE(LookupText("error.replace_read_only").find(WithoutAccessKey(LookupText("dialog.replace.allow_editing"))),
+              std::wstring::npos);
+    EXPECT_NE(LookupText("error.replace_length_overwrite")
+                  .find(WithoutAccessKey(LookupText("dialog.replace.insert_mode"))),
+              std::wstring::npos);
+    bool editingShownOff = false, insertShownOff = false;
+    TimerScript first({
+        [&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr) return false;
+            editingShownOff = SendMessageW(GetDlgItem(dialog, kReplaceAllowEditingId), BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+            insertShownOff = SendMessageW(GetDlgItem(dialog, kReplaceInsertModeId), BM_GETCHECK, 0, 0) == BST_UNCHECKED;
+            SendMessageW(GetDlgItem(dialog, kReplaceAllowEditingId), BM_CLICK, 0, 0);
+            SendMessageW(GetDlgItem(dialog, kReplaceInsertModeId), BM_CLICK, 0, 0);
+            HWND typeBox = GetDlgItem(dialog, kSearchTypeBoxId);
+            SendMessageW(typeBox, CB_SETCURSEL, 1, 0);
+            SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kSearchTypeBoxId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(typeBox));
+            SetWindowTextW(GetDlgItem(dialog, kSearchQueryBoxId), L"cat");
+            SendMessageW(GetDlgItem(dialog, kReplaceTypeBoxId), CB_SETCURSEL, 1, 0);
+            SetWindowTextW(GetDlgItem(dialog, kReplaceBoxId), L"tiger");
+            SendMessageW(GetDlgItem(dialog, kReplaceButtonId), BM_CLICK, 0, 0);
+            return true;
+        },
+        [&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr || SearchDialogStateOf(dialog)->searching) return false;
+            PostMessageW(GetDlgItem(dialog, kReplaceBoxId), WM_KEYDOWN, VK_ESCAPE, 0);
+            return true;
+        },
+    });
+    ShowReplaceDialog(host, owner.Window(), nullptr);
+    EXPECT_TRUE(first.Finished());
+    EXPECT_TRUE(editingShownOff);
+    EXPECT_TRUE(insertShownOff);
+    EXPECT_TRUE(view.Editable());
+    EXPECT_EQ(view.EditMode(), 1);
+    EXPECT_TRUE(messages.empty());
+
+    std::wstring query, replacement;
+    LRESULT kind = -1, replacementKind = -1;
+    bool editingShownOn = false, insertShownOn = false;
+    TimerScript second({
+        [&] {
+            HWND dialog = FindDialog(kSearchDialogClassName);
+            if (dialog == nullptr) return false;
+            query = test::TextOf(GetDlgItem(dialog, kSearchQueryBoxId));
+            replacement = test::TextOf(GetDlgItem(dialog, kReplaceBoxId));
+            kind = SendMessageW(GetDlgItem(dialog, kSearchTypeBoxId), CB_GETCURSEL, 0, 0);
+            replacementKind = SendMessageW(GetDlgItem(dialog, kReplaceTypeBoxId), CB_GETCURSEL, 0, 0);
+            editingShownOn = SendMessageW(GetDlgItem(dialog, kReplaceAllowEditingId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            insertShownOn = SendMessageW(GetDlgItem(dialog, kReplaceInsertModeId), BM_GETCHECK, 0, 0) == BST_CHECKED;
+            PostMessageW(dialog, WM_CLOSE, 0, 0);
+            return true;
+        },
+    });
+    ShowReplaceDialog(host, owner.Window(), nullptr);
+    EXPECT_TRUE(second.Finished());
+    EXPECT_EQ(query, L"cat");
+    EXPECT_EQ(replacement, L"tiger");
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(replacementKind, 1);
+    EXPECT_TRUE(editingShownOn);
+    EXPECT_TRUE(insertShownOn);
+    EXPECT_EQ(settings.replaceWith, (SearchHistoryEntry{L"text", L"tiger"}));
+}
+
 } // namespace
 } // namespace ztr

@@ -493,8 +493,8 @@ TEST(SearchDialogOptions, CheckBoxesShowAndReturnTheOptions) {
     EXPECT_TRUE(chosen.wrapAround);
 }
 
-// Both forms of the dialog: the buttons stand right-aligned in one row, 8 pixels apart, in tab order from the
-// left, and each runs what it names once the click has been handled, with the controls disabled meanwhile.
+// Both forms of the dialog: the buttons stand right-aligned in one row, a gap of the dialog's units apart, in tab
+// order from the left, and each runs what it names once the click has been handled, with the controls disabled meanwhile.
 TEST(SearchDialogButtons, RowLayoutTabOrderAndWhatEachButtonRuns) {
     struct Case {
         bool replaceMode;
@@ -534,6 +534,7 @@ TEST(SearchDialogButtons, RowLayoutTabOrderAndWhatEachButtonRuns) {
         std::vector<RECT> rects;
         std::vector<int> tabOrder;
         int clientWidth = 0;
+        DialogUnits units;
         std::size_t clicked = 0;
         std::vector<TimerScript::Step> steps{[&] {
             HWND dialog = FindDialog(kSearchDialogClassName);
@@ -541,6 +542,7 @@ TEST(SearchDialogButtons, RowLayoutTabOrderAndWhatEachButtonRuns) {
             RECT client{};
             GetClientRect(dialog, &client);
             clientWidth = client.right;
+            units = SearchDialogStateOf(dialog)->Units();
             for (const int id : c.row) {
                 RECT r{};
                 GetWindowRect(GetDlgItem(dialog, id), &r);
@@ -568,17 +570,17 @@ TEST(SearchDialogButtons, RowLayoutTabOrderAndWhatEachButtonRuns) {
         });
         TimerScript script(std::move(steps));
         if (c.replaceMode)
-            RunReplaceDialog(owner.Window(), nullptr, texts, {}, 4096, SearchOptions{}, search, replace);
+            RunReplaceDialog(owner.Window(), nullptr, texts, {}, 4096, ReplaceDialogFields{}, search, replace);
         else
             RunSearchDialog(owner.Window(), nullptr, texts, L"", {}, 4096, SearchOptions{}, search);
         EXPECT_TRUE(script.Finished());
         ASSERT_EQ(rects.size(), c.row.size());
-        EXPECT_EQ(rects.back().right, clientWidth - 12);
+        EXPECT_EQ(rects.back().right, clientWidth - units.X(kDialogMargin));
         for (std::size_t i = 0; i < rects.size(); ++i) {
             EXPECT_EQ(rects[i].top, rects.front().top) << i;
-            EXPECT_GE(rects[i].right - rects[i].left, 88) << i;
+            EXPECT_GE(rects[i].right - rects[i].left, units.X(kDialogButtonWidth)) << i;
             if (i > 0) {
-                EXPECT_EQ(rects[i].left, rects[i - 1].right + 8) << i;
+                EXPECT_EQ(rects[i].left, rects[i - 1].right + units.X(kDialogGap)) << i;
             }
         }
         EXPECT_EQ(tabOrder, c.row);

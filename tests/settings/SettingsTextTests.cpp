@@ -33,6 +33,8 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.highlightChanges = false;
     s.searchMatchCase = false;
     s.searchWrapAround = true;
+    s.replaceFind = {L"text", L"cat"};
+    s.replaceWith = {L"hex", L"46 49"};
     const std::string expected = "{\r\n"
                                  "  \"appVersion\": \"v2.05\",\r\n"
                                  "  \"encoding\": {\r\n"
@@ -65,13 +67,17 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
                                  "\"hex\", \"query\": \"4D 5A\"}],\r\n"
                                  "  \"search\": {\r\n"
                                  "    \"matchCase\": false,\r\n"
-                                 "    \"wrapAround\": true\r\n"
+                                 "    \"wrapAround\": true,\r\n"
+                                 "    \"replaceFind\": {\"kind\": \"text\", \"query\": \"cat\"},\r\n"
+                                 "    \"replaceWith\": {\"kind\": \"hex\", \"query\": \"46 49\"}\r\n"
                                  "  }\r\n"
                                  "}\r\n";
     EXPECT_EQ(FormatSettingsText(s), expected);
     const AppSettings read = Read(expected);
     EXPECT_FALSE(read.searchMatchCase);
     EXPECT_TRUE(read.searchWrapAround);
+    EXPECT_EQ(read.replaceFind, s.replaceFind);
+    EXPECT_EQ(read.replaceWith, s.replaceWith);
 }
 
 TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {

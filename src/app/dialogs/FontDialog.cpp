@@ -1,6 +1,5 @@
 #include "app/dialogs/FontDialog.h"
 
-#include "ui/DialogFont.h"
 #include "ui/ModalDialog.h"
 #include "hexview/HexView.h"
 #include "i18n/StringTable.h"
@@ -14,8 +13,8 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kClientWidth = 620;
-constexpr int kClientHeight = 320;
+constexpr int kFamilyLabelId = 3301;
+constexpr int kSizeLabelId = 3303;
 constexpr int kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28};
 
 struct FontState : DialogWindow<FontState> {
@@ -29,10 +28,13 @@ struct FontState : DialogWindow<FontState> {
     HWND ok = nullptr;
     HWND cancel = nullptr;
     bool accepted = false;
+    SIZE natural{}; // the client size the layout asks for, also the smallest
 
-    void OnMinMaxInfo(MINMAXINFO& info) const { info.ptMinTrackSize = POINT{500, 220}; }
+    void OnMinMaxInfo(MINMAXINFO& info) const;
     bool OnCreate();
     void OnSize(UINT kind, int width, int height);
+    SIZE Layout();
+    void Place(int width, int height) const;
     bool OnCommand(UINT id, UINT code, HWND control);
     void OnClose();
 };
@@ -109,27 +111,106 @@ std::wstring ResolvedFaceName(const std::wstring& family) {
     return face;
 }
 
-void Layout(const FontState& state, int width, int height) {
-    MoveWindow(state.familyList, 102, 12, std::max(width - 114, 260), 240, TRUE);
-    MoveWindow(state.ok, width - 240, height - 38, 108, 26, TRUE);
-    MoveWindow(state.cancel, width - 120, height - 38, 108, 26, TRUE);
+std::wstring ItemText(HWND list, LRESULT index) {
+    const LRESULT length = SendMessageW(list, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length == CB_ERR) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    SendMessageW(list, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcslen(text.c_str()));
+    return text;
+}
+
+int ListWidth(const DialogUnits& u, HFONT font, HWND list) {
+    std::vector<std::wstring> items;
+    const LRESULT count = SendMessageW(list, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) items.push_back(ItemText(list, i));
+    return DialogDropDownWidth(u, font, items.data(), items.size());
+}
+
+std::wstring WindowText(HWND control) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+struct FontDialogGeometry {
+    int labelWidth, fieldLeft, familyWidth, sizeWidth, boldWidth, italicWidth, okWidth, cancelWidth;
+};
+
+FontDialogGeometry Measure(const FontState& state) {
+    const DialogUnits& u = state.Units();
+    const HFONT font = state.Font();
+    FontDialogGeometry g{};
+    const HWND window = state.Window();
+    g.labelWidth = std::max<int>(DialogTextSize(font, WindowText(GetDlgItem(window, kFamilyLabelId))).cx,
+                                 DialogTextSize(font, WindowText(GetDlgItem(window, kSizeLabelId))).cx);
+    g.fieldLeft = u.X(kDialogMargin) + g.labelWidth + u.X(kDialogGap);
+    g.familyWidth = std::max(u.X(150), ListWidth(u, font, state.familyList));
+    g.sizeWidth = ListWidth(u, font, state.sizeList);
+    g.boldWidth = DialogCheckBoxWidth(u, font, WindowText(state.bold));
+    g.italicWidth = DialogCheckBoxWidth(u, font, WindowText(state.italic));
+    g.okWidth = DialogButtonWidth(u, font, WindowText(state.ok));
+    g.cancelWidth = DialogButtonWidth(u, font, WindowText(state.cancel));
+    return g;
+}
+
+// Labels on the left, the lists and boxes in a column beside them; the family list takes the width the dialog
+// is given, OK and Cancel keep to the lower right corner.
+void FontState::Place(int width, int height) const {
+    const DialogUnits& u = Units();
+    const FontDialogGeometry g = Measure(*this);
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    const int field = u.Y(kDialogEditHeight), labelOffset = (field - u.Y(kDialogLabelHeight)) / 2;
+    int y = top;
+    MoveWindow(GetDlgItem(window, kFamilyLabelId), margin, y + labelOffset, g.labelWidth, u.Y(kDialogLabelHeight), TRUE);
+    MoveWindow(familyList, g.fieldLeft, y, std::max(g.familyWidth, width - margin - g.fieldLeft), field + 12 * u.height,
+               TRUE);
+    y += field + u.Y(kDialogGap);
+    MoveWindow(GetDlgItem(window, kSizeLabelId), margin, y + labelOffset, g.labelWidth, u.Y(kDialogLabelHeight), TRUE);
+    MoveWindow(sizeList, g.fieldLeft, y, g.sizeWidth, field + 12 * u.height, TRUE);
+    y += field + u.Y(kDialogGap);
+    const int check = std::max(u.Y(kDialogCheckHeight), u.height + 2);
+    MoveWindow(bold, g.fieldLeft, y, g.boldWidth, check, TRUE);
+    MoveWindow(italic, g.fieldLeft + g.boldWidth + gap, y, g.italicWidth, check, TRUE);
+    const int buttonHeight = u.Y(kDialogButtonHeight), buttonTop = height - top - buttonHeight;
+    MoveWindow(cancel, width - margin - g.cancelWidth, buttonTop, g.cancelWidth, buttonHeight, TRUE);
+    MoveWindow(ok, width - margin - g.cancelWidth - gap - g.okWidth, buttonTop, g.okWidth, buttonHeight, TRUE);
+}
+
+SIZE FontState::Layout() {
+    const DialogUnits& u = Units();
+    const FontDialogGeometry g = Measure(*this);
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    const int width = std::max({g.fieldLeft + g.familyWidth + margin, g.fieldLeft + g.boldWidth + gap + g.italicWidth +
+                                margin, 2 * margin + g.okWidth + gap + g.cancelWidth});
+    const int height = top + 2 * (u.Y(kDialogEditHeight) + u.Y(kDialogGap)) + std::max(u.Y(kDialogCheckHeight), u.height + 2) +
+                       u.Y(2 * kDialogMargin) + u.Y(kDialogButtonHeight) + top;
+    natural = SIZE{width, height};
+    Place(width, height);
+    return natural;
+}
+
+void FontState::OnMinMaxInfo(MINMAXINFO& info) const {
+    if (natural.cx == 0) return;
+    const SIZE smallest = DialogWindowSize(natural.cx, natural.cy, kStyle, kExStyle, dpi);
+    info.ptMinTrackSize = POINT{smallest.cx, smallest.cy};
 }
 
 void CreateControls(HWND window, FontState& state) {
-    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.family"), 0, 12, 16, 90, 24, 3301);
-    state.familyList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102,
-                                         12, 360, 240, kFontFamilyListId);
-    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.size"), 0, 12, 50, 90, 24, 3303);
-    state.sizeList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 102, 46,
-                                       72, 220, kFontSizeListId);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.family"), 0, 0, 0, 0, 0, kFamilyLabelId);
+    state.familyList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0,
+                                         0, 0, kFontFamilyListId);
+    CreateDialogChild(window, 0, L"STATIC", LookupText("dialog.font.size"), 0, 0, 0, 0, 0, kSizeLabelId);
+    state.sizeList = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 0,
+                                       0, kFontSizeListId);
     state.bold = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.bold"), WS_TABSTOP | BS_AUTOCHECKBOX,
-                                   102, 84, 90, 24, kFontBoldId);
+                                   0, 0, 0, 0, kFontBoldId);
     state.italic = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.font.italic"),
-                                     WS_TABSTOP | BS_AUTOCHECKBOX, 204, 84, 90, 24, kFontItalicId);
+                                     WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, kFontItalicId);
     state.ok = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.ok"), WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                 380, 282, 108, 26, IDOK);
-    state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 500, 282,
-                                     108, 26, IDCANCEL);
+                                 0, 0, 0, 0, IDOK);
+    state.cancel = CreateDialogChild(window, 0, L"BUTTON", LookupText("dialog.common.cancel"), WS_TABSTOP, 0, 0, 0, 0,
+                                     IDCANCEL);
 
     for (const std::wstring& name : *state.families)
         SendMessageW(state.familyList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
@@ -147,10 +228,7 @@ void CreateControls(HWND window, FontState& state) {
     SendMessageW(state.bold, BM_SETCHECK, state.initial.bold ? BST_CHECKED : BST_UNCHECKED, 0);
     SendMessageW(state.italic, BM_SETCHECK, state.initial.italic ? BST_CHECKED : BST_UNCHECKED, 0);
 
-    ApplyDialogFont(window);
-    RECT client{};
-    GetClientRect(window, &client);
-    Layout(state, client.right, client.bottom);
+    state.Arrange();
     SetFocus(state.familyList);
 }
 
@@ -178,12 +256,13 @@ void Accept(HWND window, FontState& state) {
 }
 
 bool FontState::OnCreate() {
+    PrepareFont();
     CreateControls(window, *this);
     return true;
 }
 
 void FontState::OnSize(UINT, int width, int height) {
-    if (ok != nullptr) Layout(*this, width, height);
+    if (natural.cx != 0) Place(width, height);
 }
 
 bool FontState::OnCommand(UINT id, UINT, HWND) {
@@ -236,8 +315,7 @@ std::optional<FontChoice> RunFontDialog(HWND owner, HINSTANCE instance, const st
     FontState state;
     state.families = &families;
     state.initial = initial;
-    if (!state.RunModal({kFontDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.font.title"),
-                        SIZE{kClientWidth, kClientHeight}) ||
+    if (!state.RunModal({kFontDialogClassName, kStyle, kExStyle}, owner, instance, LookupText("dialog.font.title")) ||
         !state.accepted)
         return std::nullopt;
     return state.result;

@@ -429,23 +429,75 @@ void RunReplace(SearchHost& host, const SearchDialogResult& find, const ReplaceR
     RunSearch(host, find, SearchDirection::Next, dialog);
 }
 
+namespace {
+
+// Where the replace form left off, else the newest query of the history.
+ReplaceDialogFields StoredReplaceFields(const SearchHost& host) {
+    ReplaceDialogFields fields;
+    fields.options = StoredOptions(host);
+    if (host.view != nullptr) fields.editState = {host.view->Editable(), host.view->EditMode() == 1};
+    if (host.settings == nullptr) return fields;
+    const AppSettings& settings = *host.settings;
+    if (!settings.replaceFind.query.empty()) {
+        fields.kind = SearchKindFromName(settings.replaceFind.kind);
+        fields.query = settings.replaceFind.query;
+    } else if (!settings.searchHistory.empty()) {
+        fields.kind = SearchKindFromName(settings.searchHistory.front().kind);
+        fields.query = settings.searchHistory.front().query;
+    }
+    fields.replacement = {SearchKindFromName(settings.replaceWith.kind), settings.replaceWith.query};
+    return fields;
+}
+
+void StoreReplaceFields(SearchHost& host, const ReplaceDialogFields& fields) {
+    SaveOptions(host, fields.options.matchCase, fields.options.wrapAround);
+    if (host.settings == nullptr) return;
+    const SearchHistoryEntry find{SearchKindName(fields.kind), fields.query};
+    const SearchHistoryEntry with{SearchKindName(fields.replacement.kind), fields.replacement.text};
+    if (host.settings->replaceFind == find && host.settings->replaceWith == with) return;
+    host.settings->replaceFind = find;
+    host.settings->replaceWith = with;
+    host.settings->appVersion = kAppVersion;
+    if (host.saveSettings) host.saveSettings();
+}
+
+// The replace form's switches act on the view as the menu would; the boxes show what it then is.
+ReplaceEditState ApplyEditState(SearchHost& host, const ReplaceEditState& wanted) {
+    HexView* view = host.view;
+    if (view == nullptr) return wanted;
+    if (view->Editable() != wanted.editable) {
+        if (host.toggleReadOnly)
+            host.toggleReadOnly();
+        else
+            view->SetEditable(wanted.editable);
+    }
+    if ((view->EditMode() == 1) != wanted.insertMode) view->ToggleEditMode();
+    if (host.updateStatus) host.updateStatus();
+    return ReplaceEditState{view->Editable(), view->EditMode() == 1};
+}
+
+} // namespace
+
 void ShowReplaceDialog(SearchHost& host, HWND owner, HINSTANCE instance) {
     if (host.document == nullptr || !host.document->IsOpen()) return;
     SearchDialogTexts texts = CommonDialogTexts("dialog.replace.title");
     texts.replaceLabel = LookupText("dialog.replace.with");
     texts.replace = LookupText("dialog.replace.replace");
     texts.replaceAll = LookupText("dialog.replace.replace_all");
+    texts.allowEditing = LookupText("dialog.replace.allow_editing");
+    texts.insertMode = LookupText("dialog.replace.insert_mode");
     // The encoding stays the one of this moment for every search of this dialog.
     SearchHost captured = host;
-    const SearchOptions chosen = RunReplaceDialog(
-        owner, instance, texts, StoredHistory(host), SearchQueryLengthLimit(host.encoding), StoredOptions(host),
+    const ReplaceDialogFields left = RunReplaceDialog(
+        owner, instance, texts, StoredHistory(host), SearchQueryLengthLimit(host.encoding), StoredReplaceFields(host),
         [&captured](const SearchDialogResult& result, SearchDirection direction, HWND dialog) {
             RunSearch(captured, result, direction, dialog);
         },
         [&captured](const SearchDialogResult& find, const ReplaceRequest& replace, ReplaceScope scope, HWND dialog) {
             RunReplace(captured, find, replace, scope, dialog);
-        });
-    SaveOptions(host, chosen.matchCase, chosen.wrapAround);
+        },
+        [&captured](const ReplaceEditState& wanted) { return ApplyEditState(captured, wanted); });
+    StoreReplaceFields(host, left);
     FocusView(host);
 }
 

@@ -31,6 +31,8 @@ struct SearchHost {
     std::function<void()> pumpMessages; // PumpPendingMessages
     // Replaces MessageBoxW (owner, text, caption, type) when set.
     std::function<void(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type)> showMessage;
+    // Switches the document between read-only and editable as the menu command does; the view alone when empty.
+    std::function<void()> toggleReadOnly;
     // A count in the user's number format; decimal digits when empty.
     std::function<std::wstring(std::uint64_t)> formatCount;
 };

@@ -14,14 +14,9 @@ namespace {
 
 constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-constexpr int kSearchOptionsTop = 124;
-constexpr int kReplaceOptionsTop = 184;
-constexpr int OptionsTop(const SearchDialogState& state) {
-    return state.replaceMode ? kReplaceOptionsTop : kSearchOptionsTop;
-}
-constexpr int ClientHeight(bool replaceMode) {
-    return (replaceMode ? kReplaceOptionsTop : kSearchOptionsTop) + 30 + 58;
-}
+constexpr int kTypeLabelId = 3101;
+constexpr int kQueryLabelId = 3103;
+constexpr int kReplaceLabelId = 3113;
 
 std::wstring WindowText(HWND window) {
     if (window == nullptr) return {};
@@ -50,6 +45,17 @@ void ReadQuery(SearchDialogState& state) {
         state.replacement.text = WindowText(state.replaceBox);
         state.replacement.kind = KindShown(state.replaceTypeBox);
     }
+}
+
+bool Checked(HWND box) { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void Check(HWND box, bool on) { SendMessageW(box, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+// A tick in either box switches the view at once; the boxes then show what the view took.
+void ChangeEditState(SearchDialogState& state) {
+    ReplaceEditState wanted{Checked(state.allowEditingBox), Checked(state.insertModeBox)};
+    state.editState = state.setEditState ? state.setEditState(wanted) : wanted;
+    Check(state.allowEditingBox, state.editState.editable);
+    Check(state.insertModeBox, state.editState.insertMode);
 }
 
 // Case applies to text only: a hex query always matches exactly.
@@ -83,70 +89,52 @@ void ApplyLengthLimit(const SearchDialogState& state) {
     }
 }
 
-// 420 pixels, or what the buttons of the row and the two check boxes need side by side in this language.
-int SearchDialogClientWidth(const SearchDialogState& state) {
-    const SearchDialogTexts& t = state.texts;
-    HDC dc = GetDC(nullptr);
-    if (dc == nullptr) return 420;
-    HGDIOBJ old = SelectObject(dc, GetDialogFont());
-    auto width = [dc](const std::wstring& text) {
-        SIZE size{};
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        return static_cast<int>(size.cx);
-    };
-    auto button = [&](const std::wstring& text) { return std::max(88, width(text) + 24) + 8; };
-    const int buttons = state.replaceMode ? button(t.next) + button(t.replace) + button(t.replaceAll) + button(t.close)
-                                          : button(t.previous) + button(t.next) + button(t.close);
-    // A check box's square and gap need some 30 pixels besides the label; each box has half of the row.
-    const int boxes = 2 * (std::max(width(t.matchCase), width(t.wrapAround)) + 40) + 16;
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return std::max({420, buttons - 8 + 24, boxes + 24});
-}
-
 // A drop-down list of the two kinds, Hex first.
-HWND CreateKindBox(HWND window, const SearchDialogTexts& t, int x, int y, int width, int id, SearchKind shown) {
-    HWND box = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, x, y, width,
-                                 240, id);
+HWND CreateKindBox(HWND window, const SearchDialogTexts& t, int id, SearchKind shown) {
+    HWND box = CreateDialogChild(window, 0, L"ComboBox", L"", WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 0, 0, id);
     SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.hexType.c_str()));
     SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.textType.c_str()));
     SendMessageW(box, CB_SETCURSEL, KindItem(shown), 0);
     return box;
 }
 
+HWND CreateLabel(HWND window, const std::wstring& text, int id) {
+    return CreateDialogChild(window, 0, L"STATIC", text, 0, 0, 0, 0, 0, id);
+}
+
+HWND CreateCheckBox(HWND window, const std::wstring& text, int id, bool checked) {
+    HWND box = CreateDialogChild(window, 0, L"BUTTON", text, WS_TABSTOP | BS_AUTOCHECKBOX, 0, 0, 0, 0, id);
+    Check(box, checked);
+    return box;
+}
+
+// Each label is created just before its box, so that its access key moves the focus there.
 void CreateQueryControls(HWND window, SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
-    const int w = state.clientWidth;
-    CreateDialogChild(window, 0, L"STATIC", t.typeLabel, 0, 12, 12, w - 24, 20, 3101);
-    state.typeBox = CreateKindBox(window, t, 12, 36, w - 24, kSearchTypeBoxId, state.kind);
-    CreateDialogChild(window, 0, L"STATIC", t.queryLabel, 0, 12, 66, w - 24, 20, 3103);
+    CreateLabel(window, t.typeLabel, kTypeLabelId);
+    state.typeBox = CreateKindBox(window, t, kSearchTypeBoxId, state.kind);
+    CreateLabel(window, t.queryLabel, kQueryLabelId);
     state.queryBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"ComboBox", L"",
-                                       WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 12, 90, w - 24, 220,
+                                       WS_VSCROLL | WS_TABSTOP | CBS_AUTOHSCROLL | CBS_DROPDOWN, 0, 0, 0, 0,
                                        kSearchQueryBoxId);
 }
 
+// The replacement box comes right after its label and takes the row; its kind stands at the right.
 void CreateReplaceControls(HWND window, SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
-    const int w = state.clientWidth;
-    CreateDialogChild(window, 0, L"STATIC", t.replaceLabel, 0, 12, 124, w - 24, 20, 3113);
-    // The type box as wide as its longer item, the replacement box takes the rest of the row.
-    const int typeWidth =
-        std::clamp(std::max(DialogTextWidth(window, t.hexType), DialogTextWidth(window, t.textType)) + 40, 128, 220);
-    state.replaceTypeBox = CreateKindBox(window, t, 12, 148, typeWidth, kReplaceTypeBoxId, state.replacement.kind);
-    state.replaceBox =
-        CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state.replacement.text, WS_TABSTOP | ES_AUTOHSCROLL,
-                          20 + typeWidth, 148, w - 32 - typeWidth, 24, kReplaceBoxId);
+    CreateLabel(window, t.replaceLabel, kReplaceLabelId);
+    state.replaceBox = CreateDialogChild(window, WS_EX_CLIENTEDGE, L"EDIT", state.replacement.text,
+                                         WS_TABSTOP | ES_AUTOHSCROLL, 0, 0, 0, 0, kReplaceBoxId);
+    state.replaceTypeBox = CreateKindBox(window, t, kReplaceTypeBoxId, state.replacement.kind);
 }
 
 void CreateOptionBoxes(HWND window, SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
-    const int w = state.clientWidth, top = OptionsTop(state), half = (w - 24) / 2 - 8;
-    state.matchCaseBox = CreateDialogChild(window, 0, L"BUTTON", t.matchCase, WS_TABSTOP | BS_AUTOCHECKBOX, 12, top,
-                                           half, 20, kSearchMatchCaseId);
-    state.wrapAroundBox = CreateDialogChild(window, 0, L"BUTTON", t.wrapAround, WS_TABSTOP | BS_AUTOCHECKBOX,
-                                            12 + (w - 24) / 2 + 8, top, half, 20, kSearchWrapAroundId);
-    SendMessageW(state.matchCaseBox, BM_SETCHECK, state.options.matchCase ? BST_CHECKED : BST_UNCHECKED, 0);
-    SendMessageW(state.wrapAroundBox, BM_SETCHECK, state.options.wrapAround ? BST_CHECKED : BST_UNCHECKED, 0);
+    state.matchCaseBox = CreateCheckBox(window, t.matchCase, kSearchMatchCaseId, state.options.matchCase);
+    state.wrapAroundBox = CreateCheckBox(window, t.wrapAround, kSearchWrapAroundId, state.options.wrapAround);
+    if (!state.replaceMode) return;
+    state.allowEditingBox = CreateCheckBox(window, t.allowEditing, kReplaceAllowEditingId, state.editState.editable);
+    state.insertModeBox = CreateCheckBox(window, t.insertMode, kReplaceInsertModeId, state.editState.insertMode);
 }
 
 struct RowButton {
@@ -156,9 +144,9 @@ struct RowButton {
     HWND& handle;
 };
 
-// The buttons right-aligned in one row, 8 pixels apart, and the note under them. Replace mode has no Previous:
-// Find Next, Replace, Replace All and Close share the row. Tab order follows creation, from the left.
-void CreateButtonRow(HWND window, SearchDialogState& state) {
+// Replace mode has no Previous: Find Next, Replace, Replace All and Close share the row. Tab order follows
+// creation, from the left.
+std::vector<RowButton> ButtonRow(SearchDialogState& state) {
     const SearchDialogTexts& t = state.texts;
     std::vector<RowButton> row =
         state.replaceMode ? std::vector<RowButton>{{t.next, BS_DEFPUSHBUTTON, IDOK, state.nextButton},
@@ -167,23 +155,92 @@ void CreateButtonRow(HWND window, SearchDialogState& state) {
                           : std::vector<RowButton>{{t.previous, 0, kSearchPreviousId, state.previousButton},
                                                    {t.next, BS_DEFPUSHBUTTON, IDOK, state.nextButton}};
     row.push_back({t.close, 0, IDCANCEL, state.closeButton});
-    // The font follows the system DPI while the layout is in fixed pixels: buttons grow to fit their
-    // labels, right-aligned as at 96 DPI.
-    std::vector<int> widths;
-    int x = state.clientWidth - 12 + 8;
-    for (const RowButton& button : row) {
-        widths.push_back(std::max(88, DialogTextWidth(window, button.label) + 24));
-        x -= widths.back() + 8;
-    }
-    const int top = OptionsTop(state) + 30;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        row[i].handle = CreateDialogChild(window, 0, L"BUTTON", row[i].label, WS_TABSTOP | row[i].style, x, top,
-                                          widths[i], 26, row[i].id);
-        x += widths[i] + 8;
-    }
-    state.note = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 12, top + 34, state.clientWidth - 24, 20,
-                                   kSearchNoteId);
+    return row;
 }
+
+void CreateButtonRow(HWND window, SearchDialogState& state) {
+    for (RowButton& button : ButtonRow(state))
+        button.handle = CreateDialogChild(window, 0, L"BUTTON", button.label, WS_TABSTOP | button.style, 0, 0, 0, 0,
+                                          button.id);
+    state.note = CreateDialogChild(window, 0, L"STATIC", L"", SS_NOPREFIX, 0, 0, 0, 0, kSearchNoteId);
+}
+
+// Places a drop-down with room for `rows` items below it; returns the height of its closed box.
+int PlaceDropDown(HWND box, int x, int y, int width, int rows, const DialogUnits& u) {
+    MoveWindow(box, x, y, width, u.Y(kDialogEditHeight) + rows * u.height, TRUE);
+    RECT r{};
+    GetWindowRect(box, &r);
+    return r.bottom - r.top;
+}
+
+} // namespace
+
+// Everything in the dialog's units, as wide as the widest row of this language needs.
+SIZE SearchDialogState::Layout() {
+    const DialogUnits& u = Units();
+    const HFONT font = Font();
+    const int margin = u.X(kDialogMargin), top = u.Y(kDialogMargin), gap = u.X(kDialogGap);
+    const int labelHeight = u.Y(kDialogLabelHeight), checkHeight = std::max(u.Y(kDialogCheckHeight), u.height + 2);
+    const std::wstring kinds[] = {texts.hexType, texts.textType};
+    const int kindWidth = DialogDropDownWidth(u, font, kinds, 2);
+
+    std::vector<RowButton> row = ButtonRow(*this);
+    std::vector<int> widths;
+    int buttons = -gap;
+    for (const RowButton& button : row) {
+        widths.push_back(DialogButtonWidth(u, font, button.label));
+        buttons += widths.back() + gap;
+    }
+    // Two check boxes share a row, each in its half.
+    int boxes = std::max(DialogCheckBoxWidth(u, font, texts.matchCase), DialogCheckBoxWidth(u, font, texts.wrapAround));
+    if (replaceMode)
+        boxes = std::max({boxes, DialogCheckBoxWidth(u, font, texts.allowEditing),
+                          DialogCheckBoxWidth(u, font, texts.insertMode)});
+    int labels = 0;
+    for (const std::wstring* label : {&texts.typeLabel, &texts.queryLabel, &texts.replaceLabel})
+        labels = std::max<int>(labels, DialogTextSize(font, *label).cx);
+    const int width = std::max({u.X(236), buttons, 2 * boxes + gap, labels, kindWidth + gap + u.X(80)});
+
+    int y = top;
+    auto label = [&](int id) {
+        MoveWindow(GetDlgItem(window, id), margin, y, width, labelHeight, TRUE);
+        y += labelHeight + u.Y(2);
+    };
+    label(kTypeLabelId);
+    y += PlaceDropDown(typeBox, margin, y, width, 3, u) + u.Y(kDialogGap);
+    label(kQueryLabelId);
+    y += PlaceDropDown(queryBox, margin, y, width, 10, u) + u.Y(kDialogGap);
+    if (replaceMode) {
+        label(kReplaceLabelId);
+        const int fieldHeight = PlaceDropDown(replaceTypeBox, margin + width - kindWidth, y, kindWidth, 3, u);
+        MoveWindow(replaceBox, margin, y, width - kindWidth - gap, fieldHeight, TRUE);
+        y += fieldHeight + u.Y(kDialogGap);
+    }
+    const int half = (width - gap) / 2;
+    auto boxRow = [&](HWND left, HWND right) {
+        MoveWindow(left, margin, y, half, checkHeight, TRUE);
+        MoveWindow(right, margin + width - half, y, half, checkHeight, TRUE);
+        y += checkHeight + u.Y(2);
+    };
+    boxRow(matchCaseBox, wrapAroundBox);
+    if (replaceMode) boxRow(allowEditingBox, insertModeBox);
+    y += u.Y(kDialogGap);
+
+    // Right-aligned, in creation order.
+    int x = margin + width - buttons;
+    const int buttonHeight = u.Y(kDialogButtonHeight);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        MoveWindow(row[i].handle, x, y, widths[i], buttonHeight, TRUE);
+        x += widths[i] + gap;
+    }
+    y += buttonHeight + u.Y(kDialogGap);
+    // Room for two lines: a wrapped note or the count of replacements with what was left.
+    MoveWindow(note, margin, y, width, 2 * labelHeight, TRUE);
+    y += 2 * labelHeight + top;
+    return SIZE{width + 2 * margin, y};
+}
+
+namespace {
 
 void RequestClose(SearchDialogState& state) {
     if (state.searching) {
@@ -191,6 +248,8 @@ void RequestClose(SearchDialogState& state) {
         state.cancelRequested = true;
         return;
     }
+    // What was left in the fields is what the next opening shows.
+    ReadQuery(state);
     state.done = true;
     DestroyWindow(state.Window());
 }
@@ -205,7 +264,8 @@ void Request(SearchDialogState& state, PendingRun run) {
 void EnableSearchControls(const SearchDialogState& state, bool enable) {
     for (HWND control :
          {state.typeBox, state.queryBox, state.previousButton, state.nextButton, state.matchCaseBox,
-          state.wrapAroundBox, state.replaceTypeBox, state.replaceBox, state.replaceButton, state.replaceAllButton})
+          state.wrapAroundBox, state.replaceTypeBox, state.replaceBox, state.replaceButton, state.replaceAllButton,
+          state.allowEditingBox, state.insertModeBox})
         if (control != nullptr && IsWindow(control)) EnableWindow(control, enable ? TRUE : FALSE);
     if (enable && state.matchCaseBox != nullptr && IsWindow(state.matchCaseBox)) EnableMatchCase(state);
 }
@@ -245,6 +305,7 @@ void RunPendingSearch(SearchDialogState& state) {
 } // namespace
 
 bool SearchDialogState::OnCreate() {
+    PrepareFont();
     CreateQueryControls(window, *this);
     if (replaceMode) CreateReplaceControls(window, *this);
     CreateOptionBoxes(window, *this);
@@ -254,7 +315,7 @@ bool SearchDialogState::OnCreate() {
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     if (GetComboBoxInfo(queryBox, &info) != FALSE) queryEdit = info.hwndItem;
-    ApplyDialogFont(window);
+    Arrange();
     FillHistory(*this);
     ApplyLengthLimit(*this);
     EnableMatchCase(*this);
@@ -296,6 +357,10 @@ void SearchDialogState::OnCommand(UINT id, UINT code, HWND) {
     case kSearchWrapAroundId:
         ReadQuery(*this);
         return;
+    case kReplaceAllowEditingId:
+    case kReplaceInsertModeId:
+        if (code == BN_CLICKED) ChangeEditState(*this);
+        return;
     default:
         return;
     }
@@ -323,9 +388,8 @@ void SetUp(SearchDialogState& state, const SearchDialogTexts& texts, const std::
 
 SearchOptions RunDialog(HWND owner, HINSTANCE instance, SearchDialogState& state) {
     if (!SearchDialogState::EnsureClass(kSearchDialogClassName, instance)) return state.options;
-    state.clientWidth = SearchDialogClientWidth(state);
-    state.RunModal({kSearchDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title,
-                   SIZE{state.clientWidth, ClientHeight(state.replaceMode)}, [&state] { RunPendingSearch(state); });
+    state.RunModal({kSearchDialogClassName, kStyle, kExStyle}, owner, instance, state.texts.title, SIZE{1, 1},
+                   [&state] { RunPendingSearch(state); });
     return state.options;
 }
 
@@ -342,15 +406,27 @@ SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialog
     return RunDialog(owner, instance, state);
 }
 
-SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
-                               const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                               const SearchOptions& options, const SearchCallback& search,
-                               const ReplaceCallback& replace) {
+ReplaceDialogFields RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                                     const ReplaceDialogFields& initial, const SearchCallback& search,
+                                     const ReplaceCallback& replace, const ReplaceEditCallback& setEditState) {
     SearchDialogState state;
-    SetUp(state, texts, history, maxQueryLength, options, search);
+    SetUp(state, texts, history, maxQueryLength, initial.options, search);
     state.replaceMode = true;
+    state.initialQuery = initial.query;
+    state.kind = initial.kind;
+    state.query = initial.query;
+    state.replacement = initial.replacement;
+    state.editState = initial.editState;
     state.runReplace = replace;
-    return RunDialog(owner, instance, state);
+    state.setEditState = setEditState;
+    ReplaceDialogFields left;
+    left.options = RunDialog(owner, instance, state);
+    left.kind = state.kind;
+    left.query = state.query;
+    left.replacement = state.replacement;
+    left.editState = state.editState;
+    return left;
 }
 
 SearchDialogState* SearchDialogStateOf(HWND dialog) {

@@ -25,6 +25,8 @@ inline constexpr int kReplaceTypeBoxId = 3109;
 inline constexpr int kReplaceBoxId = 3110;
 inline constexpr int kReplaceButtonId = 3111;
 inline constexpr int kReplaceAllButtonId = 3112;
+inline constexpr int kReplaceAllowEditingId = 3114;
+inline constexpr int kReplaceInsertModeId = 3115;
 // Room for 4096 bytes written as pairs with separating spaces.
 inline constexpr std::uint32_t kHexQueryLengthLimit = 12287;
 
@@ -42,6 +44,8 @@ struct SearchDialogTexts {
     std::wstring replaceLabel; // replace mode only
     std::wstring replace;
     std::wstring replaceAll;
+    std::wstring allowEditing; // replace mode only: the view's read-only switch and edit mode
+    std::wstring insertMode;
 };
 
 struct SearchOptions {
@@ -62,12 +66,20 @@ enum class ReplaceScope : std::uint8_t { SelectedHit, All };
 using ReplaceCallback =
     std::function<void(const SearchDialogResult&, const ReplaceRequest&, ReplaceScope scope, HWND dialog)>;
 
+// The view's editing state as the replace form shows and switches it: replacing needs editing, and a
+// replacement of another length needs insert mode, while the modal dialog keeps the menu and keys away.
+struct ReplaceEditState {
+    bool editable = false;
+    bool insertMode = false;
+};
+// Applies what the user ticked and returns the state the view then has.
+using ReplaceEditCallback = std::function<ReplaceEditState(const ReplaceEditState& wanted)>;
+
 // What a button asked for; it runs between messages rather than inside the click, as a search pumps messages.
 enum class PendingRun : std::uint8_t { None, FindNext, FindPrevious, ReplaceSelectedHit, ReplaceAll };
 
 // The open dialog: what the search run and the tests read of it is public, its handlers are not.
 struct SearchDialogState : DialogWindow<SearchDialogState> {
-    int clientWidth = 420; // wider when the labels of a language need it
     SearchDialogTexts texts;
     std::wstring initialQuery;
     std::vector<SearchHistoryEntry> history; // a copy, refreshed after every accepted query
@@ -93,11 +105,18 @@ struct SearchDialogState : DialogWindow<SearchDialogState> {
     HWND replaceBox = nullptr;
     HWND replaceButton = nullptr;
     HWND replaceAllButton = nullptr;
+    HWND allowEditingBox = nullptr;
+    HWND insertModeBox = nullptr;
+    ReplaceEditState editState;
     SearchCallback runSearch;
     ReplaceCallback runReplace;
+    ReplaceEditCallback setEditState;
+
+    SIZE Layout();
 
 private:
     friend class WindowBase<SearchDialogState>;
+    friend class DialogWindow<SearchDialogState>;
     bool OnCreate();
     void OnCommand(UINT id, UINT code, HWND control);
     bool OnKey(UINT key, LPARAM);
@@ -111,11 +130,21 @@ SearchOptions RunSearchDialog(HWND owner, HINSTANCE instance, const SearchDialog
                               std::uint32_t maxQueryLength, const SearchOptions& options,
                               const SearchCallback& callback, SearchKind initialKind = SearchKind::Hex);
 
-// The same dialog with a replacement and the Replace and Replace All buttons (no Previous).
-SearchOptions RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
-                               const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
-                               const SearchOptions& options, const SearchCallback& search,
-                               const ReplaceCallback& replace);
+// What the replace form opens with and what it was left with.
+struct ReplaceDialogFields {
+    SearchKind kind = SearchKind::Hex;
+    std::wstring query;
+    ReplaceRequest replacement;
+    SearchOptions options;
+    ReplaceEditState editState;
+};
+
+// The same dialog with a replacement, the Replace and Replace All buttons (no Previous) and the view's editing
+// switches; returns the fields as they were left.
+ReplaceDialogFields RunReplaceDialog(HWND owner, HINSTANCE instance, const SearchDialogTexts& texts,
+                                     const std::vector<SearchHistoryEntry>& history, std::uint32_t maxQueryLength,
+                                     const ReplaceDialogFields& initial, const SearchCallback& search,
+                                     const ReplaceCallback& replace, const ReplaceEditCallback& setEditState = {});
 
 // The state of an open search dialog; null for any other window.
 SearchDialogState* SearchDialogStateOf(HWND dialog);

@@ -80,18 +80,25 @@ TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
     FontChoice initial{L"beta mono", 11.5f, true, false};
     std::wstring familyShown;
     std::wstring sizeShown;
+    RECT okBefore{}, listBefore{};
     RECT okAfterWiden{};
     RECT listAfterWiden{};
     RECT smallest{};
+    RECT natural{};
     TimerScript script({
         [&] {
             HWND dialog = FindDialog(kFontDialogClassName);
             if (dialog == nullptr) return false;
             familyShown = Selected(GetDlgItem(dialog, kFontFamilyListId));
             sizeShown = Selected(GetDlgItem(dialog, kFontSizeListId));
-            // Far wider, then far too small: the minimum tracking size holds.
+            // Far wider, then far too small: the minimum tracking size, the size it opened with, holds.
             RECT window{};
             GetWindowRect(dialog, &window);
+            natural = window;
+            GetWindowRect(GetDlgItem(dialog, IDOK), &okBefore);
+            GetWindowRect(GetDlgItem(dialog, kFontFamilyListId), &listBefore);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&okBefore), 2);
+            MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&listBefore), 2);
             SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 200, window.bottom - window.top,
                          SWP_NOMOVE | SWP_NOZORDER);
             GetWindowRect(GetDlgItem(dialog, IDOK), &okAfterWiden);
@@ -109,10 +116,10 @@ TEST(FontDialog, ShowsTheCurrentChoiceRoundsTheSizeAndKeepsItsLayoutWhenResized)
     EXPECT_FALSE(script.TimedOut());
     EXPECT_EQ(familyShown, L"Beta Mono");
     EXPECT_EQ(sizeShown, L"12");
-    EXPECT_EQ(okAfterWiden.left, 620 + 200 - 240);
-    EXPECT_EQ(listAfterWiden.right - listAfterWiden.left, 620 + 200 - 114);
-    EXPECT_GE(smallest.right - smallest.left, 500);
-    EXPECT_GE(smallest.bottom - smallest.top, 220);
+    EXPECT_EQ(okAfterWiden.left, okBefore.left + 200);
+    EXPECT_EQ(listAfterWiden.right - listAfterWiden.left, listBefore.right - listBefore.left + 200);
+    EXPECT_EQ(smallest.right - smallest.left, natural.right - natural.left);
+    EXPECT_EQ(smallest.bottom - smallest.top, natural.bottom - natural.top);
     ASSERT_TRUE(choice.has_value());
     EXPECT_EQ(choice->family, L"Beta Mono");
     EXPECT_EQ(choice->sizePoints, 12.0f);
@@ -135,28 +142,35 @@ TEST(FontDialog, EscapeCancels) {
     EXPECT_FALSE(script.TimedOut());
 }
 
-TEST(AboutDialog, EscapeLeavesItOpenAndCloseEndsIt) {
+// Enter on Close and Escape anywhere in the box both end it.
+TEST(AboutDialog, EnterOnCloseAndEscapeEndIt) {
     test::OwnerWindow owner;
-    bool openAfterEscape = false;
     std::wstring version;
-    TimerScript script({
-        [&] {
-            HWND dialog = FindDialog(kAboutDialogClassName);
-            if (dialog == nullptr) return false;
-            version = test::TextOf(GetDlgItem(dialog, 3202));
-            PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
-            return true;
-        },
-        [&] {
-            HWND dialog = FindDialog(kAboutDialogClassName);
-            openAfterEscape = dialog != nullptr;
-            if (dialog != nullptr) PostMessageW(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
-            return true;
-        },
-    });
-    ShowAboutDialog(owner.Window(), nullptr);
-    EXPECT_FALSE(script.TimedOut());
-    EXPECT_TRUE(openAfterEscape);
+    {
+        TimerScript script({
+            [&] {
+                HWND dialog = FindDialog(kAboutDialogClassName);
+                if (dialog == nullptr) return false;
+                version = test::TextOf(GetDlgItem(dialog, 3202));
+                PostMessageW(GetDlgItem(dialog, IDOK), WM_KEYDOWN, VK_RETURN, 0);
+                return true;
+            },
+        });
+        ShowAboutDialog(owner.Window(), nullptr);
+        EXPECT_FALSE(script.TimedOut());
+    }
+    {
+        TimerScript script({
+            [&] {
+                HWND dialog = FindDialog(kAboutDialogClassName);
+                if (dialog == nullptr) return false;
+                PostMessageW(GetDlgItem(dialog, kAboutLicenseId), WM_KEYDOWN, VK_ESCAPE, 0);
+                return true;
+            },
+        });
+        ShowAboutDialog(owner.Window(), nullptr);
+        EXPECT_FALSE(script.TimedOut());
+    }
     EXPECT_EQ(version, LookupText("about.version_label") + L" v2.05");
     EXPECT_EQ(FindDialog(kAboutDialogClassName), nullptr);
     EXPECT_TRUE(IsWindowEnabled(owner.Window()));
