@@ -29,7 +29,7 @@ struct SearchHistoryEntry {
 struct AppSettings {
     bool dataInspectorVisible = true;
     bool structViewVisible = false;
-    std::uint32_t byteArrayFormat = 0; // 0 hex, 1 ascii
+    std::uint32_t byteArrayFormat = 1; // 0 hex, 1 ascii (character arrays as text)
     std::uint32_t endian = 0;          // 0 little, 1 big
     std::uint32_t numericBase = 0;     // 0 hex, 1 dec
     std::wstring appVersion;

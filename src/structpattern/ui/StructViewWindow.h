@@ -38,6 +38,8 @@ struct StructViewLabels {
     std::wstring byteArrayMenu, byteArrayHex, byteArrayAscii;
     std::wstring endianMenu, endianLittle, endianBig;
     std::wstring numericBaseMenu, numericBaseHex, numericBaseDec;
+    StructInfoLabels info;
+    std::wstring noBytes; // the value of an empty array
 };
 
 // The labels in the current language.
@@ -73,6 +75,9 @@ public:
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
     // Called at once (not posted) when the Cancel button of the loading state is pressed.
     void SetCancelHandler(std::function<void()> handler) { cancelHandler = std::move(handler); }
+    // Called at once when the user chooses a row (a click, Up, Down or Enter), with its index; never
+    // for a selection that new rows bring.
+    void SetRowChosenHandler(std::function<void(int row)> handler) { rowChosenHandler = std::move(handler); }
 
     StructViewState State() const { return state; }
     const std::wstring& DefinitionName() const { return definitionName; }
@@ -123,6 +128,8 @@ private:
     void ScrollTo(int x, int y);
     void EnsureColumnMinimums();
     void SetSelection(int row);
+    // The user's choice: selected and handed to the owner's handler.
+    void ChooseRow(int row);
     void ScrollRowIntoView(int row);
     // Metrics and fonts for the window's DPI; column widths and scroll offsets follow it.
     void ApplyDpi();
@@ -176,6 +183,7 @@ private:
     StructValueOptions options;
     std::function<bool()> busyQuery;
     std::function<void()> cancelHandler;
+    std::function<void(int)> rowChosenHandler;
 };
 
 } // namespace ztr
