@@ -8,6 +8,7 @@
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"
+#include "structpattern/ui/StructViewLayout.h"
 #include "structpattern/ui/StructViewWindow.h"
 
 #include "MessagePump.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <string_view>
 #include <string>
@@ -207,6 +209,79 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
     EXPECT_FALSE(IsWindow(panel));
     EXPECT_FALSE(app.Settings().structViewVisible);
     EXPECT_EQ(GetMenuState(app.MenuBar(), commands::SettingsAnalysisStructView, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
+// A row chosen in the struct view selects its field's bytes in the hex view and scrolls them into view;
+// the struct stays laid where it was, so the chosen row keeps standing for that field.
+TEST_F(AnalysisWiringTest, AChosenStructRowSelectsItsBytesInTheHexView) {
+    constexpr std::uint64_t kHeader = 0; // where the caret starts
+    std::vector<std::uint8_t> bytes(256 * 1024, 0x5A);
+    bytes[kHeader] = 'B';
+    bytes[kHeader + 1] = 'M';
+    Put(bytes, kHeader + 18, 640, 4); // biWidth
+    const std::wstring path = dir.File(L"inside.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+
+    AppWindow app;
+    Start(app, path);
+    HWND main = app.MainWindow();
+    StructDefinitionController& structs = *app.StructDefinitions();
+    SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    ASSERT_TRUE(structs.LoadDefinition(ExamplePattern(L"bmp.zsp")));
+    ASSERT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"biWidth") == L"0x00000280"; }))
+        << RowNames(structs.View());
+    EXPECT_EQ(ValueOf(structs.View(), L"bfType"), L"\"BM\""); // char[2] as text by default
+
+    // The hex view looks elsewhere, far from the struct.
+    SendMessageW(app.View().Window(), WM_VSCROLL, SB_BOTTOM, 0);
+    PumpPending();
+    ASSERT_GT(app.View().TopRow(), 1000u);
+
+    const StructViewWindow& view = structs.View();
+    int row = -1;
+    for (std::size_t i = 0; i < view.Rows().size(); ++i)
+        if (view.Rows()[i].name == L"  biWidth") row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << RowNames(view);
+    const StructMetrics& m = view.Metrics();
+    const int y = m.tableTop + view.InfoHeight() + row * m.rowHeight - view.ScrollY() + m.rowHeight / 2;
+    RECT client{};
+    GetClientRect(view.Window(), &client);
+    ASSERT_LT(y, client.bottom) << "the row is not on screen";
+    SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, y));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, MAKELPARAM(200, y));
+    EXPECT_EQ(view.SelectedRow(), row);
+
+    const HexView& hex = app.View();
+    ASSERT_TRUE(hex.HasSelection());
+    EXPECT_EQ(hex.SelectionFirst(), kHeader + 18);
+    EXPECT_EQ(hex.SelectionLast(), kHeader + 21);
+    const std::uint64_t fieldRow = (kHeader + 18) / 16;
+    EXPECT_LE(hex.TopRow(), fieldRow);
+    EXPECT_LT(fieldRow, hex.TopRow() + hex.Model().VisibleRows()) << "top row " << hex.TopRow();
+
+    // The caret went to the field, yet the rows still start at the header and the row stays chosen.
+    const std::size_t rowCount = view.Rows().size();
+    for (int i = 0; i < 20; ++i) {
+        PumpPending();
+        Sleep(10);
+    }
+    ASSERT_EQ(view.Rows().size(), rowCount);
+    EXPECT_EQ(view.Rows()[0].offset, L"0x0");
+    EXPECT_EQ(view.SelectedRow(), row);
+    EXPECT_EQ(ValueOf(view, L"biWidth"), L"0x00000280");
+
+    // Moving the caret in the hex view lets the struct follow it again.
+    PostMessageW(hex.Window(), WM_KEYDOWN, VK_RIGHT, 0);
+    auto laidAtCaret = [&] {
+        wchar_t caretText[32];
+        swprintf(caretText, 32, L"0x%llX", static_cast<unsigned long long>(hex.Caret()));
+        return !hex.HasSelection() && !view.Rows().empty() && view.Rows()[0].offset == caretText;
+    };
+    EXPECT_TRUE(PumpUntil(laidAtCaret)) << RowNames(view) << " caret " << hex.Caret();
+    EXPECT_NE(hex.Caret(), kHeader);
 
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main));
