@@ -5,6 +5,7 @@
 
 #include <iterator>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace ztr {
