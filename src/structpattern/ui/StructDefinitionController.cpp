@@ -279,7 +279,7 @@ void StructDefinitionController::ChooseRow(int row) {
     // What the document holds of it.
     const std::uint64_t last = field.byteOffset + std::min(field.byteCount, size - field.byteOffset) - 1;
     // Taken before the selection is made: the hex view may report it at once.
-    chosen = ChosenField{shownBase, {field.byteOffset, last}};
+    chosen = ChosenField{row, shownBase, {field.byteOffset, last}};
     host.selectBytes(field.byteOffset, last);
     if (host.selection) {
         if (const auto made = host.selection())
@@ -355,6 +355,8 @@ void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
     }
     shownBase = requestedBase; // only the latest request's result arrives here
     view.ShowRows(definitionName, std::move(rows), Info());
+    // A placeholder in between (new options, a new language) took the selection away.
+    if (chosen && shownBase == chosen->base) view.SelectRow(chosen->row);
     PositionStructView();
 }
 

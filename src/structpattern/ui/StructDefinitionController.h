@@ -137,8 +137,9 @@ private:
     // The base of the last request and of the rows on screen.
     std::uint64_t requestedBase = 0;
     std::uint64_t shownBase = 0;
-    // A chosen field's selection and the base of the struct it belongs to.
+    // A chosen field: its row, its selection and the base of the struct it belongs to.
     struct ChosenField {
+        int row;
         std::uint64_t base;
         std::pair<std::uint64_t, std::uint64_t> selection;
     };

@@ -350,6 +350,11 @@ void StructViewWindow::SetSelection(int row) {
     InvalidateTable();
 }
 
+void StructViewWindow::SelectRow(int row) {
+    if (state != StructViewState::Rows || row < -1 || row >= static_cast<int>(rows.size())) return;
+    SetSelection(row);
+}
+
 void StructViewWindow::ChooseRow(int row) {
     SetSelection(row);
     if (row >= 0 && rowChosenHandler) rowChosenHandler(row);

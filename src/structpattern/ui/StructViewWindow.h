@@ -66,6 +66,8 @@ public:
     void ShowLoading(const std::wstring& name);
     void SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase);
     void SetTheme(Theme newTheme);
+    // Selects a row (or none with -1) and scrolls it into view, as the owner restores it; not a choice.
+    void SelectRow(int row);
 
     std::wstring CopyAsText() const;
     bool CopyToClipboard() const;

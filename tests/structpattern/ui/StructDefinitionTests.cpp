@@ -332,6 +332,13 @@ TEST_F(StructDefinitionTest, AChosenRowSelectsItsFieldAndTheStructStaysPut) {
     EXPECT_EQ(selections, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{28, 31}, {32, 35}, {32, 35}}));
     EXPECT_EQ(view.SelectedRow(), 8);
 
+    // New options show the rows anew; the chosen one is still the one chosen.
+    controller.SetStructOption(6);
+    EXPECT_EQ(pending->baseOffset, 4u);
+    RunWorker();
+    EXPECT_EQ(ValueOf(view, L"byteRate"), L"1048580"); // blockAlign 4 and bitsPerSample 16 from offset 32
+    EXPECT_EQ(view.SelectedRow(), 8);
+
     // A click elsewhere in the hex view: the struct follows the caret again.
     selection.reset();
     caret = 10;
