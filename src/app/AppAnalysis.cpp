@@ -24,6 +24,11 @@ void AppWindow::CreateAnalysisPanels() {
     structHost.isBusy = busy;
     structHost.openDocument = [this]() -> const IReadOnlyDocument* { return document.IsOpen() ? &document : nullptr; };
     structHost.caretOffset = [this] { return hexView.Caret(); };
+    structHost.selectBytes = [this](std::uint64_t first, std::uint64_t last) { hexView.SelectRange(first, last); };
+    structHost.selection = [this]() -> std::optional<std::pair<std::uint64_t, std::uint64_t>> {
+        if (!hexView.HasSelection()) return std::nullopt;
+        return std::pair{hexView.SelectionFirst(), hexView.SelectionLast()};
+    };
     structHost.theme = theme;
     structHost.enqueueEvaluation = [this](StructEvalRequest request) { structWorker.Enqueue(std::move(request)); };
     structHost.invalidateEvaluation = [this] { structWorker.Invalidate(); };

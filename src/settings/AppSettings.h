@@ -30,7 +30,7 @@ struct SearchHistoryEntry {
 struct AppSettings {
     bool dataInspectorVisible = true;
     bool structViewVisible = false;
-    ByteArrayFormat byteArrayFormat = ByteArrayFormat::Hex;
+    ByteArrayFormat byteArrayFormat = ByteArrayFormat::Ascii; // character arrays as text
     ByteOrder endian = ByteOrder::Little;
     NumericBase numericBase = NumericBase::Hex;
     std::wstring appVersion;

@@ -26,12 +26,13 @@ struct StructEvalRequest {
     std::vector<ValueChunk> chunks;
     std::shared_ptr<const StructPatternFile> pattern;
     std::wstring unavailableText;
-    ByteArrayFormat byteArrayFormat = ByteArrayFormat::Hex;
+    std::wstring noBytesText; // an empty array or flexible array ("0 bytes" in the user's language)
+    ByteArrayFormat byteArrayFormat = ByteArrayFormat::Ascii;
     ByteOrder byteOrder = ByteOrder::Little;
     NumericBase numericBase = NumericBase::Hex;
 };
 
-// Enough for every value format: 16 bytes dumped, 8 bytes of a number, 64 characters plus one.
+// Enough for every value format: 16 bytes dumped, 8 bytes of a number, 64 bytes of text plus one.
 inline constexpr std::size_t kMaxChunkBytes = 65;
 // Rows shown before the list is cut off with a "..." row.
 inline constexpr std::size_t kMaxStructDisplayRows = 256;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
 constexpr std::uint64_t kMaxDumpBytes = 16;
-constexpr std::uint64_t kMaxAsciiChars = 64;
+constexpr std::uint64_t kMaxTextBytes = 64;
 
 std::uint64_t ReadUnsigned(const std::uint8_t* bytes, std::uint64_t size, ByteOrder order) {
     std::uint64_t v = 0;
@@ -27,8 +27,8 @@ std::wstring FormatGeneral(double value) {
     return std::wstring(buffer, result.ptr);
 }
 
-std::wstring FormatDump(const std::uint8_t* data, std::uint64_t length) {
-    if (length == 0) return L"0 bytes";
+std::wstring FormatDump(const std::uint8_t* data, std::uint64_t length, const std::wstring& noBytesText) {
+    if (length == 0) return noBytesText;
     std::wstring text = FormatHexBytes(data, static_cast<std::size_t>(std::min(length, kMaxDumpBytes)));
     if (length > kMaxDumpBytes) text += L" ...";
     return text;
@@ -69,25 +69,45 @@ std::wstring FormatUnsignedValue(const std::uint8_t* bytes, std::uint64_t size, 
     return base == NumericBase::Decimal ? std::to_wstring(v) : FormatHexInteger(v, size);
 }
 
-std::wstring FormatAsciiText(const std::uint8_t* bytes, std::uint64_t length) {
-    if (length == 0) return L"0 bytes";
+std::wstring FormatCharText(const std::uint8_t* bytes, std::uint64_t length, const std::wstring& noBytesText) {
+    if (length == 0) return noBytesText;
+    const bool cut = length > kMaxTextBytes;
+    std::uint64_t n = std::min(length, kMaxTextBytes);
+    while (n > 0 && bytes[n - 1] == 0) --n; // the padding of a C string
     std::wstring text = L"\"";
-    bool cut = false;
-    for (std::uint64_t i = 0; i < length; ++i) {
-        if (i == kMaxAsciiChars) {
-            cut = true; // another byte follows the 64 collected
-            break;
-        }
+    for (std::uint64_t i = 0; i < n; ++i) {
         const std::uint8_t b = bytes[i];
-        if (b == 0) break;
-        if (b < 0x20 || b > 0x7E) {
-            cut = true;
+        switch (b) {
+        case 0x00:
+            text += L"\\0";
+            break;
+        case '\t':
+            text += L"\\t";
+            break;
+        case '\n':
+            text += L"\\n";
+            break;
+        case '\r':
+            text += L"\\r";
+            break;
+        case '"':
+        case '\\':
+            text += L'\\';
+            text += static_cast<wchar_t>(b);
+            break;
+        default:
+            if (b >= 0x20 && b <= 0x7E) {
+                text += static_cast<wchar_t>(b);
+            } else {
+                text += L"\\x";
+                text += kHexDigits[b >> 4];
+                text += kHexDigits[b & 0xF];
+            }
             break;
         }
-        text += static_cast<wchar_t>(b);
     }
-    if (cut) text += L"...";
     text += L'"';
+    if (cut) text += L"...";
     return text;
 }
 
@@ -115,9 +135,11 @@ std::wstring FormatRowValue(const LayoutRow& row, std::uint64_t o, const StructE
         }
     }
 
+    // Without a text of the user's language, a language-neutral one.
+    const std::wstring noBytes = q.noBytesText.empty() ? std::wstring(L"0") : q.noBytesText;
     const bool asText = q.byteArrayFormat == ByteArrayFormat::Ascii && IsCharTypeName(row.normalizedType);
-    if (row.gap) return FormatDump(data, length);
-    if (row.flexible) return asText ? FormatAsciiText(data, length) : FormatDump(data, length);
+    if (row.gap) return FormatDump(data, length, noBytes);
+    if (row.flexible) return asText ? FormatCharText(data, length, noBytes) : FormatDump(data, length, noBytes);
 
     if (row.elementCount < 2 && row.kind != ValueKind::Struct) {
         if (row.kind == ValueKind::Float && total == 4) {
@@ -141,7 +163,7 @@ std::wstring FormatRowValue(const LayoutRow& row, std::uint64_t o, const StructE
         }
         return FormatUnsignedValue(data, total, q.byteOrder, q.numericBase);
     }
-    return asText ? FormatAsciiText(data, length) : FormatDump(data, length);
+    return asText ? FormatCharText(data, length, noBytes) : FormatDump(data, length, noBytes);
 }
 
 } // namespace ztr

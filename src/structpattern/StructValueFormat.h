@@ -19,8 +19,10 @@ std::wstring FormatHexInteger(std::uint64_t value, std::uint64_t size);
 // The first size bytes as an unsigned number in the byte order; wider than 8 bytes, a byte dump.
 std::wstring FormatUnsignedValue(const std::uint8_t* bytes, std::uint64_t size, ByteOrder order, NumericBase base);
 
-// Printable ASCII in double quotes, cut at NUL, at a non-printable byte or after 64 characters.
-std::wstring FormatAsciiText(const std::uint8_t* bytes, std::uint64_t length);
+// A character array as a C string literal: printable ASCII as it is, other bytes as \0 \t \n \r or
+// \xNN, quotes and backslashes escaped. The NUL padding after the text is left out; beyond 64 bytes
+// the text is cut and "..." follows the closing quote. No bytes at all give noBytesText.
+std::wstring FormatCharText(const std::uint8_t* bytes, std::uint64_t length, const std::wstring& noBytesText);
 
 // True for the single-byte character types, judged by the member's own type name.
 bool IsCharTypeName(const std::wstring& normalizedType);

@@ -8,14 +8,17 @@
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/StringTable.h"
+#include "structpattern/ui/StructViewLayout.h"
 #include "structpattern/ui/StructViewWindow.h"
 
+#include "Clipboard.h"
 #include "MessagePump.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <string_view>
 #include <string>
@@ -338,6 +341,79 @@ TEST_F(AnalysisWiringTest, InspectorEditsTheValueAtTheCaretInPlace) {
     EXPECT_FALSE(IsWindow(main));
 }
 
+// A row chosen in the struct view selects its field's bytes in the hex view and scrolls them into view;
+// the struct stays laid where it was, so the chosen row keeps standing for that field.
+TEST_F(AnalysisWiringTest, AChosenStructRowSelectsItsBytesInTheHexView) {
+    constexpr std::uint64_t kHeader = 0; // where the caret starts
+    std::vector<std::uint8_t> bytes(256 * 1024, 0x5A);
+    bytes[kHeader] = 'B';
+    bytes[kHeader + 1] = 'M';
+    Put(bytes, kHeader + 18, 640, 4); // biWidth
+    const std::wstring path = dir.File(L"inside.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+
+    AppWindow app;
+    Start(app, path);
+    HWND main = app.MainWindow();
+    StructDefinitionController& structs = *app.StructDefinitions();
+    SendMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    ASSERT_TRUE(structs.LoadDefinition(ExamplePattern(L"bmp.zsp")));
+    ASSERT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"biWidth") == L"0x00000280"; }))
+        << RowNames(structs.View());
+    EXPECT_EQ(ValueOf(structs.View(), L"bfType"), L"\"BM\""); // char[2] as text by default
+
+    // The hex view looks elsewhere, far from the struct.
+    SendMessageW(app.View().Window(), WM_VSCROLL, SB_BOTTOM, 0);
+    PumpPending();
+    ASSERT_GT(app.View().TopRow(), 1000u);
+
+    const StructViewWindow& view = structs.View();
+    int row = -1;
+    for (std::size_t i = 0; i < view.Rows().size(); ++i)
+        if (view.Rows()[i].name == L"  biWidth") row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << RowNames(view);
+    const StructMetrics& m = view.Metrics();
+    const int y = m.tableTop + view.InfoHeight() + row * m.rowHeight - view.ScrollY() + m.rowHeight / 2;
+    RECT client{};
+    GetClientRect(view.Window(), &client);
+    ASSERT_LT(y, client.bottom) << "the row is not on screen";
+    SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, y));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, MAKELPARAM(200, y));
+    EXPECT_EQ(view.SelectedRow(), row);
+
+    const HexView& hex = app.View();
+    ASSERT_TRUE(hex.HasSelection());
+    EXPECT_EQ(hex.SelectionFirst(), kHeader + 18);
+    EXPECT_EQ(hex.SelectionLast(), kHeader + 21);
+    const std::uint64_t fieldRow = (kHeader + 18) / 16;
+    EXPECT_LE(hex.TopRow(), fieldRow);
+    EXPECT_LT(fieldRow, hex.TopRow() + hex.Model().VisibleRows()) << "top row " << hex.TopRow();
+
+    // The caret went to the field, yet the rows still start at the header and the row stays chosen.
+    const std::size_t rowCount = view.Rows().size();
+    for (int i = 0; i < 20; ++i) {
+        PumpPending();
+        Sleep(10);
+    }
+    ASSERT_EQ(view.Rows().size(), rowCount);
+    EXPECT_EQ(view.Rows()[0].offset, L"0x0");
+    EXPECT_EQ(view.SelectedRow(), row);
+    EXPECT_EQ(ValueOf(view, L"biWidth"), L"0x00000280");
+
+    // Moving the caret in the hex view lets the struct follow it again.
+    PostMessageW(hex.Window(), WM_KEYDOWN, VK_RIGHT, 0);
+    auto laidAtCaret = [&] {
+        wchar_t caretText[32];
+        swprintf(caretText, 32, L"0x%llX", static_cast<unsigned long long>(hex.Caret()));
+        return !hex.HasSelection() && !view.Rows().empty() && view.Rows()[0].offset == caretText;
+    };
+    EXPECT_TRUE(PumpUntil(laidAtCaret)) << RowNames(view) << " caret " << hex.Caret();
+    EXPECT_NE(hex.Caret(), kHeader);
+
+    SendMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+}
+
 // The byte order the inspector's menu and the struct view's share: labels, values and edits follow it.
 TEST_F(AnalysisWiringTest, InspectorTypedRowsFollowTheChosenByteOrder) {
     AppWindow app;
@@ -417,6 +493,89 @@ TEST(AnalysisEndToEnd, ClosingWhileTheWorkersComputeExitsWithZero) {
     PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
     for (int i = 0; i < 300; ++i) PostMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
     PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1234;
+    ASSERT_TRUE(program.WaitForExit(15000, exitCode));
+    EXPECT_EQ(exitCode, 0u);
+}
+
+// The program on its own: a definition opened from the struct view's Open button, a row clicked and the
+// next one chosen by keyboard; each time the hex view's selection, copied, holds the field's bytes.
+TEST(AnalysisEndToEnd, AChosenStructRowSelectsItsBytesInTheProgram) {
+    test::TempDir dir;
+    std::vector<std::uint8_t> bytes(4096);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+    Put(bytes, 24, 44100, 4);  // sampleRate
+    Put(bytes, 28, 176400, 4); // byteRate
+    const std::wstring path = dir.File(L"sound.wav");
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+    wchar_t pattern[MAX_PATH]{};
+    ASSERT_GT(GetFullPathNameW(ExamplePattern(L"wav.zsp").c_str(), MAX_PATH, pattern, nullptr), 0u);
+
+    test::ProgramProcess program;
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND main = program.WaitForMainWindow(30000);
+    ASSERT_NE(main, nullptr);
+    auto waitFor = [](const std::function<bool()>& condition, DWORD ms) {
+        for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(50))
+            if (condition()) return true;
+        return condition();
+    };
+    // The setting is shared with the other runs of the program: switched on here, off again below.
+    PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    HWND structView = program.WaitForDialog(10000, kStructViewClassName);
+    if (structView == nullptr) { // it was on already, and the command switched it off
+        PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+        structView = program.WaitForDialog(10000, kStructViewClassName);
+    }
+    ASSERT_NE(structView, nullptr);
+
+    PostMessageW(GetDlgItem(structView, kStructOpenButtonId), BM_CLICK, 0, 0);
+    HWND dialog = program.WaitForDialog(15000);
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    if (!SetDlgItemTextW(dialog, 1148, pattern)) {
+        ASSERT_TRUE(SetDlgItemTextW(dialog, 1152, pattern));
+    }
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+
+    // The rows, as the view copies them: offset, value, size and name.
+    auto viewText = [&] {
+        SendMessageW(structView, WM_COPY, 0, 0);
+        return test::ClipboardText();
+    };
+    // The offset shown for a member, empty while it is not listed.
+    auto offsetOf = [&](const std::wstring& name) {
+        const std::wstring text = viewText();
+        const std::size_t at = text.find(L"\t" + name + L"\r\n");
+        if (at == std::wstring::npos) return std::wstring();
+        const std::size_t start = text.rfind(L"\r\n", at) + 2;
+        return text.substr(start, text.find(L'\t', start) - start);
+    };
+    ASSERT_TRUE(waitFor([&] { return offsetOf(L"sampleRate") == L"0x18"; }, 15000))
+        << testing::PrintToString(viewText());
+
+    // The hex view's selection, copied as the user would.
+    auto copiedSelection = [&] {
+        test::ClearClipboard();
+        PostMessageW(main, WM_COMMAND, commands::EditCopy, 0);
+        std::wstring text;
+        waitFor([&] { return !(text = test::ClipboardText()).empty(); }, 5000);
+        text.erase(std::remove(text.begin(), text.end(), L' '), text.end());
+        return text;
+    };
+    const int y = kStructTableTop + 7 * kStructRowHeight + kStructRowHeight / 2; // sampleRate, the eighth row
+    PostMessageW(structView, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(200, y));
+    PostMessageW(structView, WM_LBUTTONUP, 0, MAKELPARAM(200, y));
+    EXPECT_EQ(copiedSelection(), L"44AC0000");
+    PostMessageW(structView, WM_KEYDOWN, VK_DOWN, 0); // byteRate
+    EXPECT_EQ(copiedSelection(), L"10B10200");
+    // Still laid at the start of the file, though the caret is at byteRate: the chosen row stands
+    // for the same field.
+    EXPECT_EQ(offsetOf(L"riffId"), L"0x0") << testing::PrintToString(viewText());
+    EXPECT_EQ(offsetOf(L"byteRate"), L"0x1C");
+
+    PostMessageW(main, WM_COMMAND, commands::SettingsAnalysisStructView, 0);
+    ASSERT_TRUE(waitFor([&] { return !IsWindow(structView); }, 10000));
     PostMessageW(main, WM_CLOSE, 0, 0);
     DWORD exitCode = 1234;
     ASSERT_TRUE(program.WaitForExit(15000, exitCode));

@@ -210,6 +210,9 @@ TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {
     AppWindow app;
     ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
     HWND window = app.MainWindow();
+    // Alone on the screen: side windows beside it would have the layout narrow it after the change.
+    if (app.Inspector() != nullptr && IsWindowVisible(app.Inspector()->Window().Window()))
+        SendMessageW(window, WM_COMMAND, commands::SettingsAnalysisDataInspector, 0);
     RECT suggested{100, 80, 1300, 1000};
     SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
     RECT now = WindowRect(window);

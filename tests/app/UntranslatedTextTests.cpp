@@ -198,8 +198,10 @@ protected:
             CollectChildren(structs->View().Window(), L"struct view", texts);
             const StructViewLabels& l = structs->View().Labels();
             for (const std::wstring* text : {&l.definitionCaption, &l.offsetColumn, &l.valueColumn, &l.sizeColumn,
-                                             &l.nameColumn, &l.byteArrayMenu, &l.endianMenu, &l.numericBaseMenu})
+                                             &l.nameColumn, &l.byteArrayMenu, &l.endianMenu, &l.numericBaseMenu,
+                                             &l.info.entry, &l.info.implicitEntry, &l.info.packed, &l.noBytes})
                 texts.emplace_back(L"struct view", *text);
+            for (const std::wstring& text : l.info.directives) texts.emplace_back(L"struct view info", text);
         }
         SendMessageW(main, WM_COMMAND, commands::BookmarkAdd, 0);
         PumpPending();

@@ -109,7 +109,7 @@ TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
                                  "    },\r\n"
                                  "    \"structView\": {\r\n"
                                  "      \"visible\": false,\r\n"
-                                 "      \"byteArrayFormat\": \"hex\",\r\n"
+                                 "      \"byteArrayFormat\": \"ascii\",\r\n"
                                  "      \"endian\": \"little\",\r\n"
                                  "      \"numericBase\": \"hex\"\r\n"
                                  "    }\r\n"
@@ -388,6 +388,21 @@ TEST(SettingsTextTest, MissingKeysKeepHeldValuesButListsAreReplaced) {
     EXPECT_TRUE(read.recentFiles.empty());
     EXPECT_EQ(read.endian, ByteOrder::Big);
     EXPECT_EQ(read.numericBase, NumericBase::Hex);
+}
+
+// Character arrays are shown as text unless the file stored "hex", which a later save keeps.
+TEST(SettingsTextTest, ByteArraysAreTextByDefaultAndAStoredHexStays) {
+    const std::pair<const char*, std::uint32_t> cases[] = {
+        {"{}", 1},
+        {R"({"analysis": {"structView": {"visible": true}}})", 1},
+        {R"({"analysis": {"structView": {"byteArrayFormat": "hex"}}})", 0},
+        {R"({"analysis": {"structView": {"byteArrayFormat": "ascii"}}})", 1},
+    };
+    for (const auto& [text, format] : cases) {
+        const AppSettings read = Read(text);
+        EXPECT_EQ(read.byteArrayFormat, format) << text;
+        EXPECT_EQ(Read(FormatSettingsText(read)).byteArrayFormat, format) << text;
+    }
 }
 
 TEST(SettingsTextTest, ByteOrderMarkAndLineEndsDoNotMatter) {

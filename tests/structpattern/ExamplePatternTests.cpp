@@ -117,7 +117,8 @@ TEST(ExamplePatterns, HeadersOfRealFormatsReadAsExpected) {
     v = Values(std::make_shared<StructPatternFile>(loaded), zip, 0, NumericBase::Decimal);
     EXPECT_EQ(v[L"signature"], L"67324752");
     EXPECT_EQ(v[L"compression"], L"8");
-    EXPECT_EQ(v[L"fileName"], L"\"hello.txtx...\"");
+    // The name runs on into the compressed data: the flexible array shows it escaped.
+    EXPECT_EQ(v[L"fileName"], LR"("hello.txtx\x9C")");
 
     ASSERT_TRUE(LoadStructPatternFile(ExamplePatternPath(L"wav.zsp"), loaded, error));
     std::vector<std::uint8_t> wav;

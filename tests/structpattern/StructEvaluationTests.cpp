@@ -39,14 +39,19 @@ constexpr auto kBig = ByteOrder::Big;
 constexpr auto kBaseHex = NumericBase::Hex;
 constexpr auto kDec = NumericBase::Decimal;
 
+// What the program passes for an empty array in the user's language.
+constexpr wchar_t kNoBytes[] = L"0 bytes";
+
 // Evaluates over the document both ways the program builds requests: chunked from the document, and
 // contiguous with the same bytes copied whole. Both must agree.
 Rows Evaluate(const std::shared_ptr<const StructPatternFile>& pattern, const MemoryDocument& doc, std::uint64_t base,
               const StructValueOptions& options, const std::wstring& unavailable = L"n/a") {
-    const StructEvalRequest chunked = BuildStructEvalRequest(doc, base, pattern, unavailable, options);
+    StructEvalRequest chunked = BuildStructEvalRequest(doc, base, pattern, unavailable, options);
+    chunked.noBytesText = kNoBytes;
     const Rows rows = ToRows(EvaluateStruct(chunked));
     if (doc.readableEnd == ~0ull && chunked.availableLength == (base < doc.Size() ? doc.Size() - base : 0)) {
         StructEvalRequest whole = BuildStructEvalRequestWithoutData(base, pattern, unavailable, options);
+        whole.noBytesText = kNoBytes;
         if (base < doc.Size()) whole.bytes.assign(doc.bytes.begin() + base, doc.bytes.end());
         EXPECT_EQ(ToRows(EvaluateStruct(whole)), rows);
     }
@@ -155,36 +160,55 @@ TEST(StructEvaluation, ArraysAsBytesOrText) {
     EXPECT_EQ(hex, expectedHex);
 
     const Rows text = Evaluate(pattern, doc, 0, Options(kAscii, kLittle, kBaseHex));
-    // uint8_t is a character type: its text ends at once at the leading NUL.
-    EXPECT_EQ(text[0][1], L"\"hello\"");
-    EXPECT_EQ(text[1][1], L"\"\"");
+    // The NUL inside the name is shown; uint8_t is a character type, its bytes escaped where not printable.
+    EXPECT_EQ(text[0][1], LR"("hello\0ZZZZZZZZZZ")");
+    EXPECT_EQ(text[1][1], LR"("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\x0B\x0C\r\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17)"
+                          LR"(\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F !\"#$%&'")");
     EXPECT_EQ(text[2][1], L"01 00 00 00 02 00 00 00");
     EXPECT_EQ(text[3][1], L"\"A longer tail of printable text\"");
 }
 
-TEST(StructEvaluation, AsciiTextStopsAtNulControlOrSixtyFourCharacters) {
+TEST(StructEvaluation, CharacterArraysAreCStringLiterals) {
     struct Case {
+        const char* what;
         std::vector<std::uint8_t> bytes;
         std::wstring text;
     };
-    const std::vector<std::uint8_t> a64(64, 'A'), a65(65, 'A');
-    const Case cases[] = {
-        {{0x41, 0x42, 0x00}, L"\"AB\""},
-        {{0x41, 0x42, 0x01}, L"\"AB...\""},
-        {{0x01, 0x41}, L"\"...\""},
-        {{0x7F}, L"\"...\""},
-        {{0x20, 0x7E}, L"\" ~\""},
-        {a64, L"\"" + std::wstring(64, L'A') + L"\""},
-        {a65, L"\"" + std::wstring(64, L'A') + L"...\""},
-        {{}, L"0 bytes"},
+    auto repeat = [](std::size_t n, std::uint8_t b) { return std::vector<std::uint8_t>(n, b); };
+    auto join = [](std::vector<std::uint8_t> a, const std::vector<std::uint8_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatAsciiText(c.bytes.data(), c.bytes.size()), c.text);
+    const Case cases[] = {
+        {"printable", {0x20, 0x41, 0x7E}, LR"(" A~")"},
+        {"escapes", {'a', '\t', 'b', '\n', '\r', 0x01, 0x7F, 0x80, 0xFF}, LR"("a\tb\n\r\x01\x7F\x80\xFF")"},
+        {"quote and backslash", {'"', '\\', 'x'}, LR"("\"\\x")"},
+        {"embedded NULs", {'a', 0, 0, 'b', 0, 'c'}, LR"("a\0\0b\0c")"},
+        {"NUL padding is left out", {'a', 'b', 0, 0, 0, 0}, LR"("ab")"},
+        {"a control byte does not end the text", {'A', 'B', 0x01, 'C', 'D'}, LR"("AB\x01CD")"},
+        {"all NULs", repeat(8, 0), LR"("")"},
+        {"exactly 64 bytes", repeat(64, 'A'), L"\"" + std::wstring(64, L'A') + L"\""},
+        {"cut after 64 bytes", repeat(65, 'A'), L"\"" + std::wstring(64, L'A') + L"\"..."},
+        {"cut, padding before the cut left out", join(repeat(3, 'A'), repeat(70, 0)), LR"("AAA"...)"},
+        {"an escape at the limit", join(repeat(63, 'A'), {0x05, 'B'}), L"\"" + std::wstring(63, L'A') + LR"(\x05"...)"},
+        {"empty", {}, L"(none)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatCharText(c.bytes.data(), c.bytes.size(), L"(none)"), c.text) << c.what;
 
-    // The same limits hold for a long array read through a 65-byte chunk.
-    const auto pattern = Pattern(L"struct S { unsigned char text[200]; };");
+    // The same limit holds for a long array read through a 65-byte chunk.
+    const auto pattern = Pattern(L"struct S { unsigned char text[200]; char tail[]; };");
     std::vector<std::uint8_t> bytes(200, 'x');
-    EXPECT_EQ(Evaluate(pattern, MemoryDocument(bytes), 0, Options(kAscii, kLittle, kBaseHex))[0][1],
-              L"\"" + std::wstring(64, L'x') + L"...\"");
+    bytes[1] = 0;
+    const Rows rows = Evaluate(pattern, MemoryDocument(bytes), 0, Options(kAscii, kLittle, kBaseHex));
+    EXPECT_EQ(rows[0][1], LR"("x\0)" + std::wstring(62, L'x') + L"\"...");
+    EXPECT_EQ(rows[1][1], kNoBytes);
+
+    // The default options show character arrays as text; without a text for "no bytes", a bare 0.
+    StructEvalRequest request = BuildStructEvalRequest(MemoryDocument(bytes), 0, pattern, L"n/a", {});
+    const std::vector<StructDisplayRow> plain = EvaluateStruct(request);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain[0].value, rows[0][1]);
+    EXPECT_EQ(plain[1].value, L"0");
 }
 
 TEST(StructEvaluation, NestedStructsAreExpandedOneLevel) {
@@ -211,6 +235,43 @@ TEST(StructEvaluation, NestedStructsAreExpandedOneLevel) {
     EXPECT_EQ(at[0][0], L"0x1A40");
     EXPECT_EQ(at[3][0], L"0x1A46");
     for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ(at[i][1], expected[i][1]) << i;
+}
+
+// What choosing a row selects in the hex view: the field's absolute offset and its size, a flexible
+// array as far as it is shown, nothing for the row that cuts the list off.
+TEST(StructEvaluation, RowsCarryTheirFieldsBytes) {
+    const auto pattern = Pattern(L"@entry File\n"
+                                 L"struct Point { short x; short y; };\n"
+                                 L"struct File { uint8_t tag; struct Point at; uint32_t n; char tail[]; };");
+    using Span = std::pair<std::uint64_t, std::uint64_t>;
+    auto spans = [](const std::vector<StructDisplayRow>& rows) {
+        std::vector<Span> out;
+        for (const StructDisplayRow& r : rows) out.push_back({r.byteOffset, r.byteCount});
+        return out;
+    };
+    const MemoryDocument doc(std::vector<std::uint8_t>(0x1000 + 30, 7));
+    // tag, padding, at : Point, x, y, padding, n, tail (the 30 bytes from 0x1000 leave 18 for it)
+    const std::vector<Span> expected = {{0x1000, 1}, {0x1001, 1}, {0x1002, 4}, {0x1002, 2}, {0x1004, 2},
+                                        {0x1006, 2}, {0x1008, 4}, {0x100C, 18}};
+    const StructEvalRequest request = BuildStructEvalRequest(doc, 0x1000, pattern, L"-", {});
+    const std::vector<StructDisplayRow> rows = EvaluateStruct(request);
+    ASSERT_EQ(rows.size(), expected.size()) << testing::PrintToString(ToRows(rows));
+    EXPECT_EQ(rows[2].name, L"at : Point");
+    EXPECT_EQ(spans(rows), expected);
+
+    // Past the end the field keeps its size (what is there is for the caller to take); a flexible array
+    // past the end stands for no bytes.
+    const std::vector<StructDisplayRow> late = EvaluateStruct(BuildStructEvalRequest(doc, 0x1014, pattern, L"-", {}));
+    EXPECT_EQ(spans(late).back(), (Span{0x1020, 0}));
+    EXPECT_EQ(spans(late)[6], (Span{0x101C, 4}));
+
+    std::wstring many = L"struct Many {";
+    for (int i = 0; i < 300; ++i) many += L" uint8_t m" + std::to_wstring(i) + L";";
+    const std::vector<StructDisplayRow> cut =
+        EvaluateStruct(BuildStructEvalRequest(doc, 0, Pattern(many + L" };"), L"-", {}));
+    ASSERT_EQ(cut.size(), 257u);
+    EXPECT_EQ(spans({cut[255]}), (std::vector<Span>{{255, 1}}));
+    EXPECT_EQ(cut[256].byteCount, 0u);
 }
 
 TEST(StructEvaluation, MissingBytesShowTheUnavailableText) {
@@ -282,7 +343,7 @@ TEST(StructEvaluation, TrailingFlexibleArraysAreCappedAt256Bytes) {
     const Rows rows = ToRows(EvaluateStruct(viaNested));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3],
-              (std::vector<std::wstring>{L"0x8", L"\"" + std::wstring(64, L'a') + L"...\"", L"1+", L"  data"}));
+              (std::vector<std::wstring>{L"0x8", L"\"" + std::wstring(64, L'a') + L"\"...", L"1+", L"  data"}));
 
     const auto fixed = Pattern(L"struct S { int a; };");
     EXPECT_EQ(BuildStructEvalRequest(doc, 0, fixed, L"", {}).availableLength, 100000u);
@@ -316,13 +377,26 @@ TEST(StructEvaluation, NumberFormattingRoutines) {
 }
 
 TEST(StructEvaluation, InfoTextListsTheEntryAndEveryDirective) {
-    EXPECT_EQ(FormatStructInfo(*Pattern(L"struct Header { int a; };")),
-              L"entry = Header (implicit)\r\nsizeof_short = 2\r\nsizeof_int = 4\r\nsizeof_long = 8\r\n"
-              L"sizeof_long_long = 8\r\nsizeof_float = 4\r\nsizeof_double = 8\r\npointer_size = 8\r\nmember_align = 8");
-    EXPECT_EQ(FormatStructInfo(*Pattern(L"@entry B @pointer_size 4 @member_align 0 @sizeof_long 4\n"
-                                        L"struct A { int a; }; struct B { int b; };")),
-              L"entry = B\r\nsizeof_short = 2\r\nsizeof_int = 4\r\nsizeof_long = 4\r\n"
-              L"sizeof_long_long = 8\r\nsizeof_float = 4\r\nsizeof_double = 8\r\npointer_size = 4\r\nmember_align = 0");
+    StructInfoLabels labels;
+    labels.entry = L"Entry";
+    labels.implicitEntry = L"implicit";
+    labels.packed = L"packed";
+    labels.directives = {L"S", L"I", L"L", L"LL", L"F", L"D", L"P", L"A"};
+    const auto implicit = Pattern(L"struct Header { int a; };");
+    EXPECT_EQ(FormatStructInfo(*implicit, labels),
+              L"Entry (@entry): Header (implicit)\r\nS (@sizeof_short): 2\r\nI (@sizeof_int): 4\r\n"
+              L"L (@sizeof_long): 8\r\nLL (@sizeof_long_long): 8\r\nF (@sizeof_float): 4\r\n"
+              L"D (@sizeof_double): 8\r\nP (@pointer_size): 8\r\nA (@member_align): 8");
+    const auto chosen = Pattern(L"@entry B @pointer_size 4 @member_align 0 @sizeof_long 4\n"
+                                L"struct A { int a; }; struct B { int b; };");
+    EXPECT_EQ(FormatStructInfo(*chosen, labels),
+              L"Entry (@entry): B\r\nS (@sizeof_short): 2\r\nI (@sizeof_int): 4\r\nL (@sizeof_long): 4\r\n"
+              L"LL (@sizeof_long_long): 8\r\nF (@sizeof_float): 4\r\nD (@sizeof_double): 8\r\n"
+              L"P (@pointer_size): 4\r\nA (@member_align): 0 (packed)");
+    // Without words of a language only the pattern language's own names remain.
+    EXPECT_EQ(FormatStructInfo(*chosen),
+              L"entry: B\r\nsizeof_short: 2\r\nsizeof_int: 4\r\nsizeof_long: 4\r\nsizeof_long_long: 8\r\n"
+              L"sizeof_float: 4\r\nsizeof_double: 8\r\npointer_size: 4\r\nmember_align: 0");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "base/UniqueHandle.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <thread>
@@ -35,6 +36,7 @@ bool ApplyStructOption(StructValueOptions& o, WPARAM code) {
 StructDefinitionController::StructDefinitionController(StructDefinitionHost h) : host(std::move(h)) {
     view.SetBusyQuery([this] { return IsBusy(); });
     view.SetCancelHandler([this] { CancelLoading(); });
+    view.SetRowChosenHandler([this](int row) { ChooseRow(row); });
 }
 
 StructDefinitionController::~StructDefinitionController() { Shutdown(); }
@@ -168,6 +170,7 @@ bool StructDefinitionController::LoadDefinition(const std::wstring& path) {
         definitionPath = path;
         definitionName = DefinitionFileName(path);
         pattern = std::move(fresh);
+        chosen.reset(); // a new definition is laid at the caret
         ShowStructPlaceholder();
         RequestStructEvaluation();
         return true;
@@ -210,6 +213,7 @@ void StructDefinitionController::ReloadDefinition() {
 void StructDefinitionController::UnloadDefinition() {
     if (IsBusy() || loading) return;
     pattern.reset();
+    chosen.reset();
     definitionPath.clear();
     definitionName.clear();
     if (host.invalidateEvaluation) host.invalidateEvaluation();
@@ -236,7 +240,46 @@ std::wstring StructDefinitionController::UnavailableText() const {
     return text.empty() ? std::wstring(L"-") : text;
 }
 
-std::wstring StructDefinitionController::Info() const { return pattern ? FormatStructInfo(*pattern) : std::wstring(); }
+std::wstring StructDefinitionController::Info() const {
+    return pattern ? FormatStructInfo(*pattern, view.Labels().info) : std::wstring();
+}
+
+void StructDefinitionController::Localize(StructEvalRequest& request) const {
+    request.noBytesText = view.Labels().noBytes;
+}
+
+std::uint64_t StructDefinitionController::EvaluationBase() {
+    const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
+    if (!chosen) return caret;
+    // Selecting the field moved the caret to it; the struct follows the caret again once the user
+    // selects something else.
+    const auto selection = host.selection ? host.selection() : std::nullopt;
+    if (selection && *selection == chosen->selection) return chosen->base;
+    chosen.reset();
+    return caret;
+}
+
+void StructDefinitionController::ChooseRow(int row) {
+    if (IsBusy() || loading || !pattern || !host.selectBytes) return;
+    const std::vector<StructDisplayRow>& rows = view.Rows();
+    if (row < 0 || static_cast<std::size_t>(row) >= rows.size()) return;
+    const StructDisplayRow& field = rows[static_cast<std::size_t>(row)];
+    const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
+    if (field.byteCount == 0 || !document || !document->IsOpen()) return;
+    const std::uint64_t size = document->Size();
+    if (field.byteOffset >= size) return; // the field lies wholly past the end
+    // What the document holds of it.
+    const std::uint64_t last = field.byteOffset + std::min(field.byteCount, size - field.byteOffset) - 1;
+    // Taken before the selection is made: the hex view may report it at once.
+    chosen = ChosenField{row, shownBase, {field.byteOffset, last}};
+    host.selectBytes(field.byteOffset, last);
+    if (host.selection) {
+        if (const auto made = host.selection())
+            chosen->selection = *made;
+        else
+            chosen.reset(); // nothing was selected (a transfer running): the struct keeps following the caret
+    }
+}
 
 // False when there is nothing to evaluate: the view is hidden, or shows that no definition is loaded.
 bool StructDefinitionController::ReadyToEvaluate() {
@@ -256,8 +299,10 @@ void StructDefinitionController::ShowStructPlaceholder() {
         if (document && document->IsOpen()) {
             view.ShowRows(definitionName, {}, Info());
         } else {
-            const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
-            StructEvalRequest request = BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
+            const std::uint64_t base = EvaluationBase();
+            StructEvalRequest request = BuildStructEvalRequestWithoutData(base, pattern, UnavailableText(), options);
+            Localize(request);
+            requestedBase = shownBase = base;
             view.ShowRows(definitionName, EvaluateStruct(request), Info());
         }
     } catch (const std::bad_alloc&) {
@@ -269,10 +314,12 @@ void StructDefinitionController::RequestStructEvaluation() {
     if (!ReadyToEvaluate()) return;
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
-        const std::uint64_t caret = host.caretOffset ? host.caretOffset() : 0;
+        const std::uint64_t base = EvaluationBase();
         StructEvalRequest request = document && document->IsOpen()
-                                        ? BuildStructEvalRequest(*document, caret, pattern, UnavailableText(), options)
-                                        : BuildStructEvalRequestWithoutData(caret, pattern, UnavailableText(), options);
+                                        ? BuildStructEvalRequest(*document, base, pattern, UnavailableText(), options)
+                                        : BuildStructEvalRequestWithoutData(base, pattern, UnavailableText(), options);
+        Localize(request);
+        requestedBase = base;
         if (host.enqueueEvaluation) host.enqueueEvaluation(std::move(request));
     } catch (const std::bad_alloc&) {
         if (host.invalidateEvaluation) host.invalidateEvaluation();
@@ -302,7 +349,10 @@ void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows)
         view.ShowEmpty(view.Labels().emptyMessage);
         return;
     }
+    shownBase = requestedBase; // only the latest request's result arrives here
     view.ShowRows(definitionName, std::move(rows), Info());
+    // A placeholder in between (new options, a new language) took the selection away.
+    if (chosen && shownBase == chosen->base) view.SelectRow(chosen->row);
     PositionStructView();
 }
 

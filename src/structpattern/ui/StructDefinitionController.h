@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -33,6 +35,10 @@ struct StructDefinitionHost {
     // The open document, or null when none is open.
     std::function<const IReadOnlyDocument*()> openDocument;
     std::function<std::uint64_t()> caretOffset;
+    // Selects bytes first..last in the hex view and scrolls them into view (a chosen row's field).
+    std::function<void(std::uint64_t first, std::uint64_t last)> selectBytes;
+    // The hex view's selection (first, last), or none.
+    std::function<std::optional<std::pair<std::uint64_t, std::uint64_t>>()> selection;
     std::function<Theme()> theme;
     // Hands a request to the struct worker; the result comes back through ApplyResult.
     std::function<void(StructEvalRequest)> enqueueEvaluation;
@@ -88,6 +94,11 @@ public:
     void PositionStructView();
     // The rows of a current struct worker result.
     void ApplyResult(std::vector<StructDisplayRow> rows);
+    // The user chose row `row` of the view: its field's bytes are selected in the hex view. While that
+    // selection stands, the struct stays where it was laid, though the caret moved to the field.
+    void ChooseRow(int row);
+    // Where the struct is laid over the document now: the caret, or where a chosen field's struct lay.
+    std::uint64_t EvaluationBase();
 
     void SetTheme(Theme theme);
     // After a language change: new labels, then placeholder and evaluation.
@@ -113,6 +124,8 @@ private:
     void RestoreFocus();
     std::wstring UnavailableText() const;
     std::wstring Info() const;
+    // The texts the evaluation needs in the user's language.
+    void Localize(StructEvalRequest& request) const;
 
     StructDefinitionHost host;
     std::shared_ptr<const StructPatternFile> pattern;
@@ -124,6 +137,16 @@ private:
     bool shutDown = false;
     std::stop_source loadStop;
     std::wstring loadingName;
+    // The base of the last request and of the rows on screen.
+    std::uint64_t requestedBase = 0;
+    std::uint64_t shownBase = 0;
+    // A chosen field: its row, its selection and the base of the struct it belongs to.
+    struct ChosenField {
+        int row;
+        std::uint64_t base;
+        std::pair<std::uint64_t, std::uint64_t> selection;
+    };
+    std::optional<ChosenField> chosen;
     StructViewWindow view;
 };
 

@@ -12,6 +12,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <utility>
 
 namespace ztr {
@@ -58,6 +60,16 @@ StructViewLabels LoadStructViewLabels() {
     l.numericBaseMenu = LookupText("structview.valueformat.numericbase");
     l.numericBaseHex = LookupText("structview.valueformat.numericbase.hex");
     l.numericBaseDec = LookupText("structview.valueformat.numericbase.dec");
+    l.info.entry = LookupText("structview.info.entry");
+    l.info.implicitEntry = LookupText("structview.info.entry_implicit");
+    l.info.packed = LookupText("structview.info.packed");
+    static constexpr const char* kDirectiveKeys[] = {
+        "structview.info.sizeof_short", "structview.info.sizeof_int",    "structview.info.sizeof_long",
+        "structview.info.sizeof_long_long", "structview.info.sizeof_float", "structview.info.sizeof_double",
+        "structview.info.pointer_size", "structview.info.member_align"};
+    static_assert(std::size(kDirectiveKeys) == std::tuple_size_v<decltype(l.info.directives)>);
+    for (std::size_t i = 0; i < std::size(kDirectiveKeys); ++i) l.info.directives[i] = LookupText(kDirectiveKeys[i]);
+    l.noBytes = LookupText("structview.value.no_bytes");
     return l;
 }
 
@@ -336,6 +348,16 @@ void StructViewWindow::SetSelection(int row) {
     selectedRow = row;
     if (row >= 0) ScrollRowIntoView(row);
     InvalidateTable();
+}
+
+void StructViewWindow::SelectRow(int row) {
+    if (state != StructViewState::Rows || row < -1 || row >= static_cast<int>(rows.size())) return;
+    SetSelection(row);
+}
+
+void StructViewWindow::ChooseRow(int row) {
+    SetSelection(row);
+    if (row >= 0 && rowChosenHandler) rowChosenHandler(row);
 }
 
 void StructViewWindow::ScrollRowIntoView(int row) {

@@ -38,6 +38,8 @@ struct StructViewLabels {
     std::wstring byteArrayMenu, byteArrayHex, byteArrayAscii;
     std::wstring endianMenu, endianLittle, endianBig;
     std::wstring numericBaseMenu, numericBaseHex, numericBaseDec;
+    StructInfoLabels info;
+    std::wstring noBytes; // the value of an empty array
 };
 
 // The labels in the current language.
@@ -64,6 +66,8 @@ public:
     void ShowLoading(const std::wstring& name);
     void SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase);
     void SetTheme(Theme newTheme);
+    // Selects a row (or none with -1) and scrolls it into view, as the owner restores it; not a choice.
+    void SelectRow(int row);
 
     std::wstring CopyAsText() const;
     bool CopyToClipboard() const;
@@ -73,6 +77,9 @@ public:
     void SetBusyQuery(std::function<bool()> query) { busyQuery = std::move(query); }
     // Called at once (not posted) when the Cancel button of the loading state is pressed.
     void SetCancelHandler(std::function<void()> handler) { cancelHandler = std::move(handler); }
+    // Called at once when the user chooses a row (a click, Up, Down or Enter), with its index; never
+    // for a selection that new rows bring.
+    void SetRowChosenHandler(std::function<void(int row)> handler) { rowChosenHandler = std::move(handler); }
 
     StructViewState State() const { return state; }
     const std::wstring& DefinitionName() const { return definitionName; }
@@ -128,6 +135,8 @@ private:
     void ScrollTo(int x, int y);
     void EnsureColumnMinimums();
     void SetSelection(int row);
+    // The user's choice: selected and handed to the owner's handler.
+    void ChooseRow(int row);
     void ScrollRowIntoView(int row);
     // Metrics and fonts for the window's DPI; column widths and scroll offsets follow it.
     void ApplyDpi();
@@ -182,6 +191,7 @@ private:
     StructValueOptions options;
     std::function<bool()> busyQuery;
     std::function<void()> cancelHandler;
+    std::function<void(int)> rowChosenHandler;
 };
 
 } // namespace ztr

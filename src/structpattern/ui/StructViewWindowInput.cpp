@@ -113,7 +113,11 @@ void StructViewWindow::OnLeftDown(POINT point, UINT, bool doubleClick) {
             SetCapture(window);
             return;
         }
-        SetSelection(StructRowAt(y, infoHeight, scrollY, rows.size(), metrics));
+        const int row = StructRowAt(y, infoHeight, scrollY, rows.size(), metrics);
+        if (row >= 0)
+            ChooseRow(row);
+        else
+            SetSelection(-1);
         return;
     }
     SetSelection(-1);
@@ -164,13 +168,16 @@ void StructViewWindow::OnKey(UINT key, LPARAM) {
     const int count = static_cast<int>(rows.size());
     switch (key) {
     case VK_UP:
-        if (selectedRow > 0) SetSelection(selectedRow - 1);
+        if (selectedRow > 0) ChooseRow(selectedRow - 1);
         break;
     case VK_DOWN: {
         const int next = selectedRow < 0 ? 0 : selectedRow + 1;
-        if (next < count) SetSelection(next);
+        if (next < count) ChooseRow(next);
         break;
     }
+    case VK_RETURN:
+        if (state == StructViewState::Rows && selectedRow >= 0 && selectedRow < count) ChooseRow(selectedRow);
+        break;
     case VK_PRIOR:
         ScrollTo(scrollX, scrollY - std::max(VisibleTableHeight(), metrics.rowHeight));
         break;

@@ -129,6 +129,13 @@ protected:
         host.isBusy = [this] { return busy; };
         host.openDocument = [this]() -> const IReadOnlyDocument* { return withDocument ? &document : nullptr; };
         host.caretOffset = [this] { return caret; };
+        // As the hex view does it: the caret goes to the first byte of the selection.
+        host.selectBytes = [this](std::uint64_t first, std::uint64_t last) {
+            selections.push_back({first, last});
+            selection = std::pair{first, last};
+            caret = first;
+        };
+        host.selection = [this] { return selection; };
         host.theme = [] { return Theme::DarkBlue; };
         host.enqueueEvaluation = [this](StructEvalRequest request) {
             pending = std::move(request);
@@ -155,6 +162,8 @@ protected:
     bool withDocument = true;
     bool busy = false;
     std::uint64_t caret = 0;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> selection; // the hex view's
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> selections;  // every one the controller made
     std::optional<StructEvalRequest> pending;
     int enqueued = 0;
     int invalidated = 0;
@@ -185,6 +194,7 @@ TEST(StructDefinitionHelpers, FileNamesAndOptions) {
     };
     for (const Case& c : cases) {
         StructValueOptions o;
+        o.byteArrayFormat = ByteArrayFormat::Hex;
         EXPECT_EQ(ApplyStructOption(o, c.n), c.applies) << c.n;
         EXPECT_EQ(o.byteArrayFormat, c.a) << c.n;
         EXPECT_EQ(o.byteOrder, c.o) << c.n;
@@ -237,7 +247,9 @@ TEST_F(StructDefinitionTest, WithoutADocumentEveryMemberIsListedUnavailable) {
 }
 
 TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions) {
-    controller.Initialize(true, {});
+    StructValueOptions hexArrays;
+    hexArrays.byteArrayFormat = ByteArrayFormat::Hex;
+    controller.Initialize(true, hexArrays);
     ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
     // With a document the rows come from the worker.
     EXPECT_TRUE(controller.View().Rows().empty());
@@ -278,6 +290,111 @@ TEST_F(StructDefinitionTest, RowsFollowTheDocumentAndTheValueOptions) {
     controller.RequestStructEvaluation();
     RunWorker();
     EXPECT_EQ(controller.View().Rows()[0].offset, L"0x4");
+}
+
+// Choosing a row selects its field in the hex view, which moves the caret there; the struct stays
+// laid where it was (or the rows would shift under the chosen one) until the user selects elsewhere.
+TEST_F(StructDefinitionTest, AChosenRowSelectsItsFieldAndTheStructStaysPut) {
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(ExamplePattern(L"wav.zsp")));
+    caret = 4;
+    controller.RequestStructEvaluation();
+    RunWorker();
+    StructViewWindow& view = controller.View();
+    ASSERT_EQ(view.Rows().size(), 13u);
+    ASSERT_EQ(view.Rows()[7].name, L"sampleRate");
+    // By default a char[4] is text: riffId laid over riffSize's bytes 24 08 00 00.
+    EXPECT_EQ(view.Rows()[0].value, LR"("$\x08")");
+
+    const StructMetrics& m = view.Metrics();
+    const int y = m.tableTop + view.InfoHeight() + 7 * m.rowHeight + m.rowHeight / 2;
+    SendMessageW(view.Window(), WM_LBUTTONDOWN, MK_LBUTTON, test::ClientPoint(200, y));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, test::ClientPoint(200, y));
+    ASSERT_EQ(selections.size(), 1u);
+    EXPECT_EQ(selections.back(), (std::pair<std::uint64_t, std::uint64_t>{28, 31})); // 4 + 24, four bytes
+    EXPECT_EQ(caret, 28u);
+
+    // The hex view reports its change; the struct is laid at 4 again and the row stays chosen.
+    controller.RequestStructEvaluation();
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->baseOffset, 4u);
+    RunWorker();
+    EXPECT_EQ(view.SelectedRow(), 7);
+    EXPECT_EQ(view.Rows()[0].offset, L"0x4");
+    EXPECT_EQ(view.Rows()[7].offset, L"0x1C");
+
+    // The next row by keyboard, and Enter on it, select in the same struct.
+    SendMessageW(view.Window(), WM_KEYDOWN, VK_DOWN, 0);
+    SendMessageW(view.Window(), WM_KEYDOWN, VK_RETURN, 0);
+    controller.RequestStructEvaluation();
+    EXPECT_EQ(pending->baseOffset, 4u);
+    RunWorker();
+    EXPECT_EQ(selections, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{28, 31}, {32, 35}, {32, 35}}));
+    EXPECT_EQ(view.SelectedRow(), 8);
+
+    // New options show the rows anew; the chosen one is still the one chosen.
+    controller.SetStructOption(6);
+    EXPECT_EQ(pending->baseOffset, 4u);
+    RunWorker();
+    EXPECT_EQ(ValueOf(view, L"byteRate"), L"1048580"); // blockAlign 4 and bitsPerSample 16 from offset 32
+    EXPECT_EQ(view.SelectedRow(), 8);
+
+    // A click elsewhere in the hex view: the struct follows the caret again.
+    selection.reset();
+    caret = 10;
+    controller.RequestStructEvaluation();
+    EXPECT_EQ(pending->baseOffset, 10u);
+    RunWorker();
+    EXPECT_EQ(view.Rows()[0].offset, L"0xA");
+
+    // Near the end of the 44-byte document only what is there is selected; a field wholly past it
+    // selects nothing.
+    caret = 42;
+    controller.RequestStructEvaluation();
+    RunWorker();
+    selections.clear();
+    controller.ChooseRow(0);
+    controller.ChooseRow(1);
+    EXPECT_EQ(selections, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{42, 43}}));
+
+    // Without a document there are no bytes to select.
+    withDocument = false;
+    selection.reset();
+    controller.ShowStructPlaceholder();
+    selections.clear();
+    controller.ChooseRow(0);
+    EXPECT_TRUE(selections.empty());
+}
+
+// The Info text and the value of an empty array are in the language the user chose.
+TEST_F(StructDefinitionTest, TheInfoTextAndEmptyArraysSpeakTheChosenLanguage) {
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"tail.zsp");
+    WriteText(path, "@member_align 0\nstruct Tail { uint32_t size; char rest[]; };\n");
+    SetStringTableLanguage(L"de-DE");
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(path));
+    caret = 40; // rest starts at the end of the document
+    controller.RequestStructEvaluation();
+    RunWorker();
+    const StructViewWindow& view = controller.View();
+    EXPECT_EQ(view.InfoText(),
+              L"Einstiegsstruktur (@entry): Tail (implizit)\r\nGröße von short (@sizeof_short): 2\r\n"
+              L"Größe von int (@sizeof_int): 4\r\nGröße von long (@sizeof_long): 8\r\n"
+              L"Größe von long long (@sizeof_long_long): 8\r\nGröße von float (@sizeof_float): 4\r\n"
+              L"Größe von double (@sizeof_double): 8\r\nZeigergröße (@pointer_size): 8\r\n"
+              L"Ausrichtung der Elemente (@member_align): 0 (gepackt)");
+    EXPECT_EQ(ValueOf(view, L"rest"), L"0 Byte");
+
+    SetStringTableLanguage(L"ja-JP");
+    controller.RefreshLabels();
+    RunWorker();
+    const std::wstring info = view.InfoText();
+    EXPECT_EQ(info.substr(0, info.find(L"\r\n")), L"エントリ構造体 (@entry): Tail (暗黙)");
+    EXPECT_NE(info.find(L"\r\nポインターのサイズ (@pointer_size): 8\r\n"), std::wstring::npos) << info;
+    EXPECT_NE(info.find(L"\r\nメンバーのアラインメント (@member_align): 0 (パック)"), std::wstring::npos) << info;
+    EXPECT_EQ(ValueOf(view, L"rest"), L"0 バイト");
+    SetStringTableLanguage(L"system");
 }
 
 TEST_F(StructDefinitionTest, ABrokenFileShowsItsPositionedMessageAndF5ReloadsTheFix) {

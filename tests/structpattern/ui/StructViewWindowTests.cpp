@@ -238,6 +238,39 @@ TEST_F(StructViewWindowTest, KeyboardSelectionStopsAtTheEnds) {
     EXPECT_EQ(GetFocus(), view.Window());
 }
 
+// The owner hears of every row the user chooses, and of nothing else: not of a click beside the
+// rows, not of the selection that new rows keep.
+TEST_F(StructViewWindowTest, ChoosingARowTellsTheOwnerWhichOne) {
+    std::vector<int> chosen;
+    view.SetRowChosenHandler([&](int row) { chosen.push_back(row); });
+    view.ShowRows(L"demo.zsp", SampleRows(6), L"");
+    const StructMetrics& m = view.Metrics();
+    auto rowY = [&](int row) { return m.tableTop + view.InfoHeight() + row * m.rowHeight + m.rowHeight / 2; };
+
+    Click(WM_LBUTTONDOWN, 200, rowY(2));
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(200, rowY(2)));
+    Click(WM_LBUTTONDOWN, 200, rowY(2)); // the same row again: chosen again
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(200, rowY(2)));
+    Key(VK_DOWN);
+    Key(VK_UP);
+    Key(VK_UP);
+    Key(VK_RETURN);
+    EXPECT_EQ(chosen, (std::vector<int>{2, 2, 3, 2, 1, 1}));
+
+    chosen.clear();
+    Click(WM_LBUTTONDOWN, 200, rowY(7)); // below the last row: the selection goes, nothing is chosen
+    SendMessageW(view.Window(), WM_LBUTTONUP, 0, ClientPoint(200, rowY(7)));
+    EXPECT_EQ(view.SelectedRow(), -1);
+    Key(VK_RETURN);
+    Key(VK_UP);
+    EXPECT_TRUE(chosen.empty());
+    Key(VK_DOWN);
+    view.ShowRows(L"demo.zsp", SampleRows(6), L""); // new values keep row 0 selected without a choice
+    view.ShowRows(L"demo.zsp", SampleRows(0), L"");
+    Key(VK_RETURN);
+    EXPECT_EQ(chosen, (std::vector<int>{0}));
+}
+
 TEST_F(StructViewWindowTest, ColumnDragStopsAtTheMinimumAndDoubleClickRestores) {
     view.ShowRows(L"demo.zsp", SampleRows(2), L"");
     const int divider = StructColumnDivider(view.ColumnWidths(), 1, view.ScrollX());
@@ -396,6 +429,7 @@ TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange) {
 TEST(StructValueFormatMenu, ChecksTheCurrentChoices) {
     const StructViewLabels labels = LoadStructViewLabels();
     StructValueOptions options;
+    options.byteArrayFormat = ByteArrayFormat::Hex;
     options.byteOrder = ByteOrder::Big;
     options.numericBase = NumericBase::Decimal;
     HMENU menu = CreateStructValueFormatMenu(labels, options);
