@@ -1,6 +1,6 @@
 // Private window messages. Every one is sent or posted to the main window (the hex view's
 // parent or the handle a worker was given); the main window procedure is the only receiver.
-// Values WM_APP + 5 to + 9 and + 18 to + 20 are unused.
+// Values WM_APP + 6 to + 9 and + 18 to + 20 are unused.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,9 @@ inline constexpr UINT WM_APP_READONLY_BLOCKED = WM_APP + 2;
 inline constexpr UINT WM_APP_REFRESH_STATUS = WM_APP + 3;
 // Sent synchronously. wParam: the hex view window; lParam: POINT* in screen coordinates.
 inline constexpr UINT WM_APP_EDIT_CONTEXT_MENU = WM_APP + 4;
+// Posted by the compare worker: a buffer is free or the compare ended; the receiver calls
+// CompareWorker::Service. wParam 0, lParam 0.
+inline constexpr UINT WM_APP_COMPARE_SERVICE = WM_APP + 5;
 // Posted by the inspector worker. lParam: heap result record, owned by the receiver.
 inline constexpr UINT WM_APP_INSPECTOR_RESULT = WM_APP + 10;
 // The user closed the data inspector window.

@@ -1,0 +1,185 @@
+#include "compare/AlignedScanner.h"
+
+#include "compare/ByteScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ztr {
+namespace {
+
+constexpr std::size_t kBlock = 16; // bytes a hash covers; blocks of each file are indexed every kBlock offsets
+constexpr std::uint64_t kMultiplier = 0x100000001B3ull;
+
+constexpr std::uint64_t OutgoingWeight() {
+    std::uint64_t w = 1;
+    for (std::size_t i = 1; i < kBlock; ++i) w *= kMultiplier;
+    return w;
+}
+constexpr std::uint64_t kOutgoing = OutgoingWeight(); // weight of a block's first byte
+
+std::uint64_t HashOf(const std::uint8_t* p) {
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) h = h * kMultiplier + p[i];
+    return h;
+}
+
+std::uint64_t Roll(std::uint64_t h, std::uint8_t out, std::uint8_t in) { return (h - out * kOutgoing) * kMultiplier + in; }
+
+} // namespace
+
+AlignedScanner::AlignedScanner(std::uint64_t sizeA, std::uint64_t sizeB, std::size_t blockSize, AlignedOptions options_)
+    : options(options_) {
+    options.window = std::clamp<std::size_t>(options.window, kBlock * 4, std::size_t{1} << 30);
+    options.minRun = std::clamp<std::size_t>(options.minRun, kBlock * 2 - 1, options.window / 2);
+    streams[A].size = sizeA;
+    streams[B].size = sizeB;
+    const std::size_t reach = options.window + options.minRun + 2 * kBlock;
+    for (Stream& s : streams) s.bytes.resize(reach + std::max<std::size_t>(blockSize, 1));
+    tableBits = 1;
+    while ((std::size_t{1} << tableBits) < 2 * (options.window / kBlock + 1)) ++tableBits;
+    for (auto& table : tables) table.resize(std::size_t{1} << tableBits);
+}
+
+std::uint64_t AlignedScanner::SearchReach(const Stream& s) const {
+    return std::min<std::uint64_t>(options.window + options.minRun + 2 * kBlock, s.size - s.pos);
+}
+
+std::size_t AlignedScanner::Room(Side side) const {
+    if (done) return 0;
+    const Stream& s = streams[side];
+    const std::uint64_t free = s.bytes.size() - s.Ahead();
+    return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End()));
+}
+
+void AlignedScanner::Append(Side side, std::span<const std::uint8_t> bytes) {
+    if (done || bytes.empty()) return;
+    Stream& s = streams[side];
+    if (s.length + bytes.size() > s.bytes.size()) {
+        // Only what lies from the position on is still needed: the compare never looks back.
+        const std::size_t drop = static_cast<std::size_t>(s.pos - s.base);
+        std::memmove(s.bytes.data(), s.bytes.data() + drop, s.length - drop);
+        s.base = s.pos;
+        s.length -= drop;
+    }
+    const std::size_t n = std::min(bytes.size(), s.bytes.size() - s.length);
+    std::memcpy(s.bytes.data() + s.length, bytes.data(), n);
+    s.length += n;
+}
+
+void AlignedScanner::Run(std::vector<DiffRange>& out) {
+    Stream& sa = streams[A];
+    Stream& sb = streams[B];
+    for (;;) {
+        if (done) return;
+        if (sa.pos == sa.size || sb.pos == sb.size) {
+            // What one file has past the other's end needs no reading.
+            out.push_back(MakeDiffRange(sa.pos, sa.size - sa.pos, sb.pos, sb.size - sb.pos));
+            if (out.back().lengthA == 0 && out.back().lengthB == 0) out.pop_back();
+            sa.pos = sa.size;
+            sb.pos = sb.size;
+            done = true;
+            return;
+        }
+        if (!searching) {
+            const std::uint64_t avail = std::min(sa.Ahead(), sb.Ahead());
+            if (avail == 0) return;
+            const std::size_t n = FirstDifference(sa.At(sa.pos), sb.At(sb.pos), static_cast<std::size_t>(avail));
+            sa.pos += n;
+            sb.pos += n;
+            if (n < avail) searching = true;
+            continue;
+        }
+        if (sa.Ahead() < SearchReach(sa) || sb.Ahead() < SearchReach(sb)) return;
+        Search(out);
+    }
+}
+
+std::size_t AlignedScanner::SlotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
+}
+
+bool AlignedScanner::Accept(const std::uint8_t* a, std::size_t reachA, std::uint64_t leftA, const std::uint8_t* b,
+                            std::size_t reachB, std::uint64_t leftB, std::size_t& i, std::size_t& j) const {
+    if (i + kBlock > reachA || j + kBlock > reachB || std::memcmp(a + i, b + j, kBlock) != 0) return false;
+    while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
+        --i;
+        --j;
+    }
+    const std::size_t n = std::min({reachA - i, reachB - j, options.minRun});
+    const std::size_t run = FirstDifference(a + i, b + j, n);
+    if (run >= options.minRun) return true;
+    // Both files ending inside the run is in step as well.
+    return i + run == leftA && j + run == leftB;
+}
+
+void AlignedScanner::Search(std::vector<DiffRange>& out) {
+    Stream& sa = streams[A];
+    Stream& sb = streams[B];
+    const std::uint8_t* a = sa.At(sa.pos);
+    const std::uint8_t* b = sb.At(sb.pos);
+    const std::size_t reachA = static_cast<std::size_t>(SearchReach(sa));
+    const std::size_t reachB = static_cast<std::size_t>(SearchReach(sb));
+    const std::uint64_t leftA = sa.size - sa.pos;
+    const std::uint64_t leftB = sb.size - sb.pos;
+    // A new stamp empties both tables without touching them.
+    if (++stamp == 0) {
+        for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
+        stamp = 1;
+    }
+    std::vector<Slot>& tableA = tables[A];
+    std::vector<Slot>& tableB = tables[B];
+    const auto insert = [this](std::vector<Slot>& table, std::uint64_t hash, std::size_t at) {
+        Slot& slot = table[SlotOf(hash)];
+        if (slot.stamp == stamp) return; // the earliest block with this hash stays
+        slot.stamp = stamp;
+        slot.pos = static_cast<std::uint32_t>(at);
+    };
+
+    std::uint64_t hashA = 0, hashB = 0;
+    bool found = false;
+    std::size_t bestI = 0, bestJ = 0;
+    for (std::size_t d = 0;; ++d) {
+        const bool aOk = d < options.window && d + kBlock <= reachA;
+        const bool bOk = d < options.window && d + kBlock <= reachB;
+        if (!aOk && !bOk) break;
+        if (aOk) {
+            hashA = d == 0 ? HashOf(a) : Roll(hashA, a[d - 1], a[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableA, hashA, d);
+        }
+        if (bOk) {
+            hashB = d == 0 ? HashOf(b) : Roll(hashB, b[d - 1], b[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableB, hashB, d);
+        }
+        if (aOk) {
+            const Slot& slot = tableB[SlotOf(hashA)];
+            std::size_t i = d, j = slot.pos;
+            if (slot.stamp == stamp && Accept(a, reachA, leftA, b, reachB, leftB, i, j)) {
+                found = true;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+        if (bOk) {
+            const Slot& slot = tableA[SlotOf(hashB)];
+            std::size_t i = slot.pos, j = d;
+            if (slot.stamp == stamp && Accept(a, reachA, leftA, b, reachB, leftB, i, j) &&
+                (!found || i + j < bestI + bestJ)) {
+                found = true;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) {
+        bestI = static_cast<std::size_t>(std::min<std::uint64_t>(options.window, leftA));
+        bestJ = static_cast<std::size_t>(std::min<std::uint64_t>(options.window, leftB));
+    }
+    out.push_back(MakeDiffRange(sa.pos, bestI, sb.pos, bestJ));
+    sa.pos += bestI;
+    sb.pos += bestJ;
+    searching = false;
+}
+
+} // namespace ztr
