@@ -30,6 +30,7 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
         workerOutcome = CompareState::Finished;
     }
     found.clear();
+    equalDiffering = 0;
     scanner.reset();
     const auto fail = [this](CompareState state, int side) {
         std::lock_guard lock(mutex);
@@ -232,7 +233,7 @@ void CompareWorker::Publish(std::unique_lock<std::mutex>&) {
     for (const DiffRange& range : found) ranges.Add(range);
     found.clear();
     status.rangeCount = ranges.Count();
-    status.differingBytes = ranges.DifferingBytes();
+    status.differingBytes = mode == CompareMode::EqualOffsets ? equalDiffering : ranges.DifferingBytes();
 }
 
 void CompareWorker::Work() {
@@ -266,7 +267,7 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         // The window's thread leaves full buffers alone.
         const std::size_t n = std::min(sa.length, sb.length);
-        ScanEqualOffsets(offset, sa.bytes.data(), sb.bytes.data(), n, gap, found);
+        equalDiffering += ScanEqualOffsets(offset, sa.bytes.data(), sb.bytes.data(), n, gap, found);
         lock.lock();
         offset += n;
         sa.full = sb.full = false;
@@ -279,6 +280,7 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
     }
     // What one file has past the other's end needs no reading.
     found.push_back(MakeDiffRange(limit, status.sizeA - limit, limit, status.sizeB - limit));
+    equalDiffering += std::max(status.sizeA, status.sizeB) - limit;
     Publish(lock);
     status.doneA = status.sizeA;
     status.doneB = status.sizeB;

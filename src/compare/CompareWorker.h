@@ -37,7 +37,7 @@ struct CompareStatus {
     std::uint64_t doneA = 0, doneB = 0; // bytes of each accounted for
     std::uint64_t sizeA = 0, sizeB = 0;
     std::size_t rangeCount = 0;
-    std::uint64_t differingBytes = 0;
+    std::uint64_t differingBytes = 0; // bytes that differ (aligned: the longer side of each stretch)
 };
 
 // Compares two documents on a thread of its own while the window stays usable.
@@ -107,6 +107,7 @@ private:
     Side sides[2];
     std::unique_ptr<AlignedScanner> scanner; // the worker's while it runs
     std::vector<DiffRange> found;            // the worker's: differences of the last step, not yet published
+    std::uint64_t equalDiffering = 0;        // the worker's: bytes that differ, equal-offset compare
     ULONGLONG lastFileCheck = 0;
 
     mutable std::mutex mutex;
