@@ -146,7 +146,12 @@ TEST(CompareWorker, AFileChangedOnDiskStopsTheCompare) {
         CompareWindow window;
         CompareWorker worker(test::kCompareMessage, kBlock);
         ASSERT_TRUE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(files.b), mode));
-        ASSERT_TRUE(test::PumpCompare(worker, [&] { return worker.Status().doneA >= kBlock; }));
+        // Fed by hand, a little at a time, so that it is still running when the file changes.
+        for (int i = 0; i < 5000 && worker.Status().doneA < kBlock; ++i) {
+            worker.Service();
+            Sleep(1);
+        }
+        ASSERT_GE(worker.Status().doneA, kBlock);
         ASSERT_TRUE(worker.Running());
         ASSERT_TRUE(AppendTo(files.pathA, 1));
         ASSERT_TRUE(PumpToEnd(worker));
