@@ -34,8 +34,10 @@ AlignedScanner::AlignedScanner(std::uint64_t sizeA, std::uint64_t sizeB, std::si
     options.minRun = std::clamp<std::size_t>(options.minRun, kBlock * 2 - 1, options.window / 2);
     streams[A].size = sizeA;
     streams[B].size = sizeB;
-    const std::size_t reach = options.window + options.minRun + 2 * kBlock;
-    for (Stream& s : streams) s.bytes.resize(reach + std::max<std::size_t>(blockSize, 1));
+    // Twice what is ever held ahead, so that moving the bytes ahead to the front happens once for every
+    // buffer's worth appended, not once for every block.
+    ahead = options.window + options.minRun + 2 * kBlock + std::max<std::size_t>(blockSize, 1);
+    for (Stream& s : streams) s.bytes.resize(2 * ahead);
     tableBits = 1;
     while ((std::size_t{1} << tableBits) < 2 * (options.window / kBlock + 1)) ++tableBits;
     for (auto& table : tables) table.resize(std::size_t{1} << tableBits);
@@ -48,30 +50,53 @@ std::uint64_t AlignedScanner::SearchReach(const Stream& s) const {
 std::size_t AlignedScanner::Room(Side side) const {
     if (done) return 0;
     const Stream& s = streams[side];
-    const std::uint64_t free = s.bytes.size() - s.Ahead();
-    return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End()));
+    const std::uint64_t held = s.Ahead() + s.reserved;
+    const std::uint64_t free = held < ahead ? ahead - held : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End() - s.reserved));
 }
 
-void AlignedScanner::Append(Side side, std::span<const std::uint8_t> bytes) {
-    if (done || bytes.empty()) return;
+bool AlignedScanner::CanReserve(Side side) const {
+    const Stream& s = streams[side];
+    const std::size_t room = Room(side);
+    return room != 0 && (s.reserved == 0 || s.length + s.reserved + room <= s.bytes.size());
+}
+
+std::span<std::uint8_t> AlignedScanner::Reserve(Side side, std::size_t most) {
     Stream& s = streams[side];
-    if (s.length + bytes.size() > s.bytes.size()) {
+    const std::size_t n = std::min(most, Room(side));
+    if (n == 0) return {};
+    if (s.length + s.reserved + n > s.bytes.size()) {
+        if (s.reserved != 0) return {}; // a region is being filled: nothing may move
         // Only what lies from the position on is still needed: the compare never looks back.
         const std::size_t drop = static_cast<std::size_t>(s.pos - s.base);
         std::memmove(s.bytes.data(), s.bytes.data() + drop, s.length - drop);
         s.base = s.pos;
         s.length -= drop;
     }
-    const std::size_t n = std::min(bytes.size(), s.bytes.size() - s.length);
-    std::memcpy(s.bytes.data() + s.length, bytes.data(), n);
-    s.length += n;
+    const std::span<std::uint8_t> region(s.bytes.data() + s.length + s.reserved, n);
+    s.reserved += n;
+    return region;
 }
 
-void AlignedScanner::Run(std::vector<DiffRange>& out) {
+void AlignedScanner::Commit(Side side, std::size_t length) {
+    Stream& s = streams[side];
+    length = std::min(length, s.reserved);
+    s.length += length;
+    s.reserved -= length;
+}
+
+void AlignedScanner::Append(Side side, std::span<const std::uint8_t> bytes) {
+    const std::span<std::uint8_t> region = Reserve(side, bytes.size());
+    if (region.empty()) return;
+    std::memcpy(region.data(), bytes.data(), region.size());
+    Commit(side, region.size());
+}
+
+bool AlignedScanner::Run(std::vector<DiffRange>& out, std::uint64_t budget) {
     Stream& sa = streams[A];
     Stream& sb = streams[B];
-    for (;;) {
-        if (done) return;
+    for (std::uint64_t scanned = 0; scanned < budget;) {
+        if (done) return false;
         if (sa.pos == sa.size || sb.pos == sb.size) {
             // What one file has past the other's end needs no reading.
             out.push_back(MakeDiffRange(sa.pos, sa.size - sa.pos, sb.pos, sb.size - sb.pos));
@@ -79,20 +104,22 @@ void AlignedScanner::Run(std::vector<DiffRange>& out) {
             sa.pos = sa.size;
             sb.pos = sb.size;
             done = true;
-            return;
+            return false;
         }
         if (!searching) {
-            const std::uint64_t avail = std::min(sa.Ahead(), sb.Ahead());
-            if (avail == 0) return;
+            const std::uint64_t avail = std::min({sa.Ahead(), sb.Ahead(), budget - scanned});
+            if (avail == 0) return false;
             const std::size_t n = FirstDifference(sa.At(sa.pos), sb.At(sb.pos), static_cast<std::size_t>(avail));
             sa.pos += n;
             sb.pos += n;
+            scanned += n;
             if (n < avail) searching = true;
             continue;
         }
-        if (sa.Ahead() < SearchReach(sa) || sb.Ahead() < SearchReach(sb)) return;
+        if (sa.Ahead() < SearchReach(sa) || sb.Ahead() < SearchReach(sb)) return false;
         Search(out);
     }
+    return true;
 }
 
 std::size_t AlignedScanner::SlotOf(std::uint64_t hash) const {

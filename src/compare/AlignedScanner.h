@@ -36,8 +36,17 @@ public:
     std::size_t Room(Side side) const;
     // The next bytes of that file, at most Room(side).
     void Append(Side side, std::span<const std::uint8_t> bytes);
-    // Goes as far as the bytes given allow; the differences found go to `out`.
-    void Run(std::vector<DiffRange>& out);
+
+    // Without a copy: the place for the next bytes of that file, at most `most` (empty when there is no
+    // room now), to be filled by anyone while Run goes on and then committed, whole and in order. Regions
+    // may be reserved one after the other before the first is committed.
+    std::span<std::uint8_t> Reserve(Side side, std::size_t most);
+    bool CanReserve(Side side) const;
+    void Commit(Side side, std::size_t length);
+    // Goes as far as the bytes given allow, or about `budget` bytes past equal ones, so that whoever feeds it
+    // gets back soon; the differences found go to `out`. True when it stopped for the budget with more to
+    // do, false when it waits for bytes or is done.
+    bool Run(std::vector<DiffRange>& out, std::uint64_t budget = UINT64_MAX);
 
     bool Done() const { return done; }
     // Where the compare stands in each file: everything before is accounted for.
@@ -50,6 +59,7 @@ private:
         std::vector<std::uint8_t> bytes;
         std::uint64_t base = 0; // file offset of bytes[0]
         std::size_t length = 0; // bytes held from base on
+        std::size_t reserved = 0; // bytes handed out past them, not committed yet
         std::uint64_t size = 0;
         std::uint64_t pos = 0;
         std::uint64_t End() const { return base + length; }
@@ -71,6 +81,7 @@ private:
     AlignedOptions options;
     Stream streams[2];
     std::vector<Slot> tables[2];
+    std::size_t ahead = 0; // the most bytes held past the position: a search's reach and a block
     unsigned tableBits = 0;
     std::uint32_t stamp = 0;
     bool searching = false;

@@ -3,6 +3,8 @@
 #include "compare/EqualOffsetScan.h"
 
 #include <algorithm>
+#include <chrono>
+#include <immintrin.h>
 #include <new>
 #include <system_error>
 
@@ -10,8 +12,20 @@ namespace ztr {
 namespace {
 
 constexpr ULONGLONG kFileCheckMs = 250;
+// How long one Service call may keep reading: the window answers input in between.
+constexpr auto kServiceSlice = std::chrono::milliseconds(8);
 
 } // namespace
+
+template <class Condition>
+bool CompareWorker::Spin(Condition ready, int microseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(microseconds);
+    for (unsigned i = 1; !ready(); ++i) {
+        _mm_pause();
+        if ((i & 63) == 0 && std::chrono::steady_clock::now() > deadline) return ready();
+    }
+    return true;
+}
 
 CompareWorker::CompareWorker(UINT message, std::size_t blockSize, AlignedOptions aligned)
     : message(message), blockSize(std::max<std::size_t>(blockSize, 64)), alignedOptions(aligned) {}
@@ -69,13 +83,23 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
         for (int k = 0; k < 2; ++k) {
             Side& side = sides[k];
             side.source = *given[k];
-            side.fill = side.drain = 0;
+            side.fill = side.drain = side.hand = 0;
             side.readOffset = 0;
-            side.readLimit = mode == CompareMode::EqualOffsets ? common : (k == 0 ? sizeA : sizeB);
+            const bool equal = mode == CompareMode::EqualOffsets;
+            side.readLimit = equal ? common : (k == 0 ? sizeA : sizeB);
+            // Aligned: regions of the scanner's buffer, handed out by the worker.
+            side.count = kSlots;
             for (Slot& slot : side.slots) {
-                slot.bytes.resize(blockSize);
+                if (equal) {
+                    slot.bytes.resize(blockSize);
+                } else {
+                    slot.bytes.clear();
+                    slot.bytes.shrink_to_fit();
+                }
+                slot.data = slot.bytes.data();
+                slot.capacity = slot.bytes.size();
                 slot.length = 0;
-                slot.full = false;
+                slot.state = equal ? Ready : Idle;
             }
         }
         if (mode == CompareMode::Aligned)
@@ -122,7 +146,11 @@ void CompareWorker::Service() {
         lastFileCheck = now;
         if (!CheckFiles()) return;
     }
-    FillSlots();
+    // Reads on while the worker keeps up, for a slice at most; then its next message brings us back.
+    const auto end = std::chrono::steady_clock::now() + kServiceSlice;
+    while (FillSlots() && std::chrono::steady_clock::now() < end) {
+        if (!Spin([this] { return SlotFree(); }, 300)) break;
+    }
 }
 
 void CompareWorker::Cancel() {
@@ -158,19 +186,25 @@ bool CompareWorker::CheckFiles() {
     return true;
 }
 
+// The window's thread alone moves `fill` and the read offsets.
+bool CompareWorker::SideFree(int k) const {
+    const Side& side = sides[k];
+    return side.slots[side.fill].state.load(std::memory_order_acquire) == Ready && side.readOffset < side.readLimit;
+}
+
+bool CompareWorker::SlotFree() const {
+    return mode == CompareMode::EqualOffsets ? SideFree(0) && SideFree(1) : SideFree(0) || SideFree(1);
+}
+
 // Reads into every free buffer; in the equal-offset compare both files a block at a time together.
 bool CompareWorker::FillSlots() {
-    const auto isFree = [this](int k) {
-        const Side& side = sides[k];
-        std::lock_guard lock(mutex);
-        return !side.slots[side.fill].full && side.readOffset < side.readLimit;
-    };
+    const auto isFree = [this](int k) { return SideFree(k); };
     const auto read = [this](int k) {
         Side& side = sides[k];
         Slot& slot = side.slots[side.fill];
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, side.readLimit - side.readOffset));
-        slot.length = side.source.document->ReadInto(side.readOffset, std::span<std::uint8_t>(slot.bytes.data(), want));
+            static_cast<std::size_t>(std::min<std::uint64_t>(slot.capacity, side.readLimit - side.readOffset));
+        slot.length = side.source.document->ReadInto(side.readOffset, std::span<std::uint8_t>(slot.data, want));
         if (slot.length != want) {
             const std::optional<WatchedFile>& file = side.source.file;
             Stop(file && !FileUnchanged(*file) ? CompareState::ChangedOnDisk : CompareState::ReadFailed, k);
@@ -183,8 +217,8 @@ bool CompareWorker::FillSlots() {
         {
             std::lock_guard lock(mutex);
             for (int k : which) {
-                sides[k].slots[sides[k].fill].full = true;
-                sides[k].fill = (sides[k].fill + 1) % kSlots;
+                sides[k].slots[sides[k].fill].state = Full;
+                sides[k].fill = (sides[k].fill + 1) % sides[k].count;
             }
         }
         wakeup.notify_all();
@@ -259,7 +293,13 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
     const std::uint64_t limit = a.readLimit;
     std::uint64_t offset = 0;
     while (offset < limit) {
-        wakeup.wait(lock, [&] { return stopRequested || (a.slots[a.drain].full && b.slots[b.drain].full); });
+        const auto filled = [&] { return a.slots[a.drain].state.load() == Full && b.slots[b.drain].state.load() == Full; };
+        if (!filled()) {
+            lock.unlock();
+            Spin(filled, 300);
+            lock.lock();
+        }
+        wakeup.wait(lock, [&] { return stopRequested || filled(); });
         if (stopRequested) return;
         Slot& sa = a.slots[a.drain];
         Slot& sb = b.slots[b.drain];
@@ -270,7 +310,8 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
         equalDiffering += ScanEqualOffsets(offset, sa.bytes.data(), sb.bytes.data(), n, gap, found);
         lock.lock();
         offset += n;
-        sa.full = sb.full = false;
+        sa.state = Ready;
+        sb.state = Ready;
         a.drain = (a.drain + 1) % kSlots;
         b.drain = (b.drain + 1) % kSlots;
         status.doneA = status.doneB = offset;
@@ -288,33 +329,57 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
 
 void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
     AlignedScanner& scan = *scanner;
-    const auto takeable = [&](int k) {
-        const Slot& slot = sides[k].slots[sides[k].drain];
-        return slot.full && scan.Room(static_cast<AlignedScanner::Side>(k)) >= slot.length;
+    const auto sideOf = [](int k) { return static_cast<AlignedScanner::Side>(k); };
+    // Something to do: a region filled, or room for one more to hand out.
+    const auto actionable = [&](int k) {
+        const Side& side = sides[k];
+        return side.slots[side.drain].state.load() == Full ||
+               (side.slots[side.hand].state.load() == Idle && scan.CanReserve(sideOf(k)));
     };
     for (;;) {
         if (stopRequested) return;
-        bool took = false;
+        bool changed = false;
         for (int k = 0; k < 2; ++k) {
-            while (takeable(k)) {
-                Slot& slot = sides[k].slots[sides[k].drain];
-                lock.unlock();
-                scan.Append(static_cast<AlignedScanner::Side>(k), std::span<const std::uint8_t>(slot.bytes.data(), slot.length));
-                lock.lock();
-                slot.full = false;
-                sides[k].drain = (sides[k].drain + 1) % kSlots;
-                took = true;
+            Side& side = sides[k];
+            // Regions are handed out, filled and taken back in the same ring order, which is file order.
+            while (side.slots[side.drain].state == Full) {
+                Slot& slot = side.slots[side.drain];
+                scan.Commit(sideOf(k), slot.length);
+                slot.state = Idle;
+                side.drain = (side.drain + 1) % side.count;
+                changed = true;
+            }
+            while (side.slots[side.hand].state == Idle) {
+                const std::span<std::uint8_t> region = scan.Reserve(sideOf(k), blockSize);
+                if (region.empty()) break;
+                Slot& slot = side.slots[side.hand];
+                slot.data = region.data();
+                slot.capacity = region.size();
+                slot.state = Ready;
+                side.hand = (side.hand + 1) % side.count;
+                changed = true;
             }
         }
+        if (changed) {
+            lock.unlock();
+            wakeup.notify_all();
+            PostToWindow();
+            lock.lock();
+        }
         lock.unlock();
-        scan.Run(found);
+        const bool more = scan.Run(found, blockSize / 4); // then back to hand out regions meanwhile
         lock.lock();
         status.doneA = scan.Position(AlignedScanner::A);
         status.doneB = scan.Position(AlignedScanner::B);
         Publish(lock);
-        if (took) PostToWindow();
         if (scan.Done()) return;
-        if (!took) wakeup.wait(lock, [&] { return stopRequested || takeable(0) || takeable(1); });
+        if (!changed && !more) {
+            const auto ready = [&] { return actionable(0) || actionable(1); };
+            lock.unlock();
+            Spin(ready, 300);
+            lock.lock();
+            wakeup.wait(lock, [&] { return stopRequested || ready(); });
+        }
     }
 }
 

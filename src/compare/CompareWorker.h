@@ -75,26 +75,41 @@ public:
     UINT Message() const { return message; }
 
 private:
+    // A buffer the window's thread reads a block into. In the equal-offset compare it is one of the
+    // worker's own; in the aligned compare it is the free end of the scanner's buffer for that file, so
+    // that the bytes are read where they are compared and never copied.
+    enum SlotState : int { Idle, Ready, Full }; // Ready: the window may fill it; Full: the worker may use it
     struct Slot {
         std::vector<std::uint8_t> bytes;
+        std::uint8_t* data = nullptr;
+        std::size_t capacity = 0;
         std::size_t length = 0;
-        bool full = false; // guarded by mutex
+        // Changed under the mutex, read without it while spinning.
+        std::atomic<int> state{Idle};
     };
     struct Side {
         CompareSource source;
         Slot slots[kSlots];
+        int count = kSlots;  // slots in use
         int fill = 0;        // window's thread: the slot it fills next
         int drain = 0;       // worker: the slot it takes next
+        int hand = 0;        // worker, aligned compare: the slot it hands out next
         std::uint64_t readOffset = 0; // window's thread
         std::uint64_t readLimit = 0;
     };
 
+    // True when `ready` came true within a short spin; the other side is usually that quick, and under
+    // Wine every sleep and wake-up is a round trip to its server.
+    template <class Condition>
+    static bool Spin(Condition ready, int microseconds);
     void Work();
     void WorkEqual(std::unique_lock<std::mutex>& lock);
     void WorkAligned(std::unique_lock<std::mutex>& lock);
     void Publish(std::unique_lock<std::mutex>& lock);
     void PostToWindow();
     bool FillSlots();
+    bool SideFree(int k) const;
+    bool SlotFree() const;
     bool CheckFiles();
     void Stop(CompareState final, int side);
     void Join();

@@ -65,7 +65,7 @@ TEST(CompareWorker, ReportsWhatItFoundWhileRunningAndCancels) {
 }
 
 TEST(CompareWorker, ProgressRisesToTheEndInBothModes) {
-    const std::vector<std::uint8_t> a = test::RandomBytes(8 << 20, 2);
+    const std::vector<std::uint8_t> a = test::RandomBytes(64 << 20, 2);
     std::vector<std::uint8_t> b = Changed(a, 300000);
     b.insert(b.begin() + 5000000, 1234, 0x42);
     for (CompareMode mode : {CompareMode::EqualOffsets, CompareMode::Aligned}) {
