@@ -152,6 +152,33 @@ CompareResult RunCompare(HWND window, const std::wstring& pathA, const std::wstr
     return result;
 }
 
+// The aligned scanner alone on this thread, reading straight into its buffers: the work without the
+// hand-over between threads.
+double ScannerAlone(const std::wstring& pathA, const std::wstring& pathB) {
+    ztr::UniqueHandle files[2] = {
+        ztr::UniqueHandle(CreateFileW(pathA.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)),
+        ztr::UniqueHandle(CreateFileW(pathB.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))};
+    LARGE_INTEGER sizes[2];
+    GetFileSizeEx(files[0].Get(), &sizes[0]);
+    GetFileSizeEx(files[1].Get(), &sizes[1]);
+    const double start = Now();
+    ztr::AlignedScanner scanner(static_cast<std::uint64_t>(sizes[0].QuadPart), static_cast<std::uint64_t>(sizes[1].QuadPart),
+                                1 << 20);
+    std::vector<ztr::DiffRange> found;
+    while (!scanner.Done()) {
+        for (int k = 0; k < 2; ++k) {
+            const auto side = static_cast<ztr::AlignedScanner::Side>(k);
+            const std::span<std::uint8_t> region = scanner.Reserve(side, 1 << 20);
+            if (region.empty()) continue;
+            DWORD got = 0;
+            ReadFile(files[k].Get(), region.data(), static_cast<DWORD>(region.size()), &got, nullptr);
+            scanner.Commit(side, got);
+        }
+        scanner.Run(found);
+    }
+    return Now() - start;
+}
+
 // Wine's own path conversions; absent on Windows, where cmp is not run.
 using UnixName = char*(CDECL*)(const wchar_t*);
 using DosName = wchar_t*(CDECL*)(const char*);
@@ -286,6 +313,9 @@ int main() {
     std::printf("  %zu ranges, %llu bytes differ (%llu edited); private memory %.1f MiB at most while comparing\n",
                 aligned.ranges, static_cast<unsigned long long>(aligned.differing),
                 static_cast<unsigned long long>(editedBytes), aligned.peakPrivate / 1048576.0);
+
+    const Timing alone = Rounds(kRounds, [&] { return ScannerAlone(pathA, pathMoved); });
+    std::printf("the aligned scanner alone, on one thread:     %6.0f/%6.0f ms\n", alone.min * 1e3, alone.median * 1e3);
 
     const CompareResult shifted = RunCompare(window, pathA, pathMoved, ztr::CompareMode::EqualOffsets);
     std::printf("equal-offset compare of the same pair:        %6.0f ms, %zu ranges, %llu bytes differ\n",

@@ -83,23 +83,16 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
         for (int k = 0; k < 2; ++k) {
             Side& side = sides[k];
             side.source = *given[k];
-            side.fill = side.drain = side.hand = 0;
+            side.fill = side.drain = 0;
             side.readOffset = 0;
-            const bool equal = mode == CompareMode::EqualOffsets;
-            side.readLimit = equal ? common : (k == 0 ? sizeA : sizeB);
-            // Aligned: regions of the scanner's buffer, handed out by the worker.
+            side.readLimit = mode == CompareMode::EqualOffsets ? common : (k == 0 ? sizeA : sizeB);
             side.count = kSlots;
             for (Slot& slot : side.slots) {
-                if (equal) {
-                    slot.bytes.resize(blockSize);
-                } else {
-                    slot.bytes.clear();
-                    slot.bytes.shrink_to_fit();
-                }
+                slot.bytes.resize(blockSize);
                 slot.data = slot.bytes.data();
                 slot.capacity = slot.bytes.size();
                 slot.length = 0;
-                slot.state = equal ? Ready : Idle;
+                slot.state = Ready;
             }
         }
         if (mode == CompareMode::Aligned)
@@ -330,51 +323,36 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
 void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
     AlignedScanner& scan = *scanner;
     const auto sideOf = [](int k) { return static_cast<AlignedScanner::Side>(k); };
-    // Something to do: a region filled, or room for one more to hand out.
-    const auto actionable = [&](int k) {
-        const Side& side = sides[k];
-        return side.slots[side.drain].state.load() == Full ||
-               (side.slots[side.hand].state.load() == Idle && scan.CanReserve(sideOf(k)));
+    // Each file's buffers are filled and taken in ring order, which is file order.
+    const auto takeable = [&](int k) {
+        const Slot& slot = sides[k].slots[sides[k].drain];
+        return slot.state.load() == Full && scan.Room(sideOf(k)) >= slot.length;
     };
     for (;;) {
         if (stopRequested) return;
-        bool changed = false;
+        bool took = false;
         for (int k = 0; k < 2; ++k) {
-            Side& side = sides[k];
-            // Regions are handed out, filled and taken back in the same ring order, which is file order.
-            while (side.slots[side.drain].state == Full) {
-                Slot& slot = side.slots[side.drain];
-                scan.Commit(sideOf(k), slot.length);
-                slot.state = Idle;
-                side.drain = (side.drain + 1) % side.count;
-                changed = true;
-            }
-            while (side.slots[side.hand].state == Idle) {
-                const std::span<std::uint8_t> region = scan.Reserve(sideOf(k), blockSize);
-                if (region.empty()) break;
-                Slot& slot = side.slots[side.hand];
-                slot.data = region.data();
-                slot.capacity = region.size();
+            while (takeable(k)) {
+                Slot& slot = sides[k].slots[sides[k].drain];
+                // The window's thread leaves full buffers alone.
+                lock.unlock();
+                scan.Append(sideOf(k), std::span<const std::uint8_t>(slot.data, slot.length));
+                lock.lock();
                 slot.state = Ready;
-                side.hand = (side.hand + 1) % side.count;
-                changed = true;
+                sides[k].drain = (sides[k].drain + 1) % sides[k].count;
+                took = true;
             }
         }
-        if (changed) {
-            lock.unlock();
-            wakeup.notify_all();
-            PostToWindow();
-            lock.lock();
-        }
+        if (took) PostToWindow();
         lock.unlock();
-        const bool more = scan.Run(found, blockSize / 4); // then back to hand out regions meanwhile
+        const bool more = scan.Run(found);
         lock.lock();
         status.doneA = scan.Position(AlignedScanner::A);
         status.doneB = scan.Position(AlignedScanner::B);
         Publish(lock);
         if (scan.Done()) return;
-        if (!changed && !more) {
-            const auto ready = [&] { return actionable(0) || actionable(1); };
+        if (!took && !more) {
+            const auto ready = [&] { return takeable(0) || takeable(1); };
             lock.unlock();
             Spin(ready, 300);
             lock.lock();

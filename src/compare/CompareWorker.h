@@ -75,9 +75,8 @@ public:
     UINT Message() const { return message; }
 
 private:
-    // A buffer the window's thread reads a block into. In the equal-offset compare it is one of the
-    // worker's own; in the aligned compare it is the free end of the scanner's buffer for that file, so
-    // that the bytes are read where they are compared and never copied.
+    // A buffer the window's thread reads a block into; the equal-offset compare scans it there, the
+    // aligned one copies it into the scanner's buffer for that file.
     enum SlotState : int { Idle, Ready, Full }; // Ready: the window may fill it; Full: the worker may use it
     struct Slot {
         std::vector<std::uint8_t> bytes;
@@ -93,7 +92,6 @@ private:
         int count = kSlots;  // slots in use
         int fill = 0;        // window's thread: the slot it fills next
         int drain = 0;       // worker: the slot it takes next
-        int hand = 0;        // worker, aligned compare: the slot it hands out next
         std::uint64_t readOffset = 0; // window's thread
         std::uint64_t readLimit = 0;
     };
