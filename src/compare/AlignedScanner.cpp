@@ -55,12 +55,6 @@ std::size_t AlignedScanner::Room(Side side) const {
     return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End() - s.reserved));
 }
 
-bool AlignedScanner::CanReserve(Side side) const {
-    const Stream& s = streams[side];
-    const std::size_t room = Room(side);
-    return room != 0 && (s.reserved == 0 || s.length + s.reserved + room <= s.bytes.size());
-}
-
 std::span<std::uint8_t> AlignedScanner::Reserve(Side side, std::size_t most) {
     Stream& s = streams[side];
     const std::size_t n = std::min(most, Room(side));

@@ -41,7 +41,6 @@ public:
     // room now), to be filled by anyone while Run goes on and then committed, whole and in order. Regions
     // may be reserved one after the other before the first is committed.
     std::span<std::uint8_t> Reserve(Side side, std::size_t most);
-    bool CanReserve(Side side) const;
     void Commit(Side side, std::size_t length);
     // Goes as far as the bytes given allow, or about `budget` bytes past equal ones, so that whoever feeds it
     // gets back soon; the differences found go to `out`. True when it stopped for the budget with more to
