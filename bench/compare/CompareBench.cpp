@@ -3,6 +3,7 @@
 // both files, a block of each in turn, into two reused buffers; native `cmp -l` (every differing byte) on
 // the same pair; and the aligned compare of a pair with 1,000 random insertions and deletions.
 #include "compare/CompareWorker.h"
+#include "compare/EqualOffsetScan.h"
 #include "document/FileViewModel.h"
 
 #include "BenchSupport.h"
@@ -179,6 +180,23 @@ double ScannerAlone(const std::wstring& pathA, const std::wstring& pathB) {
     return Now() - start;
 }
 
+// The equal-offset scan on this thread: ReadFile of a block of each into two reused buffers, then the scan.
+double EqualScanAlone(const std::wstring& pathA, const std::wstring& pathB) {
+    ztr::UniqueHandle a(CreateFileW(pathA.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ztr::UniqueHandle b(CreateFileW(pathB.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::vector<std::uint8_t> bufA(256 << 10), bufB(256 << 10);
+    std::vector<ztr::DiffRange> found;
+    const double start = Now();
+    for (std::uint64_t offset = 0;; offset += bufA.size()) {
+        DWORD gotA = 0, gotB = 0;
+        if (!ReadFile(a.Get(), bufA.data(), static_cast<DWORD>(bufA.size()), &gotA, nullptr) ||
+            !ReadFile(b.Get(), bufB.data(), static_cast<DWORD>(bufB.size()), &gotB, nullptr) || gotA == 0)
+            break;
+        ztr::ScanEqualOffsets(offset, bufA.data(), bufB.data(), std::min(gotA, gotB), 16, found);
+    }
+    return Now() - start;
+}
+
 // Wine's own path conversions; absent on Windows, where cmp is not run.
 using UnixName = char*(CDECL*)(const wchar_t*);
 using DosName = wchar_t*(CDECL*)(const char*);
@@ -301,6 +319,10 @@ int main() {
     std::printf("\n  %zu ranges, %llu bytes differ; private memory %.1f MiB idle, %.1f MiB at most while comparing\n",
                 equal.ranges, static_cast<unsigned long long>(equal.differing), idle / 1048576.0,
                 equal.peakPrivate / 1048576.0);
+
+    const Timing scanAlone = Rounds(kRounds, [&] { return EqualScanAlone(pathA, pathSame); });
+    std::printf("the equal-offset scan alone, on one thread:   %6.0f/%6.0f ms  %5.2fx raw ReadFile\n", scanAlone.min * 1e3,
+                scanAlone.median * 1e3, raw.min / scanAlone.min);
 
     CompareResult aligned;
     const Timing alignedTime = Rounds(kRounds, [&] {

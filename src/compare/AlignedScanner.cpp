@@ -37,21 +37,21 @@ AlignedScanner::AlignedScanner(std::uint64_t sizeA, std::uint64_t sizeB, std::si
     // Twice what is ever held ahead, so that moving the bytes ahead to the front happens once for every
     // buffer's worth appended, not once for every block.
     ahead = options.window + options.minRun + 2 * kBlock + std::max<std::size_t>(blockSize, 1);
+    hold = std::min(ahead, 4 * std::max<std::size_t>(blockSize, 1) + options.minRun + 2 * kBlock);
     for (Stream& s : streams) s.bytes.resize(2 * ahead);
-    tableBits = 1;
-    while ((std::size_t{1} << tableBits) < 2 * (options.window / kBlock + 1)) ++tableBits;
-    for (auto& table : tables) table.resize(std::size_t{1} << tableBits);
-}
-
-std::uint64_t AlignedScanner::SearchReach(const Stream& s) const {
-    return std::min<std::uint64_t>(options.window + options.minRun + 2 * kBlock, s.size - s.pos);
+    maxTableBits = 1;
+    while ((std::size_t{1} << maxTableBits) < 2 * (options.window / kBlock + 1)) ++maxTableBits;
+    for (auto& table : tables) table.resize(std::size_t{1} << maxTableBits);
 }
 
 std::size_t AlignedScanner::Room(Side side) const {
     if (done) return 0;
     const Stream& s = streams[side];
+    // Little ahead while the files agree, so that moving the bytes ahead to the front stays cheap; all a
+    // search may need while one goes on.
+    const std::uint64_t cap = searching ? ahead : hold;
     const std::uint64_t held = s.Ahead() + s.reserved;
-    const std::uint64_t free = held < ahead ? ahead - held : 0;
+    const std::uint64_t free = held < cap ? cap - held : 0;
     return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End() - s.reserved));
 }
 
@@ -110,8 +110,7 @@ bool AlignedScanner::Run(std::vector<DiffRange>& out, std::uint64_t budget) {
             if (n < avail) searching = true;
             continue;
         }
-        if (sa.Ahead() < SearchReach(sa) || sb.Ahead() < SearchReach(sb)) return false;
-        Search(out);
+        if (!Search(out)) return false;
     }
     return true;
 }
@@ -134,20 +133,22 @@ bool AlignedScanner::Accept(const std::uint8_t* a, std::size_t reachA, std::uint
     return i + run == leftA && j + run == leftB;
 }
 
-void AlignedScanner::Search(std::vector<DiffRange>& out) {
+bool AlignedScanner::Search(std::vector<DiffRange>& out) {
     Stream& sa = streams[A];
     Stream& sb = streams[B];
     const std::uint8_t* a = sa.At(sa.pos);
     const std::uint8_t* b = sb.At(sb.pos);
-    const std::size_t reachA = static_cast<std::size_t>(SearchReach(sa));
-    const std::size_t reachB = static_cast<std::size_t>(SearchReach(sb));
+    const std::size_t availA = static_cast<std::size_t>(sa.Ahead());
+    const std::size_t availB = static_cast<std::size_t>(sb.Ahead());
     const std::uint64_t leftA = sa.size - sa.pos;
     const std::uint64_t leftB = sb.size - sb.pos;
     // A new stamp empties both tables without touching them.
-    if (++stamp == 0) {
-        for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
-        stamp = 1;
-    }
+    const auto newStamp = [this] {
+        if (++stamp == 0) {
+            for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
+            stamp = 1;
+        }
+    };
     std::vector<Slot>& tableA = tables[A];
     std::vector<Slot>& tableB = tables[B];
     const auto insert = [this](std::vector<Slot>& table, std::uint64_t hash, std::size_t at) {
@@ -156,35 +157,53 @@ void AlignedScanner::Search(std::vector<DiffRange>& out) {
         slot.stamp = stamp;
         slot.pos = static_cast<std::uint32_t>(at);
     };
+    // Twice as many slots, and the blocks before `d` again, in order, so the earliest still wins.
+    const auto grow = [&](std::size_t d) {
+        ++tableBits;
+        newStamp();
+        for (std::size_t p = 0; p < d; p += kBlock) {
+            if (p + kBlock <= leftA) insert(tableA, HashOf(a + p), p);
+            if (p + kBlock <= leftB) insert(tableB, HashOf(b + p), p);
+        }
+    };
+    if (!searchStarted) {
+        newStamp();
+        tableBits = std::min(10u, maxTableBits);
+        searchD = 0;
+        searchStarted = true;
+    }
 
-    std::uint64_t hashA = 0, hashB = 0;
     bool found = false;
     std::size_t bestI = 0, bestJ = 0;
-    for (std::size_t d = 0;; ++d) {
-        const bool aOk = d < options.window && d + kBlock <= reachA;
-        const bool bOk = d < options.window && d + kBlock <= reachB;
+    for (std::size_t& d = searchD; d < options.window; ++d) {
+        const bool aOk = d + kBlock <= leftA;
+        const bool bOk = d + kBlock <= leftB;
         if (!aOk && !bOk) break;
+        // A step and any hit it brings are decided on bytes at hand: a block and a run past it.
+        const std::uint64_t need = d + kBlock + options.minRun;
+        if (std::min(need, leftA) > availA || std::min(need, leftB) > availB) return false;
+        if (d % kBlock == 0 && 2 * (d / kBlock + 1) > (std::size_t{1} << tableBits) && tableBits < maxTableBits) grow(d);
         if (aOk) {
-            hashA = d == 0 ? HashOf(a) : Roll(hashA, a[d - 1], a[d + kBlock - 1]);
-            if (d % kBlock == 0) insert(tableA, hashA, d);
+            searchHashA = d == 0 ? HashOf(a) : Roll(searchHashA, a[d - 1], a[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableA, searchHashA, d);
         }
         if (bOk) {
-            hashB = d == 0 ? HashOf(b) : Roll(hashB, b[d - 1], b[d + kBlock - 1]);
-            if (d % kBlock == 0) insert(tableB, hashB, d);
+            searchHashB = d == 0 ? HashOf(b) : Roll(searchHashB, b[d - 1], b[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableB, searchHashB, d);
         }
         if (aOk) {
-            const Slot& slot = tableB[SlotOf(hashA)];
+            const Slot& slot = tableB[SlotOf(searchHashA)];
             std::size_t i = d, j = slot.pos;
-            if (slot.stamp == stamp && Accept(a, reachA, leftA, b, reachB, leftB, i, j)) {
+            if (slot.stamp == stamp && Accept(a, availA, leftA, b, availB, leftB, i, j)) {
                 found = true;
                 bestI = i;
                 bestJ = j;
             }
         }
         if (bOk) {
-            const Slot& slot = tableA[SlotOf(hashB)];
+            const Slot& slot = tableA[SlotOf(searchHashB)];
             std::size_t i = slot.pos, j = d;
-            if (slot.stamp == stamp && Accept(a, reachA, leftA, b, reachB, leftB, i, j) &&
+            if (slot.stamp == stamp && Accept(a, availA, leftA, b, availB, leftB, i, j) &&
                 (!found || i + j < bestI + bestJ)) {
                 found = true;
                 bestI = i;
@@ -201,6 +220,8 @@ void AlignedScanner::Search(std::vector<DiffRange>& out) {
     sa.pos += bestI;
     sb.pos += bestJ;
     searching = false;
+    searchStarted = false;
+    return true;
 }
 
 } // namespace ztr

@@ -21,6 +21,8 @@ struct AlignedOptions {
 // both at once: each file's 16-byte blocks at every 16th offset go into a hash table, and a rolling hash
 // over every offset of each file looks up the other file's table. A common run of 32 bytes holds a whole
 // block of either file, so it is found about 16 bytes after its start; a hit is checked byte for byte,
+// (the tables start at a few KiB and double as the search widens, so that a short difference is looked
+// up in cache)
 // taken back to where the equal bytes begin and accepted when minRun bytes agree. The stretch between is
 // reported as changed, inserted or deleted. Work per mismatch follows the size of the difference, not the
 // window; with no common run inside the window, a window's length of each file is reported as changed and
@@ -70,9 +72,8 @@ private:
         std::uint32_t pos = 0;
     };
 
-    // Bytes past a mismatch a search reads in each file, or what is left of it.
-    std::uint64_t SearchReach(const Stream& s) const;
-    void Search(std::vector<DiffRange>& out);
+    // False when it needs more bytes first; it goes on from the same step when called again.
+    bool Search(std::vector<DiffRange>& out);
     bool Accept(const std::uint8_t* a, std::size_t reachA, std::uint64_t leftA, const std::uint8_t* b,
                 std::size_t reachB, std::uint64_t leftB, std::size_t& i, std::size_t& j) const;
     std::size_t SlotOf(std::uint64_t hash) const;
@@ -81,9 +82,14 @@ private:
     Stream streams[2];
     std::vector<Slot> tables[2];
     std::size_t ahead = 0; // the most bytes held past the position: a search's reach and a block
-    unsigned tableBits = 0;
+    std::size_t hold = 0;  // the most held while the files agree
+    unsigned maxTableBits = 0;
+    unsigned tableBits = 0; // of the search going on: its tables start small and grow with it
     std::uint32_t stamp = 0;
     bool searching = false;
+    bool searchStarted = false;
+    std::size_t searchD = 0; // the step the search is at, from the mismatch on in both files
+    std::uint64_t searchHashA = 0, searchHashB = 0;
     bool done = false;
 };
 
