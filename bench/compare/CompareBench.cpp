@@ -316,7 +316,7 @@ int main() {
     std::printf("equal-offset compare:                         %6.0f/%6.0f ms  %6.0f MB/s  %5.2fx raw ReadFile",
                 equalTime.min * 1e3, equalTime.median * 1e3, MiBps(equalTime.min), raw.min / equalTime.min);
     if (cmp.min > 0) std::printf("  %5.2fx as fast as cmp", cmp.min / equalTime.min);
-    std::printf("\n  %zu ranges, %llu bytes differ; private memory %.1f MiB idle, %.1f MiB at most while comparing\n",
+    std::printf("\n  %zu ranges, %llu bytes differ; committed memory %.1f MiB idle, %.1f MiB at most while comparing\n",
                 equal.ranges, static_cast<unsigned long long>(equal.differing), idle / 1048576.0,
                 equal.peakPrivate / 1048576.0);
 
@@ -332,7 +332,7 @@ int main() {
     std::printf("aligned compare, %d insertions and deletions: %6.0f/%6.0f ms  %6.0f MB/s  %5.2fx the equal-offset time\n",
                 kEdits, alignedTime.min * 1e3, alignedTime.median * 1e3, MiBps(alignedTime.min),
                 alignedTime.min / equalTime.min);
-    std::printf("  %zu ranges, %llu bytes differ (%llu edited); private memory %.1f MiB at most while comparing\n",
+    std::printf("  %zu ranges, %llu bytes differ (%llu edited); committed memory %.1f MiB at most while comparing\n",
                 aligned.ranges, static_cast<unsigned long long>(aligned.differing),
                 static_cast<unsigned long long>(editedBytes), aligned.peakPrivate / 1048576.0);
 

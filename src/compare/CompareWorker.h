@@ -49,8 +49,8 @@ struct CompareStatus {
 // the compare when one changed. The messages carry nothing, so a late one is harmless.
 class CompareWorker {
 public:
-    static constexpr std::size_t kBlockSize = std::size_t{256} << 10;
-    static constexpr int kSlots = 8; // buffers for each file
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr int kSlots = 4; // buffers for each file
 
     explicit CompareWorker(UINT message, std::size_t blockSize = kBlockSize, AlignedOptions aligned = {});
     ~CompareWorker();
