@@ -21,12 +21,12 @@ struct AlignedOptions {
 // both at once: each file's 16-byte blocks at every 16th offset go into a hash table, and a rolling hash
 // over every offset of each file looks up the other file's table. A common run of 32 bytes holds a whole
 // block of either file, so it is found about 16 bytes after its start; a hit is checked byte for byte,
-// (the tables start at a few KiB and double as the search widens, so that a short difference is looked
-// up in cache)
 // taken back to where the equal bytes begin and accepted when minRun bytes agree. The stretch between is
 // reported as changed, inserted or deleted. Work per mismatch follows the size of the difference, not the
-// window; with no common run inside the window, a window's length of each file is reported as changed and
-// the compare goes on from there.
+// window: the tables start at a few KiB and double as the search widens, so a short difference is looked
+// up in cache, and the search goes on as bytes arrive. With no common run inside the window, a window's
+// length of each file is reported as changed and the compare goes on from there; an insertion or deletion
+// longer than the window is therefore not bridged.
 class AlignedScanner {
 public:
     enum Side { A = 0, B = 1 };
