@@ -3,7 +3,7 @@
 # Run by the test suite; prints each offending include.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-LAYERS=(base ui document encoding i18n settings structpattern bookmarks hexview search
+LAYERS=(base ui document encoding i18n settings structpattern bookmarks hexview search compare
         search/ui structpattern/ui analysis bookmarks/ui app)
 
 # The layer of a path below src/ (the longest folder that matches).

@@ -1,0 +1,227 @@
+#include "compare/AlignedScanner.h"
+
+#include "compare/ByteScan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ztr {
+namespace {
+
+constexpr std::size_t kBlock = 16; // bytes a hash covers; blocks of each file are indexed every kBlock offsets
+constexpr std::uint64_t kMultiplier = 0x100000001B3ull;
+
+constexpr std::uint64_t OutgoingWeight() {
+    std::uint64_t w = 1;
+    for (std::size_t i = 1; i < kBlock; ++i) w *= kMultiplier;
+    return w;
+}
+constexpr std::uint64_t kOutgoing = OutgoingWeight(); // weight of a block's first byte
+
+std::uint64_t HashOf(const std::uint8_t* p) {
+    std::uint64_t h = 0;
+    for (std::size_t i = 0; i < kBlock; ++i) h = h * kMultiplier + p[i];
+    return h;
+}
+
+std::uint64_t Roll(std::uint64_t h, std::uint8_t out, std::uint8_t in) { return (h - out * kOutgoing) * kMultiplier + in; }
+
+} // namespace
+
+AlignedScanner::AlignedScanner(std::uint64_t sizeA, std::uint64_t sizeB, std::size_t blockSize, AlignedOptions options_)
+    : options(options_) {
+    options.window = std::clamp<std::size_t>(options.window, kBlock * 4, std::size_t{1} << 30);
+    options.minRun = std::clamp<std::size_t>(options.minRun, kBlock * 2 - 1, options.window / 2);
+    streams[A].size = sizeA;
+    streams[B].size = sizeB;
+    // Twice what is ever held ahead, so that moving the bytes ahead to the front happens once for every
+    // buffer's worth appended, not once for every block.
+    ahead = options.window + options.minRun + 2 * kBlock + std::max<std::size_t>(blockSize, 1);
+    hold = std::min(ahead, 4 * std::max<std::size_t>(blockSize, 1) + options.minRun + 2 * kBlock);
+    for (Stream& s : streams) s.bytes.resize(2 * ahead);
+    maxTableBits = 1;
+    while ((std::size_t{1} << maxTableBits) < 2 * (options.window / kBlock + 1)) ++maxTableBits;
+    for (auto& table : tables) table.resize(std::size_t{1} << maxTableBits);
+}
+
+std::size_t AlignedScanner::Room(Side side) const {
+    if (done) return 0;
+    const Stream& s = streams[side];
+    // Little ahead while the files agree, so that moving the bytes ahead to the front stays cheap; all a
+    // search may need while one goes on.
+    const std::uint64_t cap = searching ? ahead : hold;
+    const std::uint64_t held = s.Ahead() + s.reserved;
+    const std::uint64_t free = held < cap ? cap - held : 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End() - s.reserved));
+}
+
+std::span<std::uint8_t> AlignedScanner::Reserve(Side side, std::size_t most) {
+    Stream& s = streams[side];
+    const std::size_t n = std::min(most, Room(side));
+    if (n == 0) return {};
+    if (s.length + s.reserved + n > s.bytes.size()) {
+        if (s.reserved != 0) return {}; // a region is being filled: nothing may move
+        // Only what lies from the position on is still needed: the compare never looks back.
+        const std::size_t drop = static_cast<std::size_t>(s.pos - s.base);
+        std::memmove(s.bytes.data(), s.bytes.data() + drop, s.length - drop);
+        s.base = s.pos;
+        s.length -= drop;
+    }
+    const std::span<std::uint8_t> region(s.bytes.data() + s.length + s.reserved, n);
+    s.reserved += n;
+    return region;
+}
+
+void AlignedScanner::Commit(Side side, std::size_t length) {
+    Stream& s = streams[side];
+    length = std::min(length, s.reserved);
+    s.length += length;
+    s.reserved -= length;
+}
+
+void AlignedScanner::Append(Side side, std::span<const std::uint8_t> bytes) {
+    const std::span<std::uint8_t> region = Reserve(side, bytes.size());
+    if (region.empty()) return;
+    std::memcpy(region.data(), bytes.data(), region.size());
+    Commit(side, region.size());
+}
+
+bool AlignedScanner::Run(std::vector<DiffRange>& out, std::uint64_t budget) {
+    Stream& sa = streams[A];
+    Stream& sb = streams[B];
+    for (std::uint64_t scanned = 0; scanned < budget;) {
+        if (done) return false;
+        if (sa.pos == sa.size || sb.pos == sb.size) {
+            // What one file has past the other's end needs no reading.
+            out.push_back(MakeDiffRange(sa.pos, sa.size - sa.pos, sb.pos, sb.size - sb.pos));
+            if (out.back().lengthA == 0 && out.back().lengthB == 0) out.pop_back();
+            sa.pos = sa.size;
+            sb.pos = sb.size;
+            done = true;
+            return false;
+        }
+        if (!searching) {
+            const std::uint64_t avail = std::min({sa.Ahead(), sb.Ahead(), budget - scanned});
+            if (avail == 0) return false;
+            const std::size_t n = FirstDifference(sa.At(sa.pos), sb.At(sb.pos), static_cast<std::size_t>(avail));
+            sa.pos += n;
+            sb.pos += n;
+            scanned += n;
+            if (n < avail) searching = true;
+            continue;
+        }
+        if (!Search(out)) return false;
+    }
+    return true;
+}
+
+std::size_t AlignedScanner::SlotOf(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> (64 - tableBits));
+}
+
+bool AlignedScanner::Accept(const std::uint8_t* a, std::size_t reachA, std::uint64_t leftA, const std::uint8_t* b,
+                            std::size_t reachB, std::uint64_t leftB, std::size_t& i, std::size_t& j) const {
+    if (i + kBlock > reachA || j + kBlock > reachB || std::memcmp(a + i, b + j, kBlock) != 0) return false;
+    while (i > 0 && j > 0 && a[i - 1] == b[j - 1]) {
+        --i;
+        --j;
+    }
+    const std::size_t n = std::min({reachA - i, reachB - j, options.minRun});
+    const std::size_t run = FirstDifference(a + i, b + j, n);
+    if (run >= options.minRun) return true;
+    // Both files ending inside the run is in step as well.
+    return i + run == leftA && j + run == leftB;
+}
+
+bool AlignedScanner::Search(std::vector<DiffRange>& out) {
+    Stream& sa = streams[A];
+    Stream& sb = streams[B];
+    const std::uint8_t* a = sa.At(sa.pos);
+    const std::uint8_t* b = sb.At(sb.pos);
+    const std::size_t availA = static_cast<std::size_t>(sa.Ahead());
+    const std::size_t availB = static_cast<std::size_t>(sb.Ahead());
+    const std::uint64_t leftA = sa.size - sa.pos;
+    const std::uint64_t leftB = sb.size - sb.pos;
+    // A new stamp empties both tables without touching them.
+    const auto newStamp = [this] {
+        if (++stamp == 0) {
+            for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
+            stamp = 1;
+        }
+    };
+    std::vector<Slot>& tableA = tables[A];
+    std::vector<Slot>& tableB = tables[B];
+    const auto insert = [this](std::vector<Slot>& table, std::uint64_t hash, std::size_t at) {
+        Slot& slot = table[SlotOf(hash)];
+        if (slot.stamp == stamp) return; // the earliest block with this hash stays
+        slot.stamp = stamp;
+        slot.pos = static_cast<std::uint32_t>(at);
+    };
+    // Twice as many slots, and the blocks before `d` again, in order, so the earliest still wins.
+    const auto grow = [&](std::size_t d) {
+        ++tableBits;
+        newStamp();
+        for (std::size_t p = 0; p < d; p += kBlock) {
+            if (p + kBlock <= leftA) insert(tableA, HashOf(a + p), p);
+            if (p + kBlock <= leftB) insert(tableB, HashOf(b + p), p);
+        }
+    };
+    if (!searchStarted) {
+        newStamp();
+        tableBits = std::min(10u, maxTableBits);
+        searchD = 0;
+        searchStarted = true;
+    }
+
+    bool found = false;
+    std::size_t bestI = 0, bestJ = 0;
+    for (std::size_t& d = searchD; d < options.window; ++d) {
+        const bool aOk = d + kBlock <= leftA;
+        const bool bOk = d + kBlock <= leftB;
+        if (!aOk && !bOk) break;
+        // A step and any hit it brings are decided on bytes at hand: a block and a run past it.
+        const std::uint64_t need = d + kBlock + options.minRun;
+        if (std::min(need, leftA) > availA || std::min(need, leftB) > availB) return false;
+        if (d % kBlock == 0 && 2 * (d / kBlock + 1) > (std::size_t{1} << tableBits) && tableBits < maxTableBits) grow(d);
+        if (aOk) {
+            searchHashA = d == 0 ? HashOf(a) : Roll(searchHashA, a[d - 1], a[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableA, searchHashA, d);
+        }
+        if (bOk) {
+            searchHashB = d == 0 ? HashOf(b) : Roll(searchHashB, b[d - 1], b[d + kBlock - 1]);
+            if (d % kBlock == 0) insert(tableB, searchHashB, d);
+        }
+        if (aOk) {
+            const Slot& slot = tableB[SlotOf(searchHashA)];
+            std::size_t i = d, j = slot.pos;
+            if (slot.stamp == stamp && Accept(a, availA, leftA, b, availB, leftB, i, j)) {
+                found = true;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+        if (bOk) {
+            const Slot& slot = tableA[SlotOf(searchHashB)];
+            std::size_t i = slot.pos, j = d;
+            if (slot.stamp == stamp && Accept(a, availA, leftA, b, availB, leftB, i, j) &&
+                (!found || i + j < bestI + bestJ)) {
+                found = true;
+                bestI = i;
+                bestJ = j;
+            }
+        }
+        if (found) break;
+    }
+    if (!found) {
+        bestI = static_cast<std::size_t>(std::min<std::uint64_t>(options.window, leftA));
+        bestJ = static_cast<std::size_t>(std::min<std::uint64_t>(options.window, leftB));
+    }
+    out.push_back(MakeDiffRange(sa.pos, bestI, sb.pos, bestJ));
+    sa.pos += bestI;
+    sb.pos += bestJ;
+    searching = false;
+    searchStarted = false;
+    return true;
+}
+
+} // namespace ztr

@@ -1,0 +1,222 @@
+// The worker between a window and two documents: progress and ranges while it runs, cancel, files that
+// change on disk meanwhile, a file against itself.
+#include "CompareHarness.h"
+#include "TempDir.h"
+
+#include "base/UniqueHandle.h"
+#include "document/EditableDocument.h"
+#include "document/FileViewModel.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace ztr {
+namespace {
+
+using test::CompareWindow;
+using test::MemoryDocument;
+using test::PumpToEnd;
+
+constexpr std::size_t kBlock = 64 << 10;
+
+CompareSource InMemory(const MemoryDocument& document) { return CompareSource{&document, std::nullopt, false}; }
+
+// Until the worker has taken what the window gave it and waits for more.
+bool WaitForDone(const CompareWorker& worker, std::uint64_t bytes) {
+    for (int i = 0; i < 2000; ++i) {
+        if (worker.Status().doneA >= bytes) return true;
+        Sleep(1);
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> Changed(std::vector<std::uint8_t> bytes, std::size_t step) {
+    for (std::size_t i = 7; i < bytes.size(); i += step) bytes[i] ^= 0xFF;
+    return bytes;
+}
+
+// The window reads only when asked: without its answers the worker stops after the first buffers, with
+// what it found there readable, and Cancel stops it there.
+TEST(CompareWorker, ReportsWhatItFoundWhileRunningAndCancels) {
+    const std::vector<std::uint8_t> a = test::RandomBytes(64 << 20, 1);
+    MemoryDocument docA(a), docB(Changed(a, 100000));
+    CompareWindow window;
+    CompareWorker worker(test::kCompareMessage, kBlock);
+    ASSERT_TRUE(worker.Start(window.Window(), InMemory(docA), InMemory(docB), CompareMode::EqualOffsets));
+    const std::uint64_t given = kBlock * CompareWorker::kSlots;
+    ASSERT_TRUE(WaitForDone(worker, given));
+    Sleep(20);
+    CompareStatus status = worker.Status();
+    EXPECT_EQ(status.state, CompareState::Running);
+    EXPECT_EQ(status.doneA, given);
+    std::vector<DiffRange> soFar;
+    worker.CopyRanges(0, soFar);
+    ASSERT_EQ(soFar.size(), (given - 7 + 99999) / 100000);
+    EXPECT_EQ(soFar[0], MakeDiffRange(7, 1, 7, 1));
+
+    worker.Cancel();
+    status = worker.Status();
+    EXPECT_EQ(status.state, CompareState::Cancelled);
+    EXPECT_EQ(status.doneA, given);
+    EXPECT_EQ(worker.Ranges(), soFar);
+    worker.Service(); // a late message changes nothing
+    EXPECT_EQ(worker.Status().state, CompareState::Cancelled);
+}
+
+TEST(CompareWorker, ProgressRisesToTheEndInBothModes) {
+    const std::vector<std::uint8_t> a = test::RandomBytes(64 << 20, 2);
+    std::vector<std::uint8_t> b = Changed(a, 300000);
+    b.insert(b.begin() + 5000000, 1234, 0x42);
+    for (CompareMode mode : {CompareMode::EqualOffsets, CompareMode::Aligned}) {
+        MemoryDocument docA(a), docB(b);
+        CompareWindow window;
+        CompareWorker worker(test::kCompareMessage, kBlock);
+        ASSERT_TRUE(worker.Start(window.Window(), InMemory(docA), InMemory(docB), mode));
+        std::uint64_t last = 0;
+        bool monotonic = true, seenBetween = false;
+        // One message at a time, so that every step is seen.
+        const ULONGLONG deadline = GetTickCount64() + 60000;
+        while (worker.Running() && GetTickCount64() < deadline) {
+            MSG message{};
+            if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == worker.Message())
+                    worker.Service();
+                else
+                    DispatchMessageW(&message);
+            } else {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+                worker.Service();
+            }
+            const CompareStatus now = worker.Status();
+            monotonic = monotonic && now.doneA + now.doneB >= last;
+            seenBetween = seenBetween || (now.doneA > 0 && now.doneA < a.size());
+            last = now.doneA + now.doneB;
+        }
+        const CompareStatus s = worker.Status();
+        EXPECT_EQ(s.state, CompareState::Finished);
+        EXPECT_TRUE(monotonic);
+        EXPECT_TRUE(seenBetween);
+        EXPECT_EQ(s.doneA, a.size());
+        EXPECT_EQ(s.doneB, b.size());
+        if (mode == CompareMode::Aligned) {
+            // Each changed byte and the insertion, far apart.
+            const std::uint64_t changedBytes = (a.size() - 7 + 299999) / 300000;
+            EXPECT_EQ(s.rangeCount, changedBytes + 1);
+            EXPECT_EQ(s.differingBytes, changedBytes + 1234);
+        }
+    }
+}
+
+bool AppendTo(const std::wstring& path, std::uint8_t byte) {
+    UniqueHandle h(CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
+    DWORD written = 0;
+    return h && WriteFile(h.Get(), &byte, 1, &written, nullptr) && written == 1;
+}
+
+struct TwoFiles {
+    test::TempDir dir;
+    std::wstring pathA = dir.File(L"a.bin");
+    std::wstring pathB = dir.File(L"b.bin");
+    FileViewModel a, b;
+    TwoFiles(std::size_t size) {
+        const std::vector<std::uint8_t> bytes = test::RandomBytes(size, 9);
+        EXPECT_TRUE(test::WriteFileBytes(pathA, bytes));
+        EXPECT_TRUE(test::WriteFileBytes(pathB, Changed(bytes, 50000)));
+        EXPECT_TRUE(a.Open(pathA));
+        EXPECT_TRUE(b.Open(pathB));
+    }
+};
+
+TEST(CompareWorker, AFileChangedOnDiskStopsTheCompare) {
+    {
+        SCOPED_TRACE("before the start");
+        TwoFiles files(1 << 20);
+        ASSERT_TRUE(AppendTo(files.pathB, 1));
+        CompareWindow window;
+        CompareWorker worker(test::kCompareMessage, kBlock);
+        EXPECT_FALSE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(files.b), CompareMode::EqualOffsets));
+        EXPECT_EQ(worker.Status().state, CompareState::ChangedOnDisk);
+        EXPECT_EQ(worker.Status().failedSide, 1);
+    }
+    for (CompareMode mode : {CompareMode::EqualOffsets, CompareMode::Aligned}) {
+        SCOPED_TRACE("while it runs");
+        TwoFiles files(16 << 20);
+        CompareWindow window;
+        CompareWorker worker(test::kCompareMessage, kBlock);
+        ASSERT_TRUE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(files.b), mode));
+        // Fed by hand, a little at a time, so that it is still running when the file changes.
+        for (int i = 0; i < 5000 && worker.Status().doneA < kBlock; ++i) {
+            worker.Service();
+            Sleep(1);
+        }
+        ASSERT_GE(worker.Status().doneA, kBlock);
+        ASSERT_TRUE(worker.Running());
+        ASSERT_TRUE(AppendTo(files.pathA, 1));
+        ASSERT_TRUE(PumpToEnd(worker));
+        EXPECT_EQ(worker.Status().state, CompareState::ChangedOnDisk);
+        EXPECT_EQ(worker.Status().failedSide, 0);
+    }
+    {
+        SCOPED_TRACE("written over in place, same size");
+        TwoFiles files(4 << 20);
+        CompareWindow window;
+        CompareWorker worker(test::kCompareMessage, kBlock);
+        ASSERT_TRUE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(files.b), CompareMode::EqualOffsets));
+        {
+            UniqueHandle h(CreateFileW(files.pathB.c_str(), GENERIC_WRITE | FILE_WRITE_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       0, nullptr));
+            ASSERT_TRUE(h);
+            const std::uint8_t byte = 0;
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(h.Get(), &byte, 1, &written, nullptr));
+            FILETIME later{};
+            later.dwHighDateTime = 0x01F00000; // a time the file did not have
+            ASSERT_TRUE(SetFileTime(h.Get(), nullptr, nullptr, &later));
+        }
+        ASSERT_TRUE(PumpToEnd(worker));
+        EXPECT_EQ(worker.Status().state, CompareState::ChangedOnDisk);
+        EXPECT_EQ(worker.Status().failedSide, 1);
+    }
+}
+
+TEST(CompareWorker, AFileAgainstItselfHasNoDifference) {
+    TwoFiles files(3 << 20);
+    FileViewModel again;
+    ASSERT_TRUE(again.Open(files.pathA));
+    CompareWindow window;
+    CompareWorker worker(test::kCompareMessage, kBlock);
+    for (const FileViewModel* other : {&again, &files.a}) {
+        ASSERT_TRUE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(*other), CompareMode::Aligned));
+        const CompareStatus s = worker.Status();
+        EXPECT_EQ(s.state, CompareState::Finished); // at once, nothing read
+        EXPECT_TRUE(s.sameFile);
+        EXPECT_EQ(s.rangeCount, 0u);
+        EXPECT_EQ(s.doneA, files.a.Size());
+    }
+
+    // With an edit it is no longer the same: the edit is the difference.
+    EditableDocument edited;
+    ASSERT_TRUE(edited.Open(files.pathA));
+    const std::uint8_t before = edited.Read(1000, 1).bytes.at(0);
+    ASSERT_TRUE(edited.OverwriteByte(1000, static_cast<std::uint8_t>(before + 1)));
+    ASSERT_TRUE(worker.Start(window.Window(), SourceOf(edited), SourceOf(again), CompareMode::EqualOffsets));
+    ASSERT_TRUE(PumpToEnd(worker));
+    EXPECT_EQ(worker.Status().state, CompareState::Finished);
+    EXPECT_FALSE(worker.Status().sameFile);
+    EXPECT_EQ(worker.Ranges(), std::vector<DiffRange>{MakeDiffRange(1000, 1, 1000, 1)});
+}
+
+TEST(CompareWorker, ADocumentThatIsNotOpenIsRefused) {
+    MemoryDocument open(test::RandomBytes(100, 1)), closed({}, false);
+    CompareWindow window;
+    CompareWorker worker(test::kCompareMessage, kBlock);
+    EXPECT_FALSE(worker.Start(window.Window(), InMemory(open), InMemory(closed), CompareMode::EqualOffsets));
+    EXPECT_EQ(worker.Status().state, CompareState::ReadFailed);
+    EXPECT_EQ(worker.Status().failedSide, 1);
+}
+
+} // namespace
+} // namespace ztr
