@@ -43,6 +43,11 @@ ztr_skip_summary() {
 
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"
+# One idle program keeps Wine's desktop open: without it, a test that finds the desktop closed starts its
+# process, which holds the test's output open a second after the test ends. wineserver -k ends it.
+if [ -f "$BUILD/bin/desktop_keeper.exe" ]; then
+    "$ZTR_WINE64" "$BUILD/bin/desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
+fi
 mkdir -p "$BUILD/Testing/Temporary"
 started="$BUILD/Testing/Temporary/.ztr-run-started"
 touch "$started"
