@@ -44,10 +44,25 @@ ztr_skip_summary() {
 trap ztr_wine_stop EXIT
 ztr_wine_start "$BUILD"
 # One idle program keeps Wine's desktop open: without it, a test that finds the desktop closed starts its
-# process, which holds the test's output open a second after the test ends. wineserver -k ends it.
+# process, which holds the test's output open a second after the test ends. wineserver -k ends it. The
+# tests start once it has the desktop up, so that none of them starts the desktop while it comes up.
 if [ -f "$BUILD/bin/desktop_keeper.exe" ]; then
-    "$ZTR_WINE64" "$BUILD/bin/desktop_keeper.exe" >/dev/null 2>&1 </dev/null &
+    ready="$BUILD/Testing/Temporary/.ztr-desktop-ready"
+    mkdir -p "$BUILD/Testing/Temporary"
+    rm -f "$ready"
+    "$ZTR_WINE64" "$BUILD/bin/desktop_keeper.exe" "Z:${ready//\//\\}" >/dev/null 2>&1 </dev/null &
+    keeper=$!
+    for _ in $(seq 600); do
+        [ -f "$ready" ] && break
+        kill -0 "$keeper" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ -f "$ready" ] || ztr_fail "the desktop keeper did not bring Wine's desktop up (WINEPREFIX=$WINEPREFIX)." \
+                              "run '$ZTR_WINE64 $BUILD/bin/desktop_keeper.exe' by hand with WINEDEBUG=err+all and read Wine's message"
 fi
+# Wine's own error messages stay on for the tests (only its fixme notes are off): a process that Wine
+# fails to start then says why in the test's output, where with -all it ended without a word.
+export WINEDEBUG=fixme-all
 mkdir -p "$BUILD/Testing/Temporary"
 started="$BUILD/Testing/Temporary/.ztr-run-started"
 touch "$started"
