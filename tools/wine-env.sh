@@ -19,6 +19,37 @@ ztr_find_wine() {
                               echo "  how to fix: apt-get install wine wine64" >&2; exit 1; }
 }
 
+# Starts an Xvfb of our own on the first free display from :90 and exports DISPLAY.
+ztr_start_display() {
+    # Other runs on this machine look for a free number at the same time: a display counts as ours only
+    # when our Xvfb holds its lock and its socket; an Xvfb that lost the race exits, and the next number
+    # is tried. Otherwise this run would draw on another run's screen and lose it when that run ends.
+    local n=90 tries=0 owner
+    while :; do
+        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+        Xvfb ":$n" -screen 0 "${ZTR_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
+        ZTR_XVFB_PID=$!
+        for _ in $(seq 100); do
+            kill -0 "$ZTR_XVFB_PID" 2>/dev/null || break
+            owner="$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)"
+            [ "$owner" = "$ZTR_XVFB_PID" ] && [ -e "/tmp/.X11-unix/X$n" ] && break
+            sleep 0.1
+        done
+        owner="$(tr -d ' \n' 2>/dev/null <"/tmp/.X$n-lock" || true)"
+        if kill -0 "$ZTR_XVFB_PID" 2>/dev/null && [ "$owner" = "$ZTR_XVFB_PID" ] && [ -e "/tmp/.X11-unix/X$n" ]; then
+            break
+        fi
+        kill "$ZTR_XVFB_PID" 2>/dev/null || true
+        wait "$ZTR_XVFB_PID" 2>/dev/null || true
+        ZTR_XVFB_PID=""
+        tries=$((tries + 1))
+        [ "$tries" -lt 10 ] || { echo "zantor tools: Xvfb did not start on any display from :90 to :$n." >&2
+                                 echo "  how to fix: apt-get install xvfb xauth; check that /tmp is writable" >&2; exit 1; }
+        n=$((n + 1))
+    done
+    export DISPLAY=":$n"
+}
+
 ztr_wine_start() {
     local build="$1"
     ztr_find_wine
@@ -29,14 +60,7 @@ ztr_wine_start() {
 
     # Wine must see a display on its first start, or the screen stays 1024x768 until the server restarts.
     if [ -z "${DISPLAY:-}" ] || [ "${ZTR_OWN_DISPLAY:-1}" = 1 ]; then
-        local n=90
-        while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-        Xvfb ":$n" -screen 0 "${ZTR_SCREEN:-1920x1080x24}" -nolisten tcp >/dev/null 2>&1 &
-        ZTR_XVFB_PID=$!
-        export DISPLAY=":$n"
-        for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-        [ -e "/tmp/.X11-unix/X$n" ] || { echo "zantor tools: Xvfb did not start on display :$n." >&2
-                                         echo "  how to fix: apt-get install xvfb xauth; check that /tmp is writable" >&2; exit 1; }
+        ztr_start_display
     fi
 
     # Output redirected: processes spawned by the first Wine process keep inherited pipes open.

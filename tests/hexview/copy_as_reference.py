@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Has the Windows test write each copy-as format of random bytes, then checks them: Base64 and the hex
 string with Python, the bytes literal by evaluating it, the C array by compiling it with the host C compiler
-into a program that writes the bytes back."""
+into a program that writes the bytes back.
+Usage: copy_as_reference.py [EMULATOR...] TEST_EXE (an emulator such as Wine when cross-compiled)."""
 import ast
 import base64
 import os
@@ -10,15 +11,31 @@ import subprocess
 import sys
 import tempfile
 
-wine, test_exe = sys.argv[1], sys.argv[2]
-cc = os.environ.get("CC") or shutil.which("gcc") or shutil.which("cc")
-# Without a host compiler, the cross compiler builds the program and Wine runs it.
-cross = None if cc else shutil.which("x86_64-w64-mingw32-gcc-posix") or shutil.which("x86_64-w64-mingw32-gcc")
-folder = tempfile.mkdtemp(prefix="ztr-copy-as-", dir="/tmp")
+*emulator, test_exe = sys.argv[1:]
+native = os.name == "nt"
+cc = os.environ.get("CC") or shutil.which("gcc") or shutil.which("cc") or shutil.which("clang") or (
+    shutil.which("cl") if native else None)
+# Without a host compiler, the cross compiler builds the program and the emulator runs it.
+cross = None if cc or not emulator else (
+    shutil.which("x86_64-w64-mingw32-gcc-posix") or shutil.which("x86_64-w64-mingw32-gcc"))
+folder = tempfile.mkdtemp(prefix="ztr-copy-as-")
+
+
+def windows_path(path):
+    # An emulator on a Unix host sees the host's root as drive Z:.
+    return "Z:" + path.replace("/", "\\") if emulator and not native else path
+
+
+def compile_command(compiler, exe, program):
+    if os.path.splitext(os.path.basename(compiler))[0].lower() == "cl":
+        return [compiler, "/nologo", "/W4", "/WX", "/D_CRT_SECURE_NO_WARNINGS", "/Fe" + exe, program]
+    return [compiler, "-std=c99", "-Wall", "-Werror", "-o", exe, program]
+
+
 try:
     env = dict(os.environ)
-    env["ZTR_COPY_AS_DIR"] = "Z:" + folder.replace("/", "\\")
-    run = subprocess.run([wine, test_exe, "--gtest_color=no", "--gtest_filter=CopyAsTransfer.ExportForTheReferenceCheck"],
+    env["ZTR_COPY_AS_DIR"] = windows_path(folder)
+    run = subprocess.run([*emulator, test_exe, "--gtest_color=no", "--gtest_filter=CopyAsTransfer.ExportForTheReferenceCheck"],
                          env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     sys.stdout.write(run.stdout)
     if run.returncode != 0 or "[  PASSED  ] 1 test" not in run.stdout:
@@ -42,10 +59,10 @@ try:
             f.write('#include <stdio.h>\n#include "array.c"\n'
                     "int main(int argc, char** argv) { FILE* f = argc > 1 ? fopen(argv[1], \"wb\") : 0;\n"
                     "  return f && fwrite(data, 1, sizeof data, f) == sizeof data && fclose(f) == 0 ? 0 : 1; }\n")
-        exe = os.path.join(folder, "dump" + ("" if cc else ".exe"))
-        subprocess.run([compiler, "-std=c99", "-Wall", "-Werror", "-o", exe, program], check=True, cwd=folder)
+        exe = os.path.join(folder, "dump" + (".exe" if native or not cc else ""))
+        subprocess.run(compile_command(compiler, exe, program), check=True, cwd=folder)
         out = os.path.join(folder, "array.bin")
-        run_exe = [exe, out] if cc else [wine, exe, "Z:" + out.replace("/", "\\")]
+        run_exe = [exe, out] if cc else [*emulator, exe, windows_path(out)]
         subprocess.run(run_exe, check=True)
         if read("array.bin") != expected:
             failures.append("C array")
