@@ -22,5 +22,6 @@ if(NOT ZTR_WINE64)
     find_program(ZTR_WINE64 NAMES wine64 wine)
 endif()
 if(ZTR_WINE64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${ZTR_WINE64})
+    # Through a launcher that repeats a start Wine itself failed (tools/wine-launch.sh says when).
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../tools/wine-launch.sh ${ZTR_WINE64})
 endif()

@@ -14,7 +14,7 @@ import sys
 import tempfile
 import uuid
 
-wine, test_exe = sys.argv[1], sys.argv[2]
+*emulator, test_exe = sys.argv[1:]
 
 WIDTH = {"binary": 1, "uint8": 1, "uint16": 2, "uint32": 4, "uint64": 8, "int8": 1, "int16": 2, "int32": 4,
          "int64": 8, "float16": 2, "float32": 4, "float64": 8, "unix32": 4, "unix64": 8, "filetime": 8,
@@ -149,15 +149,16 @@ def table():
     return cases
 
 
-folder = tempfile.mkdtemp(prefix="ztr-inspector-", dir="/tmp")
+folder = tempfile.mkdtemp(prefix="ztr-inspector-")
 try:
     cases = table()
     with open(os.path.join(folder, "bytes.txt"), "w") as f:
         for data in cases:
             f.write((data.hex() or "-") + "\n")
     env = dict(os.environ)
-    env["ZTR_INSPECTOR_DIR"] = "Z:" + folder.replace("/", "\\")
-    run = subprocess.run([wine, test_exe, "--gtest_color=no", "--gtest_filter=InspectorReference.*"], env=env,
+    # An emulator on a Unix host sees the host's root as drive Z:.
+    env["ZTR_INSPECTOR_DIR"] = "Z:" + folder.replace("/", "\\") if emulator and os.name != "nt" else folder
+    run = subprocess.run([*emulator, test_exe, "--gtest_color=no", "--gtest_filter=InspectorReference.*"], env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     sys.stdout.write(run.stdout)
     if run.returncode != 0 or "[  PASSED  ] 1 test" not in run.stdout:

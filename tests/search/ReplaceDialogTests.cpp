@@ -198,7 +198,7 @@ TEST_F(ReplaceTest, ReplaceFormSwitchesEditingAndRemembersItsFields) {
     EXPECT_TRUE(editingShownOff);
     EXPECT_TRUE(insertShownOff);
     EXPECT_TRUE(view.Editable());
-    EXPECT_EQ(view.EditMode(), 1);
+    EXPECT_EQ(view.EditMode(), EditMode::Insert);
     EXPECT_TRUE(messages.empty());
 
     std::wstring query, replacement;

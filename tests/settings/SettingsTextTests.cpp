@@ -392,11 +392,11 @@ TEST(SettingsTextTest, MissingKeysKeepHeldValuesButListsAreReplaced) {
 
 // Character arrays are shown as text unless the file stored "hex", which a later save keeps.
 TEST(SettingsTextTest, ByteArraysAreTextByDefaultAndAStoredHexStays) {
-    const std::pair<const char*, std::uint32_t> cases[] = {
-        {"{}", 1},
-        {R"({"analysis": {"structView": {"visible": true}}})", 1},
-        {R"({"analysis": {"structView": {"byteArrayFormat": "hex"}}})", 0},
-        {R"({"analysis": {"structView": {"byteArrayFormat": "ascii"}}})", 1},
+    const std::pair<const char*, ByteArrayFormat> cases[] = {
+        {"{}", ByteArrayFormat::Ascii},
+        {R"({"analysis": {"structView": {"visible": true}}})", ByteArrayFormat::Ascii},
+        {R"({"analysis": {"structView": {"byteArrayFormat": "hex"}}})", ByteArrayFormat::Hex},
+        {R"({"analysis": {"structView": {"byteArrayFormat": "ascii"}}})", ByteArrayFormat::Ascii},
     };
     for (const auto& [text, format] : cases) {
         const AppSettings read = Read(text);

@@ -435,7 +435,7 @@ namespace {
 ReplaceDialogFields StoredReplaceFields(const SearchHost& host) {
     ReplaceDialogFields fields;
     fields.options = StoredOptions(host);
-    if (host.view != nullptr) fields.editState = {host.view->Editable(), host.view->EditMode() == 1};
+    if (host.view != nullptr) fields.editState = {host.view->Editable(), host.view->EditMode() == EditMode::Insert};
     if (host.settings == nullptr) return fields;
     const AppSettings& settings = *host.settings;
     if (!settings.replaceFind.query.empty()) {
@@ -471,9 +471,9 @@ ReplaceEditState ApplyEditState(SearchHost& host, const ReplaceEditState& wanted
         else
             view->SetEditable(wanted.editable);
     }
-    if ((view->EditMode() == 1) != wanted.insertMode) view->ToggleEditMode();
+    if ((view->EditMode() == EditMode::Insert) != wanted.insertMode) view->ToggleEditMode();
     if (host.updateStatus) host.updateStatus();
-    return ReplaceEditState{view->Editable(), view->EditMode() == 1};
+    return ReplaceEditState{view->Editable(), view->EditMode() == EditMode::Insert};
 }
 
 } // namespace
