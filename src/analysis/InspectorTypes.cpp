@@ -590,6 +590,55 @@ InspectorDecoded DecodeInspectorType(InspectorType type, Bytes bytes, bool littl
     return {};
 }
 
+namespace {
+
+// The bits of a float typed in C syntax (or inf/nan), or nothing when it is none or too large for the type.
+std::optional<std::uint64_t> FloatBits(InspectorType type, std::string_view s) {
+    if (type == InspectorType::Float16) {
+        const auto value = ParseFloat<double>(s);
+        if (!value) return std::nullopt;
+        bool overflow = false;
+        const std::uint16_t bits = DoubleToHalf(*value, overflow);
+        return overflow ? std::nullopt : std::optional<std::uint64_t>(bits);
+    }
+    if (type == InspectorType::Float32) {
+        const auto value = ParseFloat<float>(s);
+        if (!value) return std::nullopt;
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &*value, 4);
+        return bits;
+    }
+    const auto value = ParseFloat<double>(s);
+    if (!value) return std::nullopt;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &*value, 8);
+    return bits;
+}
+
+// The value of a time typed in ISO 8601, or nothing when the type cannot hold it.
+std::optional<std::uint64_t> TimeBits(InspectorType type, std::string_view s) {
+    const auto t = ParseIsoTime(s);
+    if (!t) return std::nullopt;
+    if (type == InspectorType::DosDateTime) {
+        // Local time without a zone, from 1980 to 2107, in steps of two seconds.
+        if (t->zoned || t->ticks != 0 || t->second % 2 != 0 || t->year < 1980 || t->year > 2107) return std::nullopt;
+        const unsigned date = static_cast<unsigned>(t->year - 1980) << 9 | t->month << 5 | t->day;
+        const unsigned time = t->hour << 11 | t->minute << 5 | t->second / 2;
+        return std::uint64_t{date} << 16 | time;
+    }
+    const auto utc = UtcSecond(*t);
+    if (type == InspectorType::FileTime) {
+        if (!utc || *utc < -kFileTimeEpochOffset) return std::nullopt;
+        return static_cast<std::uint64_t>(*utc + kFileTimeEpochOffset) * kTicksPerSecond +
+               static_cast<std::uint64_t>(t->ticks);
+    }
+    if (t->ticks != 0 || !utc) return std::nullopt;
+    if (type == InspectorType::UnixTime32 && (*utc < INT32_MIN || *utc > INT32_MAX)) return std::nullopt;
+    return static_cast<std::uint64_t>(*utc);
+}
+
+} // namespace
+
 InspectorEncoded EncodeInspectorType(InspectorType type, std::wstring_view text, bool littleEndian,
                                      std::uint64_t bytesLeft) {
     const InspectorEncoded invalid{InspectorEncodeStatus::Invalid, {}};
@@ -616,26 +665,11 @@ InspectorEncoded EncodeInspectorType(InspectorType type, std::wstring_view text,
         const auto value = !parsed ? std::nullopt : isSigned ? SignedValue(*parsed, width) : UnsignedValue(*parsed, width);
         return value ? ordered(*value) : invalid;
     }
-    case InspectorType::Float16: {
-        const auto value = ParseFloat<double>(s);
-        if (!value) return invalid;
-        bool overflow = false;
-        const std::uint16_t bits = DoubleToHalf(*value, overflow);
-        return overflow ? invalid : ordered(bits);
-    }
-    case InspectorType::Float32: {
-        const auto value = ParseFloat<float>(s);
-        if (!value) return invalid;
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &*value, 4);
-        return ordered(bits);
-    }
+    case InspectorType::Float16:
+    case InspectorType::Float32:
     case InspectorType::Float64: {
-        const auto value = ParseFloat<double>(s);
-        if (!value) return invalid;
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &*value, 8);
-        return ordered(bits);
+        const auto bits = FloatBits(type, s);
+        return bits ? ordered(*bits) : invalid;
     }
     case InspectorType::ULeb128: {
         const auto parsed = ParseInteger(s);
@@ -648,27 +682,11 @@ InspectorEncoded EncodeInspectorType(InspectorType type, std::wstring_view text,
         return value ? Encoded(EncodeSleb128(static_cast<std::int64_t>(*value)), bytesLeft) : invalid;
     }
     case InspectorType::UnixTime32:
-    case InspectorType::UnixTime64: {
-        const auto time = ParseIsoTime(s);
-        const auto utc = time && time->ticks == 0 ? UtcSecond(*time) : std::nullopt;
-        if (!utc) return invalid;
-        if (type == InspectorType::UnixTime32 && (*utc < INT32_MIN || *utc > INT32_MAX)) return invalid;
-        return ordered(static_cast<std::uint64_t>(*utc));
-    }
-    case InspectorType::FileTime: {
-        const auto time = ParseIsoTime(s);
-        const auto utc = time ? UtcSecond(*time) : std::nullopt;
-        if (!utc || *utc < -kFileTimeEpochOffset) return invalid;
-        return ordered(static_cast<std::uint64_t>(*utc + kFileTimeEpochOffset) * kTicksPerSecond +
-                       static_cast<std::uint64_t>(time->ticks));
-    }
+    case InspectorType::UnixTime64:
+    case InspectorType::FileTime:
     case InspectorType::DosDateTime: {
-        // Local time without a zone, from 1980 to 2107, in steps of two seconds.
-        const auto t = ParseIsoTime(s);
-        if (!t || t->zoned || t->ticks != 0 || t->second % 2 != 0 || t->year < 1980 || t->year > 2107) return invalid;
-        const unsigned date = static_cast<unsigned>(t->year - 1980) << 9 | t->month << 5 | t->day;
-        const unsigned time = t->hour << 11 | t->minute << 5 | t->second / 2;
-        return ordered(std::uint64_t{date} << 16 | time);
+        const auto bits = TimeBits(type, s);
+        return bits ? ordered(*bits) : invalid;
     }
     case InspectorType::Guid: {
         const auto guid = ParseGuid(s, littleEndian);

@@ -7,8 +7,6 @@
 #include "structpattern/ui/StructViewLayout.h"
 #include "ui/SideWindowPlacement.h"
 
-#include <algorithm>
-
 namespace ztr {
 namespace {
 
@@ -33,12 +31,10 @@ SIZE NonClient(HWND window) {
     return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
 }
 
-// The main window's width that shows the hex view's offsets, bytes and text without scrolling sideways.
-LONG WidthForWholeRows(HWND main, const HexView& view, UINT dpi) {
-    RECT outer{}, client{};
-    if (!GetWindowRect(main, &outer) || !GetClientRect(main, &client)) return 0;
-    const LONG frame = (outer.right - outer.left) - client.right;
-    return view.Model().ContentWidth() + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + frame;
+// The inspector is as tall as its first twelve rows under the header; the rest scroll.
+int InspectorPreferredHeight(HWND inspector, UINT dpi) {
+    const float rows = kInspectorHeaderHeight + kInspectorRowHeight * 12.0f + 2.0f;
+    return ScaleForDpi(static_cast<int>(rows), dpi) + NonClient(inspector).cy;
 }
 
 } // namespace
@@ -98,10 +94,6 @@ void AppWindow::ArrangeSideWindows() {
     request.dpi = scale;
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
-    // Narrower than a whole row of bytes and its text, the view would scroll sideways on every row: the side
-    // windows narrow and then overlap first.
-    request.mainMinimum.cx = std::min(std::max(request.mainMinimum.cx, WidthForWholeRows(main, hexView, scale)),
-                                      static_cast<LONG>(request.workArea.right - request.workArea.left));
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         if (handles[i] == nullptr) continue;
@@ -117,12 +109,8 @@ void AppWindow::ArrangeSideWindows() {
         wish.preferred = SIZE{width.wanted.At(scale), ScaleForDpi(defaultPreferred[i].cy, scale)};
         wish.minimum = Scaled(minimum[i], scale);
     }
-    // The inspector is as tall as its twelve rows under the header.
-    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)]) {
-        const float rows = kInspectorHeaderHeight + kInspectorRowHeight * 12.0f + 2.0f;
-        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy =
-            ScaleForDpi(static_cast<int>(rows), scale) + NonClient(inspector).cy;
-    }
+    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)])
+        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy = InspectorPreferredHeight(inspector, scale);
 
     const DesktopLayout layout = LayOutDesktop(request);
     if (!request.mainFixed && !EqualRect(&layout.main, &request.main)) {

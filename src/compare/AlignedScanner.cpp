@@ -133,6 +133,21 @@ bool AlignedScanner::Accept(const std::uint8_t* a, std::size_t reachA, std::uint
     return i + run == leftA && j + run == leftB;
 }
 
+// A new stamp empties both tables without touching them.
+void AlignedScanner::NewStamp() {
+    if (++stamp == 0) {
+        for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
+        stamp = 1;
+    }
+}
+
+void AlignedScanner::Insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t at) const {
+    Slot& slot = table[SlotOf(hash)];
+    if (slot.stamp == stamp) return; // the earliest block with this hash stays
+    slot.stamp = stamp;
+    slot.pos = static_cast<std::uint32_t>(at);
+}
+
 bool AlignedScanner::Search(std::vector<DiffRange>& out) {
     Stream& sa = streams[A];
     Stream& sb = streams[B];
@@ -142,32 +157,20 @@ bool AlignedScanner::Search(std::vector<DiffRange>& out) {
     const std::size_t availB = static_cast<std::size_t>(sb.Ahead());
     const std::uint64_t leftA = sa.size - sa.pos;
     const std::uint64_t leftB = sb.size - sb.pos;
-    // A new stamp empties both tables without touching them.
-    const auto newStamp = [this] {
-        if (++stamp == 0) {
-            for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
-            stamp = 1;
-        }
-    };
     std::vector<Slot>& tableA = tables[A];
     std::vector<Slot>& tableB = tables[B];
-    const auto insert = [this](std::vector<Slot>& table, std::uint64_t hash, std::size_t at) {
-        Slot& slot = table[SlotOf(hash)];
-        if (slot.stamp == stamp) return; // the earliest block with this hash stays
-        slot.stamp = stamp;
-        slot.pos = static_cast<std::uint32_t>(at);
-    };
+    const auto insert = [this](std::vector<Slot>& table, std::uint64_t hash, std::size_t at) { Insert(table, hash, at); };
     // Twice as many slots, and the blocks before `d` again, in order, so the earliest still wins.
     const auto grow = [&](std::size_t d) {
         ++tableBits;
-        newStamp();
+        NewStamp();
         for (std::size_t p = 0; p < d; p += kBlock) {
             if (p + kBlock <= leftA) insert(tableA, HashOf(a + p), p);
             if (p + kBlock <= leftB) insert(tableB, HashOf(b + p), p);
         }
     };
     if (!searchStarted) {
-        newStamp();
+        NewStamp();
         tableBits = std::min(10u, maxTableBits);
         searchD = 0;
         searchStarted = true;

@@ -74,6 +74,8 @@ private:
 
     // False when it needs more bytes first; it goes on from the same step when called again.
     bool Search(std::vector<DiffRange>& out);
+    void NewStamp();
+    void Insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t at) const;
     bool Accept(const std::uint8_t* a, std::size_t reachA, std::uint64_t leftA, const std::uint8_t* b,
                 std::size_t reachB, std::uint64_t leftB, std::size_t& i, std::size_t& j) const;
     std::size_t SlotOf(std::uint64_t hash) const;

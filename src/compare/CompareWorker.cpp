@@ -78,6 +78,26 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
         if (given[k]->file && !FileUnchanged(*given[k]->file)) return fail(CompareState::ChangedOnDisk, k);
     }
 
+    if (!PrepareSides(a, b, sizeA, sizeB)) return fail(CompareState::OutOfMemory, -1);
+    {
+        std::lock_guard lock(mutex);
+        status.state = CompareState::Running;
+    }
+    posted = false;
+    try {
+        thread = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+        return fail(CompareState::OutOfMemory, -1);
+    }
+    lastFileCheck = GetTickCount64();
+    Service();
+    return true;
+}
+
+// The read buffers of both sides, and the scanner of an aligned compare; false when memory runs out.
+bool CompareWorker::PrepareSides(const CompareSource& a, const CompareSource& b, std::uint64_t sizeA,
+                                 std::uint64_t sizeB) {
+    const CompareSource* given[2] = {&a, &b};
     const std::uint64_t common = std::min(sizeA, sizeB);
     try {
         for (int k = 0; k < 2; ++k) {
@@ -99,20 +119,8 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
             scanner = std::make_unique<AlignedScanner>(sizeA, sizeB, blockSize, alignedOptions);
         found.reserve(1024);
     } catch (const std::bad_alloc&) {
-        return fail(CompareState::OutOfMemory, -1);
+        return false;
     }
-    {
-        std::lock_guard lock(mutex);
-        status.state = CompareState::Running;
-    }
-    posted = false;
-    try {
-        thread = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-        return fail(CompareState::OutOfMemory, -1);
-    }
-    lastFileCheck = GetTickCount64();
-    Service();
     return true;
 }
 

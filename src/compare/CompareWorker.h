@@ -100,6 +100,7 @@ private:
     // Wine every sleep and wake-up is a round trip to its server.
     template <class Condition>
     static bool Spin(Condition ready, int microseconds);
+    bool PrepareSides(const CompareSource& a, const CompareSource& b, std::uint64_t sizeA, std::uint64_t sizeB);
     void Work();
     void WorkEqual(std::unique_lock<std::mutex>& lock);
     void WorkAligned(std::unique_lock<std::mutex>& lock);
