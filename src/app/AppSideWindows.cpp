@@ -7,6 +7,8 @@
 #include "structpattern/ui/StructViewLayout.h"
 #include "ui/SideWindowPlacement.h"
 
+#include <cmath>
+
 namespace ztr {
 namespace {
 
@@ -29,6 +31,16 @@ SIZE NonClient(HWND window) {
     RECT outer{}, client{};
     if (window == nullptr || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return SIZE{};
     return SIZE{(outer.right - outer.left) - client.right, (outer.bottom - outer.top) - client.bottom};
+}
+
+// The main window's width that shows the hex view's offsets, bytes and text without scrolling sideways: the
+// offsets stay put and the rest scrolls, both measured in DIPs, with a margin at the end like the one before.
+int WidthForWholeRows(HWND main, const HexViewModel& model, UINT dpi) {
+    RECT outer{}, client{};
+    if (!GetWindowRect(main, &outer) || !GetClientRect(main, &client)) return 0;
+    const float dips = model.HexAreaLeft() + static_cast<float>(model.ContentWidth()) + model.metrics.margin;
+    return static_cast<int>(std::ceil(dips * static_cast<float>(dpi) / 96.0f)) +
+           GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + (outer.right - outer.left) - client.right;
 }
 
 // The inspector is as tall as its first twelve rows under the header; the rest scroll.
@@ -94,6 +106,7 @@ void AppWindow::ArrangeSideWindows() {
     request.dpi = scale;
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
+    request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         if (handles[i] == nullptr) continue;

@@ -104,7 +104,8 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
     DesktopLayout layout;
     layout.main = main;
     if (!request.mainFixed) {
-        const int excess = left.width + left.Gap() + mainMinimum + right.Gap() + right.width - workWidth;
+        const int comfort = std::clamp(request.mainComfortWidth, mainMinimum, std::max(mainMinimum, mainWidth));
+        const int excess = left.width + left.Gap() + comfort + right.Gap() + right.width - workWidth;
         if (excess > 0) NarrowColumns(left, right, excess);
         const LONG lowest = work.left + left.width + left.Gap();     // the main window's left edge at the least
         const LONG highest = work.right - right.width - right.Gap(); // its right edge at the most

@@ -31,6 +31,9 @@ struct DesktopLayoutRequest {
     UINT dpi = 96;
     RECT main{};
     SIZE mainMinimum{}; // zero: the 96-DPI minimum above, at dpi
+    // The width that shows a whole row of the hex view: the side columns narrow before the main window goes below
+    // it, and the main window below it before it goes below its minimum. Zero: no such width.
+    int mainComfortWidth = 0;
     // Maximised, or being moved or sized by the user: the main window stays as it is, the side windows follow.
     bool mainFixed = false;
     std::array<SideWindowWish, kSideWindowCount> sides{};

@@ -156,6 +156,34 @@ TEST(DesktopLayout, EveryWindowBesideTheOthersWhileTheWorkAreaHasRoom) {
     }
 }
 
+// With a whole row's width given, the side columns narrow towards their minimums before the main window goes
+// below it; where even their minimums leave less, the main window takes what is left down to its own minimum.
+TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
+    struct ComfortCase {
+        const char* name;
+        UINT dpi;
+        RECT main;
+        int comfort;
+        RECT expectedMain;
+    };
+    const ComfortCase cases[] = {
+        {"a whole row fits once the columns narrow", 96, R(470, 140, 1450, 900), 760, R(626, 140, 1386, 900)},
+        {"wider than the window: the columns go to their minimums", 96, R(470, 140, 1450, 900), 1100,
+         R(521, 140, 1450, 900)},
+        {"no whole row at 144 DPI: between the columns' minimums", 144, R(225, 104, 1695, 936), 1000,
+         R(781, 104, 1289, 936)},
+    };
+    for (const ComfortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(c.dpi, kFullHd, c.main, kAll);
+        request.mainComfortWidth = c.comfort;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        ExpectSound(request, layout);
+    }
+}
+
 TEST(DesktopLayout, SideWindowsSitBesideTheMainWindowAndShareTheRightColumn) {
     const DesktopLayoutRequest request = Request(96, kFullHd, R(701, 140, 1307, 900), kAll);
     const DesktopLayout layout = LayOutDesktop(request);
