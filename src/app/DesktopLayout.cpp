@@ -101,19 +101,22 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
     // A main window already narrower than its minimum is not widened.
     const int mainMinimum = std::min({minimumAsked, mainWidth, workWidth});
 
+    // What the main window keeps before it is narrowed further: a whole row where it is given and fits.
+    const int comfort = std::clamp(request.mainComfortWidth, mainMinimum, std::max(mainMinimum, mainWidth));
+
     DesktopLayout layout;
     layout.main = main;
     if (!request.mainFixed) {
-        const int comfort = std::clamp(request.mainComfortWidth, mainMinimum, std::max(mainMinimum, mainWidth));
         const int excess = left.width + left.Gap() + comfort + right.Gap() + right.width - workWidth;
         if (excess > 0) NarrowColumns(left, right, excess);
         const LONG lowest = work.left + left.width + left.Gap();     // the main window's left edge at the least
         const LONG highest = work.right - right.width - right.Gap(); // its right edge at the most
         if (highest - lowest >= mainMinimum) {
-            // Edges move inwards only; when that would leave it narrower than its minimum it moves instead.
+            // Edges move inwards only; when that would leave it narrower than a whole row (or its minimum) it
+            // moves instead.
             LONG l = std::max(main.left, lowest);
             LONG r = std::min(main.right, highest);
-            if (r - l < mainMinimum) {
+            if (r - l < comfort) {
                 const int width = std::min<int>(mainWidth, highest - lowest);
                 l = std::clamp<LONG>(main.left, lowest, highest - width);
                 r = l + width;

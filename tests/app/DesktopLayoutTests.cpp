@@ -168,8 +168,10 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
     };
     const ComfortCase cases[] = {
         {"a whole row fits once the columns narrow", 96, R(470, 140, 1450, 900), 760, R(626, 140, 1386, 900)},
-        {"wider than the window: the columns go to their minimums", 96, R(470, 140, 1450, 900), 1100,
-         R(521, 140, 1450, 900)},
+        {"wider than the window: the columns go to their minimums and it moves", 96, R(470, 140, 1450, 900), 1100,
+         R(521, 140, 1499, 900)},
+        {"a whole row kept where moving the edges alone would leave less", 96, R(470, 140, 1450, 900), 900,
+         R(559, 140, 1459, 900)},
         {"no whole row at 144 DPI: between the columns' minimums", 144, R(225, 104, 1695, 936), 1000,
          R(781, 104, 1289, 936)},
     };

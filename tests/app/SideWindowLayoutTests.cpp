@@ -109,6 +109,9 @@ TEST_F(SideWindowLayoutTest, EverySideWindowOpenAndNoneCoversAnother) {
     EXPECT_EQ(after.left, before.left) << Text(after);
     EXPECT_EQ(after.top, before.top) << Text(after);
     EXPECT_EQ(after.bottom, before.bottom) << Text(after);
+    // There is room for a whole row of bytes and text beside them all: the view does not scroll sideways.
+    EXPECT_EQ(app.View().Model().MaxScrollX(), 0) << "content " << app.View().Model().ContentWidth() << ", main "
+                                                  << Text(after);
 
     // The inspector closes: the others take its room and still meet nothing.
     Command(commands::SettingsAnalysisDataInspector);
