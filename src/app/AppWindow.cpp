@@ -210,7 +210,11 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCCREATE) AdoptMainWindow();
     // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
     if (mainWindow.Get() != window) return Default(message, wParam, lParam);
-    if (message == WM_ENTERSIZEMOVE) mainInSizeMove = true; // the side windows follow; the layout waits for the end
+    if (message == WM_ENTERSIZEMOVE) { // the side windows follow; the layout waits for the end
+        mainInSizeMove = true;
+        RECT r{};
+        sizeMoveStartWidth = GetWindowRect(window, &r) ? r.right - r.left : 0;
+    }
     if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
         ArrangeSideWindows();
     const std::optional<AppMessage> privateMessage = DecodeAppMessage(message);

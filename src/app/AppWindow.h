@@ -202,6 +202,9 @@ private:
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
     bool mainInSizeMove = false;
+    RememberedWidth mainWanted;    // the main window's width as the user last left it
+    int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
+    std::size_t lastOpenSideWindows = 0;
 
     // Window and resource handles. Child windows are destroyed with the main window.
     HINSTANCE instance = nullptr;

@@ -121,6 +121,13 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
                 l = std::clamp<LONG>(main.left, lowest, highest - width);
                 r = l + width;
             }
+            // Room given back: towards the width the user chose, the right edge first.
+            const int grow = std::min<int>(request.mainWantedWidth - (r - l), (highest - lowest) - (r - l));
+            if (grow > 0) {
+                const LONG right = std::min<LONG>(highest, r + grow);
+                l = std::max<LONG>(lowest, l - (grow - (right - r)));
+                r = right;
+            }
             layout.main.left = l;
             layout.main.right = r;
         } else {

@@ -285,8 +285,8 @@ TEST_F(AppMenuTest, RebuildingTheMenuBarLeavesTheViewAlone) {
     GetClientRect(app->View().Window(), &before);
     const std::size_t drawn = app->View().Frame().RowsDrawnInAll();
     Run(ViewEncodingAscii); // the encoding already chosen
-    Run(SettingsAnalysisDataInspector);
-    Run(SettingsAnalysisDataInspector);
+    Run(ViewEncodingAddFavorite);
+    Run(ViewEncodingRemoveFavorite);
     PumpPending();
     RECT after{};
     GetClientRect(app->View().Window(), &after);

@@ -186,6 +186,39 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
     }
 }
 
+// A side window closed gives its room back: the main window grows towards the width the user gave it, the
+// right edge first, never past the columns still open.
+TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
+    struct GrowCase {
+        const char* name;
+        RECT main;
+        unsigned open;
+        int wanted;
+        RECT expectedMain;
+    };
+    const GrowCase cases[] = {
+        {"struct view closed: back to its width on the left", R(701, 140, 1307, 900), kInspector, 980,
+         R(327, 140, 1307, 900)},
+        {"everything closed: the right edge, then the left", R(701, 140, 1307, 900), 0, 980, R(701, 140, 1681, 900)},
+        {"inspector closed: the right edge up to the struct view's column", R(701, 140, 1307, 900), kStruct, 980,
+         R(701, 140, 1681, 900)},
+        {"wider than the room: up to the columns", R(701, 140, 1307, 900), kStruct | kInspector, 980,
+         R(701, 140, 1307, 900)},
+        {"moved off the column, then grown on the left", R(1000, 140, 1600, 900), kInspector, 800,
+         R(507, 140, 1307, 900)},
+        {"no wish: it keeps its width", R(701, 140, 1307, 900), kInspector, 0, R(701, 140, 1307, 900)},
+    };
+    for (const GrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);
+        request.mainWantedWidth = c.wanted;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        ExpectSound(request, layout);
+    }
+}
+
 TEST(DesktopLayout, SideWindowsSitBesideTheMainWindowAndShareTheRightColumn) {
     const DesktopLayoutRequest request = Request(96, kFullHd, R(701, 140, 1307, 900), kAll);
     const DesktopLayout layout = LayOutDesktop(request);

@@ -90,6 +90,22 @@ protected:
     AppWindow app;
 };
 
+// The struct view takes room from the main window; closed again, it gives it back (at least what it took:
+// the main window grows towards the width it opened with).
+TEST_F(SideWindowLayoutTest, ClosingASideWindowGivesItsRoomBack) {
+    const RECT before = WindowRect(app.MainWindow());
+    Command(commands::SettingsAnalysisStructView);
+    ASSERT_TRUE(app.StructDefinitions()->Visible());
+    const RECT narrowed = WindowRect(app.MainWindow());
+    ASSERT_LT(narrowed.right - narrowed.left, before.right - before.left) << Text(narrowed);
+    Command(commands::SettingsAnalysisStructView);
+    ASSERT_FALSE(app.StructDefinitions()->Visible());
+    const RECT after = WindowRect(app.MainWindow());
+    EXPECT_GE(after.right - after.left, before.right - before.left)
+        << "before " << Text(before) << ", with the struct view " << Text(narrowed) << ", after " << Text(after);
+    ExpectApart(2);
+}
+
 TEST_F(SideWindowLayoutTest, EverySideWindowOpenAndNoneCoversAnother) {
     ASSERT_TRUE(app.Inspector()->Visible()); // on by default
     ExpectApart(2);
