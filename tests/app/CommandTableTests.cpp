@@ -74,6 +74,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1061, L"EditCopyAsCArray"},
         {1063, L"EditCopyAsBase64"},
         {1065, L"ViewReplace"},
+        {1066, L"ToolsStrings"},
     };
     for (const CommandEntry& entry : list) {
         auto it = named.find(entry.id);
@@ -142,6 +143,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {FileExit, 1, 1, 1, 0, 0, 1},
         {HelpAbout, 1, 1, 1, 0, 0, 1},
         {ToolsChecksums, 0, 1, 1, 0, 0, 0},
+        {ToolsStrings, 0, 1, 1, 0, 0, 0},
         {EditCopyAsCArray, 0, 1, 1, 0, 0, 1},
         {EditCopyAsHexString, 0, 1, 1, 0, 0, 1},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},
