@@ -1,7 +1,6 @@
 #include "Clipboard.h"
 #include "DialogDriver.h"
 #include "MemoryDocument.h"
-#include "MessagePump.h"
 #include "OwnerWindow.h"
 
 #include "analysis/StringsWindow.h"
@@ -134,7 +133,7 @@ TEST_F(StringsWindowTest, CancelStopsTheSearchAndKeepsTheRowsFound) {
     EXPECT_GT(window.RowCount(), 0u);
     EXPECT_LT(window.RowCount(), kNames + 1);
     EXPECT_EQ(window.Status().count, window.RowCount());
-    test::PumpPending({.skipPaint = true});
+    for (int i = 0; i < 20; ++i) PumpOne();
     EXPECT_EQ(window.Status().state, StringsState::Cancelled);
 }
 
