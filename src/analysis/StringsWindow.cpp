@@ -180,7 +180,7 @@ void StringsWindow::Destroy() {
 // Brings the rows up to what the worker found.
 void StringsWindow::Take() {
     const std::size_t before = all.size();
-    worker.CopyFound(before, all);
+    worker.TakeFound(all);
     for (std::size_t i = before; i < all.size(); ++i)
         if (StringMatchesFilter(all[i].text, filter)) visible.push_back(i);
     if (list != nullptr)

@@ -23,6 +23,7 @@ bool StringsWorker::Start(HWND target, const IReadOnlyDocument& source, std::uin
     Cancel();
     std::lock_guard lock(mutex);
     found.clear();
+    taken = 0;
     status = StringsStatus{};
     stopRequested = false;
     workerEnded = false;
@@ -106,7 +107,15 @@ StringsStatus StringsWorker::Status() const {
 
 void StringsWorker::CopyFound(std::size_t from, std::vector<FoundString>& out) const {
     std::lock_guard lock(mutex);
+    from = from < taken ? 0 : from - taken;
     if (from < found.size()) out.insert(out.end(), found.begin() + static_cast<std::ptrdiff_t>(from), found.end());
+}
+
+void StringsWorker::TakeFound(std::vector<FoundString>& out) {
+    std::lock_guard lock(mutex);
+    for (FoundString& s : found) out.push_back(std::move(s));
+    taken += found.size();
+    found.clear();
 }
 
 void StringsWorker::Stop(StringsState final) {
@@ -149,14 +158,14 @@ void StringsWorker::Work() {
             for (FoundString& s : batch) found.push_back(std::move(s));
             batch.clear();
             status.done = done;
-            status.count = found.size();
+            status.count = taken + found.size();
             lock.unlock();
             PostToWindow();
             lock.lock();
         }
         scanner.Finish(batch);
         for (FoundString& s : batch) found.push_back(std::move(s));
-        status.count = found.size();
+        status.count = taken + found.size();
     } catch (const std::bad_alloc&) {
         if (!lock.owns_lock()) lock.lock();
         status.state = StringsState::OutOfMemory;

@@ -51,6 +51,9 @@ public:
     bool Running() const { return Status().state == StringsState::Running; }
     // Appends the strings from index `from` on to out.
     void CopyFound(std::size_t from, std::vector<FoundString>& out) const;
+    // Moves what was found since the last call to the end of out: a window that keeps the list holds the
+    // only copy, which for a large file is most of the memory the search takes.
+    void TakeFound(std::vector<FoundString>& out);
     UINT Message() const { return message; }
 
 private:
@@ -80,7 +83,8 @@ private:
 
     mutable std::mutex mutex;
     std::condition_variable wakeup;
-    std::vector<FoundString> found; // guarded by mutex
+    std::vector<FoundString> found; // guarded by mutex; from index `taken` on, once TakeFound is used
+    std::size_t taken = 0;          // guarded by mutex
     StringsStatus status;           // guarded by mutex
     bool stopRequested = false;     // guarded by mutex
     bool workerEnded = false;       // guarded by mutex

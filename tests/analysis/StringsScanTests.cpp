@@ -153,6 +153,17 @@ TEST(StringsWorker, FindsWhatTheScannerFindsInARangeReadBlockByBlock) {
     scanner.Finish(expected);
     EXPECT_EQ(Rows(found), Rows(expected));
     EXPECT_GT(found.size(), 100u);
+
+    // Taking moves them out once; a copy afterwards has nothing left to give.
+    std::vector<FoundString> taken;
+    worker.TakeFound(taken);
+    EXPECT_EQ(Rows(taken), Rows(expected));
+    worker.TakeFound(taken);
+    EXPECT_EQ(taken.size(), expected.size());
+    std::vector<FoundString> copied;
+    worker.CopyFound(taken.size(), copied);
+    EXPECT_TRUE(copied.empty());
+    EXPECT_EQ(worker.Status().count, expected.size());
 }
 
 TEST(StringsWorker, CancelStopsItAndKeepsWhatWasFound) {
