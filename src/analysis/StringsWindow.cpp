@@ -19,6 +19,8 @@ constexpr int kFilterId = 2;
 constexpr int kCopyId = 3;
 constexpr int kCancelId = 4;
 constexpr int kColumnCount = 3;
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryMs = 50;
 constexpr int kColumnWidths[kColumnCount] = {100, 80, 360};
 const char* const kColumnKeys[kColumnCount] = {"strings.offset", "strings.encoding", "strings.text"};
 
@@ -271,9 +273,23 @@ void StringsWindow::OnDestroy() {
 
 std::optional<LRESULT> StringsWindow::OnMessage(UINT message, WPARAM, LPARAM) {
     if (message != WM_APP_STRINGS_SERVICE) return std::nullopt;
+    ServiceWorker();
+    return 0;
+}
+
+void StringsWindow::ServiceWorker() {
+    if (host.canRead && !host.canRead()) {
+        SetTimer(window, kRetryTimer, kRetryMs, nullptr);
+        return;
+    }
     worker.Service();
     Take();
-    return 0;
+}
+
+void StringsWindow::OnTimer(UINT_PTR id) {
+    if (id != kRetryTimer) return;
+    KillTimer(window, kRetryTimer);
+    ServiceWorker();
 }
 
 void StringsWindow::OnCommand(UINT id, UINT code, HWND) {

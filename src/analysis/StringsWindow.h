@@ -26,6 +26,8 @@ struct StringsHost {
     HINSTANCE instance = nullptr;
     const IReadOnlyDocument* document = nullptr;
     std::function<void(std::uint64_t offset, std::uint64_t length)> select; // a row was chosen
+    // False while something else must have the document to itself (a save): the search waits meanwhile.
+    std::function<bool()> canRead;
 };
 
 // A string's row: its offset in hexadecimal, its encoding's name and its text.
@@ -77,6 +79,8 @@ private:
     void OnClose() { Hide(); }
     void OnDestroy();
     std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    void ServiceWorker();
     void OnCommand(UINT id, UINT code, HWND control);
     std::optional<LRESULT> OnNotify(const NMHDR& header);
 

@@ -184,6 +184,7 @@ bool AppWindow::CreateChildWindows() {
         hexView.SelectRange(offset, offset + length - 1);
         hexView.EnsureCaretVisible();
     };
+    stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
     strings.SetHost(std::move(stringsHost));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(

@@ -42,6 +42,7 @@ protected:
         host.instance = GetModuleHandleW(nullptr);
         host.document = &document;
         host.select = [this](std::uint64_t offset, std::uint64_t length) { selected.push_back({offset, length}); };
+        host.canRead = [this] { return !paused; };
         window.SetHost(std::move(host));
     }
     // Waits for a message and dispatches it, one at a time, so that the test sees every step.
@@ -78,6 +79,7 @@ protected:
     test::MemoryDocument document{NamedBlocks()};
     StringsWindow window;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> selected;
+    bool paused = false;
 };
 
 // The list fills while the worker searches, a filter keeps the matching rows, a double-click selects a row's
@@ -127,6 +129,13 @@ TEST_F(StringsWindowTest, CancelStopsTheSearchAndKeepsTheRowsFound) {
     const ULONGLONG deadline = GetTickCount64() + 30000;
     while (window.RowCount() == 0 && GetTickCount64() < deadline) PumpOne();
     ASSERT_TRUE(window.Running());
+    // While the document is another's, nothing more is read.
+    paused = true;
+    const std::uint64_t before = document.bytesAsked;
+    for (int i = 0; i < 20; ++i) PumpOne();
+    EXPECT_EQ(document.bytesAsked, before);
+    EXPECT_TRUE(window.Running());
+    paused = false;
     SendMessageW(window.CancelButton(), BM_CLICK, 0, 0);
     EXPECT_EQ(window.Status().state, StringsState::Cancelled);
     EXPECT_FALSE(IsWindowEnabled(window.CancelButton()));
