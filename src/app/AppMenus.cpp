@@ -88,6 +88,7 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     if (structDefinitions) structDefinitions->RefreshLabels(); // also re-evaluates
     if (inspectorPanel) inspectorPanel->RefreshLabels();
     editHistory.Relabel();
+    strings.Relabel();
     RequestInspectorValues();
     ReportLanguageFileProblem();
 }

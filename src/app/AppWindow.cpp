@@ -175,6 +175,17 @@ bool AppWindow::CreateChildWindows() {
     history.shownChanged = [this](bool) { RebuildMenu(); };
     history.arrange = [this] { ArrangeSideWindows(); };
     editHistory.SetHost(std::move(history));
+    StringsHost stringsHost;
+    stringsHost.owner = mainWindow.Get();
+    stringsHost.instance = instance;
+    stringsHost.document = &document;
+    stringsHost.select = [this](std::uint64_t offset, std::uint64_t length) {
+        if (length == 0 || !activity.Allows(Permit::SideWindows)) return;
+        hexView.SelectRange(offset, offset + length - 1);
+        hexView.EnsureCaretVisible();
+    };
+    stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
+    strings.SetHost(std::move(stringsHost));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
@@ -376,6 +387,7 @@ void AppWindow::AfterDpiChanged() {
 void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
     editHistory.Destroy();
+    strings.Destroy();
     ShutdownAnalysis();
 }
 

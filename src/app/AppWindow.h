@@ -12,6 +12,7 @@
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
 #include "analysis/StructWorker.h"
+#include "analysis/StringsWindow.h"
 #include "app/EditHistoryWindow.h"
 #include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
@@ -58,6 +59,7 @@ public:
     HWND BookmarkListWindow() const { return bookmarks.Window(); }
     const BookmarkController& Bookmarks() const { return bookmarks; }
     EditHistoryWindow& EditHistory() { return editHistory; }
+    StringsWindow& Strings() { return strings; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }
@@ -119,6 +121,7 @@ private:
     void ShowGoTo();
     void ShowFont();
     void ShowChecksums();
+    void ShowStrings();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -189,6 +192,7 @@ private:
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     BookmarkController bookmarks;
     EditHistoryWindow editHistory;
+    StringsWindow strings;
 
     bool externalChangePromptOpen = false;
 
