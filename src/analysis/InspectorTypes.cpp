@@ -477,7 +477,7 @@ std::optional<std::array<std::uint8_t, 16>> ParseGuid(std::string_view s, bool l
 
 // ---- Bits
 
-std::wstring BitsText(std::uint8_t byte) {
+std::wstring BitsTextOf(std::uint8_t byte) {
     std::wstring text = L"0b";
     for (int bit = 7; bit >= 0; --bit) {
         text += (byte >> bit) & 1 ? L'1' : L'0';
@@ -542,7 +542,7 @@ InspectorDecoded DecodeInspectorType(InspectorType type, Bytes bytes, bool littl
     const std::uint64_t raw = type == InspectorType::Guid ? 0 : ReadOrdered(bytes, width, littleEndian);
     switch (type) {
     case InspectorType::Binary:
-        return Shown(BitsText(static_cast<std::uint8_t>(raw)), 1);
+        return Shown(BitsTextOf(static_cast<std::uint8_t>(raw)), 1);
     case InspectorType::UInt8:
     case InspectorType::UInt16:
     case InspectorType::UInt32:
@@ -638,6 +638,8 @@ std::optional<std::uint64_t> TimeBits(InspectorType type, std::string_view s) {
 }
 
 } // namespace
+
+std::wstring BitsText(std::uint8_t byte) { return BitsTextOf(byte); }
 
 InspectorEncoded EncodeInspectorType(InspectorType type, std::wstring_view text, bool littleEndian,
                                      std::uint64_t bytesLeft) {

@@ -48,6 +48,8 @@ struct InspectorDecoded {
 
 // The fixed width of a type in bytes; 0 for the LEB128 types, whose length the bytes decide.
 std::size_t InspectorTypeWidth(InspectorType type);
+// A byte as the binary row shows it: "0b0100_1101".
+std::wstring BitsText(std::uint8_t byte);
 // Whether the byte order changes the reading (GUIDs: the first three fields).
 bool InspectorTypeHasByteOrder(InspectorType type);
 

@@ -1,5 +1,7 @@
 #include "analysis/InspectorValues.h"
 
+#include "analysis/InspectorTypes.h"
+
 #include "analysis/CharacterDescription.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/UnicodeCharacters.h"
@@ -13,15 +15,6 @@ namespace ztr {
 namespace {
 
 constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
-
-std::wstring FormatBits(std::uint8_t byte) {
-    std::wstring text = L"0b";
-    for (int bit = 7; bit >= 0; --bit) {
-        text += (byte >> bit) & 1 ? L'1' : L'0';
-        if (bit == 4) text += L'_';
-    }
-    return text;
-}
 
 std::uint64_t ReadUnsigned(std::span<const std::uint8_t> bytes, std::size_t width, bool littleEndian) {
     std::uint64_t value = 0;
@@ -82,7 +75,7 @@ std::vector<std::wstring> ComputeInspectorValues(const InspectorRequest& request
                                               std::min(request.bytes.size(), kInspectorRequestMaxBytes));
     if (bytes.empty()) return values;
 
-    At(values, InspectorRow::Binary) = FormatBits(bytes[0]);
+    At(values, InspectorRow::Binary) = BitsText(bytes[0]);
     At(values, InspectorRow::UInt8) = FormatInspectorInteger(bytes[0], 1);
 
     struct IntegerRows {

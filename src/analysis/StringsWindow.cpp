@@ -13,11 +13,9 @@
 namespace ztr {
 namespace {
 
+// The window's controls by their ids.
+enum ControlId : int { kListId = 1, kFilterId = 2, kCopyId = 3, kCancelId = 4 };
 constexpr int kProgramIconId = 101;
-constexpr int kListId = 1;
-constexpr int kFilterId = 2;
-constexpr int kCopyId = 3;
-constexpr int kCancelId = 4;
 constexpr int kColumnCount = 3;
 constexpr UINT_PTR kRetryTimer = 1;
 constexpr UINT kRetryMs = 50;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace ztr {
 namespace {
@@ -67,6 +66,17 @@ void AppWindow::OnExitSizeMove() {
     ArrangeSideWindows();
 }
 
+// The width the main window grows back towards: only when a side window closed, since the last layout,
+// does it get room back; otherwise it keeps what it has (0).
+int AppWindow::MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
+    if (mainWanted.width == 0) mainWanted.Set(main.right - main.left, scale); // as it opened
+    const auto count = static_cast<std::size_t>(
+        std::count_if(open.begin(), open.end(), [](HWND handle) { return handle != nullptr; }));
+    const bool closed = count < lastOpenSideWindows;
+    lastOpenSideWindows = count;
+    return closed ? mainWanted.At(scale) : 0;
+}
+
 void AppWindow::ArrangeSideWindows() {
     HWND main = mainWindow.Get();
     if (main == nullptr || arrangingSideWindows) return;
@@ -113,12 +123,7 @@ void AppWindow::ArrangeSideWindows() {
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
     request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
-    if (mainWanted.width == 0) mainWanted.Set(request.main.right - request.main.left, scale); // as it opened
-    // Only a side window closed gives room back; otherwise the main window keeps what it has.
-    const auto openCount = static_cast<std::size_t>(std::count_if(
-        std::begin(handles), std::end(handles), [](HWND handle) { return handle != nullptr; }));
-    if (openCount < lastOpenSideWindows) request.mainWantedWidth = mainWanted.At(scale);
-    lastOpenSideWindows = openCount;
+    request.mainWantedWidth = MainWidthToGrowTo(handles, request.main, scale);
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         if (handles[i] == nullptr) continue;

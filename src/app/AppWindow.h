@@ -185,6 +185,7 @@ private:
     LRESULT OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
     // The main window and every open side window laid out together (AppSideWindows.cpp).
     void ArrangeSideWindows();
+    int MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
