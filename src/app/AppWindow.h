@@ -11,6 +11,7 @@
 #include "base/WindowMessages.h"
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
+#include "analysis/OverviewWindow.h"
 #include "analysis/StructWorker.h"
 #include "app/EditHistoryWindow.h"
 #include "bookmarks/ui/BookmarkController.h"
@@ -119,6 +120,8 @@ private:
     void ShowGoTo();
     void ShowFont();
     void ShowChecksums();
+    void ShowOverview();
+    void StartOverview();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -189,6 +192,7 @@ private:
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     BookmarkController bookmarks;
     EditHistoryWindow editHistory;
+    OverviewWindow overview;
 
     bool externalChangePromptOpen = false;
 

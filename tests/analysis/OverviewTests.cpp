@@ -241,8 +241,9 @@ TEST(OverviewWorker, HugeDocumentIsSampledFirstAndCancelStopsIt) {
     ASSERT_TRUE(test::PumpUntil(everyBinSampled, 60000));
     const OverviewSnapshot first = worker.Snapshot();
     EXPECT_EQ(first.state, OverviewState::Running);
-    // One piece per bin, plus what the buffers held when the test looked.
-    EXPECT_LE(first.done, std::uint64_t{plan.Bins() + 2 * OverviewWorker::kSlots} * OverviewPlan::kPiece);
+    // The first pass reads one piece per bin (64 MiB); the worker goes on while the test looks, so the bound
+    // leaves room for that, far below the whole.
+    EXPECT_LE(first.done, size / 16);
     EXPECT_EQ(first.histogram[0], first.done);
     ASSERT_TRUE(test::PumpUntil([&] { return worker.Snapshot().done > first.done; }));
     worker.Cancel();

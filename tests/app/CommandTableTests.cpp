@@ -142,6 +142,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {FileExit, 1, 1, 1, 0, 0, 1},
         {HelpAbout, 1, 1, 1, 0, 0, 1},
         {ToolsChecksums, 0, 1, 1, 0, 0, 0},
+        {ViewOverview, 0, 1, 1, 0, 0, 0},
         {EditCopyAsCArray, 0, 1, 1, 0, 0, 1},
         {EditCopyAsHexString, 0, 1, 1, 0, 0, 1},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},
