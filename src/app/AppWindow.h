@@ -59,6 +59,7 @@ public:
     HWND BookmarkListWindow() const { return bookmarks.Window(); }
     const BookmarkController& Bookmarks() const { return bookmarks; }
     EditHistoryWindow& EditHistory() { return editHistory; }
+    const OverviewWindow& Overview() const { return overview; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }

@@ -22,7 +22,8 @@ using namespace commands;
 TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
     ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 4u + 2u /* undo, redo */ +
-                               4u /* find next, previous, highlight, history */ + 1u /* replace */);
+                               4u /* find next, previous, highlight, history */ + 1u /* replace */ +
+                               1u /* overview */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
