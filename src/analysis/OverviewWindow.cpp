@@ -53,7 +53,7 @@ bool OverviewWindow::Create(HWND owner, HINSTANCE instance, OverviewHost newHost
     };
     refreshButton = button(kOverviewRefreshId, BS_PUSHBUTTON);
     cancelButton = button(kOverviewCancelId, BS_PUSHBUTTON);
-    logCheck = button(kOverviewLogScaleId, BS_AUTOCHECKBOX);
+    logCheck = button(kOverviewLogScaleId, BS_AUTOCHECKBOX | BS_PUSHLIKE); // a button on every theme
     OnDpiChanged(Dpi());
     RefreshLabels();
     SetTheme(theme);
@@ -172,15 +172,27 @@ void OverviewWindow::Arrange() {
     GetClientRect(window, &client);
     const int margin = Scale(8);
     const int row = Scale(24);
-    const int buttonWidth = Scale(84);
-    const int checkWidth = Scale(110);
-    int x = client.right - margin - buttonWidth;
-    MoveWindow(cancelButton, x, margin, buttonWidth, row, TRUE);
-    x -= Scale(6) + buttonWidth;
-    MoveWindow(refreshButton, x, margin, buttonWidth, row, TRUE);
-    x -= Scale(6) + checkWidth;
-    MoveWindow(logCheck, x, margin, checkWidth, row, TRUE);
-    statusLine = RECT{margin, margin, std::max<LONG>(margin, x - Scale(6)), margin + row};
+    // Each button as wide as its label needs in this language.
+    const auto widthOf = [&](HWND control) {
+        wchar_t text[128] = {};
+        const int length = GetWindowTextW(control, text, 128);
+        SIZE extent{};
+        if (HDC dc = GetDC(window)) {
+            const HGDIOBJ old = SelectObject(dc, font.Get());
+            GetTextExtentPoint32W(dc, text, length, &extent);
+            SelectObject(dc, old);
+            ReleaseDC(window, dc);
+        }
+        return std::max<int>(Scale(80), extent.cx + Scale(24));
+    };
+    int x = client.right - margin;
+    for (HWND control : {cancelButton, refreshButton, logCheck}) {
+        const int width = widthOf(control);
+        x -= width;
+        MoveWindow(control, x, margin, width, row, TRUE);
+        x -= Scale(6);
+    }
+    statusLine = RECT{margin, margin, std::max<LONG>(margin, x), margin + row};
     const int label = Scale(20);
     const int top = statusLine.bottom + Scale(6);
     const int plots = std::max(0, static_cast<int>(client.bottom) - top - margin - 2 * label - Scale(8));
@@ -219,7 +231,7 @@ void OverviewWindow::Draw(HDC dc, const RECT& client) {
     SelectObject(dc, oldFont);
 
     // Entropy: one column per bin, 8 bits per byte at the top; a bin not sampled yet is left empty.
-    FillRect(dc, entropyPlot, palette.header);
+    FillRect(dc, entropyPlot, palette.background);
     Frame(dc, entropyPlot, palette.grid);
     const RECT e = Inside(entropyPlot);
     const int width = e.right - e.left;
@@ -235,7 +247,7 @@ void OverviewWindow::Draw(HDC dc, const RECT& client) {
             const int x0 = e.left + static_cast<int>(static_cast<std::uint64_t>(width) * b / bins);
             const int x1 = std::max<int>(x0 + 1, e.left + static_cast<int>(static_cast<std::uint64_t>(width) * (b + 1) / bins));
             const int top = e.bottom - static_cast<int>(std::lround(s.entropy[b] / 8.0 * height));
-            FillRect(dc, RECT{x0, top, x1, e.bottom}, palette.selection);
+            FillRect(dc, RECT{x0, top, x1, e.bottom}, palette.secondaryText);
         }
         if (s.length != 0 && caret >= s.offset && caret < s.offset + s.length) {
             const int x = e.left + static_cast<int>(static_cast<double>(caret - s.offset) / s.length * width);
@@ -244,7 +256,7 @@ void OverviewWindow::Draw(HDC dc, const RECT& client) {
     }
 
     // Histogram: 256 columns, byte value 0 at the left.
-    FillRect(dc, histogramPlot, palette.header);
+    FillRect(dc, histogramPlot, palette.background);
     Frame(dc, histogramPlot, palette.grid);
     const RECT h = Inside(histogramPlot);
     const int hw = h.right - h.left;
@@ -258,7 +270,7 @@ void OverviewWindow::Draw(HDC dc, const RECT& client) {
             const int x0 = h.left + hw * v / 256;
             const int x1 = std::max<int>(x0 + 1, h.left + hw * (v + 1) / 256);
             const int top = h.bottom - std::max(1, static_cast<int>(std::lround(value / scale * hh)));
-            FillRect(dc, RECT{x0, top, x1, h.bottom}, palette.selection);
+            FillRect(dc, RECT{x0, top, x1, h.bottom}, palette.secondaryText);
         }
     }
 }

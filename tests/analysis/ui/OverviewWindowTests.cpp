@@ -1,6 +1,7 @@
 #include "MemoryDocument.h"
 #include "MessagePump.h"
 #include "OwnerWindow.h"
+#include "ScreenCapture.h"
 
 #include "analysis/OverviewWindow.h"
 #include "i18n/StringTable.h"
@@ -78,6 +79,47 @@ TEST_F(OverviewWindowTest, AClickOnTheEntropyPlotMovesTheCaretThere) {
     Click(POINT{plot.left + 10, plot.top - 3});
     EXPECT_TRUE(carets.empty());
     EXPECT_NE(overview.StatusText().find(L"Selection 00001388"), std::wstring::npos) << overview.StatusText();
+}
+
+// On screen: no bar where the bytes are all zero, full-height bars where every byte value is as common;
+// in the histogram, the rare values reach half height only on the logarithmic scale.
+TEST_F(OverviewWindowTest, PlotsShowTheEntropyAndTheHistogramOnBothScales) {
+    std::vector<std::uint8_t> bytes(262144);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i < 131072 ? 0 : i * 7);
+    test::MemoryDocument document(bytes);
+    ASSERT_TRUE(Open(document, 0, bytes.size(), false));
+    ASSERT_TRUE(WaitForEnd());
+    const PanelPalette palette = PanelPaletteFor(Theme::DarkBlue);
+    const std::uint32_t bar = test::Rgb(palette.secondaryText);
+    const std::uint32_t empty = test::Rgb(palette.background);
+    const auto capture = [&] {
+        SetForegroundWindow(overview.Window());
+        RedrawWindow(overview.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        GdiFlush();
+        test::PumpFor(150); // the X server shows what was drawn a moment later
+        RECT client{};
+        GetClientRect(overview.Window(), &client);
+        MapWindowPoints(overview.Window(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return test::CaptureScreen(client);
+    };
+    test::Image image = capture();
+    if (image.Empty()) GTEST_SKIP() << "the screen cannot be read here";
+    const RECT e = overview.EntropyPlot();
+    const int quarter = e.left + (e.right - e.left) / 4;
+    const int threeQuarters = e.left + (e.right - e.left) * 3 / 4;
+    const int nearTop = e.top + 4;
+    EXPECT_TRUE(test::ColourNear(image.At(quarter, nearTop), empty, 8));
+    EXPECT_TRUE(test::ColourNear(image.At(quarter, e.bottom - 3), empty, 8)); // entropy 0: no bar at all
+    EXPECT_TRUE(test::ColourNear(image.At(threeQuarters, nearTop), bar, 8));   // 8 bits per byte: full height
+
+    const RECT h = overview.HistogramPlot();
+    const int rareValue = h.left + 1 + (h.right - h.left - 2) * 128 / 256 + 1; // byte 0x80, 512 of 262144
+    const int middle = (h.top + h.bottom) / 2;
+    EXPECT_TRUE(test::ColourNear(image.At(rareValue, middle), empty, 8));
+    EXPECT_TRUE(test::ColourNear(image.At(rareValue, h.bottom - 2), bar, 8));
+    overview.SetLogScale(true);
+    image = capture();
+    EXPECT_TRUE(test::ColourNear(image.At(rareValue, middle), bar, 8)); // log(513) / log(131585) > 1/2
 }
 
 TEST_F(OverviewWindowTest, LogScaleRefreshAndCancelFollowTheirControls) {
