@@ -29,7 +29,9 @@ class OverviewPlan {
 public:
     static constexpr std::uint32_t kMaxBins = 1024;
     static constexpr std::uint64_t kMinBinLength = 256;
-    static constexpr std::size_t kPiece = std::size_t{64} << 10;
+    // Every hand-over to a worker costs a wake-up, so pieces are large; 16 GiB still shows every point after
+    // reading a sixteenth of it.
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
     static constexpr std::uint64_t kSampleAbove = std::uint64_t{256} << 20;
 
     OverviewPlan() = default;

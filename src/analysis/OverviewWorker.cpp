@@ -1,5 +1,6 @@
 #include "analysis/OverviewWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <system_error>
@@ -53,11 +54,15 @@ bool OverviewWorker::Start(HWND target, const IReadOnlyDocument& source, const O
         return true;
     }
     snapshot.state = OverviewState::Running;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
     try {
-        thread = std::thread([this] { Work(); });
+        for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
-        snapshot.state = OverviewState::OutOfMemory;
-        return false;
+        if (threads.empty()) {
+            snapshot.state = OverviewState::OutOfMemory;
+            return false;
+        }
     }
     PostToWindow();
     return true;
@@ -70,9 +75,16 @@ void OverviewWorker::Service() {
     for (;;) {
         Slot& slot = slots[fill];
         {
-            std::lock_guard lock(mutex);
+            // Waiting here for a slot costs less than a round trip through the message queue.
+            std::unique_lock lock(mutex);
+            slotFreed.wait_until(lock, deadline, [&] {
+                return stopRequested || snapshot.state != OverviewState::Running || slot.state == Free;
+            });
             if (stopRequested || snapshot.state != OverviewState::Running) return;
-            if (slot.state != Free) return; // the worker posts again when it frees one
+            if (slot.state != Free) {
+                PostToWindow(); // more to read, after the window has had its turn
+                return;
+            }
         }
         OverviewRead read;
         if (!plan.Next(read)) {
@@ -96,7 +108,7 @@ void OverviewWorker::Service() {
         slot.bin = read.bin;
         slot.state = Full;
         fill = (fill + 1) % kSlots;
-        wakeup.notify_all();
+        wakeup.notify_one();
         if (std::chrono::steady_clock::now() > deadline) {
             PostToWindow(); // more to read, after the window has had its turn
             return;
@@ -104,30 +116,50 @@ void OverviewWorker::Service() {
     }
 }
 
+bool OverviewWorker::AllCounted() const {
+    if (!inputEnded) return false;
+    for (const Slot& slot : slots) {
+        if (slot.state != Free) return false;
+    }
+    return true;
+}
+
 void OverviewWorker::Work() {
-    int drain = 0;
     std::unique_lock lock(mutex);
     for (;;) {
-        wakeup.wait(lock, [&] { return stopRequested || slots[drain].state == Full || inputEnded; });
+        Slot* slot = nullptr;
+        wakeup.wait(lock, [&] {
+            if (stopRequested || snapshot.state != OverviewState::Running || AllCounted()) return true;
+            for (Slot& s : slots) {
+                if (s.state == Full) {
+                    slot = &s;
+                    return true;
+                }
+            }
+            return false;
+        });
         if (stopRequested) return;
-        if (snapshot.state != OverviewState::Running) break; // a read failed
-        Slot& slot = slots[drain];
-        if (slot.state != Full) {
+        if (snapshot.state != OverviewState::Running) break; // a read failed, or another thread finished
+        if (slot == nullptr) {
             snapshot.state = OverviewState::Finished; // input ended and every slot is counted
+            wakeup.notify_all();
             break;
         }
+        slot->state = Counting;
         lock.unlock();
         ByteHistogram piece{};
-        CountBytes(slot.bytes.data(), slot.length, piece);
-        ByteHistogram& bin = binCounts[slot.bin];
-        for (int v = 0; v < 256; ++v) bin[v] += piece[v];
-        const float entropy = static_cast<float>(HistogramEntropy(bin));
+        CountBytes(slot->bytes.data(), slot->length, piece);
         lock.lock();
-        for (int v = 0; v < 256; ++v) snapshot.histogram[v] += piece[v];
-        snapshot.entropy[slot.bin] = entropy;
-        snapshot.done += slot.length;
-        slot.state = Free;
-        drain = (drain + 1) % kSlots;
+        ByteHistogram& bin = binCounts[slot->bin];
+        for (int v = 0; v < 256; ++v) {
+            bin[v] += piece[v];
+            snapshot.histogram[v] += piece[v];
+        }
+        snapshot.entropy[slot->bin] = static_cast<float>(HistogramEntropy(bin));
+        snapshot.done += slot->length;
+        slot->state = Free;
+        slotFreed.notify_one();
+        if (AllCounted()) wakeup.notify_all();
         lock.unlock();
         PostToWindow();
         lock.lock();
@@ -155,7 +187,10 @@ void OverviewWorker::Cancel() {
 }
 
 void OverviewWorker::Join() {
-    if (thread.joinable()) thread.join();
+    for (std::thread& t : threads) {
+        if (t.joinable()) t.join();
+    }
+    threads.clear();
 }
 
 bool OverviewWorker::Running() const {

@@ -31,10 +31,11 @@ struct OverviewSnapshot {
 // The document is read on the window's thread only, as the compare does: the worker posts `message`
 // whenever a buffer is free and the window calls Service, which reads the next pieces of the plan into
 // the free buffers for a few milliseconds. The worker counts the copies. The document must stay open and
-// unedited until the run ends or is cancelled.
+// unedited until the run ends or is cancelled. Counting is the slow part, so a few threads share it.
 class OverviewWorker {
 public:
     static constexpr int kSlots = 8;
+    static constexpr unsigned kMaxThreads = 4;
 
     explicit OverviewWorker(UINT message);
     ~OverviewWorker();
@@ -51,7 +52,7 @@ public:
     UINT Message() const { return message; }
 
 private:
-    enum SlotState : int { Free, Full };
+    enum SlotState : int { Free, Full, Counting };
     struct Slot {
         std::vector<std::uint8_t> bytes;
         std::size_t length = 0;
@@ -60,6 +61,8 @@ private:
     };
 
     void Work();
+    // Under the mutex: the input has ended and nothing is left to count.
+    bool AllCounted() const;
     void PostToWindow();
     void Join();
 
@@ -69,16 +72,17 @@ private:
     OverviewPlan plan;          // window's thread
     bool planDone = false;      // window's thread
     int fill = 0;               // window's thread: the slot it fills next
-    std::vector<ByteHistogram> binCounts; // the worker's
 
     mutable std::mutex mutex;
     std::condition_variable wakeup;
+    std::condition_variable slotFreed; // the window's thread waits on it within its time slice
     Slot slots[kSlots];          // state guarded by mutex
     OverviewSnapshot snapshot;   // guarded by mutex
+    std::vector<ByteHistogram> binCounts; // guarded by mutex
     bool stopRequested = false;  // guarded by mutex
     bool inputEnded = false;     // guarded by mutex: the plan is exhausted or a read failed
     std::atomic<bool> posted{false};
-    std::thread thread;
+    std::vector<std::thread> threads;
 };
 
 } // namespace ztr

@@ -230,27 +230,29 @@ TEST(OverviewWorker, HugeDocumentIsSampledFirstAndCancelStopsIt) {
     const std::uint64_t size = std::uint64_t{16} << 30;
     test::SizedDocument document(size);
     OverviewWorker worker(kOverviewMessage);
-    ServiceWindow window(worker);
     const OverviewPlan plan(0, size);
     ASSERT_TRUE(plan.Sampled());
-    ASSERT_TRUE(worker.Start(window.Get(), document, plan));
+    // Serviced by hand, so that the test looks after every slice of reading.
+    ASSERT_TRUE(worker.Start(nullptr, document, plan));
     const auto everyBinSampled = [&] {
         const OverviewSnapshot s = worker.Snapshot();
         return std::all_of(s.entropy.begin(), s.entropy.end(), [](float e) { return e >= 0.0f; });
     };
-    ASSERT_TRUE(test::PumpUntil(everyBinSampled, 60000));
+    for (int i = 0; i < 100000 && worker.Running() && !everyBinSampled(); ++i) worker.Service();
+    ASSERT_TRUE(everyBinSampled());
     const OverviewSnapshot first = worker.Snapshot();
     EXPECT_EQ(first.state, OverviewState::Running);
-    // The first pass reads one piece per bin (64 MiB); the worker goes on while the test looks, so the bound
-    // leaves room for that, far below the whole.
-    EXPECT_LE(first.done, size / 16);
+    // The first pass reads one piece per bin (1 GiB, a sixteenth), plus what one slice read beyond it.
+    EXPECT_LE(first.done, size / 8);
     EXPECT_EQ(first.histogram[0], first.done);
-    ASSERT_TRUE(test::PumpUntil([&] { return worker.Snapshot().done > first.done; }));
+    for (int i = 0; i < 100000 && worker.Snapshot().done == first.done; ++i) worker.Service();
+    EXPECT_GT(worker.Snapshot().done, first.done); // it goes on refining
     worker.Cancel();
     const OverviewSnapshot cancelled = worker.Snapshot();
     EXPECT_EQ(cancelled.state, OverviewState::Cancelled);
     EXPECT_LT(cancelled.done, size);
-    test::PumpFor(50);
+    worker.Service(); // late, as a message posted before the cancel would be
+    Sleep(50);
     EXPECT_EQ(worker.Snapshot().done, cancelled.done); // nothing counted after Cancel returned
 }
 
