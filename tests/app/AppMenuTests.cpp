@@ -219,17 +219,19 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_EQ(Label(edit, 10), LookupText("menu.edit.readonly"));
 
         HMENU view = Top(2);
-        ASSERT_EQ(GetMenuItemCount(view), 9);
+        ASSERT_EQ(GetMenuItemCount(view), 10);
         EXPECT_EQ(Label(view, 1), LookupText("menu.view.find_next"));
         EXPECT_EQ(Label(view, 2), LookupText("menu.view.find_previous"));
         EXPECT_EQ(Label(view, 3), LookupText("menu.view.replace"));
         EXPECT_EQ(Label(view, 4), LookupText("menu.view.edit_history"));
         EXPECT_TRUE(Greyed(view, 4));
-        EXPECT_EQ(Label(view, 5), LookupText("menu.view.goto"));
-        EXPECT_EQ(Label(view, 7), LookupText("menu.view.highlight_changes"));
-        HMENU zoom = GetSubMenu(view, 8);
+        EXPECT_EQ(Label(view, 5), LookupText("menu.view.overview"));
+        EXPECT_TRUE(Greyed(view, 5));
+        EXPECT_EQ(Label(view, 6), LookupText("menu.view.goto"));
+        EXPECT_EQ(Label(view, 8), LookupText("menu.view.highlight_changes"));
+        HMENU zoom = GetSubMenu(view, 9);
         ASSERT_NE(zoom, nullptr);
-        EXPECT_EQ(Label(view, 8), LookupText("menu.view.zoom"));
+        EXPECT_EQ(Label(view, 9), LookupText("menu.view.zoom"));
         EXPECT_EQ(GetMenuItemCount(zoom), 4);
 
         HMENU settings = Top(4);
