@@ -214,7 +214,17 @@ void AppWindow::StartOverview() {
     overview.SetCaret(hexView.Caret());
 }
 
+void AppWindow::ShowStrings() {
+    const std::uint64_t lo = std::min(hexView.SelectionFirst(), hexView.SelectionLast());
+    const std::uint64_t hi = std::max(hexView.SelectionFirst(), hexView.SelectionLast());
+    if (hexView.HasSelection())
+        strings.Search(lo, hi - lo + 1);
+    else
+        strings.Search(0, document.Size());
+}
+
 void AppWindow::ResetBookmarks() {
+    strings.DocumentReplaced();
     bookmarks.OnDocumentOpened();
     RefreshMenuBarStates();
 }

@@ -90,6 +90,7 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     if (inspectorPanel) inspectorPanel->RefreshLabels();
     editHistory.Relabel();
     overview.RefreshLabels();
+    strings.Relabel();
     RequestInspectorValues();
     ReportLanguageFileProblem();
 }

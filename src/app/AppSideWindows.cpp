@@ -7,7 +7,9 @@
 #include "structpattern/ui/StructViewLayout.h"
 #include "ui/SideWindowPlacement.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace ztr {
 namespace {
@@ -58,6 +60,10 @@ void AppWindow::OnMinMaxInfo(MINMAXINFO& info) const {
 
 void AppWindow::OnExitSizeMove() {
     mainInSizeMove = false;
+    RECT r{};
+    // Sized by the user: that width is theirs; only moved, the width they chose before stays.
+    if (GetWindowRect(mainWindow.Get(), &r) && r.right - r.left != sizeMoveStartWidth)
+        mainWanted.Set(r.right - r.left, dpi);
     ArrangeSideWindows();
 }
 
@@ -107,6 +113,12 @@ void AppWindow::ArrangeSideWindows() {
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
     request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
+    if (mainWanted.width == 0) mainWanted.Set(request.main.right - request.main.left, scale); // as it opened
+    // Only a side window closed gives room back; otherwise the main window keeps what it has.
+    const auto openCount = static_cast<std::size_t>(std::count_if(
+        std::begin(handles), std::end(handles), [](HWND handle) { return handle != nullptr; }));
+    if (openCount < lastOpenSideWindows) request.mainWantedWidth = mainWanted.At(scale);
+    lastOpenSideWindows = openCount;
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         if (handles[i] == nullptr) continue;

@@ -175,6 +175,17 @@ bool AppWindow::CreateChildWindows() {
     history.shownChanged = [this](bool) { RebuildMenu(); };
     history.arrange = [this] { ArrangeSideWindows(); };
     editHistory.SetHost(std::move(history));
+    StringsHost stringsHost;
+    stringsHost.owner = mainWindow.Get();
+    stringsHost.instance = instance;
+    stringsHost.document = &document;
+    stringsHost.select = [this](std::uint64_t offset, std::uint64_t length) {
+        if (length == 0 || !activity.Allows(Permit::SideWindows)) return;
+        hexView.SelectRange(offset, offset + length - 1);
+        hexView.EnsureCaretVisible();
+    };
+    stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
+    strings.SetHost(std::move(stringsHost));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
@@ -210,7 +221,11 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
     if (message == WM_NCCREATE) AdoptMainWindow();
     // After WM_DESTROY the handle is forgotten: the last messages of the window get default handling.
     if (mainWindow.Get() != window) return Default(message, wParam, lParam);
-    if (message == WM_ENTERSIZEMOVE) mainInSizeMove = true; // the side windows follow; the layout waits for the end
+    if (message == WM_ENTERSIZEMOVE) { // the side windows follow; the layout waits for the end
+        mainInSizeMove = true;
+        RECT r{};
+        sizeMoveStartWidth = GetWindowRect(window, &r) ? r.right - r.left : 0;
+    }
     if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
         ArrangeSideWindows();
     const std::optional<AppMessage> privateMessage = DecodeAppMessage(message);
@@ -373,6 +388,7 @@ void AppWindow::AfterDpiChanged() {
 void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
     editHistory.Destroy();
+    strings.Destroy();
     ShutdownAnalysis();
 }
 

@@ -13,6 +13,7 @@
 #include "analysis/InspectorWorker.h"
 #include "analysis/OverviewWindow.h"
 #include "analysis/StructWorker.h"
+#include "analysis/StringsWindow.h"
 #include "app/EditHistoryWindow.h"
 #include "bookmarks/ui/BookmarkController.h"
 #include "document/EditableDocument.h"
@@ -60,6 +61,7 @@ public:
     const BookmarkController& Bookmarks() const { return bookmarks; }
     EditHistoryWindow& EditHistory() { return editHistory; }
     const OverviewWindow& Overview() const { return overview; }
+    StringsWindow& Strings() { return strings; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
     const EditableDocument& Document() const { return document; }
@@ -123,6 +125,7 @@ private:
     void ShowChecksums();
     void ShowOverview();
     void StartOverview();
+    void ShowStrings();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -194,6 +197,7 @@ private:
     BookmarkController bookmarks;
     EditHistoryWindow editHistory;
     OverviewWindow overview;
+    StringsWindow strings;
 
     bool externalChangePromptOpen = false;
 
@@ -207,6 +211,9 @@ private:
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
     bool mainInSizeMove = false;
+    RememberedWidth mainWanted;    // the main window's width as the user last left it
+    int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
+    std::size_t lastOpenSideWindows = 0;
 
     // Window and resource handles. Child windows are destroyed with the main window.
     HINSTANCE instance = nullptr;

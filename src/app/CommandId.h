@@ -64,6 +64,7 @@ inline constexpr CommandId EditCopyAsPythonBytes = 1062;
 inline constexpr CommandId EditCopyAsBase64 = 1063;
 inline constexpr CommandId EditCopyAsHexString = 1064;
 inline constexpr CommandId ViewReplace = 1065;
+inline constexpr CommandId ToolsStrings = 1066;
 inline constexpr CommandId ViewFindNext = 1080;
 inline constexpr CommandId ViewFindPrevious = 1081;
 inline constexpr CommandId ViewHighlightChanges = 1082;

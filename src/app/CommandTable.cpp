@@ -257,6 +257,8 @@ const CommandRow AppWindow::kCommandRows[] = {
     // Tools and Help
     {.id = ToolsChecksums, .name = L"ToolsChecksums", .text = "menu.tools.checksums", .menu = Popup::Tools,
      .enabled = IdleWithDocument, .action = [](AppWindow& app, Index) { app.ShowChecksums(); }},
+    {.id = ToolsStrings, .name = L"ToolsStrings", .text = "menu.tools.strings", .menu = Popup::Tools,
+     .enabled = IdleWithDocument, .action = [](AppWindow& app, Index) { app.ShowStrings(); }},
     {.id = HelpAbout, .name = L"HelpAbout", .text = "menu.help.about", .menu = Popup::Help,
      .action = [](AppWindow& app, Index) { ShowAboutDialog(app.mainWindow.Get(), app.instance); }},
 };

@@ -101,22 +101,32 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
     // A main window already narrower than its minimum is not widened.
     const int mainMinimum = std::min({minimumAsked, mainWidth, workWidth});
 
+    // What the main window keeps before it is narrowed further: a whole row where it is given and fits.
+    const int comfort = std::clamp(request.mainComfortWidth, mainMinimum, std::max(mainMinimum, mainWidth));
+
     DesktopLayout layout;
     layout.main = main;
     if (!request.mainFixed) {
-        const int comfort = std::clamp(request.mainComfortWidth, mainMinimum, std::max(mainMinimum, mainWidth));
         const int excess = left.width + left.Gap() + comfort + right.Gap() + right.width - workWidth;
         if (excess > 0) NarrowColumns(left, right, excess);
         const LONG lowest = work.left + left.width + left.Gap();     // the main window's left edge at the least
         const LONG highest = work.right - right.width - right.Gap(); // its right edge at the most
         if (highest - lowest >= mainMinimum) {
-            // Edges move inwards only; when that would leave it narrower than its minimum it moves instead.
+            // Edges move inwards only; when that would leave it narrower than a whole row (or its minimum) it
+            // moves instead.
             LONG l = std::max(main.left, lowest);
             LONG r = std::min(main.right, highest);
-            if (r - l < mainMinimum) {
+            if (r - l < comfort) {
                 const int width = std::min<int>(mainWidth, highest - lowest);
                 l = std::clamp<LONG>(main.left, lowest, highest - width);
                 r = l + width;
+            }
+            // Room given back: towards the width the user chose, the right edge first.
+            const int grow = std::min<int>(request.mainWantedWidth - (r - l), (highest - lowest) - (r - l));
+            if (grow > 0) {
+                const LONG right = std::min<LONG>(highest, r + grow);
+                l = std::max<LONG>(lowest, l - (grow - (right - r)));
+                r = right;
             }
             layout.main.left = l;
             layout.main.right = r;

@@ -34,6 +34,9 @@ struct DesktopLayoutRequest {
     // The width that shows a whole row of the hex view: the side columns narrow before the main window goes below
     // it, and the main window below it before it goes below its minimum. Zero: no such width.
     int mainComfortWidth = 0;
+    // The width the user gave the main window: where side windows leave room again (one closed, another
+    // narrower), it grows back towards it, on the right first. Zero: it keeps its width.
+    int mainWantedWidth = 0;
     // Maximised, or being moved or sized by the user: the main window stays as it is, the side windows follow.
     bool mainFixed = false;
     std::array<SideWindowWish, kSideWindowCount> sides{};

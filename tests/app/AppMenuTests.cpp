@@ -13,10 +13,13 @@
 #include "ui/FileDialogFilter.h"
 
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cwctype>
 #include <set>
 #include <memory>
@@ -287,8 +290,8 @@ TEST_F(AppMenuTest, RebuildingTheMenuBarLeavesTheViewAlone) {
     GetClientRect(app->View().Window(), &before);
     const std::size_t drawn = app->View().Frame().RowsDrawnInAll();
     Run(ViewEncodingAscii); // the encoding already chosen
-    Run(SettingsAnalysisDataInspector);
-    Run(SettingsAnalysisDataInspector);
+    Run(ViewEncodingAddFavorite);
+    Run(ViewEncodingRemoveFavorite);
     PumpPending();
     RECT after{};
     GetClientRect(app->View().Window(), &after);
@@ -481,6 +484,48 @@ TEST_F(AppMenuTest, ClipboardProgressFillsTheMessageAreaAndFailuresStayFourSecon
     done.succeeded = true;
     app->OnClipboardProgress(done);
     EXPECT_FALSE(app->TransientMessageActive());
+}
+
+// Tools > Strings lists the strings of the document, or of the selection, and a double-click on one selects
+// its bytes in the hex view; opening another file empties the list.
+TEST_F(AppMenuTest, StringsCommandListsTheStringsAndSelectsOne) {
+    const std::wstring path = dir.File(L"strings.bin");
+    std::vector<std::uint8_t> bytes(64, 0);
+    for (const auto& [at, text] : {std::pair{4, "first"}, std::pair{40, "second"}})
+        std::copy(text, text + std::strlen(text), bytes.begin() + at);
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+    Start(path);
+    Run(ToolsStrings);
+    StringsWindow& strings = app->Strings();
+    ASSERT_TRUE(IsWindowVisible(strings.Window()));
+    for (int i = 0; i < 200 && strings.Running(); ++i) {
+        Sleep(5);
+        PumpPending();
+    }
+    ASSERT_EQ(strings.RowCount(), 2u);
+    EXPECT_EQ(strings.Row(1).text, "second");
+    HWND list = strings.List();
+    RECT item{};
+    ASSERT_TRUE(ListView_GetItemRect(list, 1, &item, LVIR_LABEL));
+    const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    SendMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    SendMessageW(list, WM_LBUTTONUP, 0, at);
+    PumpPending();
+    ASSERT_TRUE(app->View().HasSelection());
+    EXPECT_EQ(std::min(app->View().SelectionFirst(), app->View().SelectionLast()), 40u);
+    EXPECT_EQ(std::max(app->View().SelectionFirst(), app->View().SelectionLast()), 45u);
+
+    // With the selection "second" only, one string is found.
+    Run(ToolsStrings);
+    for (int i = 0; i < 200 && strings.Running(); ++i) {
+        Sleep(5);
+        PumpPending();
+    }
+    ASSERT_EQ(strings.RowCount(), 1u);
+    EXPECT_EQ(strings.Row(0).offset, 40u);
+
+    ASSERT_TRUE(app->OpenDocument(MakeFile(L"other.bin", 8)));
+    EXPECT_EQ(strings.RowCount(), 0u);
 }
 
 TEST_F(AppMenuTest, CopyAndBookmarkCommandsReachTheirFeatures) {

@@ -168,8 +168,10 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
     };
     const ComfortCase cases[] = {
         {"a whole row fits once the columns narrow", 96, R(470, 140, 1450, 900), 760, R(626, 140, 1386, 900)},
-        {"wider than the window: the columns go to their minimums", 96, R(470, 140, 1450, 900), 1100,
-         R(521, 140, 1450, 900)},
+        {"wider than the window: the columns go to their minimums and it moves", 96, R(470, 140, 1450, 900), 1100,
+         R(521, 140, 1499, 900)},
+        {"a whole row kept where moving the edges alone would leave less", 96, R(470, 140, 1450, 900), 900,
+         R(559, 140, 1459, 900)},
         {"no whole row at 144 DPI: between the columns' minimums", 144, R(225, 104, 1695, 936), 1000,
          R(781, 104, 1289, 936)},
     };
@@ -177,6 +179,39 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
         SCOPED_TRACE(c.name);
         DesktopLayoutRequest request = Request(c.dpi, kFullHd, c.main, kAll);
         request.mainComfortWidth = c.comfort;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        ExpectSound(request, layout);
+    }
+}
+
+// A side window closed gives its room back: the main window grows towards the width the user gave it, the
+// right edge first, never past the columns still open.
+TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
+    struct GrowCase {
+        const char* name;
+        RECT main;
+        unsigned open;
+        int wanted;
+        RECT expectedMain;
+    };
+    const GrowCase cases[] = {
+        {"struct view closed: back to its width on the left", R(701, 140, 1307, 900), kInspector, 980,
+         R(327, 140, 1307, 900)},
+        {"everything closed: the right edge, then the left", R(701, 140, 1307, 900), 0, 980, R(701, 140, 1681, 900)},
+        {"inspector closed: the right edge up to the struct view's column", R(701, 140, 1307, 900), kStruct, 980,
+         R(701, 140, 1681, 900)},
+        {"wider than the room: up to the columns", R(701, 140, 1307, 900), kStruct | kInspector, 980,
+         R(701, 140, 1307, 900)},
+        {"moved off the column, then grown on the left", R(1000, 140, 1600, 900), kInspector, 800,
+         R(507, 140, 1307, 900)},
+        {"no wish: it keeps its width", R(701, 140, 1307, 900), kInspector, 0, R(701, 140, 1307, 900)},
+    };
+    for (const GrowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);
+        request.mainWantedWidth = c.wanted;
         const DesktopLayout layout = LayOutDesktop(request);
         EXPECT_FALSE(layout.overlapping);
         EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);

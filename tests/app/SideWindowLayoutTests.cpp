@@ -90,6 +90,22 @@ protected:
     AppWindow app;
 };
 
+// The struct view takes room from the main window; closed again, it gives it back (at least what it took:
+// the main window grows towards the width it opened with).
+TEST_F(SideWindowLayoutTest, ClosingASideWindowGivesItsRoomBack) {
+    const RECT before = WindowRect(app.MainWindow());
+    Command(commands::SettingsAnalysisStructView);
+    ASSERT_TRUE(app.StructDefinitions()->Visible());
+    const RECT narrowed = WindowRect(app.MainWindow());
+    ASSERT_LT(narrowed.right - narrowed.left, before.right - before.left) << Text(narrowed);
+    Command(commands::SettingsAnalysisStructView);
+    ASSERT_FALSE(app.StructDefinitions()->Visible());
+    const RECT after = WindowRect(app.MainWindow());
+    EXPECT_GE(after.right - after.left, before.right - before.left)
+        << "before " << Text(before) << ", with the struct view " << Text(narrowed) << ", after " << Text(after);
+    ExpectApart(2);
+}
+
 TEST_F(SideWindowLayoutTest, EverySideWindowOpenAndNoneCoversAnother) {
     ASSERT_TRUE(app.Inspector()->Visible()); // on by default
     ExpectApart(2);
@@ -109,6 +125,9 @@ TEST_F(SideWindowLayoutTest, EverySideWindowOpenAndNoneCoversAnother) {
     EXPECT_EQ(after.left, before.left) << Text(after);
     EXPECT_EQ(after.top, before.top) << Text(after);
     EXPECT_EQ(after.bottom, before.bottom) << Text(after);
+    // There is room for a whole row of bytes and text beside them all: the view does not scroll sideways.
+    EXPECT_EQ(app.View().Model().MaxScrollX(), 0) << "content " << app.View().Model().ContentWidth() << ", main "
+                                                  << Text(after);
 
     // The inspector closes: the others take its room and still meet nothing.
     Command(commands::SettingsAnalysisDataInspector);

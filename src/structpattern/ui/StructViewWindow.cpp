@@ -231,6 +231,7 @@ void StructViewWindow::Layout() {
     const int h = client.bottom;
 
     const StructButtonRects b = StructButtonLayout(w, metrics, ButtonLabelWidths());
+    titleRight = b.open.left - metrics.Px(8);
     auto place = [](HWND child, const RECT& r) {
         if (child) MoveWindow(child, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     };

@@ -179,6 +179,7 @@ private:
     int scrollX = 0, scrollY = 0;
     int contentWidth = 0, contentHeight = 0;
     int infoHeight = 0;
+    int titleRight = 0; // where the buttons begin: the title ends before them
     StructColumnWidths columnWidths = kStructColumnDefaults;
     bool dragging = false;
     int dragColumn = -1;

@@ -49,7 +49,7 @@ void StructViewWindow::Draw(HDC dc, int w, int h) {
     {
         ScopedSelection font(dc, titleFont.Get());
         SetTextColor(dc, palette.text);
-        RECT title{metrics.Px(12), 0, w - metrics.Px(200), metrics.Px(30)};
+        RECT title{metrics.Px(12), 0, titleRight > 0 ? titleRight : w - metrics.Px(200), metrics.Px(30)};
         if (title.right > title.left)
             DrawTextW(dc, labels.title.c_str(), static_cast<int>(labels.title.size()), &title,
                       DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS | DT_BOTTOM | DT_NOPREFIX);

@@ -1,0 +1,335 @@
+#include "analysis/StringsWindow.h"
+
+#include "base/DpiScaling.h"
+#include "i18n/NumberFormat.h"
+#include "i18n/StringTable.h"
+#include "ui/ClipboardText.h"
+#include "ui/ListPanel.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace ztr {
+namespace {
+
+constexpr int kProgramIconId = 101;
+constexpr int kListId = 1;
+constexpr int kFilterId = 2;
+constexpr int kCopyId = 3;
+constexpr int kCancelId = 4;
+constexpr int kColumnCount = 3;
+constexpr UINT_PTR kRetryTimer = 1;
+constexpr UINT kRetryMs = 50;
+constexpr int kColumnWidths[kColumnCount] = {100, 80, 360};
+const char* const kColumnKeys[kColumnCount] = {"strings.offset", "strings.encoding", "strings.text"};
+
+wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+std::wstring Widened(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+} // namespace
+
+std::wstring StringsCell(const FoundString& found, int column) {
+    switch (column) {
+    case 0:
+        return FormatHexOffset(found.offset, 8);
+    case 1: // names of encodings, the same in every language
+        return found.encoding == StringEncoding::Ascii ? L"ASCII" : L"UTF-16 LE";
+    default:
+        return Widened(found.text);
+    }
+}
+
+bool StringMatchesFilter(const std::string& text, const std::wstring& filter) {
+    if (filter.empty()) return true;
+    if (filter.size() > text.size()) return false;
+    const auto match = std::search(text.begin(), text.end(), filter.begin(), filter.end(), [](char a, wchar_t b) {
+        return Folded(static_cast<wchar_t>(static_cast<unsigned char>(a))) == Folded(b);
+    });
+    return match != text.end();
+}
+
+StringsWindow::~StringsWindow() { Destroy(); }
+
+bool StringsWindow::Create() {
+    if (!RegisterListPanelClass(&Procedure, host.instance, kStringsClassName,
+                                LoadIconW(host.instance, MAKEINTRESOURCEW(kProgramIconId))))
+        return false;
+    const UINT ownerDpi = WindowDpi(host.owner);
+    const int width = ScaleForDpi(600, ownerDpi);
+    const int height = ScaleForDpi(440, ownerDpi);
+    RECT main{0, 0, 800, 600};
+    if (host.owner != nullptr) GetWindowRect(host.owner, &main);
+    window = CreateWindowExW(0, kStringsClassName, L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             main.left + ScaleForDpi(40, ownerDpi), main.top + ScaleForDpi(60, ownerDpi), width,
+                             height, host.owner, nullptr, host.instance, this);
+    if (window == nullptr) return false;
+    list = CreatePanelList(window, host.instance, kListId, kColumnWidths, dpi);
+    const auto control = [this](const wchar_t* cls, DWORD style, int id) {
+        return CreateWindowExW(cls == std::wstring_view(WC_EDITW) ? WS_EX_CLIENTEDGE : 0, cls, L"",
+                               WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), host.instance, nullptr);
+    };
+    filterLabel = control(WC_STATICW, SS_LEFT | SS_CENTERIMAGE, 0);
+    filterBox = control(WC_EDITW, WS_TABSTOP | ES_AUTOHSCROLL, kFilterId);
+    copyButton = control(WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kCopyId);
+    cancelButton = control(WC_BUTTONW, WS_TABSTOP | BS_PUSHBUTTON, kCancelId);
+    statusLabel = control(WC_STATICW, SS_LEFT | SS_CENTERIMAGE | SS_ENDELLIPSIS, 0);
+    if (list == nullptr || filterBox == nullptr || copyButton == nullptr || cancelButton == nullptr ||
+        filterLabel == nullptr || statusLabel == nullptr) {
+        DestroyWindow(window);
+        window = nullptr;
+        return false;
+    }
+    OnDpiChanged(dpi);
+    Relabel();
+    Layout();
+    return true;
+}
+
+void StringsWindow::Relabel() {
+    if (window == nullptr) return;
+    SetWindowTextW(window, LookupText("strings.title").c_str());
+    SetWindowTextW(filterLabel, LookupText("strings.filter").c_str());
+    SetWindowTextW(copyButton, LookupText("strings.copy").c_str());
+    SetWindowTextW(cancelButton, LookupText("strings.cancel").c_str());
+    for (int i = 0; i < kColumnCount; ++i) {
+        std::wstring header = LookupText(kColumnKeys[i]);
+        LVCOLUMNW column{};
+        column.mask = LVCF_TEXT;
+        column.pszText = header.data();
+        ListView_SetColumn(list, i, &column);
+    }
+    ShowStatus();
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+void StringsWindow::Layout() {
+    if (window == nullptr || list == nullptr) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    const int margin = ScaleForDpi(6, dpi);
+    const int row = ScaleForDpi(24, dpi);
+    const int button = ScaleForDpi(90, dpi);
+    const int label = ScaleForDpi(60, dpi);
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    const int right = width - margin;
+    MoveWindow(cancelButton, right - button, margin, button, row, TRUE);
+    MoveWindow(copyButton, right - 2 * button - margin, margin, button, row, TRUE);
+    MoveWindow(filterLabel, margin, margin, label, row, TRUE);
+    const int boxLeft = 2 * margin + label;
+    MoveWindow(filterBox, boxLeft, margin, std::max(0, right - 2 * button - 2 * margin - boxLeft), row, TRUE);
+    const int listTop = 2 * margin + row;
+    const int statusTop = std::max(listTop, height - margin - row);
+    MoveWindow(list, margin, listTop, std::max(0, width - 2 * margin), std::max(0, statusTop - margin - listTop), TRUE);
+    MoveWindow(statusLabel, margin, statusTop, std::max(0, width - 2 * margin), row, TRUE);
+}
+
+bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length) {
+    if (window == nullptr && !Create()) return false;
+    worker.Cancel();
+    all.clear();
+    visible.clear();
+    ListView_SetItemCountEx(list, 0, 0);
+    if (!shown) {
+        shown = true;
+        ShowWindow(window, SW_SHOW);
+    }
+    SetForegroundWindow(window);
+    SetFocus(list);
+    const bool started = host.document != nullptr && worker.Start(window, *host.document, offset, length);
+    ShowStatus();
+    return started;
+}
+
+void StringsWindow::Cancel() {
+    worker.Cancel();
+    Take();
+}
+
+void StringsWindow::DocumentReplaced() {
+    worker.Cancel();
+    all.clear();
+    visible.clear();
+    if (list != nullptr) ListView_SetItemCountEx(list, 0, 0);
+    ShowStatus();
+}
+
+void StringsWindow::Hide() {
+    worker.Cancel();
+    ShowStatus();
+    if (!shown) return;
+    shown = false;
+    ShowWindow(window, SW_HIDE);
+    if (host.owner != nullptr) SetFocus(host.owner);
+}
+
+void StringsWindow::Destroy() {
+    worker.Cancel();
+    if (window != nullptr) DestroyWindow(window);
+    window = nullptr;
+    list = nullptr;
+    shown = false;
+}
+
+// Brings the rows up to what the worker found.
+void StringsWindow::Take() {
+    const std::size_t before = all.size();
+    worker.TakeFound(all);
+    for (std::size_t i = before; i < all.size(); ++i)
+        if (StringMatchesFilter(all[i].text, filter)) visible.push_back(i);
+    if (list != nullptr)
+        ListView_SetItemCountEx(list, static_cast<int>(visible.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    ShowStatus();
+}
+
+void StringsWindow::ApplyFilter() {
+    filter.assign(static_cast<std::size_t>(GetWindowTextLengthW(filterBox)), L'\0');
+    if (!filter.empty()) GetWindowTextW(filterBox, filter.data(), static_cast<int>(filter.size() + 1));
+    visible.clear();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (StringMatchesFilter(all[i].text, filter)) visible.push_back(i);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ListView_SetItemCountEx(list, static_cast<int>(visible.size()), 0);
+    InvalidateRect(list, nullptr, FALSE);
+    ShowStatus();
+}
+
+void StringsWindow::ShowStatus() {
+    if (window == nullptr) return;
+    const StringsStatus status = worker.Status();
+    std::wstring text;
+    switch (status.state) {
+    case StringsState::Running: {
+        const std::uint64_t percent = status.total == 0 ? 100 : status.done * 100 / status.total;
+        text = LookupText("strings.searching") + L" " + std::to_wstring(percent) + L"%";
+        break;
+    }
+    case StringsState::Finished:
+        text = LookupText("strings.done");
+        break;
+    case StringsState::Cancelled:
+        text = LookupText("strings.cancelled");
+        break;
+    case StringsState::ReadFailed:
+        text = LookupText("strings.read_failed");
+        break;
+    case StringsState::OutOfMemory:
+        text = LookupText("strings.out_of_memory");
+        break;
+    case StringsState::Idle:
+        break;
+    }
+    if (status.state != StringsState::Idle) {
+        text += L"   " + LookupText("strings.count") + L" " + std::to_wstring(all.size());
+        if (!filter.empty()) text += L"   " + LookupText("strings.shown") + L" " + std::to_wstring(visible.size());
+    }
+    SetWindowTextW(statusLabel, text.c_str());
+    EnableWindow(cancelButton, status.state == StringsState::Running);
+}
+
+bool StringsWindow::ChooseRow(std::size_t row) {
+    if (row >= visible.size()) return false;
+    const FoundString& found = all[visible[row]];
+    if (host.select) host.select(found.offset, found.ByteLength());
+    return true;
+}
+
+std::wstring StringsWindow::ListText() const {
+    std::wstring text;
+    for (const std::size_t index : visible) {
+        const FoundString& found = all[index];
+        text += StringsCell(found, 0) + L'\t' + StringsCell(found, 1) + L'\t' + StringsCell(found, 2) + L"\r\n";
+    }
+    return text;
+}
+
+bool StringsWindow::CopyList() {
+    const bool copied = PutClipboardText(window, ListText());
+    if (!copied) MessageBeep(MB_ICONEXCLAMATION);
+    return copied;
+}
+
+void StringsWindow::OnDpiChanged(UINT newDpi) {
+    ApplyListFont(list, font, newDpi, true);
+    for (HWND child : {filterLabel, filterBox, copyButton, cancelButton, statusLabel})
+        if (child != nullptr && font.Get() != nullptr) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+    for (int i = 0; i < kColumnCount; ++i) ListView_SetColumnWidth(list, i, ScaleForDpi(kColumnWidths[i], newDpi));
+}
+
+void StringsWindow::OnDestroy() {
+    worker.Cancel();
+    Detach();
+    list = nullptr;
+    shown = false;
+}
+
+std::optional<LRESULT> StringsWindow::OnMessage(UINT message, WPARAM, LPARAM) {
+    if (message != WM_APP_STRINGS_SERVICE) return std::nullopt;
+    ServiceWorker();
+    return 0;
+}
+
+void StringsWindow::ServiceWorker() {
+    if (host.canRead && !host.canRead()) {
+        SetTimer(window, kRetryTimer, kRetryMs, nullptr);
+        return;
+    }
+    worker.Service();
+    Take();
+}
+
+void StringsWindow::OnTimer(UINT_PTR id) {
+    if (id != kRetryTimer) return;
+    KillTimer(window, kRetryTimer);
+    ServiceWorker();
+}
+
+void StringsWindow::OnCommand(UINT id, UINT code, HWND) {
+    if (id == kFilterId && code == EN_CHANGE) ApplyFilter();
+    if (id == kCopyId && code == BN_CLICKED) CopyList();
+    if (id == kCancelId && code == BN_CLICKED) Cancel();
+    if (id == IDCANCEL) Hide();
+}
+
+std::optional<LRESULT> StringsWindow::OnNotify(const NMHDR& header) {
+    if (list == nullptr || header.hwndFrom != list) return std::nullopt;
+    switch (header.code) {
+    case LVN_GETDISPINFOW: {
+        auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
+        const std::size_t row = static_cast<std::size_t>(info.item.iItem);
+        if ((info.item.mask & LVIF_TEXT) == 0 || row >= visible.size()) return 0;
+        cellText = StringsCell(all[visible[row]], info.item.iSubItem);
+        info.item.pszText = cellText.data();
+        return 0;
+    }
+    case NM_DBLCLK: {
+        const auto& activate = *reinterpret_cast<const NMITEMACTIVATE*>(&header);
+        if (activate.iItem >= 0) ChooseRow(static_cast<std::size_t>(activate.iItem));
+        return 0;
+    }
+    case LVN_KEYDOWN: {
+        const auto& key = *reinterpret_cast<const NMLVKEYDOWN*>(&header);
+        if (key.wVKey == VK_RETURN) {
+            const int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+            if (selected >= 0) ChooseRow(static_cast<std::size_t>(selected));
+        } else if (key.wVKey == VK_ESCAPE) {
+            Hide();
+        } else if (key.wVKey == 'C' && GetKeyState(VK_CONTROL) < 0) {
+            CopyList();
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace ztr

@@ -1,0 +1,103 @@
+// The strings window "Zantor.Strings": the runs of printable characters of the document or the selection,
+// listed while a worker finds them, filtered by a text; choosing a row selects its bytes in the hex view.
+#pragma once
+
+#include "analysis/StringsWorker.h"
+#include "base/GdiObjects.h"
+#include "base/WindowMessages.h"
+#include "document/IReadOnlyDocument.h"
+#include "ui/WindowBase.h"
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ztr {
+
+inline constexpr wchar_t kStringsClassName[] = L"Zantor.Strings";
+
+struct StringsHost {
+    HWND owner = nullptr;
+    HINSTANCE instance = nullptr;
+    const IReadOnlyDocument* document = nullptr;
+    std::function<void(std::uint64_t offset, std::uint64_t length)> select; // a row was chosen
+    // False while something else must have the document to itself (a save): the search waits meanwhile.
+    std::function<bool()> canRead;
+};
+
+// A string's row: its offset in hexadecimal, its encoding's name and its text.
+std::wstring StringsCell(const FoundString& found, int column);
+// Whether text contains filter, ignoring the case of ASCII letters; an empty filter matches everything.
+bool StringMatchesFilter(const std::string& text, const std::wstring& filter);
+
+class StringsWindow : public WindowBase<StringsWindow> {
+public:
+    StringsWindow() = default;
+    ~StringsWindow();
+
+    void SetHost(StringsHost newHost) { host = std::move(newHost); }
+    // Shows the window and searches length bytes from offset anew.
+    bool Search(std::uint64_t offset, std::uint64_t length);
+    void Cancel();
+    // The document was closed or another opened: what was found belongs to the old one.
+    void DocumentReplaced();
+    void Relabel();
+    void Destroy();
+
+    bool Shown() const { return shown; }
+    bool Running() const { return worker.Running(); }
+    StringsStatus Status() const { return worker.Status(); }
+    HWND List() const { return list; }
+    HWND FilterBox() const { return filterBox; }
+    HWND CancelButton() const { return cancelButton; }
+    HWND CopyButton() const { return copyButton; }
+    HWND StatusLabel() const { return statusLabel; }
+    std::size_t RowCount() const { return visible.size(); }
+    const FoundString& Row(std::size_t row) const { return all[visible[row]]; }
+    // Selects the row's string in the hex view.
+    bool ChooseRow(std::size_t row);
+    // The rows shown, one a line: offset, encoding and text separated by tabs.
+    std::wstring ListText() const;
+    bool CopyList();
+
+private:
+    friend class WindowBase<StringsWindow>;
+    bool Create();
+    void Layout();
+    void Take();
+    void ApplyFilter();
+    void ShowStatus();
+    void Hide();
+    void OnSize(UINT, int, int) { Layout(); }
+    void OnDpiChanged(UINT newDpi);
+    void AfterDpiChanged() { Layout(); }
+    void OnClose() { Hide(); }
+    void OnDestroy();
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
+    void ServiceWorker();
+    void OnCommand(UINT id, UINT code, HWND control);
+    std::optional<LRESULT> OnNotify(const NMHDR& header);
+
+    StringsHost host;
+    StringsWorker worker{WM_APP_STRINGS_SERVICE};
+    HWND list = nullptr;
+    HWND filterLabel = nullptr;
+    HWND filterBox = nullptr;
+    HWND copyButton = nullptr;
+    HWND cancelButton = nullptr;
+    HWND statusLabel = nullptr;
+    UniqueFont font;
+    bool shown = false;
+    std::vector<FoundString> all;      // in the order found
+    std::vector<std::size_t> visible;  // indexes into all of the rows that match the filter
+    std::wstring filter;
+    std::wstring cellText; // the text handed to the list view for one cell
+};
+
+} // namespace ztr
