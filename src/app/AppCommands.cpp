@@ -188,6 +188,32 @@ void AppWindow::ShowChecksums() {
     if (hexView.Window() != nullptr) SetFocus(hexView.Window());
 }
 
+void AppWindow::ShowOverview() {
+    if (overview.Window() == nullptr) {
+        OverviewHost host;
+        host.moveCaret = [this](std::uint64_t at) {
+            if (!activity.Allows(Permit::ViewCommands) || at >= document.Size()) return;
+            hexView.SetCaret(at, false);
+        };
+        host.mayRead = [this] { return activity.Allows(Permit::SideWindows); };
+        host.refresh = [this] {
+            if (activity.Allows(Permit::ViewCommands)) StartOverview();
+        };
+        if (!overview.Create(mainWindow.Get(), instance, std::move(host), ThemeFromIndex(settings.theme))) return;
+    }
+    StartOverview();
+    overview.Show();
+}
+
+void AppWindow::StartOverview() {
+    const bool isSelection = hexView.HasSelection();
+    const std::uint64_t lo = std::min(hexView.SelectionFirst(), hexView.SelectionLast());
+    const std::uint64_t hi = std::max(hexView.SelectionFirst(), hexView.SelectionLast());
+    overview.Start(document, isSelection ? lo : 0, isSelection ? hi - lo + 1 : document.Size(), isSelection,
+                   FormatLocale());
+    overview.SetCaret(hexView.Caret());
+}
+
 void AppWindow::ShowStrings() {
     const std::uint64_t lo = std::min(hexView.SelectionFirst(), hexView.SelectionLast());
     const std::uint64_t hi = std::max(hexView.SelectionFirst(), hexView.SelectionLast());
@@ -206,6 +232,7 @@ void AppWindow::ResetBookmarks() {
 void AppWindow::CloseDocument() {
     if (!ConfirmSaveChanges()) return;
     ResetBookmarks();
+    overview.Cancel();
     document.Close();
     hexView.SetDocument(&document);
     RebuildMenu();

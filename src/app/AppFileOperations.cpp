@@ -64,6 +64,7 @@ void AppWindow::ShowOpenDialog() {
 
 bool AppWindow::OpenDocument(const std::wstring& path) {
     if (path.empty()) return false;
+    overview.Cancel(); // what it counted belongs to the document being replaced
     if (!document.Open(path)) {
         // The first line says what failed; the second which file and why, in the system's words.
         const std::wstring reason = Win32ErrorText(GetLastError());

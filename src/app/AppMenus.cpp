@@ -73,6 +73,7 @@ void AppWindow::SetTheme(Theme theme) {
     SaveSettingsQuietly();
     SetStatusBarBackground(statusBar, theme);
     if (inspectorPanel) inspectorPanel->SetTheme(theme);
+    overview.SetTheme(theme);
     if (structDefinitions) structDefinitions->SetTheme(theme); // also re-evaluates
     RebuildMenu();
     UpdateStatus();
@@ -88,6 +89,7 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     if (structDefinitions) structDefinitions->RefreshLabels(); // also re-evaluates
     if (inspectorPanel) inspectorPanel->RefreshLabels();
     editHistory.Relabel();
+    overview.RefreshLabels();
     strings.Relabel();
     RequestInspectorValues();
     ReportLanguageFileProblem();

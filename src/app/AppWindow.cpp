@@ -315,6 +315,7 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
         }
         break;
     case AppMessage::ViewChanged:
+        overview.SetCaret(hexView.Caret());
         UpdateTitle();
         UpdateStatus();
         RefreshAnalysis();

@@ -11,6 +11,7 @@
 #include "base/WindowMessages.h"
 #include "analysis/DataInspectorPanel.h"
 #include "analysis/InspectorWorker.h"
+#include "analysis/OverviewWindow.h"
 #include "analysis/StructWorker.h"
 #include "analysis/StringsWindow.h"
 #include "app/EditHistoryWindow.h"
@@ -59,6 +60,7 @@ public:
     HWND BookmarkListWindow() const { return bookmarks.Window(); }
     const BookmarkController& Bookmarks() const { return bookmarks; }
     EditHistoryWindow& EditHistory() { return editHistory; }
+    const OverviewWindow& Overview() const { return overview; }
     StringsWindow& Strings() { return strings; }
     HACCEL Accelerators() const { return accelerators.Get(); }
     HMENU MenuBar() const { return menuBar.Get(); }
@@ -121,6 +123,8 @@ private:
     void ShowGoTo();
     void ShowFont();
     void ShowChecksums();
+    void ShowOverview();
+    void StartOverview();
     void ShowStrings();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
@@ -193,6 +197,7 @@ private:
     // Bookmark list window state; Tab keys addressed to it go through dialog navigation.
     BookmarkController bookmarks;
     EditHistoryWindow editHistory;
+    OverviewWindow overview;
     StringsWindow strings;
 
     bool externalChangePromptOpen = false;

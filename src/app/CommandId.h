@@ -68,6 +68,7 @@ inline constexpr CommandId ToolsStrings = 1066;
 inline constexpr CommandId ViewFindNext = 1080;
 inline constexpr CommandId ViewFindPrevious = 1081;
 inline constexpr CommandId ViewHighlightChanges = 1082;
+inline constexpr CommandId ViewOverview = 1095;
 
 } // namespace commands
 } // namespace ztr

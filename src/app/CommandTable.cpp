@@ -162,6 +162,8 @@ const CommandRow AppWindow::kCommandRows[] = {
     {.id = ViewEditHistory, .name = L"ViewEditHistory", .text = "menu.view.edit_history", .menu = Popup::View,
      .enabled = IdleWithDocument, .checked = EditHistoryShown,
      .action = [](AppWindow& app, Index) { app.editHistory.Toggle(); }},
+    {.id = ViewOverview, .name = L"ViewOverview", .text = "menu.view.overview", .menu = Popup::View,
+     .enabled = CanSelectAll, .action = [](AppWindow& app, Index) { app.ShowOverview(); }},
     {.id = ViewGoTo, .name = L"ViewGoTo", .text = "menu.view.goto", .menu = Popup::View, .keys = {Ctrl('G')},
      .action = [](AppWindow& app, Index) { app.ShowGoTo(); }},
     {.id = ViewHighlightChanges, .name = L"ViewHighlightChanges", .text = "menu.view.highlight_changes",

@@ -1,7 +1,8 @@
 // Private window messages. Every one is sent or posted to the main window (the hex view's
 // parent or the handle a worker was given); the main window procedure is the only receiver, and it
 // decodes a message into an AppMessage before looking at it. Senders use the WM_APP_ names.
-// Values WM_APP + 7 to + 9, + 18 to + 20 and + 24 to + 29 are unused; + 5 is the compare worker's, + 6 the strings worker's.
+// Values WM_APP + 8, + 9, + 18 to + 20 and + 24 to + 29 are unused; + 5 is the compare worker's, + 6 the
+// strings worker's, + 7 the overview worker's.
 #pragma once
 
 #include <windows.h>
@@ -126,5 +127,8 @@ inline constexpr WPARAM kPasteUnencodable = OptionCode(PasteRefusal::Unencodable
 inline constexpr UINT WM_APP_COMPARE_SERVICE = WM_APP + 5;
 // Posted by the strings worker to the strings window, which calls StringsWorker::Service. wParam 0, lParam 0.
 inline constexpr UINT WM_APP_STRINGS_SERVICE = WM_APP + 6;
+// Posted by the overview worker to the overview window, which calls OverviewWorker::Service. wParam 0,
+// lParam 0.
+inline constexpr UINT WM_APP_OVERVIEW_SERVICE = WM_APP + 7;
 
 } // namespace ztr

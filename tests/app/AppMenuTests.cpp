@@ -222,17 +222,19 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_EQ(Label(edit, 10), LookupText("menu.edit.readonly"));
 
         HMENU view = Top(2);
-        ASSERT_EQ(GetMenuItemCount(view), 9);
+        ASSERT_EQ(GetMenuItemCount(view), 10);
         EXPECT_EQ(Label(view, 1), LookupText("menu.view.find_next"));
         EXPECT_EQ(Label(view, 2), LookupText("menu.view.find_previous"));
         EXPECT_EQ(Label(view, 3), LookupText("menu.view.replace"));
         EXPECT_EQ(Label(view, 4), LookupText("menu.view.edit_history"));
         EXPECT_TRUE(Greyed(view, 4));
-        EXPECT_EQ(Label(view, 5), LookupText("menu.view.goto"));
-        EXPECT_EQ(Label(view, 7), LookupText("menu.view.highlight_changes"));
-        HMENU zoom = GetSubMenu(view, 8);
+        EXPECT_EQ(Label(view, 5), LookupText("menu.view.overview"));
+        EXPECT_TRUE(Greyed(view, 5));
+        EXPECT_EQ(Label(view, 6), LookupText("menu.view.goto"));
+        EXPECT_EQ(Label(view, 8), LookupText("menu.view.highlight_changes"));
+        HMENU zoom = GetSubMenu(view, 9);
         ASSERT_NE(zoom, nullptr);
-        EXPECT_EQ(Label(view, 8), LookupText("menu.view.zoom"));
+        EXPECT_EQ(Label(view, 9), LookupText("menu.view.zoom"));
         EXPECT_EQ(GetMenuItemCount(zoom), 4);
 
         HMENU settings = Top(4);
@@ -595,6 +597,43 @@ TEST_F(AppMenuTest, DialogCommandsOpenTheirDialogs) {
         EXPECT_TRUE(IsWindowEnabled(main)) << c.id;
         EXPECT_EQ(FindWindowW(c.className, nullptr), nullptr) << c.id;
     }
+}
+
+// View > Overview counts the selection, or the whole document without one, in a window of its own; a click
+// on its entropy plot moves the hex view's caret to the offset under it.
+TEST_F(AppMenuTest, OverviewCountsTheDocumentAndAClickOnItsPlotMovesTheCaret) {
+    const std::size_t size = 300000;
+    Start(MakeFile(L"overview.bin", size));
+    Run(ViewOverview);
+    const OverviewWindow& overview = app->Overview();
+    ASSERT_NE(overview.Window(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(overview.Window()));
+    EXPECT_EQ(GetWindow(overview.Window(), GW_OWNER), app->MainWindow());
+    ASSERT_TRUE(test::PumpUntil([&] { return !overview.Worker().Running(); }, 20000));
+    OverviewSnapshot result = overview.Worker().Snapshot();
+    ASSERT_EQ(result.state, OverviewState::Finished);
+    EXPECT_EQ(result.offset, 0u);
+    EXPECT_EQ(result.length, size);
+    EXPECT_EQ(result.done, size);
+
+    const RECT plot = overview.EntropyPlot();
+    const int x = plot.left + (plot.right - plot.left) / 2;
+    SendMessageW(overview.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, (plot.top + plot.bottom) / 2));
+    SendMessageW(overview.Window(), WM_LBUTTONUP, 0, MAKELPARAM(x, (plot.top + plot.bottom) / 2));
+    PumpPending();
+    const double expected = static_cast<double>(x - plot.left - 1) / (plot.right - plot.left - 2) * size;
+    EXPECT_NEAR(static_cast<double>(app->View().Caret()), expected, size / 200.0);
+
+    // With a selection the command counts only that.
+    Run(EditSelectAll);
+    Run(ViewOverview);
+    ASSERT_TRUE(test::PumpUntil([&] { return !overview.Worker().Running(); }, 20000));
+    result = overview.Worker().Snapshot();
+    EXPECT_EQ(result.length, size);
+    EXPECT_NE(overview.StatusText().find(LookupText("overview.selection")), std::wstring::npos);
+    // Opening another file stops the run and leaves its counts alone.
+    ASSERT_TRUE(app->OpenDocument(MakeFile(L"next.bin", 8)));
+    EXPECT_FALSE(overview.Worker().Running());
 }
 
 // The open dialog names its file types in the current language and starts beside the open file.
