@@ -18,9 +18,8 @@
 namespace ztr {
 
 inline constexpr wchar_t kOverviewClassName[] = L"Zantor.Overview";
-inline constexpr int kOverviewCancelId = 3301;
-inline constexpr int kOverviewRefreshId = 3302;
-inline constexpr int kOverviewLogScaleId = 3303;
+// The window's controls by their ids.
+enum OverviewControlId : int { kOverviewCancelId = 3301, kOverviewRefreshId = 3302, kOverviewLogScaleId = 3303 };
 
 struct OverviewHost {
     std::function<void(std::uint64_t)> moveCaret; // a click on the entropy plot
@@ -75,9 +74,7 @@ private:
     Theme theme = kDefaultPanelTheme;
     UniqueFont font;
     UniqueBrush background;
-    HWND cancelButton = nullptr;
-    HWND refreshButton = nullptr;
-    HWND logCheck = nullptr;
+    HWND cancelButton = nullptr, refreshButton = nullptr, logCheck = nullptr; // children, destroyed with it
     bool logScale = false;
     bool selection = false;
     std::wstring locale;
