@@ -36,45 +36,6 @@ double TimeOne(const ztr::FileViewModel& file, ztr::ChecksumAlgorithm algorithm)
     return Now() - start;
 }
 
-// The host's sha256sum on the same file, timed by a shell that Wine starts as a Unix program. Wine gives
-// no waitable handle for it, so the shell writes its time (ns) into a file that appears when it is done.
-// Negative when that fails.
-double TimeSha256sum(const std::wstring& windowsPath) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = ztr::bench::WineFunction<UnixName>("wine_get_unix_file_name");
-    if (toUnix == nullptr) return -1;
-    char* unixPath = toUnix(windowsPath.c_str());
-    if (unixPath == nullptr) return -1;
-    std::wstring file;
-    for (const char* p = unixPath; *p != 0; ++p) file.push_back(static_cast<wchar_t>(*p));
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    const std::wstring timing = windowsPath + L".ns";
-    DeleteFileW(timing.c_str());
-    std::wstring command = L"/bin/sh -c \"s=$(date +%s%N); sha256sum '" + file +
-                           L"' >/dev/null; e=$(date +%s%N); echo $((e-s)) > '" + file + L".tmp'; mv '" + file +
-                           L".tmp' '" + file + L".ns'\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"/bin/sh", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    if (process.hThread != nullptr) CloseHandle(process.hThread);
-    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 600000; waited += 20) {
-        Sleep(20);
-        ztr::UniqueHandle h(
-            CreateFileW(timing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!h) continue;
-        char text[64] = {};
-        DWORD got = 0;
-        ReadFile(h.Get(), text, sizeof(text) - 1, &got, nullptr);
-        h.Reset();
-        DeleteFileW(timing.c_str());
-        return std::strtod(text, nullptr) / 1e9;
-    }
-    return -1;
-}
-
 } // namespace
 
 int main() {
@@ -101,7 +62,7 @@ int main() {
         const double together = Now() - start;
         std::printf("  all five at once (one worker each): %8.1f MiB/s%s\n", MiBPerSecond(kFileSize, together),
                     all.status == ztr::ChecksumStatus::Done ? "" : " (FAILED)");
-        const double host = TimeSha256sum(path);
+        const double host = ztr::bench::TimeHostCommand(path, L"sha256sum");
         if (host < 0) {
             std::printf("  sha256sum: could not be started\n");
         } else {

@@ -48,45 +48,6 @@ double TimeWorker(const ztr::FileViewModel& file, std::size_t& count) {
     return worker.Status().state == ztr::StringsState::Finished ? seconds : -1;
 }
 
-// A host command on the file, timed by a shell that Wine starts as a Unix program. Wine gives no waitable
-// handle for it, so the shell writes its time (ns) into a file that appears when it is done. Negative when
-// that fails. `command` gets the file's Unix path appended.
-double TimeHost(const std::wstring& windowsPath, const std::wstring& command) {
-    using UnixName = char*(CDECL*)(LPCWSTR);
-    const auto toUnix = ztr::bench::WineFunction<UnixName>("wine_get_unix_file_name");
-    if (toUnix == nullptr) return -1;
-    char* unixPath = toUnix(windowsPath.c_str());
-    if (unixPath == nullptr) return -1;
-    std::wstring file;
-    for (const char* p = unixPath; *p != 0; ++p) file.push_back(static_cast<wchar_t>(*p));
-    HeapFree(GetProcessHeap(), 0, unixPath);
-    const std::wstring timing = windowsPath + L".ns";
-    DeleteFileW(timing.c_str());
-    std::wstring shell = L"/bin/sh -c \"s=$(date +%s%N); " + command + L" '" + file +
-                         L"' >/dev/null; e=$(date +%s%N); echo $((e-s)) > '" + file + L".tmp'; mv '" + file +
-                         L".tmp' '" + file + L".ns'\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(L"/bin/sh", shell.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-        return -1;
-    if (process.hThread != nullptr) CloseHandle(process.hThread);
-    if (process.hProcess != nullptr) CloseHandle(process.hProcess);
-    for (int waited = 0; waited < 600000; waited += 20) {
-        Sleep(20);
-        ztr::UniqueHandle h(
-            CreateFileW(timing.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!h) continue;
-        char text[64] = {};
-        DWORD got = 0;
-        ReadFile(h.Get(), text, sizeof(text) - 1, &got, nullptr);
-        h.Reset();
-        DeleteFileW(timing.c_str());
-        return std::strtod(text, nullptr) / 1e9;
-    }
-    return -1;
-}
-
 } // namespace
 
 int main() {
@@ -110,8 +71,8 @@ int main() {
             std::printf("  strings worker (ASCII + UTF-16 LE):   %8.1f MiB/s, %.2f s, %zu strings\n",
                         MiBPerSecond(kFileSize, worker), worker, count);
         }
-        const double ascii = TimeHost(path, L"strings -a -t d -n 4");
-        const double wide = TimeHost(path, L"strings -a -t d -e l -n 4");
+        const double ascii = ztr::bench::TimeHostCommand(path, L"strings -a -t d -n 4");
+        const double wide = ztr::bench::TimeHostCommand(path, L"strings -a -t d -e l -n 4");
         if (ascii < 0 || wide < 0) {
             std::printf("  strings (host): could not be started\n");
         } else {
