@@ -1,7 +1,7 @@
 // What a caret move costs the data inspector's window: new values set and the window painted, for random
 // bytes where every row changes, beside the same window where only the twelve bit, unsigned and character
 // rows change (the typed rows keep their text) and beside a move that changes nothing. Needs a display.
-#include "analysis/DataInspectorWindow.h"
+#include "analysis/ui/DataInspectorWindow.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
 

@@ -5,7 +5,7 @@
 #include "app/RecentFiles.h"
 #include "app/dialogs/FontDialog.h"
 #include "app/dialogs/GoToDialog.h"
-#include "analysis/ChecksumDialog.h"
+#include "analysis/ui/ChecksumDialog.h"
 #include "search/ui/RunSearch.h"
 #include "search/SearchHistory.h"
 #include "i18n/StringTable.h"

@@ -2,7 +2,7 @@
 // the DPI changes or the work area does.
 #include "app/AppWindow.h"
 
-#include "analysis/DataInspectorLayout.h"
+#include "analysis/ui/DataInspectorLayout.h"
 #include "base/DpiScaling.h"
 #include "structpattern/ui/StructViewLayout.h"
 #include "ui/SideWindowPlacement.h"

@@ -1,8 +1,8 @@
 // Under every other language no window shows English: each word of three or more ASCII letters that an
 // English text uses must also occur in that language's own texts (names such as "UTF-8" or "Zantor" do).
-#include "analysis/ChecksumDialog.h"
-#include "analysis/DataInspectorLayout.h"
-#include "analysis/DataInspectorPanel.h"
+#include "analysis/ui/ChecksumDialog.h"
+#include "analysis/ui/DataInspectorLayout.h"
+#include "analysis/ui/DataInspectorPanel.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
 #include "i18n/LanguageCatalog.h"

@@ -3,7 +3,7 @@
 #include "MemoryDocument.h"
 #include "OwnerWindow.h"
 
-#include "analysis/ChecksumDialog.h"
+#include "analysis/ui/ChecksumDialog.h"
 #include "i18n/StringTable.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "OwnerWindow.h"
 #include "ScreenCapture.h"
 
-#include "analysis/DataInspectorLayout.h"
-#include "analysis/DataInspectorPanel.h"
-#include "analysis/DataInspectorWindow.h"
+#include "analysis/ui/DataInspectorLayout.h"
+#include "analysis/ui/DataInspectorPanel.h"
+#include "analysis/ui/DataInspectorWindow.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorValues.h"
 #include "base/WindowMessages.h"

@@ -3,7 +3,7 @@
 #include "OwnerWindow.h"
 #include "ScreenCapture.h"
 
-#include "analysis/OverviewWindow.h"
+#include "analysis/ui/OverviewWindow.h"
 #include "i18n/StringTable.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "MemoryDocument.h"
 #include "OwnerWindow.h"
 
-#include "analysis/StringsWindow.h"
+#include "analysis/ui/StringsWindow.h"
 #include "i18n/StringTable.h"
 
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-#include "analysis/DataInspectorPanel.h"
+#include "analysis/ui/DataInspectorPanel.h"
 
 namespace ztr {
 

@@ -1,6 +1,6 @@
 // The data inspector's editor: an edit control over one value cell, opened by Enter, F2 or a
 // double-click, that hands the typed text to the owner on Enter and closes on Escape or a focus loss.
-#include "analysis/DataInspectorWindow.h"
+#include "analysis/ui/DataInspectorWindow.h"
 
 #include <commctrl.h>
 

@@ -2,7 +2,7 @@
 // Switches the data inspector on and off, keeps it beside the main window and hands it the
 // values of the inspector worker. UI thread only; the main window forwards its messages here.
 
-#include "analysis/DataInspectorWindow.h"
+#include "analysis/ui/DataInspectorWindow.h"
 #include "ui/ThemeColours.h"
 
 #include <windows.h>

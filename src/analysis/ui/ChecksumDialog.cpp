@@ -1,4 +1,4 @@
-#include "analysis/ChecksumDialog.h"
+#include "analysis/ui/ChecksumDialog.h"
 
 #include "i18n/NumberFormat.h"
 #include "i18n/StringTable.h"

@@ -3,7 +3,7 @@
 // memory from cached text sprites and presented with GDI. It shows the values it is given and edits
 // one of them in place through the handlers its owner sets.
 
-#include "analysis/DataInspectorLayout.h"
+#include "analysis/ui/DataInspectorLayout.h"
 #include "analysis/InspectorValues.h"
 #include "base/GdiObjects.h"
 #include "ui/ThemeColours.h"

@@ -1,4 +1,4 @@
-#include "analysis/StringsWindow.h"
+#include "analysis/ui/StringsWindow.h"
 
 #include "base/DpiScaling.h"
 #include "i18n/NumberFormat.h"

@@ -1,4 +1,4 @@
-#include "analysis/OverviewWindow.h"
+#include "analysis/ui/OverviewWindow.h"
 
 #include "base/DpiScaling.h"
 #include "base/WindowMessages.h"

@@ -1,4 +1,4 @@
-#include "analysis/DataInspectorLayout.h"
+#include "analysis/ui/DataInspectorLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "analysis/DataInspectorWindow.h"
+#include "analysis/ui/DataInspectorWindow.h"
 
 #include "analysis/InspectorRows.h"
 #include "base/WindowMessages.h"
