@@ -76,8 +76,27 @@ void AppWindow::CreateAnalysisPanels() {
     inspectorPanel->Initialize(settings.dataInspectorVisible);
 }
 
+namespace {
+
+// A request whose answer has not come in this long is taken as lost (the worker drops what it cannot compute).
+constexpr ULONGLONG kInspectorAnswerWaitMs = 500;
+
+} // namespace
+
+void AppWindow::ScheduleSideWindows() {
+    if (!sideRefresh.posted) sideRefresh.posted = PostMessageW(mainWindow.Get(), WM_APP_SIDE_WINDOWS_DUE, 0, 0) != FALSE;
+    if (sideRefresh.posted) return;
+    overview.SetCaret(hexView.Caret());
+    RefreshAnalysis();
+}
+
+// One request in flight: keys faster than the worker leave only the latest caret's request waiting.
 void AppWindow::RequestInspectorValues() {
     if (!inspectorPanel || !inspectorPanel->Visible() || inspectorPanel->Window().Window() == nullptr) return;
+    if (sideRefresh.inspectorInFlight && GetTickCount64() - sideRefresh.inspectorSentAt < kInspectorAnswerWaitMs) {
+        sideRefresh.inspectorDue = true;
+        return;
+    }
     InspectorRequest request;
     request.offset = hexView.Caret();
     request.encoding = currentEncoding;
@@ -88,6 +107,20 @@ void AppWindow::RequestInspectorValues() {
         request.bytes.resize(document.ReadInto(request.offset, request.bytes));
     }
     inspectorWorker.Enqueue(std::move(request), LoadInspectorTexts());
+    sideRefresh.inspectorInFlight = true;
+    sideRefresh.inspectorDue = false;
+    sideRefresh.inspectorSentAt = GetTickCount64();
+    ++sideRefresh.inspectorRequests;
+}
+
+void AppWindow::AcceptInspectorResult(LPARAM lParam) {
+    auto record = inspectorWorker.AcceptResult(lParam);
+    sideRefresh.inspectorInFlight = false;
+    if (sideRefresh.inspectorDue) {
+        RequestInspectorValues(); // these values are of a caret already left
+        return;
+    }
+    if (record && inspectorPanel) inspectorPanel->ApplyValues(std::move(record->data));
 }
 
 bool AppWindow::InspectorLittleEndian() const { return settings.endian != ByteOrder::Big; }
@@ -140,9 +173,7 @@ LRESULT AppWindow::OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM l
     // Records are owned here from delivery on, so they are taken even before WM_CREATE ran.
     switch (message) {
     case AppMessage::InspectorResult:
-        if (auto record = inspectorWorker.AcceptResult(lParam); record && inspectorPanel) {
-            inspectorPanel->ApplyValues(std::move(record->data));
-        }
+        AcceptInspectorResult(lParam);
         return 0;
     case AppMessage::StructResult:
         if (lParam == 0) {

@@ -315,9 +315,14 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
         }
         break;
     case AppMessage::ViewChanged:
-        overview.SetCaret(hexView.Caret());
+        // The view has presented its frame already; the side windows follow once per burst of changes.
         UpdateTitle();
         UpdateStatus();
+        ScheduleSideWindows();
+        break;
+    case AppMessage::SideWindowsDue:
+        sideRefresh.posted = false;
+        overview.SetCaret(hexView.Caret());
         RefreshAnalysis();
         break;
     case AppMessage::ReadOnlyBlocked:

@@ -82,6 +82,8 @@ public:
     DataInspectorPanel* Inspector() { return inspectorPanel ? &*inspectorPanel : nullptr; }
     // Fresh requests to both workers after the caret, the content or the document changed.
     void RefreshAnalysis();
+    // How many requests the inspector's worker was given (a burst of keys gives few).
+    std::uint64_t InspectorRequestsSent() const { return sideRefresh.inspectorRequests; }
 
 private:
     // Used only by the main window's own files.
@@ -161,6 +163,9 @@ private:
     const InspectorWorker& InspectorWorkerForTests() const { return inspectorWorker; }
     const StructWorker& StructWorkerForTests() const { return structWorker; }
     void RequestInspectorValues();
+    void AcceptInspectorResult(LPARAM lParam);
+    // The side windows catch up with the view at the next turn of the message queue.
+    void ScheduleSideWindows();
     bool InspectorLittleEndian() const;
     std::optional<std::wstring> BeginInspectorEdit(int row);
     bool CommitInspectorEdit(int row, const std::wstring& text);
@@ -272,6 +277,15 @@ private:
     ProcessStarter startProcess;
 
     // Last: bound to the main window once it exists, stopped in WM_DESTROY.
+    // The side windows after a change of the view: one posted refresh per burst, one inspector request in flight.
+    struct SideRefresh {
+        bool posted = false;
+        bool inspectorInFlight = false;
+        bool inspectorDue = false; // the caret moved on while a request was in flight
+        ULONGLONG inspectorSentAt = 0;
+        std::uint64_t inspectorRequests = 0;
+    };
+    SideRefresh sideRefresh;
     InspectorWorker inspectorWorker;
     StructWorker structWorker;
 };

@@ -39,7 +39,11 @@ void HexView::NotifyParent(UINT message, WPARAM wParam) {
     if (HWND parent = Parent()) PostMessageW(parent, message, wParam, 0);
 }
 
-void HexView::NotifyChanged() { NotifyParent(WM_APP_VIEW_CHANGED); }
+// The view's rows reach the screen before the parent and its side windows react to the change.
+void HexView::NotifyChanged() {
+    PresentNow();
+    NotifyParent(WM_APP_VIEW_CHANGED);
+}
 
 // Composes at once and asks to present only the rows whose pixels changed.
 void HexView::Invalidate() {
@@ -155,8 +159,41 @@ void HexView::ScrollToX(std::int64_t x) {
     Invalidate();
 }
 
+namespace {
+
+// Without SBS_DISABLENOSCROLL a bar is shown only while its range is longer than its page.
+bool ShowsBar(std::int32_t nMax, std::uint32_t nPage) {
+    return nMax > 0 && nPage <= static_cast<std::uint32_t>(nMax);
+}
+
+// The view's own message: the scroll bars catch up with the view once its frame is presented.
+constexpr UINT kApplyScrollBarsMessage = WM_USER + 1;
+
+} // namespace
+
 void HexView::UpdateScrollBars() {
     model.ClampState();
+    if (!window) return;
+    const bool known = shownBars && shownBars->window == window;
+    const VerticalScrollBar vertical = model.VerticalBar();
+    const HorizontalScrollBar horizontal = model.HorizontalBar();
+    // Setting a bar costs milliseconds under some window systems; one that keeps showing (or hiding) leaves
+    // the client area alone, so it may follow after the frame the user waits for.
+    const bool sameShape = known &&
+                           ShowsBar(shownBars->vertical.nMax, shownBars->vertical.nPage) ==
+                               ShowsBar(vertical.nMax, vertical.nPage) &&
+                           ShowsBar(shownBars->horizontal.nMax, shownBars->horizontal.nPage) ==
+                               ShowsBar(horizontal.nMax, horizontal.nPage);
+    if (!sameShape) {
+        ApplyScrollBars();
+        return;
+    }
+    if (!scrollBarsDue) scrollBarsDue = PostMessageW(window, kApplyScrollBarsMessage, 0, 0) != FALSE;
+    if (!scrollBarsDue) ApplyScrollBars();
+}
+
+void HexView::ApplyScrollBars() {
+    scrollBarsDue = false;
     if (!window) return;
     // Setting a bar costs milliseconds even when nothing changes, so each is set only when it changed.
     const VerticalScrollBar vertical = model.VerticalBar();
@@ -372,6 +409,10 @@ void HexView::SetEditable(bool value) {
 
 // While a clipboard transfer pumps messages, input waits; Esc asks the transfer to stop.
 std::optional<LRESULT> HexView::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+    if (message == kApplyScrollBarsMessage) {
+        if (scrollBarsDue) ApplyScrollBars();
+        return 0;
+    }
     if (!transfer.Busy()) return std::nullopt;
     switch (message) {
     case WM_KEYDOWN:

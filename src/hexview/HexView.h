@@ -51,7 +51,13 @@ public:
     void EnsureCaretVisible();
     void ScrollToRow(std::uint64_t row);
     void ScrollToX(std::int64_t x);
+    // The bars follow the model; an update that keeps their shape waits until the frame is presented.
     void UpdateScrollBars();
+    // Sets the bars now if an update waits.
+    void FlushScrollBars() {
+        if (scrollBarsDue) ApplyScrollBars();
+    }
+    bool ScrollBarsDue() const { return scrollBarsDue; }
     HexHit HitTest(POINT clientPoint) const { return model.HitTest(clientPoint.x, clientPoint.y); }
 
     // Editing
@@ -118,6 +124,10 @@ public:
         frame.Forget();
         Invalidate();
     }
+    // Paints what is invalid now and hands it to the screen, ahead of anything else the change causes.
+    void PresentNow();
+    // How many times the window presented its frame.
+    std::uint64_t PresentCount() const { return presentCount; }
     // When the first frame was presented (FILETIME ticks, system time); 0 before that.
     std::uint64_t FirstPresentTime() const { return firstPresentTime; }
 
@@ -177,6 +187,7 @@ private:
     void PasteKey();
 
     void RefreshClientSize();
+    void ApplyScrollBars();
     void StopDrag();
     void RestartBlinkTimer();
     void Invalidate();
@@ -214,10 +225,12 @@ private:
         HorizontalScrollBar horizontal;
     };
     std::optional<ShownScrollBars> shownBars;
+    bool scrollBarsDue = false; // an update of the bars is posted to the view
 
     TextRasterizer text;
     HexFrame frame;
     std::uint64_t firstPresentTime = 0;
+    std::uint64_t presentCount = 0;
 
     // The font measurement is reused while font, style and size stay the same.
     std::wstring measuredFamily;

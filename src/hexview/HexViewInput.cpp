@@ -205,6 +205,7 @@ void HexView::OnMouseWheel(int delta, UINT keys) {
 }
 
 void HexView::OnScroll(int bar, WPARAM request) {
+    FlushScrollBars(); // the bar's page and position as the view has them
     if (bar == SB_VERT)
         OnVerticalScroll(request);
     else

@@ -58,7 +58,9 @@ void HexView::OnPaint(HDC dc, const RECT& shown) {
     EnsureDeviceResources();
     // Someone else may have changed what the rows show and invalidated only part of the window.
     const std::vector<RECT> changed = frame.Compose(FrameInput(), text);
-    if (frame.Buffer().Present(dc, shown) && firstPresentTime == 0) {
+    const bool presented = frame.Buffer().Present(dc, shown);
+    if (presented) ++presentCount;
+    if (presented && firstPresentTime == 0) {
         GdiFlush();
         FILETIME now{};
         GetSystemTimePreciseAsFileTime(&now);
@@ -68,6 +70,14 @@ void HexView::OnPaint(HDC dc, const RECT& shown) {
     for (const RECT& area : changed)
         if (area.left < shown.left || area.top < shown.top || area.right > shown.right || area.bottom > shown.bottom)
             InvalidateRect(window, &area, FALSE);
+}
+
+void HexView::PresentNow() {
+    if (!window || !IsWindowVisible(window)) return;
+    UpdateWindow(window);
+    // A zero wait for nothing: some window systems hand painted pixels to the screen only when the thread
+    // waits, and the side windows' work queued behind this change would otherwise be shown with it.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 } // namespace ztr
