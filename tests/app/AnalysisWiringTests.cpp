@@ -3,6 +3,7 @@
 #include "ProcessDriver.h"
 
 #include "analysis/InspectorRows.h"
+#include "analysis/InspectorRequest.h"
 #include "analysis/InspectorValues.h"
 #include "base/WindowMessages.h"
 #include "app/AppWindow.h"
@@ -153,6 +154,50 @@ TEST_F(AnalysisWiringTest, InspectorTogglesAndFollowsTheCaretAndTheEncoding) {
 
     SendMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(main));
+}
+
+// A key's rows are presented inside the key; the status and the inspector follow afterwards, and a burst of
+// keys gives the inspector's worker few requests and ends with the values of the last caret.
+TEST_F(AnalysisWiringTest, TheViewPresentsBeforeTheSideWindowsAndABurstAsksFewTimes) {
+    AppWindow app;
+    const std::wstring path = MakeCountingFile();
+    Start(app, path);
+    DataInspectorPanel& panel = *app.Inspector();
+    ASSERT_TRUE(panel.Visible());
+    std::vector<std::uint8_t> file(256); // as MakeCountingFile writes it
+    for (std::size_t i = 0; i < file.size(); ++i) file[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kText.size(); ++i) file[0xE9 + i] = static_cast<std::uint8_t>(kText[i]);
+    const auto expected = [&](std::size_t offset) {
+        const std::size_t end = std::min(file.size(), offset + kInspectorRequestMaxBytes);
+        const std::vector<std::uint8_t> bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+                                              file.begin() + static_cast<std::ptrdiff_t>(end));
+        return ComputeInspectorValues(InspectorRequest{offset, EncodingId::Ascii, bytes}, LoadInspectorTexts());
+    };
+    ASSERT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(0); }));
+
+    HWND view = app.View().Window();
+    const std::vector<std::wstring> shown = panel.Window().Values();
+    const std::wstring status = app.StatusLine();
+    const std::uint64_t presents = app.View().PresentCount();
+    const std::uint64_t requests = app.InspectorRequestsSent();
+    SendMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(app.View().Caret(), 1u);
+    EXPECT_GT(app.View().PresentCount(), presents);
+    EXPECT_FALSE(GetUpdateRect(view, nullptr, FALSE)) << "rows left for a later paint";
+    EXPECT_EQ(app.StatusLine(), status);
+    EXPECT_EQ(app.InspectorRequestsSent(), requests);
+    EXPECT_EQ(panel.Window().Values(), shown);
+    ASSERT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(1); }));
+    EXPECT_NE(app.StatusLine(), status);
+    EXPECT_EQ(app.InspectorRequestsSent(), requests + 1);
+
+    const std::uint64_t beforeBurst = app.InspectorRequestsSent();
+    for (int i = 0; i < 20; ++i) PostMessageW(view, WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(PumpUntil([&] { return panel.Window().Values() == expected(21); })) << "caret " << app.View().Caret();
+    PumpPending();
+    EXPECT_EQ(app.View().Caret(), 21u);
+    EXPECT_LE(app.InspectorRequestsSent() - beforeBurst, 3u);
+    EXPECT_EQ(panel.Window().Values(), expected(21));
 }
 
 TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndTheMainWindow) {

@@ -316,5 +316,74 @@ TEST_F(HexViewWindow, AttachingADocumentStartsReadOnlyAtTheTop) {
     EXPECT_EQ(View().Caret(), 0u);
 }
 
+// A scrolling key, wheel notch or bar command presents the view's rows before it returns; the bar follows
+// once the queue is empty, at the view's position.
+TEST_F(HexViewWindow, ScrollingPresentsTheRowsFirstAndTheBarFollowsOnceIdle) {
+    Open(std::vector<std::uint8_t>(16 * 5000));
+    HWND view = harness->ViewWindow();
+    const HexViewModel& model = View().Model();
+    struct Step {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool caretOnBottomRow; // the caret first goes to the last row shown
+    };
+    const Step steps[] = {
+        {"Down at the bottom row", WM_KEYDOWN, VK_DOWN, true},
+        {"PageDown", WM_KEYDOWN, VK_NEXT, false},
+        {"wheel notch down", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), false},
+        {"wheel notch up", WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), false},
+        {"bar line down", WM_VSCROLL, SB_LINEDOWN, false},
+        {"PageUp", WM_KEYDOWN, VK_PRIOR, false},
+    };
+    const auto bar = [&](UINT mask) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof(si);
+        si.fMask = mask;
+        EXPECT_TRUE(GetScrollInfo(view, SB_VERT, &si));
+        return si;
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.caretOnBottomRow) View().SetCaret(16 * (View().TopRow() + model.VisibleRows() - 1), false);
+        harness->Pump();
+        const std::uint64_t top = View().TopRow();
+        const std::uint64_t presents = View().PresentCount();
+        const SCROLLINFO before = bar(SIF_POS);
+        SendMessageW(view, step.message, step.wParam, 0);
+        ASSERT_NE(View().TopRow(), top);
+        if (step.caretOnBottomRow) {
+            EXPECT_EQ(View().TopRow(), top + 1);
+        }
+        EXPECT_GT(View().PresentCount(), presents);
+        EXPECT_FALSE(GetUpdateRect(view, nullptr, FALSE)) << "rows left for a later paint";
+        // The bar has not moved yet: setting it costs more than the rows under some window systems.
+        EXPECT_TRUE(View().ScrollBarsDue());
+        EXPECT_EQ(bar(SIF_POS).nPos, before.nPos);
+        harness->Pump();
+        const SCROLLINFO idle = bar(SIF_ALL);
+        EXPECT_FALSE(View().ScrollBarsDue());
+        EXPECT_EQ(idle.nPos, model.VerticalBar().nPos);
+        EXPECT_EQ(idle.nMax, model.VerticalBar().nMax);
+        EXPECT_EQ(static_cast<int>(idle.nPage), static_cast<int>(model.VerticalBar().nPage));
+    }
+}
+
+// A bar that appears or goes changes the client area, so it is set at once, before the rows are composed.
+TEST_F(HexViewWindow, ABarThatAppearsIsSetAtOnce) {
+    Open(std::vector<std::uint8_t>(16 * 2));
+    ASSERT_FALSE(GetWindowLongW(harness->ViewWindow(), GWL_STYLE) & WS_VSCROLL);
+    View().SetEditable(true);
+    harness->Key(VK_INSERT);
+    for (int i = 0; i < 2 * 16 * 80 && !(GetWindowLongW(harness->ViewWindow(), GWL_STYLE) & WS_VSCROLL); ++i)
+        SendMessageW(harness->ViewWindow(), WM_CHAR, L'0', 0);
+    EXPECT_TRUE(GetWindowLongW(harness->ViewWindow(), GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(View().ScrollBarsDue());
+    RECT client{};
+    GetClientRect(harness->ViewWindow(), &client);
+    EXPECT_EQ(View().Model().clientWidthPx, client.right);
+    harness->Pump();
+}
+
 } // namespace
 } // namespace ztr
