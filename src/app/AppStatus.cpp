@@ -43,7 +43,11 @@ void AppWindow::UpdateTitle() {
         title += FileNamePart(document.Path());
         if (document.IsModified()) title += L" *";
     }
-    SetWindowTextW(mainWindow.Get(), title.c_str());
+    // Setting a top-level window's text costs a round trip to the window system: only a new title is set.
+    if (title != shownTitle) {
+        SetWindowTextW(mainWindow.Get(), title.c_str());
+        shownTitle = std::move(title);
+    }
     editHistory.Refresh(); // the title follows every change of the content and of the history
 }
 
@@ -64,7 +68,39 @@ std::wstring AppWindow::BuildStatusLine() const {
 }
 
 void AppWindow::UpdateStatus() {
+    RefreshBookmarkRows();
+    ComposeStatus();
+    shownStatus = StatusSnapshot();
+    if (statusBar != nullptr) {
+        SendMessageW(statusBar, SB_SETTEXTW, 0 | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(statusLine.c_str()));
+        InvalidateRect(statusBar, nullptr, FALSE);
+    }
+}
+
+// After a caret move or an edit the bar is painted again only when one of its texts changed.
+void AppWindow::UpdateStatusAfterViewChange() {
+    // The bookmark rows show whether each range still lies in the file: only a new size changes them.
+    if (bookmarkRowsSize != (document.IsOpen() ? document.Size() : 0)) RefreshBookmarkRows();
+    ComposeStatus();
+    if (StatusSnapshot() == shownStatus) return;
+    shownStatus = StatusSnapshot();
+    if (statusBar != nullptr) {
+        SendMessageW(statusBar, SB_SETTEXTW, 0 | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(statusLine.c_str()));
+        InvalidateRect(statusBar, nullptr, FALSE);
+    }
+}
+
+std::wstring AppWindow::StatusSnapshot() const {
+    return statusLine + L'\n' + messageLine + L'\n' + selectionText + L'\n' + fileSizeText +
+           (transientMessageActive ? L"\n1" : L"\n0");
+}
+
+void AppWindow::RefreshBookmarkRows() {
     bookmarks.RefreshBookmarkList();
+    bookmarkRowsSize = document.IsOpen() ? document.Size() : 0;
+}
+
+void AppWindow::ComposeStatus() {
     const std::wstring locale = FormatLocale();
     fileSizeText.clear();
     selectionText.clear();
@@ -86,10 +122,6 @@ void AppWindow::UpdateStatus() {
     case StatusSource::StatusLine: messageLine.clear(); break;
     }
     if (messageLine == statusLine) messageLine.clear();
-    if (statusBar != nullptr) {
-        SendMessageW(statusBar, SB_SETTEXTW, 0 | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(statusLine.c_str()));
-        InvalidateRect(statusBar, nullptr, FALSE);
-    }
 }
 
 bool AppWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {

@@ -317,7 +317,7 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
     case AppMessage::ViewChanged:
         // The view has presented its frame already; the side windows follow once per burst of changes.
         UpdateTitle();
-        UpdateStatus();
+        UpdateStatusAfterViewChange();
         ScheduleSideWindows();
         break;
     case AppMessage::SideWindowsDue:

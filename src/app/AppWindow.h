@@ -84,6 +84,10 @@ public:
     void RefreshAnalysis();
     // How many requests the inspector's worker was given (a burst of keys gives few).
     std::uint64_t InspectorRequestsSent() const { return sideRefresh.inspectorRequests; }
+    // Whether the side windows still wait for something the last change asked (a posted refresh, an answer).
+    bool SideWindowsPending() const {
+        return sideRefresh.posted || sideRefresh.inspectorInFlight || sideRefresh.inspectorDue;
+    }
 
 private:
     // Used only by the main window's own files.
@@ -155,6 +159,11 @@ private:
     void AddRecentFile(const std::wstring& path);
     void UpdateTitle();
     void UpdateStatus();
+    void UpdateStatusAfterViewChange();
+    // The status texts as they are now, and all of them as one value to compare with what the bar shows.
+    void ComposeStatus();
+    void RefreshBookmarkRows();
+    std::wstring StatusSnapshot() const;
     std::wstring BuildStatusLine() const;
     void ShowStatusMessage(const char* key, bool beep = true);
     void OnSaveProgress(std::uint64_t done, std::uint64_t total);
@@ -229,6 +238,9 @@ private:
     UniqueMenu menuBar;
 
     // Status texts and clipboard progress reporting.
+    std::wstring shownTitle;  // what the main window's title was last set to
+    std::wstring shownStatus; // StatusSnapshot() as the bar was last told
+    std::uint64_t bookmarkRowsSize = 0; // the document size the bookmark list's rows were last drawn for
     std::wstring fileSizeText;
     std::wstring selectionText;
     std::wstring statusLine;
