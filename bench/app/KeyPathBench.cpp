@@ -148,7 +148,12 @@ int main() {
         return [offset](ztr::AppWindow& a) { const_cast<ztr::HexView&>(a.View()).SetCaret(offset, false); };
     };
     const std::vector<Action> actions = {
-        {"hex digit, overwrite", caretTo(4096), WM_CHAR, L'7'},
+        {"hex digit, overwrite",
+         [](ztr::AppWindow& a) { // a fresh byte each round, so that every digit changes the file
+             static std::uint64_t next = 4096;
+             const_cast<ztr::HexView&>(a.View()).SetCaret(next += 2, false);
+         },
+         WM_CHAR, L'7'},
         {"Right arrow", caretTo(4096), WM_KEYDOWN, VK_RIGHT},
         {"Down at the bottom row",
          [&](ztr::AppWindow& a) {

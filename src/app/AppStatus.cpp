@@ -79,15 +79,18 @@ void AppWindow::UpdateStatus() {
 
 // After a caret move or an edit the bar is painted again only when one of its texts changed.
 void AppWindow::UpdateStatusAfterViewChange() {
+    if (shownStatus.empty()) { // the part is not yet the owner's to draw
+        UpdateStatus();
+        return;
+    }
     // The bookmark rows show whether each range still lies in the file: only a new size changes them.
     if (bookmarkRowsSize != (document.IsOpen() ? document.Size() : 0)) RefreshBookmarkRows();
     ComposeStatus();
     if (StatusSnapshot() == shownStatus) return;
     shownStatus = StatusSnapshot();
-    if (statusBar != nullptr) {
-        SendMessageW(statusBar, SB_SETTEXTW, 0 | SBT_OWNERDRAW, reinterpret_cast<LPARAM>(statusLine.c_str()));
-        InvalidateRect(statusBar, nullptr, FALSE);
-    }
+    // The part is drawn by the owner from the members, so it needs no new text, only a paint; setting the text
+    // would paint the bar at once, ahead of the side windows.
+    if (statusBar != nullptr) InvalidateRect(statusBar, nullptr, FALSE);
 }
 
 std::wstring AppWindow::StatusSnapshot() const {

@@ -2,6 +2,7 @@
 
 #include "encoding/TextEncoding.h"
 
+#include "base/GdiObjects.h"
 #include "base/WindowMessages.h"
 
 #include <algorithm>
@@ -216,18 +217,35 @@ void HexView::ApplyScrollBars() {
         si.nMax = vertical.nMax;
         si.nPage = vertical.nPage;
         si.nPos = vertical.nPos;
-        SetScrollInfo(window, SB_VERT, &si, TRUE);
+        SetScrollInfo(window, SB_VERT, &si, FALSE);
     }
     if (horizontalChanged) {
         si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
         si.nMax = horizontal.nMax;
         si.nPage = horizontal.nPage;
         si.nPos = horizontal.nPos;
-        SetScrollInfo(window, SB_HORZ, &si, TRUE);
+        SetScrollInfo(window, SB_HORZ, &si, FALSE);
     }
     shownBars = ShownScrollBars{window, vertical, horizontal};
     // Showing or hiding a bar resizes the client area.
     RefreshClientSize();
+    InvalidateScrollBars();
+}
+
+// Drawing a bar costs far more than setting it under some window systems: the bars are set without a redraw
+// and their frame is drawn at the next paint, once for a burst of keys. Only the frame: the rows stay valid.
+void HexView::InvalidateScrollBars() {
+    RECT outer{};
+    RECT client{};
+    if (!GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&outer), 2);
+    UniqueGdiObject<HRGN> frameArea(CreateRectRgnIndirect(&outer));
+    UniqueGdiObject<HRGN> clientArea(CreateRectRgnIndirect(&client));
+    if (!frameArea || !clientArea || CombineRgn(frameArea.Get(), frameArea.Get(), clientArea.Get(), RGN_DIFF) == ERROR) {
+        RedrawWindow(window, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
+        return;
+    }
+    RedrawWindow(window, nullptr, frameArea.Get(), RDW_FRAME | RDW_INVALIDATE | RDW_NOCHILDREN);
 }
 
 void HexView::ApplyEditOutcome(const EditOutcome& outcome) {

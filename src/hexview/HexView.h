@@ -188,6 +188,7 @@ private:
 
     void RefreshClientSize();
     void ApplyScrollBars();
+    void InvalidateScrollBars();
     void StopDrag();
     void RestartBlinkTimer();
     void Invalidate();

@@ -200,6 +200,47 @@ TEST_F(AnalysisWiringTest, TheViewPresentsBeforeTheSideWindowsAndABurstAsksFewTi
     EXPECT_EQ(panel.Window().Values(), expected(21));
 }
 
+// After a change of the view the status bar is painted again only when one of its texts changed, and never
+// at once: its paint waits behind the side windows' work.
+TEST_F(AnalysisWiringTest, TheStatusBarIsPaintedOnlyWhenItsTextChanged) {
+    const std::wstring path = dir.File(L"rows.bin");
+    ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(64 * 1024, 0x5A)));
+    AppWindow app;
+    Start(app, path);
+    PumpPending();
+    HWND view = app.View().Window();
+    const auto postedOnly = [] { // the posted messages, the paints left waiting
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) DispatchMessageW(&message);
+    };
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool statusChanges;
+    };
+    const Case cases[] = {
+        {"wheel notch: the caret stays", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), false},
+        {"Right arrow: a new offset, its row shown again", WM_KEYDOWN, VK_RIGHT, true},
+        {"wheel notch again", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PumpPending();
+        ASSERT_FALSE(GetUpdateRect(app.StatusBar(), nullptr, FALSE));
+        const std::wstring status = app.StatusLine();
+        const std::uint64_t top = app.View().TopRow();
+        SendMessageW(view, c.message, c.wParam, 0);
+        postedOnly();
+        EXPECT_EQ(app.StatusLine() != status, c.statusChanges);
+        EXPECT_EQ(GetUpdateRect(app.StatusBar(), nullptr, FALSE) != FALSE, c.statusChanges);
+        if (!c.statusChanges) {
+            EXPECT_NE(app.View().TopRow(), top);
+        }
+    }
+    PumpPending();
+}
+
 TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndTheMainWindow) {
     AppWindow app;
     Start(app, MakeBitmap());
