@@ -449,7 +449,7 @@ void StructViewWindow::ShowRows(const std::wstring& name, std::vector<StructDisp
     if (nameChanged)
         InvalidateRect(window, nullptr, FALSE);
     else
-        InvalidateTable();
+        InvalidateChangedRows();
 }
 
 void StructViewWindow::SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byteOrder, NumericBase numericBase) {

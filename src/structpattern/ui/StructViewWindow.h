@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -103,6 +104,17 @@ public:
     bool InfoVisible() const { return infoVisible; }
     Theme CurrentTheme() const { return theme; }
 
+    // What the last compose of the kept picture drew: all of it, or this many rows.
+    struct ComposeReport {
+        bool whole = false;
+        int rows = 0;
+    };
+    ComposeReport LastCompose() const { return lastCompose; }
+    // The kept picture brought up to date and copied into dc, and the whole picture drawn afresh into dc,
+    // both of the client's size (for comparing the two).
+    bool PaintRetainedInto(HDC dc);
+    void PaintWholeInto(HDC dc);
+
 private:
     friend class WindowBase<StructViewWindow>;
     // Window, sizing and state (StructViewWindow.cpp)
@@ -148,6 +160,16 @@ private:
     void OnPaint(HDC target, const RECT& area);
     void Draw(HDC dc, int w, int h);
     void DrawTable(HDC dc, int w, int h, const PanelPalette& palette);
+    // One row; alone: over an earlier picture, so its background and dividers are drawn first.
+    void DrawRow(HDC dc, int row, int w, const PanelPalette& palette);
+    void DrawRowAlone(HDC dc, int row, int w, int h, const PanelPalette& palette);
+    // Brings the kept picture up to the window's state; the areas it drew, empty when nothing changed.
+    std::vector<RECT> ComposeRetained(HDC reference, int w, int h);
+    // After new values: the changed rows composed now and only they invalidated.
+    void InvalidateChangedRows();
+    // Everything but the rows' texts and the selection that the picture depends on.
+    std::wstring PictureKey(int w, int h) const;
+    std::pair<int, int> VisibleRowRange(int h) const;
 
     // Input (StructViewWindowInput.cpp); OnButton and OnSetCursor answer whether they took the message.
     void OpenValueFormatMenu();
@@ -193,6 +215,20 @@ private:
     std::function<bool()> busyQuery;
     std::function<void()> cancelHandler;
     std::function<void(int)> rowChosenHandler;
+
+    // The picture last painted, kept between paints: new values draw only the rows whose texts changed.
+    struct RetainedPicture {
+        UniqueMemoryDc dc;
+        UniqueBitmap bitmap; // selected into dc only while drawing or presenting
+        int width = 0;
+        int height = 0;
+        std::wstring key;
+        int firstRow = 0;
+        std::vector<StructDisplayRow> rows; // the visible rows from firstRow, as drawn
+        int selectedRow = -1;
+    };
+    RetainedPicture picture;
+    ComposeReport lastCompose;
 };
 
 } // namespace ztr

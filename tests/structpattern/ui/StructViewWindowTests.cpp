@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -401,6 +403,89 @@ TEST_F(StructViewWindowTest, PaintsTheThemeAndTheSelectedRow) {
     EXPECT_EQ(GetPixel(dc, 4, 96 + 16), RGB(0x11, 0x11, 0x11));
     EXPECT_EQ(GetPixel(dc, 4, 96 + 2 * 32 + 16), RGB(0x38, 0x38, 0x38));
     ReleaseDC(view.Window(), dc);
+}
+
+// The pixels of a picture of the view's client: the kept one brought up to date, or one drawn afresh.
+std::vector<std::uint32_t> Picture(StructViewWindow& view, bool retained) {
+    RECT client{};
+    GetClientRect(view.Window(), &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(view.Window());
+    UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    ReleaseDC(view.Window(), screen);
+    UniqueBitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dc || !bitmap) return {};
+    ScopedSelection keep(dc.Get(), bitmap.Get());
+    if (retained)
+        view.PaintRetainedInto(dc.Get());
+    else
+        view.PaintWholeInto(dc.Get());
+    GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    return {pixels, pixels + static_cast<std::size_t>(client.right) * client.bottom};
+}
+
+// New values redraw only the rows whose texts changed, or whose selection did; the kept picture then equals
+// the whole picture drawn afresh, pixel for pixel. A scroll or a new row count draws everything.
+TEST_F(StructViewWindowTest, NewValuesRedrawOnlyTheChangedRowsAndLookAsAWholeRepaint) {
+    std::vector<StructDisplayRow> rows = SampleRows(8);
+    view.ShowRows(L"demo.zsp", rows, L"");
+    view.SelectRow(1);
+    RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_FALSE(Picture(view, true).empty());
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool whole;
+        int rows;
+    };
+    const Step steps[] = {
+        {"the same values", [&] { view.ShowRows(L"demo.zsp", rows, L""); }, false, 0},
+        {"one value", [&] {
+             rows[3].value = L"0x7F";
+             view.ShowRows(L"demo.zsp", rows, L"");
+         }, false, 1},
+        {"two values and a name", [&] {
+             rows[0].value = L"0x1";
+             rows[6].value = L"0x2";
+             rows[6].name = L"renamed";
+             view.ShowRows(L"demo.zsp", rows, L"");
+         }, false, 2},
+        {"the selection moves", [&] { view.SelectRow(5); }, false, 2},
+        {"a row more", [&] {
+             rows.push_back(rows.back());
+             view.ShowRows(L"demo.zsp", rows, L"");
+         }, true, 0},
+        {"the theme", [&] { view.SetTheme(ThemeFromIndex(3)); }, true, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(); // new values compose at once, a selection or a theme at the paint: both count
+        const StructViewWindow::ComposeReport atChange = view.LastCompose();
+        const std::vector<std::uint32_t> kept = Picture(view, true);
+        const StructViewWindow::ComposeReport atPaint = view.LastCompose();
+        EXPECT_EQ(atChange.whole || atPaint.whole, step.whole);
+        if (!step.whole) {
+            EXPECT_EQ(atChange.rows + atPaint.rows, step.rows);
+        }
+        EXPECT_EQ(kept, Picture(view, false)) << "the kept picture differs from a whole repaint";
+    }
+    // Counted where the values arrive: a value change composes at once and invalidates only its row.
+    RedrawWindow(view.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    rows[2].value = L"0x55";
+    view.ShowRows(L"demo.zsp", rows, L"");
+    EXPECT_FALSE(view.LastCompose().whole);
+    EXPECT_EQ(view.LastCompose().rows, 1);
+    RECT invalid{};
+    ASSERT_TRUE(GetUpdateRect(view.Window(), &invalid, FALSE));
+    EXPECT_EQ(invalid.bottom - invalid.top, view.Metrics().rowHeight);
+    EXPECT_EQ(Picture(view, true), Picture(view, false));
 }
 
 TEST_F(StructViewWindowTest, RemembersItsWidthAndFollowsADpiChange) {
