@@ -94,13 +94,24 @@ void EditHistoryWindow::Refresh() {
     const std::size_t count = host.document->StepCount();
     const std::size_t position = host.document->UndoPosition();
     if (count == shownCount && position == shownPosition) return;
-    if (count != shownCount) ListView_SetItemCountEx(list, static_cast<int>(count + 1), LVSICF_NOSCROLL);
-    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    const bool firstTime = shownCount == static_cast<std::size_t>(-1);
+    // Rows already shown keep their texts when steps are added or dropped behind them.
+    if (count != shownCount)
+        ListView_SetItemCountEx(list, static_cast<int>(count + 1),
+                                LVSICF_NOSCROLL | (firstTime ? 0 : LVSICF_NOINVALIDATEALL));
+    const int deselect = firstTime || shownPosition > count ? -1 : static_cast<int>(shownPosition);
+    ListView_SetItemState(list, deselect, 0, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_SetItemState(list, static_cast<int>(position), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     ListView_EnsureVisible(list, static_cast<int>(position), FALSE);
+    if (firstTime) {
+        InvalidateRect(list, nullptr, FALSE);
+    } else {
+        // An edit adds a step and moves the position by one: only the rows between the old and the new state.
+        const std::size_t first = std::min({shownPosition, position, std::min(shownCount, count)});
+        ListView_RedrawItems(list, static_cast<int>(first), static_cast<int>(std::max(shownCount, count)));
+    }
     shownCount = count;
     shownPosition = position;
-    InvalidateRect(list, nullptr, FALSE);
 }
 
 bool EditHistoryWindow::ChooseRow(std::size_t row) {

@@ -565,6 +565,60 @@ TEST_F(AppWindowTest, EditHistoryListsTheStepsAndAClickMovesToOne) {
     PumpPending();
 }
 
+// A key that adds a step repaints the rows of the old and the new position, not the whole list; a key that
+// changes no step repaints none of it.
+TEST_F(AppWindowTest, EditHistoryRepaintsOnlyTheRowsAStepChanges) {
+    std::wstring path = MakeFile(L"history_rows.bin", 256);
+    AppWindow app;
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    HWND window = app.MainWindow();
+    HWND view = app.View().Window();
+    SendMessageW(window, WM_COMMAND, commands::EditReadOnly, 0);
+    for (int i = 0; i < 6; ++i)
+        for (wchar_t c : std::wstring(L"5a")) SendMessageW(view, WM_CHAR, c, 0);
+    SendMessageW(window, WM_COMMAND, commands::ViewEditHistory, 0);
+    PumpPending();
+    HWND list = app.EditHistory().List();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(ListView_GetItemCount(list), 7);
+    RECT item{};
+    ASSERT_TRUE(ListView_GetItemRect(list, 0, &item, LVIR_BOUNDS));
+    const int rowHeight = item.bottom - item.top;
+    const auto postedOnly = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) DispatchMessageW(&message);
+    };
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        int rows; // how many rows may be repainted
+    };
+    const Case cases[] = {
+        {"Right arrow: no new step", WM_KEYDOWN, VK_RIGHT, 0},
+        {"a digit: a step begins", WM_CHAR, L'7', 2},
+        {"its second digit: the same step", WM_CHAR, L'7', 0},
+        {"Delete: a step more", WM_KEYDOWN, VK_DELETE, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UpdateWindow(list);
+        ASSERT_FALSE(GetUpdateRect(list, nullptr, FALSE));
+        SendMessageW(view, c.message, c.wParam, 0);
+        postedOnly();
+        RECT invalid{};
+        const bool any = GetUpdateRect(list, &invalid, FALSE) != FALSE;
+        EXPECT_EQ(any, c.rows > 0);
+        if (any) {
+            EXPECT_LE(invalid.bottom - invalid.top, c.rows * rowHeight);
+        }
+    }
+    EXPECT_EQ(ListView_GetItemCount(list), static_cast<int>(app.Document().StepCount() + 1));
+    EXPECT_EQ(ListView_GetNextItem(list, -1, LVNI_SELECTED), static_cast<int>(app.Document().UndoPosition()));
+    DestroyWindow(window);
+    PumpPending();
+}
+
 TEST_F(AppWindowTest, FindNextAndPreviousSearchForTheLastQuery) {
     std::vector<std::uint8_t> bytes(64, 0);
     for (std::size_t at : {10u, 30u}) {
