@@ -127,6 +127,36 @@ void Toggle(ztr::AppWindow& app, ztr::CommandId id) {
     PumpUntilSettled(app);
 }
 
+// A bitmap's header at the start of the file, so that the struct view has rows to show.
+bool WriteBitmapHeader(const std::wstring& path) {
+    ztr::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    std::uint8_t header[54] = {'B', 'M'};
+    const auto put = [&](int at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    put(2, 64u << 20);
+    put(10, 54);
+    put(14, 40);
+    put(18, 4096);
+    put(22, 4096);
+    header[26] = 1;
+    header[28] = 32;
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), header, sizeof(header), &written, nullptr) && written == sizeof(header);
+}
+
+void LoadExampleDefinition(ztr::AppWindow& app) {
+    if (app.StructDefinitions() == nullptr) return;
+    // The example definitions lie beside the tests, in the folder of this program.
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring folder(self);
+    folder.erase(folder.find_last_of(L'\\') + 1);
+    app.StructDefinitions()->LoadDefinition(folder + L"patterns\\bmp.zsp");
+    PumpUntilSettled(app);
+    std::printf("struct view: %zu rows\n", app.StructDefinitions()->View().Rows().size());
+}
+
 } // namespace
 
 int main() {
@@ -135,22 +165,7 @@ int main() {
         std::printf("cannot write %ls\n", path.c_str());
         return 1;
     }
-    { // a bitmap's header at the start, so that the struct view has rows to show
-        ztr::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
-        std::uint8_t header[54] = {'B', 'M'};
-        const auto put = [&](int at, std::uint32_t value) {
-            for (int i = 0; i < 4; ++i) header[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-        };
-        put(2, 64u << 20);
-        put(10, 54);
-        put(14, 40);
-        put(18, 4096);
-        put(22, 4096);
-        header[26] = 1;
-        header[28] = 32;
-        DWORD written = 0;
-        if (!file || !WriteFile(file.Get(), header, sizeof(header), &written, nullptr)) return 1;
-    }
+    if (!WriteBitmapHeader(path)) return 1;
     ztr::AppWindow app;
     app.UseSettingsFile(ztr::bench::TempPath(L"zantor_keypath.settings.json"));
     if (!app.Initialize(GetModuleHandleW(nullptr), path)) {
@@ -198,16 +213,7 @@ int main() {
         if (setup.structView != structOpen) Toggle(app, ztr::commands::SettingsAnalysisStructView);
         inspectorOpen = setup.inspector;
         structOpen = setup.structView;
-        if (setup.structView && app.StructDefinitions() != nullptr) {
-            // The example definitions lie beside the tests, in the folder of this program.
-            wchar_t self[MAX_PATH] = {};
-            GetModuleFileNameW(nullptr, self, MAX_PATH);
-            std::wstring folder(self);
-            folder.erase(folder.find_last_of(L'\\') + 1);
-            app.StructDefinitions()->LoadDefinition(folder + L"patterns\\bmp.zsp");
-            PumpUntilSettled(app);
-            std::printf("struct view: %zu rows\n", app.StructDefinitions()->View().Rows().size());
-        }
+        if (setup.structView) LoadExampleDefinition(app);
         std::printf("%s (min / median ms, x = median / floor median)\n", setup.name);
         std::printf("  %-24s %-22s %-22s\n", "action", "view presented", "side windows shown");
         for (const Action& action : actions) {
