@@ -14,6 +14,8 @@ constexpr std::uint64_t kChunk = 1048576;
 constexpr std::size_t kFreeAsideEntries = 65536;
 // Fewer overwrites than this are looked up in the map per chunk: their walk costs little.
 constexpr std::size_t kSnapshotMinimum = 16384;
+// Reads up to half this size gather their file bytes in one read of the file.
+constexpr std::size_t kGatherBytes = 4096;
 } // namespace
 
 bool EditableDocument::IsOpen() const { return source.IsOpen(); }
@@ -47,6 +49,7 @@ void EditableDocument::RebuildIndexes() const {
         e.key = key;
         e.length = run.size();
         e.lengthBefore = before;
+        e.bytes = &run;
         e.editedStart = key - DeletedBefore(key) + before;
         runIndex.push_back(e);
         before += run.size();
@@ -77,6 +80,7 @@ void EditableDocument::RefreshIndexesFrom(std::uint64_t lo) const {
             e.key = run->first;
             e.length = run->second.size();
             e.lengthBefore = before;
+            e.bytes = &run->second;
             e.editedStart = run->first - DeletedBefore(run->first) + before;
             runIndex.push_back(e);
             before += e.length;
@@ -147,16 +151,22 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
 // ---- reading -------------------------------------------------------------------------------------
 
 void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                                       const OverwriteSnapshot* flat) const {
+                                       const OverwriteSnapshot* flat, std::uint8_t* marks) const {
     if (flat) {
         const auto begin = flat->offsets.begin(), end = flat->offsets.end();
-        for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it)
-            chunk[static_cast<std::size_t>(*it - fileOffset)] = flat->values[static_cast<std::size_t>(it - begin)];
+        for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it) {
+            const std::size_t at = static_cast<std::size_t>(*it - fileOffset);
+            chunk[at] = flat->values[static_cast<std::size_t>(it - begin)];
+            if (marks) marks[at] = 1;
+        }
         return;
     }
     if (overwrites.empty()) return;
-    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it)
-        chunk[static_cast<std::size_t>(it->first - fileOffset)] = it->second;
+    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it) {
+        const std::size_t at = static_cast<std::size_t>(it->first - fileOffset);
+        chunk[at] = it->second;
+        if (marks) marks[at] = 1;
+    }
 }
 
 // Walking the map in order is a chain of cache misses, one per node wherever the heap put it: for a
@@ -220,39 +230,86 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 }
 
 std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    return ReadEdited(offset, out, nullptr);
+    return ReadEditedMarked(offset, out, nullptr, nullptr);
 }
 
 // Reads through the overwrite map, or through `flat` when given (a snapshot of it).
 std::size_t EditableDocument::ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out,
                                          const OverwriteSnapshot* flat) const {
+    return ReadEditedMarked(offset, out, nullptr, flat);
+}
+
+ByteBlock EditableDocument::ReadMarked(std::uint64_t offset, std::uint64_t count,
+                                       std::vector<std::uint8_t>& changed) const {
+    ByteBlock block;
+    block.offset = offset;
+    changed.clear();
+    const std::uint64_t size = EditedSize();
+    if (offset >= size || count == 0) return block;
+    const std::size_t n = static_cast<std::size_t>(std::min(count, size - offset));
+    block.bytes.resize(n);
+    changed.assign(n, 0);
+    const std::size_t got = ReadEditedMarked(offset, block.bytes, changed.data(), nullptr);
+    block.bytes.resize(got);
+    changed.resize(got);
+    return block;
+}
+
+std::size_t EditableDocument::ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                               const OverwriteSnapshot* flat) const {
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
-
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
-        ApplyOverwrites(offset, out.data(), got, flat);
+        if (marks) std::memset(marks, 0, got);
+        ApplyOverwrites(offset, out.data(), got, flat, marks);
         return got;
     }
-
     const ResolvedPosition pos = Resolve(offset);
     if (!pos.valid) return 0;
+    return WalkEdited(pos, out.first(n), marks, flat);
+}
 
-    std::size_t filled = 0;
-    std::uint64_t cur = pos.key;
-    auto run = pos.inInsertion ? insertions.find(pos.key) : insertions.upper_bound(pos.key);
+// File bytes at `fileOffset`, from the stretch read ahead when it holds them all.
+std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out,
+                                            std::uint8_t* marks, const OverwriteSnapshot* flat,
+                                            const FileStretch& ahead) const {
+    std::size_t got = 0;
+    if (ahead.bytes && fileOffset >= ahead.begin && fileOffset - ahead.begin + out.size() <= ahead.length) {
+        std::memcpy(out.data(), ahead.bytes + (fileOffset - ahead.begin), out.size());
+        got = out.size();
+    } else {
+        got = source.ReadInto(fileOffset, out);
+    }
+    if (marks) std::memset(marks, 0, got);
+    ApplyOverwrites(fileOffset, out.data(), got, flat, marks);
+    return got;
+}
+
+// The runs are walked through their index, which lies in one block of memory, rather than through the
+// map's nodes, each a cache miss of its own.
+std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<std::uint8_t> out,
+                                         std::uint8_t* marks, const OverwriteSnapshot* flat) const {
+    const std::size_t n = out.size();
+    const auto byKey = [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; };
+    // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
+    auto run = std::lower_bound(runIndex.begin(), runIndex.end(), pos.key + (pos.inInsertion ? 0 : 1), byKey);
     std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
+    std::uint64_t cur = pos.key;
     auto del = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
                                     [cur](const DeletedRange& r) { return r.end <= cur; });
     const std::uint64_t fileSize = FileSize();
-
+    std::uint8_t scratch[kGatherBytes];
+    FileStretch ahead;
+    std::size_t filled = 0;
     while (filled < n) {
-        if (run != insertions.end() && run->first == cur) {
-            const std::vector<std::uint8_t>& bytes = run->second;
+        if (run != runIndex.end() && run->key == cur) {
+            const std::vector<std::uint8_t>& bytes = *run->bytes;
             const std::size_t take =
                 static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - runStart));
             std::memcpy(out.data() + filled, bytes.data() + runStart, take);
+            if (marks) std::memset(marks + filled, 1, take);
             filled += take;
             runStart = 0;
             ++run;
@@ -262,18 +319,24 @@ std::size_t EditableDocument::ReadEdited(std::uint64_t offset, std::span<std::ui
         while (del != deletedRanges.end() && del->end <= cur) ++del;
         if (del != deletedRanges.end() && del->begin <= cur) {
             // A run may sit inside a deleted range: stop there first.
-            std::uint64_t target = del->end;
-            if (run != insertions.end() && run->first < target) target = run->first;
-            cur = target;
+            cur = run != runIndex.end() && run->key < del->end ? run->key : del->end;
             continue;
         }
         std::uint64_t next = fileSize;
-        if (run != insertions.end()) next = std::min(next, run->first);
+        if (run != runIndex.end()) next = std::min(next, run->key);
         if (del != deletedRanges.end()) next = std::min(next, del->begin);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
-        const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
-        ApplyOverwrites(cur, out.data() + filled, got, flat);
+        if (ahead.bytes == nullptr && want < n - filled && n - filled <= kGatherBytes / 2) {
+            // More stretches follow within a few bytes: one read of the file serves them all.
+            ahead.begin = cur;
+            ahead.length = source.ReadInto(
+                cur, std::span<std::uint8_t>(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                                          kGatherBytes, std::min<std::uint64_t>(
+                                                                            fileSize - cur, 2 * (n - filled) + 64)))));
+            ahead.bytes = scratch;
+        }
+        const std::size_t got = ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead);
         filled += got;
         if (got < want) break;
         cur += want;
@@ -421,6 +484,9 @@ void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
         e.key = key;
         e.lengthBefore = it == runIndex.begin() ? 0 : (it - 1)->lengthBefore + (it - 1)->length;
         e.editedStart = key - DeletedBefore(key) + e.lengthBefore;
+        const auto run = insertions.find(key);
+        if (run == insertions.end()) return; // a run that is gone leaves no entry
+        e.bytes = &run->second;
         try {
             it = runIndex.insert(it, e);
         } catch (const std::bad_alloc&) {

@@ -177,6 +177,14 @@ private:
         std::uint64_t editedStart = 0;
         std::uint64_t length = 0;
         std::uint64_t lengthBefore = 0; // total length of the runs before this one
+        const std::vector<std::uint8_t>* bytes = nullptr; // the run itself: a map node does not move
+    };
+    // File bytes read ahead of a walk, so that a small read spanning runs or deleted ranges costs one
+    // read of the file rather than one per stretch.
+    struct FileStretch {
+        std::uint64_t begin = 0;
+        std::size_t length = 0;
+        const std::uint8_t* bytes = nullptr;
     };
 
     std::uint64_t FileSize() const { return source.Size(); }
@@ -191,9 +199,18 @@ private:
         std::vector<std::uint8_t> values;
     };
     bool SnapshotOverwrites(OverwriteSnapshot& flat) const;
+    // `marks`, when given, gets 1 at each byte an overwrite put there.
     void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                         const OverwriteSnapshot* flat) const;
+                         const OverwriteSnapshot* flat, std::uint8_t* marks = nullptr) const;
     std::size_t ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out, const OverwriteSnapshot* flat) const;
+    // As ReadEdited; `marks`, when given, gets 1 for each edited byte read and 0 for the others.
+    std::size_t ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                 const OverwriteSnapshot* flat) const;
+    // The walk over runs, deleted ranges and file stretches behind ReadEditedMarked, from `pos` on.
+    std::size_t WalkEdited(const ResolvedPosition& pos, std::span<std::uint8_t> out, std::uint8_t* marks,
+                           const OverwriteSnapshot* flat) const;
+    std::size_t ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                              const OverwriteSnapshot* flat, const FileStretch& ahead) const;
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
     bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
                  std::vector<std::uint8_t>* take);

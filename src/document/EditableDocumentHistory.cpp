@@ -263,16 +263,4 @@ EditStepSummary EditableDocument::StepSummary(std::size_t index) const {
     return summary;
 }
 
-ByteBlock EditableDocument::ReadMarked(std::uint64_t offset, std::uint64_t count,
-                                       std::vector<std::uint8_t>& changed) const {
-    ByteBlock block = Read(offset, count);
-    changed.assign(block.bytes.size(), 0);
-    if (insertions.empty() && overwrites.empty()) return block;
-    for (std::size_t i = 0; i < block.bytes.size(); ++i) {
-        const ResolvedPosition pos = Resolve(offset + i);
-        if (pos.valid && (pos.inInsertion || overwrites.count(pos.key) != 0)) changed[i] = 1;
-    }
-    return block;
-}
-
 } // namespace ztr
