@@ -165,6 +165,7 @@ int main() {
 
     EditableDocument doc;
     if (!doc.Open(path)) return 1;
+    Measure(doc); // the first pass warms the cache and the heap
     const Figures base = Measure(doc);
     PrintRow("unedited", base, base);
 

@@ -41,26 +41,22 @@ void EditableDocument::RebuildIndexes() const {
         deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
     indexesValid = true; // DeletedBefore below reads deletedPrefix
 
-    runIndex.clear();
-    runIndex.reserve(insertions.size());
+    runIndex.Clear();
     std::uint64_t before = 0;
     for (const auto& [key, run] : insertions) {
-        RunIndexEntry e;
-        e.key = key;
-        e.length = run.size();
-        e.lengthBefore = before;
-        e.bytes = &run;
-        e.editedStart = key - DeletedBefore(key) + before;
-        runIndex.push_back(e);
+        runIndex.Append({.key = key,
+                         .editedStart = key - DeletedBefore(key) + before,
+                         .length = run.size(),
+                         .lengthBefore = before,
+                         .bytes = &run});
         before += run.size();
     }
 }
 
-// Only the tails past `lo` are computed again: the entries of ranges that end before it and of runs
-// keyed before it still hold, and so does the count of deleted bytes before those runs. Edits made front
-// to back, as replace all makes them, and undone back to front then cost the same for any number of
-// edits before them.
-void EditableDocument::RefreshIndexesFrom(std::uint64_t lo) const {
+// The runs keyed from `lo` to `hi` are indexed again; every later run moves by what the edit added and
+// took away, which the run index applies per block. So an edit costs the same however many runs follow.
+void EditableDocument::RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi, std::uint64_t insertedWas,
+                                             std::uint64_t deletedWas) const {
     try {
         const std::size_t first = static_cast<std::size_t>(
             std::partition_point(deletedRanges.begin(), deletedRanges.end(),
@@ -71,19 +67,21 @@ void EditableDocument::RefreshIndexesFrom(std::uint64_t lo) const {
             deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
         indexesValid = true; // DeletedBefore below reads deletedPrefix
 
-        const auto kept = std::lower_bound(runIndex.begin(), runIndex.end(), lo,
-                                           [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
-        std::uint64_t before = kept == runIndex.begin() ? 0 : (kept - 1)->lengthBefore + (kept - 1)->length;
-        runIndex.erase(kept, runIndex.end());
-        for (auto run = insertions.lower_bound(lo); run != insertions.end(); ++run) {
-            RunIndexEntry e;
-            e.key = run->first;
-            e.length = run->second.size();
-            e.lengthBefore = before;
-            e.bytes = &run->second;
-            e.editedStart = run->first - DeletedBefore(run->first) + before;
-            runIndex.push_back(e);
-            before += e.length;
+        RunIndex::Cursor at = runIndex.LowerBound(lo);
+        std::uint64_t before = runIndex.LengthBefore(at);
+        runIndex.EraseThrough(at, hi);
+        at = runIndex.LowerBound(lo);
+        const std::int64_t grown = static_cast<std::int64_t>(insertedTotal - insertedWas);
+        const std::int64_t removed = static_cast<std::int64_t>(deletedTotal - deletedWas);
+        runIndex.ShiftFrom(at, grown - removed, grown);
+        for (auto run = insertions.lower_bound(lo); run != insertions.end() && run->first <= hi; ++run) {
+            at = runIndex.Insert(at, {.key = run->first,
+                                      .editedStart = run->first - DeletedBefore(run->first) + before,
+                                      .length = run->second.size(),
+                                      .lengthBefore = before,
+                                      .bytes = &run->second});
+            runIndex.Next(at);
+            before += run->second.size();
         }
     } catch (const std::bad_alloc&) {
         indexesValid = false;
@@ -127,11 +125,10 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
     if (offset >= EditedSize()) return pos;
     if (!indexesValid) RebuildIndexes();
 
-    const auto it = std::partition_point(runIndex.begin(), runIndex.end(),
-                                         [offset](const RunIndexEntry& e) { return e.editedStart <= offset; });
+    const RunIndex::Cursor at = runIndex.LastStartingAtOrBefore(offset);
     std::uint64_t runBytesBefore = 0;
-    if (it != runIndex.begin()) {
-        const RunIndexEntry& run = *(it - 1);
+    if (!runIndex.AtEnd(at)) {
+        const RunIndex::Entry run = runIndex.At(at);
         if (offset < run.editedStart + run.length) {
             pos.inInsertion = true;
             pos.key = run.key;
@@ -292,9 +289,11 @@ std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<
 std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<std::uint8_t> out,
                                          std::uint8_t* marks, const OverwriteSnapshot* flat) const {
     const std::size_t n = out.size();
-    const auto byKey = [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; };
     // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
-    auto run = std::lower_bound(runIndex.begin(), runIndex.end(), pos.key + (pos.inInsertion ? 0 : 1), byKey);
+    RunIndex::Cursor at = runIndex.LowerBound(pos.key + (pos.inInsertion ? 0 : 1));
+    RunIndex::Entry run;
+    bool runs = !runIndex.AtEnd(at);
+    if (runs) run = runIndex.At(at);
     std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
     std::uint64_t cur = pos.key;
     auto del = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
@@ -304,26 +303,28 @@ std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<
     FileStretch ahead;
     std::size_t filled = 0;
     while (filled < n) {
-        if (run != runIndex.end() && run->key == cur) {
-            const std::vector<std::uint8_t>& bytes = *run->bytes;
+        if (runs && run.key == cur) {
+            const std::vector<std::uint8_t>& bytes = *run.bytes;
             const std::size_t take =
                 static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - runStart));
             std::memcpy(out.data() + filled, bytes.data() + runStart, take);
             if (marks) std::memset(marks + filled, 1, take);
             filled += take;
             runStart = 0;
-            ++run;
+            runIndex.Next(at);
+            runs = !runIndex.AtEnd(at);
+            if (runs) run = runIndex.At(at);
             continue;
         }
         if (cur >= fileSize) break;
         while (del != deletedRanges.end() && del->end <= cur) ++del;
         if (del != deletedRanges.end() && del->begin <= cur) {
             // A run may sit inside a deleted range: stop there first.
-            cur = run != runIndex.end() && run->key < del->end ? run->key : del->end;
+            cur = runs && run.key < del->end ? run.key : del->end;
             continue;
         }
         std::uint64_t next = fileSize;
-        if (run != runIndex.end()) next = std::min(next, run->key);
+        if (runs) next = std::min(next, run.key);
         if (del != deletedRanges.end()) next = std::min(next, del->begin);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
@@ -477,29 +478,30 @@ void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::ui
 // one run does not rebuild the index of all the others.
 void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
     if (!indexesValid) return;
-    auto it = std::lower_bound(runIndex.begin(), runIndex.end(), key,
-                               [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
-    if (it == runIndex.end() || it->key != key) {
-        RunIndexEntry e;
-        e.key = key;
-        e.lengthBefore = it == runIndex.begin() ? 0 : (it - 1)->lengthBefore + (it - 1)->length;
-        e.editedStart = key - DeletedBefore(key) + e.lengthBefore;
-        const auto run = insertions.find(key);
-        if (run == insertions.end()) return; // a run that is gone leaves no entry
-        e.bytes = &run->second;
-        try {
-            it = runIndex.insert(it, e);
-        } catch (const std::bad_alloc&) {
-            indexesValid = false;
-            return;
+    try {
+        RunIndex::Cursor at = runIndex.LowerBound(key);
+        if (runIndex.AtEnd(at) || runIndex.At(at).key != key) {
+            const auto run = insertions.find(key);
+            if (run == insertions.end()) {
+                indexesValid = false; // a run without an entry: the index no longer matches
+                return;
+            }
+            const std::uint64_t before = runIndex.LengthBefore(at);
+            at = runIndex.Insert(at, {.key = key,
+                                      .editedStart = key - DeletedBefore(key) + before,
+                                      .length = 0,
+                                      .lengthBefore = before,
+                                      .bytes = &run->second});
         }
+        const std::uint64_t length = static_cast<std::uint64_t>(static_cast<std::int64_t>(runIndex.At(at).length) + delta);
+        runIndex.SetLength(at, length);
+        RunIndex::Cursor later = at;
+        runIndex.Next(later);
+        runIndex.ShiftFrom(later, delta, delta);
+        if (length == 0) runIndex.Erase(at);
+    } catch (const std::bad_alloc&) {
+        indexesValid = false;
     }
-    it->length = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->length) + delta);
-    for (auto later = it + 1; later != runIndex.end(); ++later) {
-        later->editedStart = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->editedStart) + delta);
-        later->lengthBefore = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->lengthBefore) + delta);
-    }
-    if (it->length == 0) runIndex.erase(it);
 }
 
 // Removes [offset, offset + count) and keeps in `record` what was taken away. Everything that can run
@@ -511,6 +513,7 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     const std::uint64_t lo = first.key;
     const std::uint64_t hi = last.inInsertion ? last.key : last.key + 1;
     const bool indexesWereValid = indexesValid;
+    const std::uint64_t insertedWas = insertedTotal, deletedWas = deletedTotal;
 
     record.rangeAdded = lo < hi;
     record.absorbed.clear();
@@ -544,6 +547,8 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
         return false;
     }
 
+    // The refresh below puts the index right at once: the runs' own adjustments would count twice.
+    InvalidateIndexes();
     for (auto run = insertions.lower_bound(first.key); run != insertions.end() && run->first <= last.key;) {
         const std::uint64_t length = run->second.size();
         std::uint64_t from = 0;
@@ -561,8 +566,8 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     }
     for (auto it = overwrites.lower_bound(lo); it != overwrites.end() && it->first < hi;)
         record.overwritten.insert(overwrites.extract(it++));
-    // Ranges and runs changed from `lo` on only.
-    if (indexesWereValid) RefreshIndexesFrom(lo);
+    // Ranges and runs changed from `lo` to `hi` only.
+    if (indexesWereValid) RefreshIndexesBetween(lo, hi, insertedWas, deletedWas);
     return true;
 }
 
@@ -666,7 +671,7 @@ void EditableDocument::ClearEdits() {
     insertedTotal = 0;
     deletedTotal = 0;
     deletedPrefix.clear();
-    runIndex.clear();
+    runIndex.Clear();
     indexesValid = true;
     ClearHistory();
 }

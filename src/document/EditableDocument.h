@@ -2,6 +2,7 @@
 
 #include "document/FileViewModel.h"
 #include "document/IEditableDocument.h"
+#include "document/RunIndex.h"
 #include "document/SaveProgress.h"
 
 #include <cstdint>
@@ -171,14 +172,6 @@ private:
         std::uint64_t index = 0;
         bool valid = false;
     };
-    // One entry per run, in key order: where the run starts in the edited document.
-    struct RunIndexEntry {
-        std::uint64_t key = 0;
-        std::uint64_t editedStart = 0;
-        std::uint64_t length = 0;
-        std::uint64_t lengthBefore = 0; // total length of the runs before this one
-        const std::vector<std::uint8_t>* bytes = nullptr; // the run itself: a map node does not move
-    };
     // File bytes read ahead of a walk, so that a small read spanning runs or deleted ranges costs one
     // read of the file rather than one per stretch.
     struct FileStretch {
@@ -232,8 +225,10 @@ private:
     void ClearHistory();
     void InvalidateIndexes() const { indexesValid = false; }
     void RebuildIndexes() const;
-    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` on only.
-    void RefreshIndexesFrom(std::uint64_t lo) const;
+    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` to `hi`
+    // only; `insertedWas` and `deletedWas` are the totals before the change.
+    void RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi, std::uint64_t insertedWas,
+                               std::uint64_t deletedWas) const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
     // The edited content without the file bytes from `readableEnd` on that it would take unedited.
     bool WriteReadableContent(HANDLE out, std::uint64_t readableEnd, std::uint64_t total,
@@ -263,7 +258,7 @@ private:
     // Derived from insertions and deletedRanges, rebuilt on the first lookup after a structural edit.
     mutable bool indexesValid = true;
     mutable std::vector<std::uint64_t> deletedPrefix; // deletedPrefix[i]: deleted bytes in ranges before i
-    mutable std::vector<RunIndexEntry> runIndex;
+    mutable RunIndex runIndex;
 
     std::vector<EditStepRecord> steps;
     std::size_t stepsDone = 0;

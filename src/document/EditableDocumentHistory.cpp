@@ -139,11 +139,22 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         } catch (const std::bad_alloc&) {
             return false;
         }
-        // Where the ranges and runs this puts back begin: the indexes before it stay.
-        std::uint64_t lo = UINT64_MAX;
-        if (record.rangeAdded) lo = record.merged.begin;
-        if (!record.wholeRuns.empty()) lo = std::min(lo, record.wholeRuns.begin()->first);
-        for (const RemovedRunPart& part : record.partRuns) lo = std::min(lo, part.key);
+        // Where the ranges and runs this puts back lie: the indexes before them stay, and those after
+        // them move by what comes back.
+        std::uint64_t lo = UINT64_MAX, hi = 0;
+        if (record.rangeAdded) {
+            lo = record.merged.begin;
+            hi = record.merged.end;
+        }
+        if (!record.wholeRuns.empty()) {
+            lo = std::min(lo, record.wholeRuns.begin()->first);
+            hi = std::max(hi, record.wholeRuns.rbegin()->first);
+        }
+        for (const RemovedRunPart& part : record.partRuns) {
+            lo = std::min(lo, part.key);
+            hi = std::max(hi, part.key);
+        }
+        const std::uint64_t insertedWas = insertedTotal, deletedWas = deletedTotal;
         if (record.rangeAdded) {
             auto it = std::lower_bound(deletedRanges.begin(), deletedRanges.end(), record.merged.begin,
                                        [](const DeletedRange& r, std::uint64_t b) { return r.begin < b; });
@@ -169,7 +180,7 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         }
         record.partRuns = {};
         overwrites.merge(record.overwritten);
-        if (indexesValid && lo != UINT64_MAX) RefreshIndexesFrom(lo);
+        if (indexesValid && lo != UINT64_MAX) RefreshIndexesBetween(lo, hi, insertedWas, deletedWas);
         return true;
     }
     }
