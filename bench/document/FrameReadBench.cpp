@@ -81,67 +81,87 @@ void ReadFrame(const EditableDocument& doc, std::uint64_t top, bool marked) {
     }
 }
 
+// One figure of a state beside the same work on the unedited document, timed in alternate rounds so
+// that the load of the machine weighs on both alike.
+struct Pair {
+    bench::Timing edited;
+    bench::Timing unedited;
+};
+
 struct Figures {
-    bench::Timing frame;  // 40 rows read into a buffer, per frame
-    bench::Timing marked; // the same rows with the edited bytes marked
-    bench::Timing one;    // one frame at one offset, read again and again
-    bench::Timing key;    // an overwrite in the frame, then the frame's marked reads
-    bench::Timing typed;  // an inserted byte in the frame, then the frame's marked reads
-    bench::Timing erased; // a deleted byte in the frame, then the frame's marked reads
+    Pair frame;  // 40 rows read into a buffer, per frame
+    Pair marked; // the same rows with the edited bytes marked
+    Pair one;    // one frame at one offset, read again and again
+    Pair key;    // an overwrite in the frame, then the frame's marked reads
+    Pair typed;  // an inserted byte in the frame, then the frame's marked reads
+    Pair erased; // a deleted byte in the frame, then the frame's marked reads
 };
 
 // Per frame, in microseconds.
 template <class Work>
-bench::Timing PerFrame(Work work) {
-    const bench::Timing t = bench::Rounds(kRounds, [&] {
-        const double start = Now();
-        work();
-        return Now() - start;
-    });
-    return {t.min * 1e6 / kFrames, t.median * 1e6 / kFrames};
+Pair PerFrame(Work work, EditableDocument& edited, EditableDocument& unedited) {
+    std::vector<double> a, b;
+    for (int round = 0; round < kRounds; ++round) {
+        for (EditableDocument* doc : {&edited, &unedited}) {
+            const double start = Now();
+            work(*doc);
+            (doc == &edited ? a : b).push_back((Now() - start) * 1e6 / kFrames);
+        }
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return {{a.front(), a[a.size() / 2]}, {b.front(), b[b.size() / 2]}};
 }
 
-Figures Measure(EditableDocument& doc) {
-    const std::vector<std::uint64_t> starts = FrameStarts(doc);
+Figures Measure(EditableDocument& edited, EditableDocument& unedited) {
+    const std::vector<std::uint64_t> starts = FrameStarts(edited);
     Figures f;
-    f.frame = PerFrame([&] {
-        for (std::uint64_t top : starts) ReadFrame(doc, top, false);
-    });
-    f.marked = PerFrame([&] {
-        for (std::uint64_t top : starts) ReadFrame(doc, top, true);
-    });
-    f.one = PerFrame([&] {
-        for (int i = 0; i < kFrames; ++i) ReadFrame(doc, starts[0], false);
-    });
+    f.frame = PerFrame(
+        [&](EditableDocument& doc) {
+            for (std::uint64_t top : starts) ReadFrame(doc, top, false);
+        },
+        edited, unedited);
+    f.marked = PerFrame(
+        [&](EditableDocument& doc) {
+            for (std::uint64_t top : starts) ReadFrame(doc, top, true);
+        },
+        edited, unedited);
+    f.one = PerFrame(
+        [&](EditableDocument& doc) {
+            for (int i = 0; i < kFrames; ++i) ReadFrame(doc, starts[0], false);
+        },
+        edited, unedited);
     // Each key is undone straight away, so that the rounds measure the same document.
     auto keys = [&](auto edit) {
-        return PerFrame([&] {
-            EditCursor show;
-            for (std::uint64_t top : starts) {
-                edit(top + 5 * 16 + 3);
-                ReadFrame(doc, top, true);
-                doc.Undo(show);
-            }
-        });
+        return PerFrame(
+            [&](EditableDocument& doc) {
+                EditCursor show;
+                for (std::uint64_t top : starts) {
+                    edit(doc, top + 5 * 16 + 3);
+                    ReadFrame(doc, top, true);
+                    doc.Undo(show);
+                }
+            },
+            edited, unedited);
     };
-    f.key = keys([&](std::uint64_t at) { doc.OverwriteByte(at, 0x5A); });
-    f.typed = keys([&](std::uint64_t at) { doc.InsertByte(at, 0x5A); });
-    f.erased = keys([&](std::uint64_t at) { doc.DeleteByte(at); });
+    f.key = keys([](EditableDocument& doc, std::uint64_t at) { doc.OverwriteByte(at, 0x5A); });
+    f.typed = keys([](EditableDocument& doc, std::uint64_t at) { doc.InsertByte(at, 0x5A); });
+    f.erased = keys([](EditableDocument& doc, std::uint64_t at) { doc.DeleteByte(at); });
     return f;
 }
 
-void PrintRow(const char* state, const Figures& f, const Figures& base) {
-    auto cell = [](const bench::Timing& t, const bench::Timing& b) {
-        std::printf(" %7.1f/%7.1f %5.2fx", t.min, t.median, t.median / b.median);
+void PrintRow(const char* state, const Figures& f) {
+    auto cell = [](const Pair& p) {
+        std::printf(" %7.1f/%7.1f %5.2fx", p.edited.min, p.edited.median, p.edited.median / p.unedited.median);
     };
-    std::printf("%-26s", state);
-    cell(f.frame, base.frame);
-    cell(f.marked, base.marked);
-    cell(f.one, base.one);
+    std::printf("%-22s", state);
+    cell(f.frame);
+    cell(f.marked);
+    cell(f.one);
     std::printf(" |");
-    cell(f.key, base.key);
-    cell(f.typed, base.typed);
-    cell(f.erased, base.erased);
+    cell(f.key);
+    cell(f.typed);
+    cell(f.erased);
     std::printf("\n");
 }
 
@@ -160,14 +180,15 @@ int main() {
                 "same offset: one frame read %d times; keys: an overwrite, an inserted or a deleted byte in the\n"
                 "frame, then its marked reads (each undone after).\n\n",
                 kRows, kFrames, kRounds, kFrames);
-    std::printf("%-26s %-22s %-22s %-22s | %-22s %-22s %-22s\n", "state", "frame", "marked", "same offset",
+    std::printf("%-22s %-22s %-22s %-22s | %-22s %-22s %-22s\n", "state", "frame", "marked", "same offset",
                 "key: overwrite", "key: insert", "key: delete");
 
     EditableDocument doc;
     if (!doc.Open(path)) return 1;
-    Measure(doc); // the first pass warms the cache and the heap
-    const Figures base = Measure(doc);
-    PrintRow("unedited", base, base);
+    EditableDocument same;
+    if (!same.Open(path)) return 1;
+    Measure(same, doc); // the first pass warms the cache and the heap
+    PrintRow("unedited", Measure(same, doc));
 
     struct State {
         const char* name;
@@ -187,8 +208,8 @@ int main() {
         const double t0 = Now();
         MakeEdits(edited, s.kind, s.count);
         const double made = Now() - t0;
-        PrintRow(s.name, Measure(edited), base);
-        std::printf("%-26s (%.1f s to make the edits)\n", "", made);
+        PrintRow(s.name, Measure(edited, doc));
+        std::printf("%-22s (%.1f s to make the edits)\n", "", made);
     }
     doc.Close();
     DeleteFileW(path.c_str());

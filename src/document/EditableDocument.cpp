@@ -36,6 +36,7 @@ std::uint64_t EditableDocument::EditedSize() const {
 // ---- indexes -------------------------------------------------------------------------------------
 
 void EditableDocument::RebuildIndexes() const {
+    EditsChanged();
     deletedPrefix.assign(deletedRanges.size() + 1, 0);
     for (std::size_t i = 0; i < deletedRanges.size(); ++i)
         deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
@@ -57,6 +58,7 @@ void EditableDocument::RebuildIndexes() const {
 // took away, which the run index applies per block. So an edit costs the same however many runs follow.
 void EditableDocument::RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi, std::uint64_t insertedWas,
                                              std::uint64_t deletedWas) const {
+    EditsChanged();
     try {
         const std::size_t first = static_cast<std::size_t>(
             std::partition_point(deletedRanges.begin(), deletedRanges.end(),
@@ -263,9 +265,17 @@ std::size_t EditableDocument::ReadEditedMarked(std::uint64_t offset, std::span<s
         ApplyOverwrites(offset, out.data(), got, flat, marks);
         return got;
     }
-    const ResolvedPosition pos = Resolve(offset);
-    if (!pos.valid) return 0;
-    return WalkEdited(pos, out.first(n), marks, flat);
+    WalkState state;
+    if (readHint.valid && readHint.version == editVersion && readHint.offset == offset && indexesValid) {
+        state = readHint.state;
+    } else {
+        const ResolvedPosition pos = Resolve(offset);
+        if (!pos.valid) return 0;
+        state = StartWalk(pos);
+    }
+    const std::size_t got = WalkEdited(state, out.first(n), marks, flat);
+    readHint = {.valid = got == n, .version = editVersion, .offset = offset + got, .state = state};
+    return got;
 }
 
 // File bytes at `fileOffset`, from the stretch read ahead when it holds them all.
@@ -284,20 +294,28 @@ std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<
     return got;
 }
 
-// The runs are walked through their index, which lies in one block of memory, rather than through the
-// map's nodes, each a cache miss of its own.
-std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<std::uint8_t> out,
-                                         std::uint8_t* marks, const OverwriteSnapshot* flat) const {
-    const std::size_t n = out.size();
+EditableDocument::WalkState EditableDocument::StartWalk(const ResolvedPosition& pos) const {
+    WalkState state;
+    state.cur = pos.key;
     // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
-    RunIndex::Cursor at = runIndex.LowerBound(pos.key + (pos.inInsertion ? 0 : 1));
+    state.run = runIndex.LowerBound(pos.key + (pos.inInsertion ? 0 : 1));
+    state.runStart = pos.inInsertion ? pos.index : 0;
+    state.del = static_cast<std::size_t>(
+        std::partition_point(deletedRanges.begin(), deletedRanges.end(),
+                             [cur = pos.key](const DeletedRange& r) { return r.end <= cur; }) -
+        deletedRanges.begin());
+    return state;
+}
+
+// The runs are walked through their index, which lies in blocks of memory, rather than through the
+// map's nodes, each a cache miss of its own.
+std::size_t EditableDocument::WalkEdited(WalkState& state, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                         const OverwriteSnapshot* flat) const {
+    const std::size_t n = out.size();
     RunIndex::Entry run;
-    bool runs = !runIndex.AtEnd(at);
-    if (runs) run = runIndex.At(at);
-    std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
-    std::uint64_t cur = pos.key;
-    auto del = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                    [cur](const DeletedRange& r) { return r.end <= cur; });
+    bool runs = !runIndex.AtEnd(state.run);
+    if (runs) run = runIndex.At(state.run);
+    std::uint64_t& cur = state.cur;
     const std::uint64_t fileSize = FileSize();
     std::uint8_t scratch[kGatherBytes];
     FileStretch ahead;
@@ -306,41 +324,43 @@ std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<
         if (runs && run.key == cur) {
             const std::vector<std::uint8_t>& bytes = *run.bytes;
             const std::size_t take =
-                static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - runStart));
-            std::memcpy(out.data() + filled, bytes.data() + runStart, take);
+                static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - state.runStart));
+            std::memcpy(out.data() + filled, bytes.data() + state.runStart, take);
             if (marks) std::memset(marks + filled, 1, take);
             filled += take;
-            runStart = 0;
-            runIndex.Next(at);
-            runs = !runIndex.AtEnd(at);
-            if (runs) run = runIndex.At(at);
+            state.runStart += take;
+            if (state.runStart < bytes.size()) break; // the read ends inside the run
+            state.runStart = 0;
+            runIndex.Next(state.run);
+            runs = !runIndex.AtEnd(state.run);
+            if (runs) run = runIndex.At(state.run);
             continue;
         }
         if (cur >= fileSize) break;
-        while (del != deletedRanges.end() && del->end <= cur) ++del;
-        if (del != deletedRanges.end() && del->begin <= cur) {
+        while (state.del < deletedRanges.size() && deletedRanges[state.del].end <= cur) ++state.del;
+        const DeletedRange* del = state.del < deletedRanges.size() ? &deletedRanges[state.del] : nullptr;
+        if (del && del->begin <= cur) {
             // A run may sit inside a deleted range: stop there first.
             cur = runs && run.key < del->end ? run.key : del->end;
             continue;
         }
         std::uint64_t next = fileSize;
         if (runs) next = std::min(next, run.key);
-        if (del != deletedRanges.end()) next = std::min(next, del->begin);
+        if (del) next = std::min(next, del->begin);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
         if (ahead.bytes == nullptr && want < n - filled && n - filled <= kGatherBytes / 2) {
             // More stretches follow within a few bytes: one read of the file serves them all.
+            const std::uint64_t length = std::min<std::uint64_t>({kGatherBytes, fileSize - cur, 2 * (n - filled) + 64});
             ahead.begin = cur;
-            ahead.length = source.ReadInto(
-                cur, std::span<std::uint8_t>(scratch, static_cast<std::size_t>(std::min<std::uint64_t>(
-                                                          kGatherBytes, std::min<std::uint64_t>(
-                                                                            fileSize - cur, 2 * (n - filled) + 64)))));
+            ahead.length = source.ReadInto(cur, std::span<std::uint8_t>(scratch, static_cast<std::size_t>(length)));
             ahead.bytes = scratch;
         }
-        const std::size_t got = ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead);
+        const std::size_t got =
+            ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead);
         filled += got;
+        cur += got;
         if (got < want) break;
-        cur += want;
     }
     return filled;
 }
@@ -348,6 +368,7 @@ std::size_t EditableDocument::WalkEdited(const ResolvedPosition& pos, std::span<
 // ---- editing -------------------------------------------------------------------------------------
 
 bool EditableDocument::OverwriteCore(std::uint64_t offset, std::uint8_t value, std::uint8_t& before) {
+    EditsChanged();
     const ResolvedPosition pos = Resolve(offset);
     if (!pos.valid) return false;
     if (pos.inInsertion) {
@@ -392,6 +413,7 @@ bool EditableDocument::InsertByte(std::uint64_t offset, std::uint8_t value) {
 // Inserts a copy of `copy`, or takes the bytes of `move` (left empty on success).
 bool EditableDocument::InsertCore(std::uint64_t offset, const std::vector<std::uint8_t>* copy,
                                   std::vector<std::uint8_t>* move) {
+    EditsChanged();
     const std::vector<std::uint8_t>& bytes = copy ? *copy : *move;
     const std::uint64_t count = bytes.size();
     std::uint64_t key = FileSize();
@@ -465,6 +487,7 @@ void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
 
 void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run,
                                      std::uint64_t from, std::uint64_t to) {
+    EditsChanged();
     if (from >= to) return;
     std::vector<std::uint8_t>& bytes = run->second;
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
@@ -477,6 +500,7 @@ void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::ui
 // Keeps the run index current after a run at `key` grew or shrank by `delta`, so that typing into
 // one run does not rebuild the index of all the others.
 void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
+    EditsChanged();
     if (!indexesValid) return;
     try {
         RunIndex::Cursor at = runIndex.LowerBound(key);
@@ -507,6 +531,7 @@ void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
 // Removes [offset, offset + count) and keeps in `record` what was taken away. Everything that can run
 // out of memory happens before the structures change.
 bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, EditRecord& record) {
+    EditsChanged();
     const ResolvedPosition first = Resolve(offset);
     const ResolvedPosition last = Resolve(offset + count - 1);
     if (!first.valid || !last.valid) return false;
@@ -648,6 +673,7 @@ bool EditableDocument::Replace(std::uint64_t offset, std::uint64_t count, const 
 // ---- file lifecycle ------------------------------------------------------------------------------
 
 void EditableDocument::ClearEdits() {
+    EditsChanged();
     // A million edits take the best part of a second to free, which the user would wait for after a
     // save or before another file opens: large structures are freed on a thread of their own.
     if (insertions.size() + overwrites.size() + steps.size() >= kFreeAsideEntries) {

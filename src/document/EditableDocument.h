@@ -199,9 +199,26 @@ private:
     // As ReadEdited; `marks`, when given, gets 1 for each edited byte read and 0 for the others.
     std::size_t ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
                                  const OverwriteSnapshot* flat) const;
-    // The walk over runs, deleted ranges and file stretches behind ReadEditedMarked, from `pos` on.
-    std::size_t WalkEdited(const ResolvedPosition& pos, std::span<std::uint8_t> out, std::uint8_t* marks,
+    // Where a walk over the edits stands: the next file byte, the next run and the next deleted range.
+    struct WalkState {
+        std::uint64_t cur = 0;
+        RunIndex::Cursor run;
+        std::uint64_t runStart = 0; // bytes of that run already read
+        std::size_t del = 0;
+    };
+    // Where the last read ended: the view reads row after row, and each continues from there.
+    struct ReadHint {
+        bool valid = false;
+        std::uint64_t version = 0;
+        std::uint64_t offset = 0;
+        WalkState state;
+    };
+    WalkState StartWalk(const ResolvedPosition& pos) const;
+    // The walk over runs, deleted ranges and file stretches behind ReadEditedMarked; `state` moves along.
+    std::size_t WalkEdited(WalkState& state, std::span<std::uint8_t> out, std::uint8_t* marks,
                            const OverwriteSnapshot* flat) const;
+    // Any change to the edit structures or their indexes ends what a read hint says.
+    void EditsChanged() const { ++editVersion; }
     std::size_t ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out, std::uint8_t* marks,
                               const OverwriteSnapshot* flat, const FileStretch& ahead) const;
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
@@ -223,7 +240,10 @@ private:
     void OpenStep(EditKind kind, const EditCursor* before, bool joinLast);
     void CloseStep(const EditCursor* after);
     void ClearHistory();
-    void InvalidateIndexes() const { indexesValid = false; }
+    void InvalidateIndexes() const {
+        indexesValid = false;
+        EditsChanged();
+    }
     void RebuildIndexes() const;
     // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` to `hi`
     // only; `insertedWas` and `deletedWas` are the totals before the change.
@@ -259,6 +279,8 @@ private:
     mutable bool indexesValid = true;
     mutable std::vector<std::uint64_t> deletedPrefix; // deletedPrefix[i]: deleted bytes in ranges before i
     mutable RunIndex runIndex;
+    mutable std::uint64_t editVersion = 0;
+    mutable ReadHint readHint;
 
     std::vector<EditStepRecord> steps;
     std::size_t stepsDone = 0;

@@ -99,6 +99,7 @@ void EditableDocument::RollBackRecords(std::size_t mark) {
 }
 
 bool EditableDocument::UndoRecord(EditRecord& record) {
+    EditsChanged();
     switch (record.type) {
     case EditRecord::Type::Overwrite: {
         std::uint8_t ignored = 0;
@@ -188,6 +189,7 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
 }
 
 bool EditableDocument::RedoRecord(EditRecord& record) {
+    EditsChanged();
     switch (record.type) {
     case EditRecord::Type::Overwrite: {
         std::uint8_t ignored = 0;

@@ -96,7 +96,13 @@ protected:
         for (int step = 0; step < c.edits; ++step) {
             std::uint64_t at = rng.Below(model.bytes.size() + 1);
             if (c.mix == Mix::FrontToBack) at = cursor = std::min<std::uint64_t>(cursor + rng.Below(24), model.bytes.size());
+            // A row read just before the edit, and the row after it just after: the second read must
+            // not continue from where the first ended, since the edit moved what lies there.
+            const std::uint64_t row = rng.Below(model.bytes.size() + 1) / 16 * 16;
+            Bytes before(16);
+            doc.ReadInto(row, before);
             ASSERT_NO_FATAL_FAILURE(EditAt(c.mix, at, rng, step));
+            ASSERT_NO_FATAL_FAILURE(CheckWindow(row + 16, 16, "the row after a row read before edit " + std::to_string(step)));
             if (step + 1 == c.edits / 2) halfway = {doc.UndoPosition(), model};
         }
     }
