@@ -150,7 +150,8 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
 // ---- reading -------------------------------------------------------------------------------------
 
 void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                                       const OverwriteSnapshot* flat, std::uint8_t* marks) const {
+                                       const OverwriteSnapshot* flat, std::uint8_t* marks,
+                                       OverwriteCursor* cursor) const {
     if (flat) {
         const auto begin = flat->offsets.begin(), end = flat->offsets.end();
         for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it) {
@@ -161,11 +162,14 @@ void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* c
         return;
     }
     if (overwrites.empty()) return;
-    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it) {
+    auto it = cursor && cursor->known ? cursor->at : overwrites.lower_bound(fileOffset);
+    while (it != overwrites.end() && it->first < fileOffset) ++it;
+    for (; it != overwrites.end() && it->first - fileOffset < length; ++it) {
         const std::size_t at = static_cast<std::size_t>(it->first - fileOffset);
         chunk[at] = it->second;
         if (marks) marks[at] = 1;
     }
+    if (cursor) *cursor = {it, true};
 }
 
 // Walking the map in order is a chain of cache misses, one per node wherever the heap put it: for a
@@ -259,14 +263,18 @@ std::size_t EditableDocument::ReadEditedMarked(std::uint64_t offset, std::span<s
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
+    const bool continued = readHint.valid && readHint.version == editVersion && readHint.offset == offset;
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
         if (marks) std::memset(marks, 0, got);
-        ApplyOverwrites(offset, out.data(), got, flat, marks);
+        OverwriteCursor cursor = continued ? readHint.state.overwrite : OverwriteCursor{};
+        ApplyOverwrites(offset, out.data(), got, flat, marks, flat ? nullptr : &cursor);
+        readHint = {.valid = got == n, .version = editVersion, .offset = offset + got, .state = {}};
+        readHint.state.overwrite = cursor;
         return got;
     }
     WalkState state;
-    if (readHint.valid && readHint.version == editVersion && readHint.offset == offset && indexesValid) {
+    if (continued && indexesValid) {
         state = readHint.state;
     } else {
         const ResolvedPosition pos = Resolve(offset);
@@ -281,7 +289,7 @@ std::size_t EditableDocument::ReadEditedMarked(std::uint64_t offset, std::span<s
 // File bytes at `fileOffset`, from the stretch read ahead when it holds them all.
 std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out,
                                             std::uint8_t* marks, const OverwriteSnapshot* flat,
-                                            const FileStretch& ahead) const {
+                                            const FileStretch& ahead, OverwriteCursor& cursor) const {
     std::size_t got = 0;
     if (ahead.bytes && fileOffset >= ahead.begin && fileOffset - ahead.begin + out.size() <= ahead.length) {
         std::memcpy(out.data(), ahead.bytes + (fileOffset - ahead.begin), out.size());
@@ -290,7 +298,7 @@ std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<
         got = source.ReadInto(fileOffset, out);
     }
     if (marks) std::memset(marks, 0, got);
-    ApplyOverwrites(fileOffset, out.data(), got, flat, marks);
+    ApplyOverwrites(fileOffset, out.data(), got, flat, marks, flat ? nullptr : &cursor);
     return got;
 }
 
@@ -357,7 +365,7 @@ std::size_t EditableDocument::WalkEdited(WalkState& state, std::span<std::uint8_
             ahead.bytes = scratch;
         }
         const std::size_t got =
-            ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead);
+            ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead, state.overwrite);
         filled += got;
         cur += got;
         if (got < want) break;

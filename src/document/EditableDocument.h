@@ -192,9 +192,16 @@ private:
         std::vector<std::uint8_t> values;
     };
     bool SnapshotOverwrites(OverwriteSnapshot& flat) const;
-    // `marks`, when given, gets 1 at each byte an overwrite put there.
+    // The first overwrite not yet applied by a walk, which moves only forward.
+    struct OverwriteCursor {
+        std::map<std::uint64_t, std::uint8_t>::const_iterator at;
+        bool known = false;
+    };
+    // `marks`, when given, gets 1 at each byte an overwrite put there; `cursor`, when given, saves the
+    // search of the map for chunks that follow each other.
     void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                         const OverwriteSnapshot* flat, std::uint8_t* marks = nullptr) const;
+                         const OverwriteSnapshot* flat, std::uint8_t* marks = nullptr,
+                         OverwriteCursor* cursor = nullptr) const;
     std::size_t ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out, const OverwriteSnapshot* flat) const;
     // As ReadEdited; `marks`, when given, gets 1 for each edited byte read and 0 for the others.
     std::size_t ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
@@ -205,6 +212,7 @@ private:
         RunIndex::Cursor run;
         std::uint64_t runStart = 0; // bytes of that run already read
         std::size_t del = 0;
+        OverwriteCursor overwrite;
     };
     // Where the last read ended: the view reads row after row, and each continues from there.
     struct ReadHint {
@@ -220,7 +228,8 @@ private:
     // Any change to the edit structures or their indexes ends what a read hint says.
     void EditsChanged() const { ++editVersion; }
     std::size_t ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out, std::uint8_t* marks,
-                              const OverwriteSnapshot* flat, const FileStretch& ahead) const;
+                              const OverwriteSnapshot* flat, const FileStretch& ahead,
+                              OverwriteCursor& cursor) const;
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
     bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
                  std::vector<std::uint8_t>* take);
@@ -235,6 +244,7 @@ private:
     bool DeleteRecorded(std::uint64_t offset, std::uint64_t count);
     // Each leaves the structures unchanged when it fails (it can only run out of memory).
     bool UndoRecord(EditRecord& record);
+    bool UndoDelete(EditRecord& record);
     bool RedoRecord(EditRecord& record);
     void RollBackRecords(std::size_t mark);
     void OpenStep(EditKind kind, const EditCursor* before, bool joinLast);
