@@ -37,10 +37,7 @@ std::uint64_t EditableDocument::EditedSize() const {
 
 void EditableDocument::RebuildIndexes() const {
     EditsChanged();
-    deletedPrefix.assign(deletedRanges.size() + 1, 0);
-    for (std::size_t i = 0; i < deletedRanges.size(); ++i)
-        deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
-    indexesValid = true; // DeletedBefore below reads deletedPrefix
+    indexesValid = true;
 
     runIndex.Clear();
     std::uint64_t before = 0;
@@ -60,14 +57,7 @@ void EditableDocument::RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi,
                                              std::uint64_t deletedWas) const {
     EditsChanged();
     try {
-        const std::size_t first = static_cast<std::size_t>(
-            std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                 [lo](const DeletedRange& r) { return r.end < lo; }) -
-            deletedRanges.begin());
-        deletedPrefix.resize(deletedRanges.size() + 1);
-        for (std::size_t i = first; i < deletedRanges.size(); ++i)
-            deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
-        indexesValid = true; // DeletedBefore below reads deletedPrefix
+        indexesValid = true;
 
         RunIndex::Cursor at = runIndex.LowerBound(lo);
         std::uint64_t before = runIndex.LengthBefore(at);
@@ -90,16 +80,7 @@ void EditableDocument::RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi,
     }
 }
 
-std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const {
-    if (deletedRanges.empty()) return 0;
-    if (!indexesValid) RebuildIndexes();
-    const auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                         [x](const DeletedRange& r) { return r.begin < x; });
-    const std::size_t i = static_cast<std::size_t>(it - deletedRanges.begin());
-    std::uint64_t count = deletedPrefix[i];
-    if (i > 0 && deletedRanges[i - 1].end > x) count -= deletedRanges[i - 1].end - x;
-    return count;
-}
+std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const { return deletedRanges.DeletedBefore(x); }
 
 std::uint64_t EditableDocument::CountDeleted(std::uint64_t lo, std::uint64_t hi) const {
     if (lo >= hi) return 0;
@@ -107,20 +88,7 @@ std::uint64_t EditableDocument::CountDeleted(std::uint64_t lo, std::uint64_t hi)
 }
 
 // The file offset of the undeleted file byte with the given rank among all undeleted file bytes.
-std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const {
-    if (deletedRanges.empty()) return rank;
-    if (!indexesValid) RebuildIndexes();
-    // Survivors below range j's begin: begin - deletedPrefix[j], strictly increasing in j.
-    std::size_t lo = 0, hi = deletedRanges.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (deletedRanges[mid].begin - deletedPrefix[mid] <= rank)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return rank + deletedPrefix[lo];
-}
+std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const { return deletedRanges.NthSurvivor(rank); }
 
 EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offset) const {
     ResolvedPosition pos;
@@ -308,10 +276,7 @@ EditableDocument::WalkState EditableDocument::StartWalk(const ResolvedPosition& 
     // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
     state.run = runIndex.LowerBound(pos.key + (pos.inInsertion ? 0 : 1));
     state.runStart = pos.inInsertion ? pos.index : 0;
-    state.del = static_cast<std::size_t>(
-        std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                             [cur = pos.key](const DeletedRange& r) { return r.end <= cur; }) -
-        deletedRanges.begin());
+    state.del = deletedRanges.FirstEndingAfter(pos.key);
     return state;
 }
 
@@ -345,8 +310,8 @@ std::size_t EditableDocument::WalkEdited(WalkState& state, std::span<std::uint8_
             continue;
         }
         if (cur >= fileSize) break;
-        while (state.del < deletedRanges.size() && deletedRanges[state.del].end <= cur) ++state.del;
-        const DeletedRange* del = state.del < deletedRanges.size() ? &deletedRanges[state.del] : nullptr;
+        while (state.del != deletedRanges.end() && state.del->end <= cur) ++state.del;
+        const DeletedRange* del = state.del != deletedRanges.end() ? &*state.del : nullptr;
         if (del && del->begin <= cur) {
             // A run may sit inside a deleted range: stop there first.
             cur = runs && run.key < del->end ? run.key : del->end;
@@ -472,8 +437,7 @@ bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::
 
 void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
     if (lo >= hi) return;
-    auto first = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                      [lo](const DeletedRange& r) { return r.end < lo; });
+    const auto first = deletedRanges.FirstEndingAtOrAfter(lo);
     auto last = first;
     DeletedRange merged{lo, hi};
     std::uint64_t absorbed = 0;
@@ -483,12 +447,7 @@ void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
         absorbed += last->end - last->begin;
         ++last;
     }
-    if (first == last) {
-        deletedRanges.insert(first, merged); // strong guarantee: nothing changes if it throws
-    } else {
-        *first = merged;
-        deletedRanges.erase(first + 1, last);
-    }
+    deletedRanges.Replace(first, last, merged); // strong guarantee: nothing changes if it throws
     deletedTotal += (merged.end - merged.begin) - absorbed;
     InvalidateIndexes();
 }
@@ -553,8 +512,7 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     record.partRuns.clear();
     try {
         if (record.rangeAdded) {
-            auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                           [lo](const DeletedRange& r) { return r.end < lo; });
+            auto it = deletedRanges.FirstEndingAtOrAfter(lo);
             record.merged = {lo, hi};
             for (; it != deletedRanges.end() && it->begin <= hi; ++it) {
                 record.merged.begin = std::min(record.merged.begin, it->begin);
@@ -704,7 +662,6 @@ void EditableDocument::ClearEdits() {
     overwrites.clear();
     insertedTotal = 0;
     deletedTotal = 0;
-    deletedPrefix.clear();
     runIndex.Clear();
     indexesValid = true;
     ClearHistory();

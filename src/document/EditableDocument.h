@@ -1,5 +1,6 @@
 #pragma once
 
+#include "document/DeletedRangeList.h"
 #include "document/FileViewModel.h"
 #include "document/IEditableDocument.h"
 #include "document/RunIndex.h"
@@ -32,11 +33,7 @@ struct ChangedFileReport {
 // Edits are keyed by file offset: runs inserted before a file byte, deleted ranges and overwritten bytes.
 class EditableDocument : public IEditableDocument {
 public:
-    struct DeletedRange {
-        std::uint64_t begin = 0;
-        std::uint64_t end = 0; // exclusive
-        friend bool operator==(const DeletedRange&, const DeletedRange&) = default;
-    };
+    using DeletedRange = ztr::DeletedRange;
 
     EditableDocument() = default;
     EditableDocument(const EditableDocument&) = delete;
@@ -106,7 +103,7 @@ public:
 
     // Read-only views of the edit structures, for tests and the save engine.
     const std::map<std::uint64_t, std::vector<std::uint8_t>>& Insertions() const { return insertions; }
-    const std::vector<DeletedRange>& DeletedRanges() const { return deletedRanges; }
+    std::vector<DeletedRange> DeletedRanges() const { return deletedRanges.Flat(); }
     std::size_t OverwriteCount() const { return overwrites.size(); }
 
 protected:
@@ -211,7 +208,7 @@ private:
         std::uint64_t cur = 0;
         RunIndex::Cursor run;
         std::uint64_t runStart = 0; // bytes of that run already read
-        std::size_t del = 0;
+        DeletedRangeList::Iterator del;
         OverwriteCursor overwrite;
     };
     // Where the last read ended: the view reads row after row, and each continues from there.
@@ -271,7 +268,7 @@ private:
 
     FileViewModel source;
     std::map<std::uint64_t, std::vector<std::uint8_t>> insertions;
-    std::vector<DeletedRange> deletedRanges;
+    DeletedRangeList deletedRanges;
     // Ordered so that the overwrites of a chunk are found by range, whatever their number.
     std::map<std::uint64_t, std::uint8_t> overwrites;
     std::wstring lastError;
@@ -287,7 +284,6 @@ private:
     std::uint64_t deletedTotal = 0;
     // Derived from insertions and deletedRanges, rebuilt on the first lookup after a structural edit.
     mutable bool indexesValid = true;
-    mutable std::vector<std::uint64_t> deletedPrefix; // deletedPrefix[i]: deleted bytes in ranges before i
     mutable RunIndex runIndex;
     mutable std::uint64_t editVersion = 0;
     mutable ReadHint readHint;

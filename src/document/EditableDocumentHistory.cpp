@@ -138,8 +138,6 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
 // Puts back what a delete took away: its ranges, whole runs, parts of runs and overwrites.
 bool EditableDocument::UndoDelete(EditRecord& record) {
     try {
-        if (record.rangeAdded && record.absorbed.size() > 1)
-            deletedRanges.reserve(deletedRanges.size() + record.absorbed.size() - 1);
         for (RemovedRunPart& part : record.partRuns) {
             auto run = insertions.find(part.key);
             if (run != insertions.end()) run->second.reserve(run->second.size() + part.bytes.size());
@@ -164,17 +162,15 @@ bool EditableDocument::UndoDelete(EditRecord& record) {
     }
     const std::uint64_t insertedWas = insertedTotal, deletedWas = deletedTotal;
     if (record.rangeAdded) {
-        auto it = std::lower_bound(deletedRanges.begin(), deletedRanges.end(), record.merged.begin,
-                                   [](const DeletedRange& r, std::uint64_t b) { return r.begin < b; });
+        // The first change: should it run out of memory, nothing has changed yet.
+        try {
+            deletedRanges.Restore(deletedRanges.FirstBeginningAtOrAfter(record.merged.begin), record.absorbed);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
         std::uint64_t absorbedBytes = 0;
         for (const DeletedRange& r : record.absorbed) absorbedBytes += r.end - r.begin;
         deletedTotal -= (record.merged.end - record.merged.begin) - absorbedBytes;
-        if (record.absorbed.empty()) {
-            deletedRanges.erase(it);
-        } else {
-            *it = record.absorbed.front();
-            deletedRanges.insert(it + 1, record.absorbed.begin() + 1, record.absorbed.end());
-        }
         record.absorbed = {};
     }
     for (auto& [key, bytes] : record.wholeRuns) insertedTotal += bytes.size();
