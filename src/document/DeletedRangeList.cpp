@@ -58,7 +58,7 @@ std::uint64_t DeletedRangeList::DeletedBefore(std::uint64_t x) const {
 }
 
 // Survivors below a range's begin: its begin less the deleted bytes before it, rising from range to range.
-std::uint64_t DeletedRangeList::NthSurvivor(std::uint64_t rank) const {
+std::uint64_t DeletedRangeList::NthSurvivor(std::uint64_t rank, Iterator* next) const {
     std::size_t lo = 0, hi = blocks.size();
     while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
@@ -68,7 +68,10 @@ std::uint64_t DeletedRangeList::NthSurvivor(std::uint64_t rank) const {
         else
             hi = mid;
     }
-    if (lo == blocks.size()) return rank + TotalBytes();
+    if (lo == blocks.size()) {
+        if (next) *next = end();
+        return rank + TotalBytes();
+    }
     const Block& block = blocks[lo];
     std::size_t i = 0, j = block.ranges.size();
     while (i < j) {
@@ -78,6 +81,7 @@ std::uint64_t DeletedRangeList::NthSurvivor(std::uint64_t rank) const {
         else
             j = mid;
     }
+    if (next) *next = {&blocks, lo, i}; // the block's last range lies past the byte, so i is in the block
     return rank + blockBefore[lo] + block.before[i];
 }
 

@@ -75,8 +75,9 @@ public:
     Iterator FirstBeginningAtOrAfter(std::uint64_t x) const;
     // Deleted file bytes below `x`.
     std::uint64_t DeletedBefore(std::uint64_t x) const;
-    // The file offset of the undeleted byte with the given rank among all undeleted bytes.
-    std::uint64_t NthSurvivor(std::uint64_t rank) const;
+    // The file offset of the undeleted byte with the given rank among all undeleted bytes; `next`, when
+    // given, gets the first range after that byte.
+    std::uint64_t NthSurvivor(std::uint64_t rank, Iterator* next = nullptr) const;
 
     // Puts `merged` in place of the ranges [first, last), which lie in one block or follow each other
     // over several; with first == last it is inserted before first. May throw std::bad_alloc before

@@ -87,9 +87,6 @@ std::uint64_t EditableDocument::CountDeleted(std::uint64_t lo, std::uint64_t hi)
     return DeletedBefore(hi) - DeletedBefore(lo);
 }
 
-// The file offset of the undeleted file byte with the given rank among all undeleted file bytes.
-std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const { return deletedRanges.NthSurvivor(rank); }
-
 EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offset) const {
     ResolvedPosition pos;
     if (offset >= EditedSize()) return pos;
@@ -104,11 +101,15 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
             pos.key = run.key;
             pos.index = offset - run.editedStart;
             pos.valid = true;
+            pos.run = at;
             return pos;
         }
         runBytesBefore = run.lengthBefore + run.length;
+        pos.run = at;
+        runIndex.Next(pos.run);
     }
-    const std::uint64_t fileOffset = NthSurvivor(offset - runBytesBefore);
+    const std::uint64_t fileOffset = deletedRanges.NthSurvivor(offset - runBytesBefore, &pos.range);
+    pos.rangeKnown = true;
     if (fileOffset >= FileSize()) return pos;
     pos.key = fileOffset;
     pos.valid = true;
@@ -274,9 +275,9 @@ EditableDocument::WalkState EditableDocument::StartWalk(const ResolvedPosition& 
     WalkState state;
     state.cur = pos.key;
     // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
-    state.run = runIndex.LowerBound(pos.key + (pos.inInsertion ? 0 : 1));
+    state.run = pos.run;
     state.runStart = pos.inInsertion ? pos.index : 0;
-    state.del = deletedRanges.FirstEndingAfter(pos.key);
+    state.del = pos.rangeKnown ? pos.range : deletedRanges.FirstEndingAfter(pos.key);
     return state;
 }
 

@@ -168,6 +168,10 @@ private:
         std::uint64_t key = 0;
         std::uint64_t index = 0;
         bool valid = false;
+        // What a walk from here meets next, found on the way: the run and, at a file byte, the range.
+        RunIndex::Cursor run;
+        bool rangeKnown = false;
+        DeletedRangeList::Iterator range;
     };
     // File bytes read ahead of a walk, so that a small read spanning runs or deleted ranges costs one
     // read of the file rather than one per stretch.
@@ -180,7 +184,6 @@ private:
     std::uint64_t FileSize() const { return source.Size(); }
     std::uint64_t DeletedBefore(std::uint64_t fileOffset) const;
     std::uint64_t CountDeleted(std::uint64_t lo, std::uint64_t hi) const;
-    std::uint64_t NthSurvivor(std::uint64_t rank) const;
     ResolvedPosition Resolve(std::uint64_t offset) const;
     void AddDeletedRange(std::uint64_t lo, std::uint64_t hi);
     // The overwrites in file order, flat, for passes over the whole document.

@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Mix { Overwrites, Runs, Deletions, Mixed, FrontToBack, WideDeletes };
+enum class Mix { Overwrites, Runs, Deletions, Mixed, FrontToBack, WideDeletes, RangesThenWide };
 
 struct WindowCase {
     const char* name;
@@ -63,10 +63,12 @@ protected:
     void EditAt(Mix mix, std::uint64_t at, test::RandomSource& rng, int step) {
         const std::size_t size = model.bytes.size();
         int op = static_cast<int>(rng.Below(3));
-        if (mix == Mix::Overwrites || size == 0) op = size == 0 ? 1 : 0;
+        if (mix == Mix::Overwrites) op = 0;
         if (mix == Mix::Runs) op = 1;
         if (mix == Mix::Deletions) op = 2;
         if (mix == Mix::WideDeletes) op = step % 8 == 7 ? 3 : 1;
+        if (mix == Mix::RangesThenWide) op = step < GetParam().edits * 4 / 5 ? 2 : (step % 12 == 11 ? 3 : 1);
+        if (size == 0) op = 1;
         if (op == 0) {
             const std::size_t where = static_cast<std::size_t>(std::min<std::uint64_t>(at, size - 1));
             // Now and then back to the file's own byte, which leaves that byte unedited.
@@ -198,6 +200,8 @@ const WindowCase kCases[] = {
     {"front_to_back", 30000, Mix::FrontToBack, 5000, 7},
     // Deletions of up to 3000 bytes that take whole runs, and parts of runs at their ends, with them.
     {"wide_deletes", 30000, Mix::WideDeletes, 4000, 8},
+    // Thousands of small deleted ranges, then deletions that swallow hundreds of them at once.
+    {"ranges_then_wide", 200000, Mix::RangesThenWide, 5000, 9},
 };
 
 INSTANTIATE_TEST_SUITE_P(Edits, ReadWindow, ::testing::ValuesIn(kCases),
