@@ -14,6 +14,8 @@ constexpr std::uint64_t kChunk = 1048576;
 constexpr std::size_t kFreeAsideEntries = 65536;
 // Fewer overwrites than this are looked up in the map per chunk: their walk costs little.
 constexpr std::size_t kSnapshotMinimum = 16384;
+// Reads up to half this size gather their file bytes in one read of the file.
+constexpr std::size_t kGatherBytes = 4096;
 } // namespace
 
 bool EditableDocument::IsOpen() const { return source.IsOpen(); }
@@ -34,88 +36,55 @@ std::uint64_t EditableDocument::EditedSize() const {
 // ---- indexes -------------------------------------------------------------------------------------
 
 void EditableDocument::RebuildIndexes() const {
-    deletedPrefix.assign(deletedRanges.size() + 1, 0);
-    for (std::size_t i = 0; i < deletedRanges.size(); ++i)
-        deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
-    indexesValid = true; // DeletedBefore below reads deletedPrefix
+    EditsChanged();
+    indexesValid = true;
 
-    runIndex.clear();
-    runIndex.reserve(insertions.size());
+    runIndex.Clear();
     std::uint64_t before = 0;
     for (const auto& [key, run] : insertions) {
-        RunIndexEntry e;
-        e.key = key;
-        e.length = run.size();
-        e.lengthBefore = before;
-        e.editedStart = key - DeletedBefore(key) + before;
-        runIndex.push_back(e);
+        runIndex.Append({.key = key,
+                         .editedStart = key - DeletedBefore(key) + before,
+                         .length = run.size(),
+                         .lengthBefore = before,
+                         .bytes = &run});
         before += run.size();
     }
 }
 
-// Only the tails past `lo` are computed again: the entries of ranges that end before it and of runs
-// keyed before it still hold, and so does the count of deleted bytes before those runs. Edits made front
-// to back, as replace all makes them, and undone back to front then cost the same for any number of
-// edits before them.
-void EditableDocument::RefreshIndexesFrom(std::uint64_t lo) const {
+// The runs keyed from `lo` to `hi` are indexed again; every later run moves by what the edit added and
+// took away, which the run index applies per block. So an edit costs the same however many runs follow.
+void EditableDocument::RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi, std::uint64_t insertedWas,
+                                             std::uint64_t deletedWas) const {
+    EditsChanged();
     try {
-        const std::size_t first = static_cast<std::size_t>(
-            std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                 [lo](const DeletedRange& r) { return r.end < lo; }) -
-            deletedRanges.begin());
-        deletedPrefix.resize(deletedRanges.size() + 1);
-        for (std::size_t i = first; i < deletedRanges.size(); ++i)
-            deletedPrefix[i + 1] = deletedPrefix[i] + (deletedRanges[i].end - deletedRanges[i].begin);
-        indexesValid = true; // DeletedBefore below reads deletedPrefix
+        indexesValid = true;
 
-        const auto kept = std::lower_bound(runIndex.begin(), runIndex.end(), lo,
-                                           [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
-        std::uint64_t before = kept == runIndex.begin() ? 0 : (kept - 1)->lengthBefore + (kept - 1)->length;
-        runIndex.erase(kept, runIndex.end());
-        for (auto run = insertions.lower_bound(lo); run != insertions.end(); ++run) {
-            RunIndexEntry e;
-            e.key = run->first;
-            e.length = run->second.size();
-            e.lengthBefore = before;
-            e.editedStart = run->first - DeletedBefore(run->first) + before;
-            runIndex.push_back(e);
-            before += e.length;
+        RunIndex::Cursor at = runIndex.LowerBound(lo);
+        std::uint64_t before = runIndex.LengthBefore(at);
+        runIndex.EraseThrough(at, hi);
+        at = runIndex.LowerBound(lo);
+        const std::int64_t grown = static_cast<std::int64_t>(insertedTotal - insertedWas);
+        const std::int64_t removed = static_cast<std::int64_t>(deletedTotal - deletedWas);
+        runIndex.ShiftFrom(at, grown - removed, grown);
+        for (auto run = insertions.lower_bound(lo); run != insertions.end() && run->first <= hi; ++run) {
+            at = runIndex.Insert(at, {.key = run->first,
+                                      .editedStart = run->first - DeletedBefore(run->first) + before,
+                                      .length = run->second.size(),
+                                      .lengthBefore = before,
+                                      .bytes = &run->second});
+            runIndex.Next(at);
+            before += run->second.size();
         }
     } catch (const std::bad_alloc&) {
         indexesValid = false;
     }
 }
 
-std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const {
-    if (deletedRanges.empty()) return 0;
-    if (!indexesValid) RebuildIndexes();
-    const auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                         [x](const DeletedRange& r) { return r.begin < x; });
-    const std::size_t i = static_cast<std::size_t>(it - deletedRanges.begin());
-    std::uint64_t count = deletedPrefix[i];
-    if (i > 0 && deletedRanges[i - 1].end > x) count -= deletedRanges[i - 1].end - x;
-    return count;
-}
+std::uint64_t EditableDocument::DeletedBefore(std::uint64_t x) const { return deletedRanges.DeletedBefore(x); }
 
 std::uint64_t EditableDocument::CountDeleted(std::uint64_t lo, std::uint64_t hi) const {
     if (lo >= hi) return 0;
     return DeletedBefore(hi) - DeletedBefore(lo);
-}
-
-// The file offset of the undeleted file byte with the given rank among all undeleted file bytes.
-std::uint64_t EditableDocument::NthSurvivor(std::uint64_t rank) const {
-    if (deletedRanges.empty()) return rank;
-    if (!indexesValid) RebuildIndexes();
-    // Survivors below range j's begin: begin - deletedPrefix[j], strictly increasing in j.
-    std::size_t lo = 0, hi = deletedRanges.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (deletedRanges[mid].begin - deletedPrefix[mid] <= rank)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return rank + deletedPrefix[lo];
 }
 
 EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offset) const {
@@ -123,21 +92,24 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
     if (offset >= EditedSize()) return pos;
     if (!indexesValid) RebuildIndexes();
 
-    const auto it = std::partition_point(runIndex.begin(), runIndex.end(),
-                                         [offset](const RunIndexEntry& e) { return e.editedStart <= offset; });
+    const RunIndex::Cursor at = runIndex.LastStartingAtOrBefore(offset);
     std::uint64_t runBytesBefore = 0;
-    if (it != runIndex.begin()) {
-        const RunIndexEntry& run = *(it - 1);
+    if (!runIndex.AtEnd(at)) {
+        const RunIndex::Entry run = runIndex.At(at);
         if (offset < run.editedStart + run.length) {
             pos.inInsertion = true;
             pos.key = run.key;
             pos.index = offset - run.editedStart;
             pos.valid = true;
+            pos.run = at;
             return pos;
         }
         runBytesBefore = run.lengthBefore + run.length;
+        pos.run = at;
+        runIndex.Next(pos.run);
     }
-    const std::uint64_t fileOffset = NthSurvivor(offset - runBytesBefore);
+    const std::uint64_t fileOffset = deletedRanges.NthSurvivor(offset - runBytesBefore, &pos.range);
+    pos.rangeKnown = true;
     if (fileOffset >= FileSize()) return pos;
     pos.key = fileOffset;
     pos.valid = true;
@@ -147,16 +119,26 @@ EditableDocument::ResolvedPosition EditableDocument::Resolve(std::uint64_t offse
 // ---- reading -------------------------------------------------------------------------------------
 
 void EditableDocument::ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                                       const OverwriteSnapshot* flat) const {
+                                       const OverwriteSnapshot* flat, std::uint8_t* marks,
+                                       OverwriteCursor* cursor) const {
     if (flat) {
         const auto begin = flat->offsets.begin(), end = flat->offsets.end();
-        for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it)
-            chunk[static_cast<std::size_t>(*it - fileOffset)] = flat->values[static_cast<std::size_t>(it - begin)];
+        for (auto it = std::lower_bound(begin, end, fileOffset); it != end && *it - fileOffset < length; ++it) {
+            const std::size_t at = static_cast<std::size_t>(*it - fileOffset);
+            chunk[at] = flat->values[static_cast<std::size_t>(it - begin)];
+            if (marks) marks[at] = 1;
+        }
         return;
     }
     if (overwrites.empty()) return;
-    for (auto it = overwrites.lower_bound(fileOffset); it != overwrites.end() && it->first - fileOffset < length; ++it)
-        chunk[static_cast<std::size_t>(it->first - fileOffset)] = it->second;
+    auto it = cursor && cursor->known ? cursor->at : overwrites.lower_bound(fileOffset);
+    while (it != overwrites.end() && it->first < fileOffset) ++it;
+    for (; it != overwrites.end() && it->first - fileOffset < length; ++it) {
+        const std::size_t at = static_cast<std::size_t>(it->first - fileOffset);
+        chunk[at] = it->second;
+        if (marks) marks[at] = 1;
+    }
+    if (cursor) *cursor = {it, true};
 }
 
 // Walking the map in order is a chain of cache misses, one per node wherever the heap put it: for a
@@ -220,63 +202,139 @@ ByteBlock EditableDocument::Read(std::uint64_t offset, std::uint64_t count) cons
 }
 
 std::size_t EditableDocument::ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
-    return ReadEdited(offset, out, nullptr);
+    return ReadEditedMarked(offset, out, nullptr, nullptr);
 }
 
 // Reads through the overwrite map, or through `flat` when given (a snapshot of it).
 std::size_t EditableDocument::ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out,
                                          const OverwriteSnapshot* flat) const {
+    return ReadEditedMarked(offset, out, nullptr, flat);
+}
+
+ByteBlock EditableDocument::ReadMarked(std::uint64_t offset, std::uint64_t count,
+                                       std::vector<std::uint8_t>& changed) const {
+    ByteBlock block;
+    block.offset = offset;
+    changed.clear();
+    const std::uint64_t size = EditedSize();
+    if (offset >= size || count == 0) return block;
+    const std::size_t n = static_cast<std::size_t>(std::min(count, size - offset));
+    block.bytes.resize(n);
+    changed.assign(n, 0);
+    const std::size_t got = ReadEditedMarked(offset, block.bytes, changed.data(), nullptr);
+    block.bytes.resize(got);
+    changed.resize(got);
+    return block;
+}
+
+std::size_t EditableDocument::ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                               const OverwriteSnapshot* flat) const {
     const std::uint64_t size = EditedSize();
     if (offset >= size || out.empty()) return 0;
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size - offset));
-
+    const bool continued = readHint.valid && readHint.version == editVersion && readHint.offset == offset;
     if (insertions.empty() && deletedRanges.empty()) {
         const std::size_t got = source.ReadInto(offset, out.first(n));
-        ApplyOverwrites(offset, out.data(), got, flat);
+        if (marks) std::memset(marks, 0, got);
+        OverwriteCursor cursor = continued ? readHint.state.overwrite : OverwriteCursor{};
+        ApplyOverwrites(offset, out.data(), got, flat, marks, flat ? nullptr : &cursor);
+        readHint = {.valid = got == n, .version = editVersion, .offset = offset + got, .state = {}};
+        readHint.state.overwrite = cursor;
         return got;
     }
+    WalkState state;
+    if (continued && indexesValid) {
+        state = readHint.state;
+    } else {
+        const ResolvedPosition pos = Resolve(offset);
+        if (!pos.valid) return 0;
+        state = StartWalk(pos);
+    }
+    const std::size_t got = WalkEdited(state, out.first(n), marks, flat);
+    readHint = {.valid = got == n, .version = editVersion, .offset = offset + got, .state = state};
+    return got;
+}
 
-    const ResolvedPosition pos = Resolve(offset);
-    if (!pos.valid) return 0;
+// File bytes at `fileOffset`, from the stretch read ahead when it holds them all.
+std::size_t EditableDocument::ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out,
+                                            std::uint8_t* marks, const OverwriteSnapshot* flat,
+                                            const FileStretch& ahead, OverwriteCursor& cursor) const {
+    std::size_t got = 0;
+    if (ahead.bytes && fileOffset >= ahead.begin && fileOffset - ahead.begin + out.size() <= ahead.length) {
+        std::memcpy(out.data(), ahead.bytes + (fileOffset - ahead.begin), out.size());
+        got = out.size();
+    } else {
+        got = source.ReadInto(fileOffset, out);
+    }
+    if (marks) std::memset(marks, 0, got);
+    ApplyOverwrites(fileOffset, out.data(), got, flat, marks, flat ? nullptr : &cursor);
+    return got;
+}
 
-    std::size_t filled = 0;
-    std::uint64_t cur = pos.key;
-    auto run = pos.inInsertion ? insertions.find(pos.key) : insertions.upper_bound(pos.key);
-    std::uint64_t runStart = pos.inInsertion ? pos.index : 0;
-    auto del = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                    [cur](const DeletedRange& r) { return r.end <= cur; });
+EditableDocument::WalkState EditableDocument::StartWalk(const ResolvedPosition& pos) const {
+    WalkState state;
+    state.cur = pos.key;
+    // A run keyed at a file byte comes before it: when the walk starts at the byte, that run is behind it.
+    state.run = pos.run;
+    state.runStart = pos.inInsertion ? pos.index : 0;
+    state.del = pos.rangeKnown ? pos.range : deletedRanges.FirstEndingAfter(pos.key);
+    return state;
+}
+
+// The runs are walked through their index, which lies in blocks of memory, rather than through the
+// map's nodes, each a cache miss of its own.
+std::size_t EditableDocument::WalkEdited(WalkState& state, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                         const OverwriteSnapshot* flat) const {
+    const std::size_t n = out.size();
+    RunIndex::Entry run;
+    bool runs = !runIndex.AtEnd(state.run);
+    if (runs) run = runIndex.At(state.run);
+    std::uint64_t& cur = state.cur;
     const std::uint64_t fileSize = FileSize();
-
+    std::uint8_t scratch[kGatherBytes];
+    FileStretch ahead;
+    std::size_t filled = 0;
     while (filled < n) {
-        if (run != insertions.end() && run->first == cur) {
-            const std::vector<std::uint8_t>& bytes = run->second;
+        if (runs && run.key == cur) {
+            const std::vector<std::uint8_t>& bytes = *run.bytes;
             const std::size_t take =
-                static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - runStart));
-            std::memcpy(out.data() + filled, bytes.data() + runStart, take);
+                static_cast<std::size_t>(std::min<std::uint64_t>(n - filled, bytes.size() - state.runStart));
+            std::memcpy(out.data() + filled, bytes.data() + state.runStart, take);
+            if (marks) std::memset(marks + filled, 1, take);
             filled += take;
-            runStart = 0;
-            ++run;
+            state.runStart += take;
+            if (state.runStart < bytes.size()) break; // the read ends inside the run
+            state.runStart = 0;
+            runIndex.Next(state.run);
+            runs = !runIndex.AtEnd(state.run);
+            if (runs) run = runIndex.At(state.run);
             continue;
         }
         if (cur >= fileSize) break;
-        while (del != deletedRanges.end() && del->end <= cur) ++del;
-        if (del != deletedRanges.end() && del->begin <= cur) {
+        while (state.del != deletedRanges.end() && state.del->end <= cur) ++state.del;
+        const DeletedRange* del = state.del != deletedRanges.end() ? &*state.del : nullptr;
+        if (del && del->begin <= cur) {
             // A run may sit inside a deleted range: stop there first.
-            std::uint64_t target = del->end;
-            if (run != insertions.end() && run->first < target) target = run->first;
-            cur = target;
+            cur = runs && run.key < del->end ? run.key : del->end;
             continue;
         }
         std::uint64_t next = fileSize;
-        if (run != insertions.end()) next = std::min(next, run->first);
-        if (del != deletedRanges.end()) next = std::min(next, del->begin);
+        if (runs) next = std::min(next, run.key);
+        if (del) next = std::min(next, del->begin);
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>({n - filled, kChunk, next - cur}));
         if (want == 0) break;
-        const std::size_t got = source.ReadInto(cur, out.subspan(filled, want));
-        ApplyOverwrites(cur, out.data() + filled, got, flat);
+        if (ahead.bytes == nullptr && want < n - filled && n - filled <= kGatherBytes / 2) {
+            // More stretches follow within a few bytes: one read of the file serves them all.
+            const std::uint64_t length = std::min<std::uint64_t>({kGatherBytes, fileSize - cur, 2 * (n - filled) + 64});
+            ahead.begin = cur;
+            ahead.length = source.ReadInto(cur, std::span<std::uint8_t>(scratch, static_cast<std::size_t>(length)));
+            ahead.bytes = scratch;
+        }
+        const std::size_t got =
+            ReadFileBytes(cur, out.subspan(filled, want), marks ? marks + filled : nullptr, flat, ahead, state.overwrite);
         filled += got;
+        cur += got;
         if (got < want) break;
-        cur += want;
     }
     return filled;
 }
@@ -284,6 +342,7 @@ std::size_t EditableDocument::ReadEdited(std::uint64_t offset, std::span<std::ui
 // ---- editing -------------------------------------------------------------------------------------
 
 bool EditableDocument::OverwriteCore(std::uint64_t offset, std::uint8_t value, std::uint8_t& before) {
+    EditsChanged();
     const ResolvedPosition pos = Resolve(offset);
     if (!pos.valid) return false;
     if (pos.inInsertion) {
@@ -328,6 +387,7 @@ bool EditableDocument::InsertByte(std::uint64_t offset, std::uint8_t value) {
 // Inserts a copy of `copy`, or takes the bytes of `move` (left empty on success).
 bool EditableDocument::InsertCore(std::uint64_t offset, const std::vector<std::uint8_t>* copy,
                                   std::vector<std::uint8_t>* move) {
+    EditsChanged();
     const std::vector<std::uint8_t>& bytes = copy ? *copy : *move;
     const std::uint64_t count = bytes.size();
     std::uint64_t key = FileSize();
@@ -378,8 +438,7 @@ bool EditableDocument::InsertBytes(std::uint64_t offset, const std::vector<std::
 
 void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
     if (lo >= hi) return;
-    auto first = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                      [lo](const DeletedRange& r) { return r.end < lo; });
+    const auto first = deletedRanges.FirstEndingAtOrAfter(lo);
     auto last = first;
     DeletedRange merged{lo, hi};
     std::uint64_t absorbed = 0;
@@ -389,18 +448,14 @@ void EditableDocument::AddDeletedRange(std::uint64_t lo, std::uint64_t hi) {
         absorbed += last->end - last->begin;
         ++last;
     }
-    if (first == last) {
-        deletedRanges.insert(first, merged); // strong guarantee: nothing changes if it throws
-    } else {
-        *first = merged;
-        deletedRanges.erase(first + 1, last);
-    }
+    deletedRanges.Replace(first, last, merged); // strong guarantee: nothing changes if it throws
     deletedTotal += (merged.end - merged.begin) - absorbed;
     InvalidateIndexes();
 }
 
 void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::uint8_t>>::iterator run,
                                      std::uint64_t from, std::uint64_t to) {
+    EditsChanged();
     if (from >= to) return;
     std::vector<std::uint8_t>& bytes = run->second;
     bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
@@ -413,46 +468,52 @@ void EditableDocument::EraseRunBytes(std::map<std::uint64_t, std::vector<std::ui
 // Keeps the run index current after a run at `key` grew or shrank by `delta`, so that typing into
 // one run does not rebuild the index of all the others.
 void EditableDocument::AdjustRunIndex(std::uint64_t key, std::int64_t delta) {
+    EditsChanged();
     if (!indexesValid) return;
-    auto it = std::lower_bound(runIndex.begin(), runIndex.end(), key,
-                               [](const RunIndexEntry& e, std::uint64_t k) { return e.key < k; });
-    if (it == runIndex.end() || it->key != key) {
-        RunIndexEntry e;
-        e.key = key;
-        e.lengthBefore = it == runIndex.begin() ? 0 : (it - 1)->lengthBefore + (it - 1)->length;
-        e.editedStart = key - DeletedBefore(key) + e.lengthBefore;
-        try {
-            it = runIndex.insert(it, e);
-        } catch (const std::bad_alloc&) {
-            indexesValid = false;
-            return;
+    try {
+        RunIndex::Cursor at = runIndex.LowerBound(key);
+        if (runIndex.AtEnd(at) || runIndex.At(at).key != key) {
+            const auto run = insertions.find(key);
+            if (run == insertions.end()) {
+                indexesValid = false; // a run without an entry: the index no longer matches
+                return;
+            }
+            const std::uint64_t before = runIndex.LengthBefore(at);
+            at = runIndex.Insert(at, {.key = key,
+                                      .editedStart = key - DeletedBefore(key) + before,
+                                      .length = 0,
+                                      .lengthBefore = before,
+                                      .bytes = &run->second});
         }
+        const std::uint64_t length = static_cast<std::uint64_t>(static_cast<std::int64_t>(runIndex.At(at).length) + delta);
+        runIndex.SetLength(at, length);
+        RunIndex::Cursor later = at;
+        runIndex.Next(later);
+        runIndex.ShiftFrom(later, delta, delta);
+        if (length == 0) runIndex.Erase(at);
+    } catch (const std::bad_alloc&) {
+        indexesValid = false;
     }
-    it->length = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->length) + delta);
-    for (auto later = it + 1; later != runIndex.end(); ++later) {
-        later->editedStart = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->editedStart) + delta);
-        later->lengthBefore = static_cast<std::uint64_t>(static_cast<std::int64_t>(later->lengthBefore) + delta);
-    }
-    if (it->length == 0) runIndex.erase(it);
 }
 
 // Removes [offset, offset + count) and keeps in `record` what was taken away. Everything that can run
 // out of memory happens before the structures change.
 bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, EditRecord& record) {
+    EditsChanged();
     const ResolvedPosition first = Resolve(offset);
     const ResolvedPosition last = Resolve(offset + count - 1);
     if (!first.valid || !last.valid) return false;
     const std::uint64_t lo = first.key;
     const std::uint64_t hi = last.inInsertion ? last.key : last.key + 1;
     const bool indexesWereValid = indexesValid;
+    const std::uint64_t insertedWas = insertedTotal, deletedWas = deletedTotal;
 
     record.rangeAdded = lo < hi;
     record.absorbed.clear();
     record.partRuns.clear();
     try {
         if (record.rangeAdded) {
-            auto it = std::partition_point(deletedRanges.begin(), deletedRanges.end(),
-                                           [lo](const DeletedRange& r) { return r.end < lo; });
+            auto it = deletedRanges.FirstEndingAtOrAfter(lo);
             record.merged = {lo, hi};
             for (; it != deletedRanges.end() && it->begin <= hi; ++it) {
                 record.merged.begin = std::min(record.merged.begin, it->begin);
@@ -478,6 +539,8 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
         return false;
     }
 
+    // The refresh below puts the index right at once: the runs' own adjustments would count twice.
+    InvalidateIndexes();
     for (auto run = insertions.lower_bound(first.key); run != insertions.end() && run->first <= last.key;) {
         const std::uint64_t length = run->second.size();
         std::uint64_t from = 0;
@@ -495,8 +558,8 @@ bool EditableDocument::DeleteCore(std::uint64_t offset, std::uint64_t count, Edi
     }
     for (auto it = overwrites.lower_bound(lo); it != overwrites.end() && it->first < hi;)
         record.overwritten.insert(overwrites.extract(it++));
-    // Ranges and runs changed from `lo` on only.
-    if (indexesWereValid) RefreshIndexesFrom(lo);
+    // Ranges and runs changed from `lo` to `hi` only.
+    if (indexesWereValid) RefreshIndexesBetween(lo, hi, insertedWas, deletedWas);
     return true;
 }
 
@@ -577,6 +640,7 @@ bool EditableDocument::Replace(std::uint64_t offset, std::uint64_t count, const 
 // ---- file lifecycle ------------------------------------------------------------------------------
 
 void EditableDocument::ClearEdits() {
+    EditsChanged();
     // A million edits take the best part of a second to free, which the user would wait for after a
     // save or before another file opens: large structures are freed on a thread of their own.
     if (insertions.size() + overwrites.size() + steps.size() >= kFreeAsideEntries) {
@@ -599,8 +663,7 @@ void EditableDocument::ClearEdits() {
     overwrites.clear();
     insertedTotal = 0;
     deletedTotal = 0;
-    deletedPrefix.clear();
-    runIndex.clear();
+    runIndex.Clear();
     indexesValid = true;
     ClearHistory();
 }

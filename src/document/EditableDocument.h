@@ -1,7 +1,9 @@
 #pragma once
 
+#include "document/DeletedRangeList.h"
 #include "document/FileViewModel.h"
 #include "document/IEditableDocument.h"
+#include "document/RunIndex.h"
 #include "document/SaveProgress.h"
 
 #include <cstdint>
@@ -31,11 +33,7 @@ struct ChangedFileReport {
 // Edits are keyed by file offset: runs inserted before a file byte, deleted ranges and overwritten bytes.
 class EditableDocument : public IEditableDocument {
 public:
-    struct DeletedRange {
-        std::uint64_t begin = 0;
-        std::uint64_t end = 0; // exclusive
-        friend bool operator==(const DeletedRange&, const DeletedRange&) = default;
-    };
+    using DeletedRange = ztr::DeletedRange;
 
     EditableDocument() = default;
     EditableDocument(const EditableDocument&) = delete;
@@ -105,7 +103,7 @@ public:
 
     // Read-only views of the edit structures, for tests and the save engine.
     const std::map<std::uint64_t, std::vector<std::uint8_t>>& Insertions() const { return insertions; }
-    const std::vector<DeletedRange>& DeletedRanges() const { return deletedRanges; }
+    std::vector<DeletedRange> DeletedRanges() const { return deletedRanges.Flat(); }
     std::size_t OverwriteCount() const { return overwrites.size(); }
 
 protected:
@@ -170,19 +168,22 @@ private:
         std::uint64_t key = 0;
         std::uint64_t index = 0;
         bool valid = false;
+        // What a walk from here meets next, found on the way: the run and, at a file byte, the range.
+        RunIndex::Cursor run;
+        bool rangeKnown = false;
+        DeletedRangeList::Iterator range;
     };
-    // One entry per run, in key order: where the run starts in the edited document.
-    struct RunIndexEntry {
-        std::uint64_t key = 0;
-        std::uint64_t editedStart = 0;
-        std::uint64_t length = 0;
-        std::uint64_t lengthBefore = 0; // total length of the runs before this one
+    // File bytes read ahead of a walk, so that a small read spanning runs or deleted ranges costs one
+    // read of the file rather than one per stretch.
+    struct FileStretch {
+        std::uint64_t begin = 0;
+        std::size_t length = 0;
+        const std::uint8_t* bytes = nullptr;
     };
 
     std::uint64_t FileSize() const { return source.Size(); }
     std::uint64_t DeletedBefore(std::uint64_t fileOffset) const;
     std::uint64_t CountDeleted(std::uint64_t lo, std::uint64_t hi) const;
-    std::uint64_t NthSurvivor(std::uint64_t rank) const;
     ResolvedPosition Resolve(std::uint64_t offset) const;
     void AddDeletedRange(std::uint64_t lo, std::uint64_t hi);
     // The overwrites in file order, flat, for passes over the whole document.
@@ -191,9 +192,44 @@ private:
         std::vector<std::uint8_t> values;
     };
     bool SnapshotOverwrites(OverwriteSnapshot& flat) const;
+    // The first overwrite not yet applied by a walk, which moves only forward.
+    struct OverwriteCursor {
+        std::map<std::uint64_t, std::uint8_t>::const_iterator at;
+        bool known = false;
+    };
+    // `marks`, when given, gets 1 at each byte an overwrite put there; `cursor`, when given, saves the
+    // search of the map for chunks that follow each other.
     void ApplyOverwrites(std::uint64_t fileOffset, std::uint8_t* chunk, std::size_t length,
-                         const OverwriteSnapshot* flat) const;
+                         const OverwriteSnapshot* flat, std::uint8_t* marks = nullptr,
+                         OverwriteCursor* cursor = nullptr) const;
     std::size_t ReadEdited(std::uint64_t offset, std::span<std::uint8_t> out, const OverwriteSnapshot* flat) const;
+    // As ReadEdited; `marks`, when given, gets 1 for each edited byte read and 0 for the others.
+    std::size_t ReadEditedMarked(std::uint64_t offset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                                 const OverwriteSnapshot* flat) const;
+    // Where a walk over the edits stands: the next file byte, the next run and the next deleted range.
+    struct WalkState {
+        std::uint64_t cur = 0;
+        RunIndex::Cursor run;
+        std::uint64_t runStart = 0; // bytes of that run already read
+        DeletedRangeList::Iterator del;
+        OverwriteCursor overwrite;
+    };
+    // Where the last read ended: the view reads row after row, and each continues from there.
+    struct ReadHint {
+        bool valid = false;
+        std::uint64_t version = 0;
+        std::uint64_t offset = 0;
+        WalkState state;
+    };
+    WalkState StartWalk(const ResolvedPosition& pos) const;
+    // The walk over runs, deleted ranges and file stretches behind ReadEditedMarked; `state` moves along.
+    std::size_t WalkEdited(WalkState& state, std::span<std::uint8_t> out, std::uint8_t* marks,
+                           const OverwriteSnapshot* flat) const;
+    // Any change to the edit structures or their indexes ends what a read hint says.
+    void EditsChanged() const { ++editVersion; }
+    std::size_t ReadFileBytes(std::uint64_t fileOffset, std::span<std::uint8_t> out, std::uint8_t* marks,
+                              const OverwriteSnapshot* flat, const FileStretch& ahead,
+                              OverwriteCursor& cursor) const;
     bool InsertTaking(std::uint64_t offset, std::vector<std::uint8_t>& bytes);
     bool Replace(std::uint64_t offset, std::uint64_t count, const std::vector<std::uint8_t>* copy,
                  std::vector<std::uint8_t>* take);
@@ -208,15 +244,21 @@ private:
     bool DeleteRecorded(std::uint64_t offset, std::uint64_t count);
     // Each leaves the structures unchanged when it fails (it can only run out of memory).
     bool UndoRecord(EditRecord& record);
+    bool UndoDelete(EditRecord& record);
     bool RedoRecord(EditRecord& record);
     void RollBackRecords(std::size_t mark);
     void OpenStep(EditKind kind, const EditCursor* before, bool joinLast);
     void CloseStep(const EditCursor* after);
     void ClearHistory();
-    void InvalidateIndexes() const { indexesValid = false; }
+    void InvalidateIndexes() const {
+        indexesValid = false;
+        EditsChanged();
+    }
     void RebuildIndexes() const;
-    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` on only.
-    void RefreshIndexesFrom(std::uint64_t lo) const;
+    // For valid indexes after the deleted ranges and the runs changed at file offsets from `lo` to `hi`
+    // only; `insertedWas` and `deletedWas` are the totals before the change.
+    void RefreshIndexesBetween(std::uint64_t lo, std::uint64_t hi, std::uint64_t insertedWas,
+                               std::uint64_t deletedWas) const;
     bool WriteEditedContent(HANDLE out, std::uint64_t total, const SaveProgress& progress) const;
     // The edited content without the file bytes from `readableEnd` on that it would take unedited.
     bool WriteReadableContent(HANDLE out, std::uint64_t readableEnd, std::uint64_t total,
@@ -229,7 +271,7 @@ private:
 
     FileViewModel source;
     std::map<std::uint64_t, std::vector<std::uint8_t>> insertions;
-    std::vector<DeletedRange> deletedRanges;
+    DeletedRangeList deletedRanges;
     // Ordered so that the overwrites of a chunk are found by range, whatever their number.
     std::map<std::uint64_t, std::uint8_t> overwrites;
     std::wstring lastError;
@@ -245,8 +287,9 @@ private:
     std::uint64_t deletedTotal = 0;
     // Derived from insertions and deletedRanges, rebuilt on the first lookup after a structural edit.
     mutable bool indexesValid = true;
-    mutable std::vector<std::uint64_t> deletedPrefix; // deletedPrefix[i]: deleted bytes in ranges before i
-    mutable std::vector<RunIndexEntry> runIndex;
+    mutable RunIndex runIndex;
+    mutable std::uint64_t editVersion = 0;
+    mutable ReadHint readHint;
 
     std::vector<EditStepRecord> steps;
     std::size_t stepsDone = 0;

@@ -99,6 +99,7 @@ void EditableDocument::RollBackRecords(std::size_t mark) {
 }
 
 bool EditableDocument::UndoRecord(EditRecord& record) {
+    EditsChanged();
     switch (record.type) {
     case EditRecord::Type::Overwrite: {
         std::uint8_t ignored = 0;
@@ -128,55 +129,67 @@ bool EditableDocument::UndoRecord(EditRecord& record) {
         EraseRunBytes(run, pos.index, pos.index + record.count);
         return true;
     }
-    case EditRecord::Type::Delete: {
-        try {
-            if (record.rangeAdded && record.absorbed.size() > 1)
-                deletedRanges.reserve(deletedRanges.size() + record.absorbed.size() - 1);
-            for (RemovedRunPart& part : record.partRuns) {
-                auto run = insertions.find(part.key);
-                if (run != insertions.end()) run->second.reserve(run->second.size() + part.bytes.size());
-            }
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        // Where the ranges and runs this puts back begin: the indexes before it stay.
-        std::uint64_t lo = UINT64_MAX;
-        if (record.rangeAdded) lo = record.merged.begin;
-        if (!record.wholeRuns.empty()) lo = std::min(lo, record.wholeRuns.begin()->first);
-        for (const RemovedRunPart& part : record.partRuns) lo = std::min(lo, part.key);
-        if (record.rangeAdded) {
-            auto it = std::lower_bound(deletedRanges.begin(), deletedRanges.end(), record.merged.begin,
-                                       [](const DeletedRange& r, std::uint64_t b) { return r.begin < b; });
-            std::uint64_t absorbedBytes = 0;
-            for (const DeletedRange& r : record.absorbed) absorbedBytes += r.end - r.begin;
-            deletedTotal -= (record.merged.end - record.merged.begin) - absorbedBytes;
-            if (record.absorbed.empty()) {
-                deletedRanges.erase(it);
-            } else {
-                *it = record.absorbed.front();
-                deletedRanges.insert(it + 1, record.absorbed.begin() + 1, record.absorbed.end());
-            }
-            record.absorbed = {};
-        }
-        for (auto& [key, bytes] : record.wholeRuns) insertedTotal += bytes.size();
-        insertions.merge(record.wholeRuns);
-        for (auto part = record.partRuns.rbegin(); part != record.partRuns.rend(); ++part) {
-            auto run = insertions.find(part->key);
-            if (run == insertions.end()) continue; // a part always lies in a run that stayed
-            run->second.insert(run->second.begin() + static_cast<std::ptrdiff_t>(part->from), part->bytes.begin(),
-                               part->bytes.end());
-            insertedTotal += part->bytes.size();
-        }
-        record.partRuns = {};
-        overwrites.merge(record.overwritten);
-        if (indexesValid && lo != UINT64_MAX) RefreshIndexesFrom(lo);
-        return true;
-    }
+    case EditRecord::Type::Delete:
+        return UndoDelete(record);
     }
     return false;
 }
 
+// Puts back what a delete took away: its ranges, whole runs, parts of runs and overwrites.
+bool EditableDocument::UndoDelete(EditRecord& record) {
+    try {
+        for (RemovedRunPart& part : record.partRuns) {
+            auto run = insertions.find(part.key);
+            if (run != insertions.end()) run->second.reserve(run->second.size() + part.bytes.size());
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    // Where the ranges and runs this puts back lie: the indexes before them stay, and those after
+    // them move by what comes back.
+    std::uint64_t lo = UINT64_MAX, hi = 0;
+    if (record.rangeAdded) {
+        lo = record.merged.begin;
+        hi = record.merged.end;
+    }
+    if (!record.wholeRuns.empty()) {
+        lo = std::min(lo, record.wholeRuns.begin()->first);
+        hi = std::max(hi, record.wholeRuns.rbegin()->first);
+    }
+    for (const RemovedRunPart& part : record.partRuns) {
+        lo = std::min(lo, part.key);
+        hi = std::max(hi, part.key);
+    }
+    const std::uint64_t insertedWas = insertedTotal, deletedWas = deletedTotal;
+    if (record.rangeAdded) {
+        // The first change: should it run out of memory, nothing has changed yet.
+        try {
+            deletedRanges.Restore(deletedRanges.FirstBeginningAtOrAfter(record.merged.begin), record.absorbed);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        std::uint64_t absorbedBytes = 0;
+        for (const DeletedRange& r : record.absorbed) absorbedBytes += r.end - r.begin;
+        deletedTotal -= (record.merged.end - record.merged.begin) - absorbedBytes;
+        record.absorbed = {};
+    }
+    for (auto& [key, bytes] : record.wholeRuns) insertedTotal += bytes.size();
+    insertions.merge(record.wholeRuns);
+    for (auto part = record.partRuns.rbegin(); part != record.partRuns.rend(); ++part) {
+        auto run = insertions.find(part->key);
+        if (run == insertions.end()) continue; // a part always lies in a run that stayed
+        run->second.insert(run->second.begin() + static_cast<std::ptrdiff_t>(part->from), part->bytes.begin(),
+                           part->bytes.end());
+        insertedTotal += part->bytes.size();
+    }
+    record.partRuns = {};
+    overwrites.merge(record.overwritten);
+    if (indexesValid && lo != UINT64_MAX) RefreshIndexesBetween(lo, hi, insertedWas, deletedWas);
+    return true;
+}
+
 bool EditableDocument::RedoRecord(EditRecord& record) {
+    EditsChanged();
     switch (record.type) {
     case EditRecord::Type::Overwrite: {
         std::uint8_t ignored = 0;
@@ -261,18 +274,6 @@ EditStepSummary EditableDocument::StepSummary(std::size_t index) const {
     if (!step.records.empty()) summary.offset = step.records.front().offset;
     summary.length = std::max(written, removed);
     return summary;
-}
-
-ByteBlock EditableDocument::ReadMarked(std::uint64_t offset, std::uint64_t count,
-                                       std::vector<std::uint8_t>& changed) const {
-    ByteBlock block = Read(offset, count);
-    changed.assign(block.bytes.size(), 0);
-    if (insertions.empty() && overwrites.empty()) return block;
-    for (std::size_t i = 0; i < block.bytes.size(); ++i) {
-        const ResolvedPosition pos = Resolve(offset + i);
-        if (pos.valid && (pos.inInsertion || overwrites.count(pos.key) != 0)) changed[i] = 1;
-    }
-    return block;
 }
 
 } // namespace ztr
