@@ -171,6 +171,10 @@ double ScannerAlone(const std::wstring& pathA, const std::wstring& pathB) {
             const auto side = static_cast<ztr::AlignedScanner::Side>(k);
             const std::span<std::uint8_t> region = scanner.Reserve(side, 1 << 20);
             if (region.empty()) continue;
+            // After a long insertion or deletion the scanner goes back in the file that it matched.
+            LARGE_INTEGER at{};
+            at.QuadPart = static_cast<LONGLONG>(scanner.NextOffset(side) - region.size());
+            SetFilePointerEx(files[k].Get(), at, nullptr, FILE_BEGIN);
             DWORD got = 0;
             ReadFile(files[k].Get(), region.data(), static_cast<DWORD>(region.size()), &got, nullptr);
             scanner.Commit(side, got);

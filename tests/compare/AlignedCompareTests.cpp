@@ -198,5 +198,36 @@ TEST(AlignedCompare, TheWindowBoundsWhatIsBridged) {
     }
 }
 
+// Insertions and deletions longer than the search window, in the middle and at the very end of a file:
+// the files line up again after them, and the stretch between is one insertion or deletion.
+TEST(AlignedCompare, EditsLongerThanTheWindowAreBridged) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::vector<std::uint8_t> base = test::RandomBytes(20 * kMiB, 41);
+    const std::vector<std::uint8_t> extra = test::RandomBytes(6 * kMiB, 42);
+    struct Case {
+        const char* name;
+        std::size_t at;
+        bool insert;
+    } const cases[] = {
+        {"inserted in the middle", 7 * kMiB + 3, true},
+        {"inserted at the very end", 20 * kMiB - 1000, true},
+        {"appended", 20 * kMiB, true},
+        {"deleted from the middle", 5 * kMiB + 11, false},
+        {"deleted up to near the end", 14 * kMiB - 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> b = base;
+        if (c.insert)
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(c.at), extra.begin(), extra.end());
+        else
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(c.at), b.begin() + static_cast<std::ptrdiff_t>(c.at + extra.size()));
+        const DiffRange expected = c.insert ? MakeDiffRange(c.at, 0, c.at, extra.size()) : MakeDiffRange(c.at, extra.size(), c.at, 0);
+        const std::vector<DiffRange> ranges = test::ScanAligned(base, b, kMiB);
+        ExpectCommonPartsEqual(base, b, ranges);
+        EXPECT_EQ(ranges, std::vector<DiffRange>{expected});
+    }
+}
+
 } // namespace
 } // namespace ztr
