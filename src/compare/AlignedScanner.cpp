@@ -35,23 +35,26 @@ AlignedScanner::AlignedScanner(std::uint64_t sizeA, std::uint64_t sizeB, std::si
     options.reach = std::max<std::uint64_t>(options.reach, options.window);
     streams[A].size = sizeA;
     streams[B].size = sizeB;
-    // Twice what is ever held ahead, so that moving the bytes ahead to the front happens once for every
-    // buffer's worth appended, not once for every block.
-    ahead = options.window + options.minRun + 2 * kBlock + std::max<std::size_t>(blockSize, 1);
-    hold = std::min(ahead, 4 * std::max<std::size_t>(blockSize, 1) + options.minRun + 2 * kBlock);
-    for (Stream& s : streams) s.bytes.resize(2 * ahead);
+    block = std::max<std::size_t>(blockSize, 1);
+    ahead = options.window + options.minRun + 2 * kBlock + block;
+    hold = std::min(ahead, block + options.minRun + 2 * kBlock);
+    // What is held ahead while the files agree: a block is taken when the last one is all but done, so
+    // that moving what is left to the front costs a few bytes. A search makes them larger as it needs,
+    // twice what it holds, so that the moves stay once for every buffer's worth appended.
+    for (Stream& s : streams) s.bytes.resize(hold);
     maxTableBits = 1;
     // Half full at most when a window's blocks are all in.
     while ((std::size_t{1} << maxTableBits) < 2 * ((options.window + kBlock - 1) / kBlock)) ++maxTableBits;
-    for (auto& table : tables) table.resize(std::size_t{1} << maxTableBits);
 }
 
 std::size_t AlignedScanner::Room(Side side) const {
     if (done) return 0;
     const Stream& s = streams[side];
-    // Little ahead while the files agree, so that moving the bytes ahead to the front stays cheap; all a
-    // search may need while one goes on.
-    const std::uint64_t cap = searching ? ahead : hold;
+    // Little ahead while the files agree, so that moving the bytes ahead to the front stays cheap; while a
+    // search goes on, twice what it has come to need and a block, so that its buffers grow with it.
+    const std::uint64_t cap =
+        searching ? std::min<std::uint64_t>(ahead, std::max<std::uint64_t>(hold, 2 * (searchD + kBlock + options.minRun) + block))
+                  : hold;
     const std::uint64_t held = s.End() - Base(side) + s.reserved;
     const std::uint64_t free = held < cap ? cap - held : 0;
     return static_cast<std::size_t>(std::min<std::uint64_t>(free, s.size - s.End() - s.reserved));
@@ -70,6 +73,7 @@ std::span<std::uint8_t> AlignedScanner::Reserve(Side side, std::size_t most) {
         std::memmove(s.bytes.data(), s.bytes.data() + drop, s.length - drop);
         s.base = keep;
         s.length -= drop;
+        if (s.length + n > s.bytes.size()) s.bytes.resize(std::min(2 * ahead, std::max(2 * s.bytes.size(), s.length + n)));
     }
     const std::span<std::uint8_t> region(s.bytes.data() + s.length + s.reserved, n);
     s.reserved += n;
@@ -165,6 +169,9 @@ AlignedScanner::View AlignedScanner::ViewOf(Side side) const {
 void AlignedScanner::StartWindow() {
     NewStamp();
     tableBits = std::min(10u, maxTableBits);
+    for (auto& table : tables) {
+        if (table.size() < (std::size_t{1} << tableBits)) table.resize(std::size_t{1} << tableBits);
+    }
     searchD = 0;
     searchStarted = true;
 }
@@ -172,6 +179,7 @@ void AlignedScanner::StartWindow() {
 void AlignedScanner::EndSearch() {
     searching = false;
     searchStarted = false;
+    searchD = 0;
     far = false;
     drift = 0;
 }
@@ -202,6 +210,9 @@ AlignedScanner::Outcome AlignedScanner::SearchWindow(std::vector<DiffRange>& out
     // Twice as many slots, and the blocks before `d` again, in order, so the earliest still wins.
     const auto grow = [&](std::size_t d) {
         ++tableBits;
+        for (auto* table : {&tableA, &tableB}) {
+            if (table->size() < (std::size_t{1} << tableBits)) table->resize(std::size_t{1} << tableBits);
+        }
         NewStamp();
         for (std::size_t p = 0; p < d; p += kBlock) {
             if (p + kBlock <= va.left) insert(tableA, HashOf(a + p), p);
@@ -289,6 +300,7 @@ void AlignedScanner::Rejoin(Side anchored, std::size_t i, Side front, std::size_
         out.push_back(MakeDiffRange(s.pos, i, f.pos, frontAt - f.pos));
     else
         out.push_back(MakeDiffRange(f.pos, frontAt - f.pos, s.pos, i));
+    if (s.bytes.size() < anchor.length - i) s.bytes.resize(anchor.length - i);
     std::memcpy(s.bytes.data(), anchor.bytes.data() + i, anchor.length - i);
     s.base = s.pos + i;
     s.pos = s.base;
@@ -320,10 +332,8 @@ void AlignedScanner::KeepAnchors() {
     for (int k = 0; k < 2; ++k) {
         Anchor& anchor = anchors[k];
         const Stream& s = streams[k];
-        if (anchor.table.empty()) {
-            anchor.table.resize(tables[k].size());
-            anchor.bytes.resize(most);
-        }
+        if (anchor.bytes.empty()) anchor.bytes.resize(most);
+        // The next window's table starts small again and grows in the other's place.
         std::swap(anchor.table, tables[k]);
         anchor.bits = tableBits;
         anchor.stamp = stamp;

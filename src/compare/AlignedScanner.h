@@ -123,6 +123,7 @@ private:
     AlignedOptions options;
     Stream streams[2];
     std::vector<Slot> tables[2];
+    std::size_t block = 0; // the most Append is given at once
     std::size_t ahead = 0; // the most bytes held past the position: a search's reach and a block
     std::size_t hold = 0;  // the most held while the files agree
     unsigned maxTableBits = 0;

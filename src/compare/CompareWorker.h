@@ -50,7 +50,7 @@ struct CompareStatus {
 class CompareWorker {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    static constexpr int kSlots = 4; // buffers for each file
+    static constexpr int kSlots = 2; // buffers for each file
 
     explicit CompareWorker(UINT message, std::size_t blockSize = kBlockSize, AlignedOptions aligned = {});
     ~CompareWorker();
