@@ -131,6 +131,12 @@ TEST(AlignedCompare, RandomEditsAreFoundAsTheyWereMade) {
             EXPECT_GE(Covered(ranges), pair.editedBytes / 2);
             ExpectGapsAreEdits(pair, ranges);
         }
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", through the worker");
+        const test::CompareRun run = test::CompareThroughWorker(pair.a, pair.b, CompareMode::Aligned, 128 << 10);
+        ASSERT_EQ(run.status.state, CompareState::Finished);
+        ExpectCommonPartsEqual(pair.a, pair.b, run.ranges);
+        EXPECT_LE(static_cast<double>(Covered(run.ranges)), 1.1 * static_cast<double>(pair.editedBytes));
+        ExpectGapsAreEdits(pair, run.ranges);
     }
 }
 
