@@ -287,8 +287,8 @@ bool WriteAt(HANDLE h, std::uint64_t offset, const void* bytes, DWORD length) {
            written == length;
 }
 
-// A sparse file of kBigSize bytes: zeros but for kDataLength random bytes every kDataEvery, where single
-// bytes are changed at `changes`.
+// A sparse file of kBigSize bytes: zeros but for kDataLength random bytes every kDataEvery, with single
+// bytes changed at `changes`.
 bool WriteSparse(const std::wstring& path, const std::vector<std::uint64_t>& changes) {
     ztr::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     if (!h) return false;
@@ -305,6 +305,10 @@ bool WriteSparse(const std::wstring& path, const std::vector<std::uint64_t>& cha
         FillRandom(data, rng);
         for (; next < changes.size() && changes[next] < at + kDataLength; ++next) data[changes[next] - at] ^= 0x5A;
         if (!WriteAt(h.Get(), at, data.data(), kDataLength)) return false;
+        const std::uint8_t nonZero = 0x5A;
+        for (; next < changes.size() && changes[next] < at + kDataEvery; ++next) {
+            if (!WriteAt(h.Get(), changes[next], &nonZero, 1)) return false;
+        }
     }
     return true;
 }
@@ -318,8 +322,9 @@ void BigCompareMemory(HWND window) {
     const std::wstring pathB = ztr::bench::TempPath(L"ztr-compare-bench-big-b.bin");
     std::mt19937_64 rng(7);
     std::vector<std::uint64_t> changes(kBigDifferences);
-    // In the random stretches: in zeros, a byte made non-zero is as well an insertion as a change.
-    for (auto& c : changes) c = rng() % (kBigSize / kDataEvery) * kDataEvery + rng() % kDataLength;
+    // Half in the random stretches, half among the zeros.
+    for (std::size_t k = 0; k < changes.size(); ++k)
+        changes[k] = k % 2 == 0 ? rng() % (kBigSize / kDataEvery) * kDataEvery + rng() % kDataLength : rng() % kBigSize;
     std::sort(changes.begin(), changes.end());
     const double made = Now();
     if (!WriteSparse(pathA, {}) || !WriteSparse(pathB, changes)) {

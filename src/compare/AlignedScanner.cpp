@@ -261,6 +261,7 @@ AlignedScanner::Outcome AlignedScanner::SearchWindow(std::vector<DiffRange>& out
             return Outcome::Found;
     }
     if (!found) return Outcome::Exhausted;
+    PreferInStep(va, vb, bestI, bestJ);
     Stream& sa = streams[A];
     Stream& sb = streams[B];
     const std::uint64_t atA = Base(A) + bestI, atB = Base(B) + bestJ;
@@ -269,6 +270,23 @@ AlignedScanner::Outcome AlignedScanner::SearchWindow(std::vector<DiffRange>& out
     sb.pos = atB;
     EndSearch();
     return Outcome::Found;
+}
+
+// Where bytes repeat, a shift and a change may both bring the files in step: the one that leaves the rest
+// of both files closer to the same length is taken, so that a byte changed among zeros is no insertion.
+void AlignedScanner::PreferInStep(const View& va, const View& vb, std::size_t& i, std::size_t& j) const {
+    if (i == j) return;
+    const std::size_t m = std::max(i, j);
+    const std::int64_t apart = static_cast<std::int64_t>(va.left) - static_cast<std::int64_t>(vb.left);
+    const std::int64_t shifted = apart - static_cast<std::int64_t>(i) + static_cast<std::int64_t>(j);
+    if ((apart < 0 ? -apart : apart) > (shifted < 0 ? -shifted : shifted)) return;
+    if (m > va.avail || m > vb.avail) return;
+    const std::size_t n = std::min({va.avail - m, vb.avail - m, options.minRun});
+    const std::size_t run = FirstDifference(va.at + m, vb.at + m, n);
+    if (run < options.minRun && !(m + run == va.left && m + run == vb.left)) return;
+    std::size_t k = m;
+    while (k > 0 && va.at[k - 1] == vb.at[k - 1]) --k;
+    i = j = k;
 }
 
 // The block at d of the window of `front` against the other file's anchor: true when both files are in

@@ -104,6 +104,7 @@ private:
     // False when it needs more bytes first; it goes on from the same step when called again.
     bool Search(std::vector<DiffRange>& out);
     Outcome SearchWindow(std::vector<DiffRange>& out);
+    void PreferInStep(const View& va, const View& vb, std::size_t& i, std::size_t& j) const;
     bool FarHit(Side front, std::uint64_t hash, const View (&views)[2], std::size_t d, std::vector<DiffRange>& out);
     void Rejoin(Side anchored, std::size_t i, Side front, std::size_t j, std::vector<DiffRange>& out);
     void NextWindow(std::vector<DiffRange>& out);
