@@ -1,7 +1,9 @@
 // Compare of two page-cached 1 GiB files through the worker, as the window drives it (a message loop on
 // this thread reads the blocks, the worker compares them). Beside it, in the same run: raw ReadFile of
 // both files, a block of each in turn, into two reused buffers; native `cmp -l` (every differing byte) on
-// the same pair; and the aligned compare of a pair with 1,000 random insertions and deletions.
+// the same pair; and the aligned compare of a pair with 1,000 random insertions and deletions. Last, the
+// memory of the process while it compares two sparse 16 GiB files, beside its memory with both open and
+// no compare.
 #include "compare/CompareWorker.h"
 #include "compare/EqualOffsetScan.h"
 #include "document/FileViewModel.h"
@@ -104,30 +106,47 @@ double RawReadBoth(const std::wstring& pathA, const std::wstring& pathB) {
     return Now() - start;
 }
 
-// Committed memory (under Wine the working set and private usage are not kept up to date).
-std::size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS counters{};
+// The working set and the committed private memory of this process now (Wine fills PagefileUsage where
+// Windows fills PrivateUsage as well).
+struct Memory {
+    std::size_t workingSet = 0;
+    std::size_t privateBytes = 0;
+};
+Memory MemoryNow() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
     counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-    return counters.PagefileUsage;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    return {counters.WorkingSetSize, counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage};
 }
+std::size_t PrivateBytes() { return MemoryNow().privateBytes; }
 
 struct CompareResult {
     double seconds = -1;
     std::size_t ranges = 0;
     std::uint64_t differing = 0;
     std::size_t peakPrivate = 0;
+    Memory before; // both documents open, no compare
+    Memory peak;   // the most seen while comparing
 };
 
 // The window's side of a compare: answer the worker's messages until it ends.
-CompareResult RunCompare(HWND window, const std::wstring& pathA, const std::wstring& pathB, ztr::CompareMode mode) {
+CompareResult RunCompare(HWND window, const std::wstring& pathA, const std::wstring& pathB, ztr::CompareMode mode,
+                         std::size_t blockSize = ztr::CompareWorker::kBlockSize) {
     ztr::FileViewModel a, b;
     CompareResult result;
     if (!a.Open(pathA) || !b.Open(pathB)) return result;
-    ztr::CompareWorker worker(kMessage);
+    result.before = MemoryNow();
+    const auto sample = [&result] {
+        const Memory now = MemoryNow();
+        result.peak.workingSet = std::max(result.peak.workingSet, now.workingSet);
+        result.peak.privateBytes = std::max(result.peak.privateBytes, now.privateBytes);
+        result.peakPrivate = result.peak.privateBytes;
+    };
+    ztr::CompareWorker worker(kMessage, blockSize);
     const double start = Now();
     if (!worker.Start(window, ztr::SourceOf(a), ztr::SourceOf(b), mode)) return result;
-    result.peakPrivate = PrivateBytes();
+    sample();
+    double lastSample = Now();
     while (worker.Running()) {
         MSG message{};
         if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -138,11 +157,14 @@ CompareResult RunCompare(HWND window, const std::wstring& pathA, const std::wstr
         } else {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
             worker.Service();
-            result.peakPrivate = std::max(result.peakPrivate, PrivateBytes());
+        }
+        if (Now() - lastSample > 0.01) {
+            sample();
+            lastSample = Now();
         }
     }
     result.seconds = Now() - start;
-    result.peakPrivate = std::max(result.peakPrivate, PrivateBytes());
+    sample();
     const ztr::CompareStatus status = worker.Status();
     if (status.state != ztr::CompareState::Finished) {
         std::printf("  compare ended in state %d\n", static_cast<int>(status.state));
@@ -171,6 +193,10 @@ double ScannerAlone(const std::wstring& pathA, const std::wstring& pathB) {
             const auto side = static_cast<ztr::AlignedScanner::Side>(k);
             const std::span<std::uint8_t> region = scanner.Reserve(side, 1 << 20);
             if (region.empty()) continue;
+            // After a long insertion or deletion the scanner goes back in the file that it matched.
+            LARGE_INTEGER at{};
+            at.QuadPart = static_cast<LONGLONG>(scanner.NextOffset(side) - region.size());
+            SetFilePointerEx(files[k].Get(), at, nullptr, FILE_BEGIN);
             DWORD got = 0;
             ReadFile(files[k].Get(), region.data(), static_cast<DWORD>(region.size()), &got, nullptr);
             scanner.Commit(side, got);
@@ -248,17 +274,105 @@ double CmpSeconds(const std::wstring& shell, const std::string& a, const std::st
     return -1;
 }
 
+constexpr std::uint64_t kBigSize = 16ull << 30;
+constexpr int kBigDifferences = 4000;
+constexpr std::uint64_t kDataEvery = 64ull << 20; // a stretch of random bytes, the same in both files
+constexpr DWORD kDataLength = 64 << 10;
+
+bool WriteAt(HANDLE h, std::uint64_t offset, const void* bytes, DWORD length) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD written = 0;
+    return SetFilePointerEx(h, at, nullptr, FILE_BEGIN) && WriteFile(h, bytes, length, &written, nullptr) &&
+           written == length;
+}
+
+// A sparse file of kBigSize bytes: zeros but for kDataLength random bytes every kDataEvery, with single
+// bytes changed at `changes`.
+bool WriteSparse(const std::wstring& path, const std::vector<std::uint64_t>& changes) {
+    ztr::UniqueHandle h(CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    if (!h) return false;
+    DWORD returned = 0;
+    // Where the file system has no such flag, the holes that extending the file leaves stay unwritten.
+    DeviceIoControl(h.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(kBigSize);
+    if (!SetFilePointerEx(h.Get(), end, nullptr, FILE_BEGIN) || !SetEndOfFile(h.Get())) return false;
+    std::vector<std::uint8_t> data(kDataLength);
+    std::size_t next = 0;
+    for (std::uint64_t at = 0; at < kBigSize; at += kDataEvery) {
+        Xorshift rng{at + 1};
+        FillRandom(data, rng);
+        for (; next < changes.size() && changes[next] < at + kDataLength; ++next) data[changes[next] - at] ^= 0x5A;
+        if (!WriteAt(h.Get(), at, data.data(), kDataLength)) return false;
+        const std::uint8_t nonZero = 0x5A;
+        for (; next < changes.size() && changes[next] < at + kDataEvery; ++next) {
+            if (!WriteAt(h.Get(), changes[next], &nonZero, 1)) return false;
+        }
+    }
+    return true;
+}
+
+double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
+
+// Two sparse 16 GiB files with some thousands of differences: the process's memory while it compares them
+// beside its memory with both documents open and no compare, plus what the ranges found take.
+void BigCompareMemory(HWND window) {
+    const std::wstring pathA = ztr::bench::TempPath(L"ztr-compare-bench-big-a.bin");
+    const std::wstring pathB = ztr::bench::TempPath(L"ztr-compare-bench-big-b.bin");
+    std::mt19937_64 rng(7);
+    std::vector<std::uint64_t> changes(kBigDifferences);
+    // Half in the random stretches, half among the zeros.
+    for (std::size_t k = 0; k < changes.size(); ++k)
+        changes[k] = k % 2 == 0 ? rng() % (kBigSize / kDataEvery) * kDataEvery + rng() % kDataLength : rng() % kBigSize;
+    std::sort(changes.begin(), changes.end());
+    const double made = Now();
+    if (!WriteSparse(pathA, {}) || !WriteSparse(pathB, changes)) {
+        std::printf("16 GiB: cannot write the sparse files\n");
+        DeleteFileW(pathA.c_str());
+        DeleteFileW(pathB.c_str());
+        return;
+    }
+    std::printf("two sparse files of 16 GiB written in %.1f s (%d single bytes differ)\n", Now() - made,
+                kBigDifferences);
+    // The first pass over the holes is slower, whoever makes it.
+    RawReadBoth(pathA, pathB);
+    const double raw = RawReadBoth(pathA, pathB);
+    std::printf("16 GiB raw ReadFile of both:  %7.0f ms  %6.0f MB/s\n", raw * 1e3,
+                2.0 * static_cast<double>(kBigSize) / 1048576.0 / raw);
+    for (ztr::CompareMode mode : {ztr::CompareMode::EqualOffsets, ztr::CompareMode::Aligned}) {
+        const CompareResult r = RunCompare(window, pathA, pathB, mode);
+        const double rangeBytes = static_cast<double>(r.ranges * sizeof(ztr::DiffRange));
+        const auto ratio = [&](std::size_t peak, std::size_t before) {
+            return static_cast<double>(peak) / (static_cast<double>(before) + rangeBytes);
+        };
+        std::printf("16 GiB %s compare: %7.0f ms  %6.0f MB/s  %5.2fx raw ReadFile, %zu ranges (%.0f KiB of ranges)\n",
+                    mode == ztr::CompareMode::Aligned ? "aligned     " : "equal-offset", r.seconds * 1e3,
+                    2.0 * static_cast<double>(kBigSize) / 1048576.0 / r.seconds, raw / r.seconds, r.ranges,
+                    rangeBytes / 1024.0);
+        std::printf("  working set   %6.1f MiB without a compare, %6.1f MiB at most while comparing: %5.2fx (goal 1.2x)\n",
+                    MiB(r.before.workingSet), MiB(r.peak.workingSet), ratio(r.peak.workingSet, r.before.workingSet));
+        std::printf("  private bytes %6.1f MiB without a compare, %6.1f MiB at most while comparing: %5.2fx (goal 1.2x)\n",
+                    MiB(r.before.privateBytes), MiB(r.peak.privateBytes), ratio(r.peak.privateBytes, r.before.privateBytes));
+        std::printf("  the compare's own, beyond the ranges: %.1f MiB of working set, %.1f MiB private\n",
+                    (static_cast<double>(r.peak.workingSet) - static_cast<double>(r.before.workingSet) - rangeBytes) / 1048576.0,
+                    (static_cast<double>(r.peak.privateBytes) - static_cast<double>(r.before.privateBytes) - rangeBytes) / 1048576.0);
+    }
+    DeleteFileW(pathA.c_str());
+    DeleteFileW(pathB.c_str());
+}
+
 double MiBps(double seconds) { return 2.0 * static_cast<double>(kSize) / (1 << 20) / seconds; }
 
-} // namespace
+struct Paths {
+    std::wstring a = ztr::bench::TempPath(L"ztr-compare-bench-a.bin");
+    std::wstring same = ztr::bench::TempPath(L"ztr-compare-bench-b.bin");
+    std::wstring moved = ztr::bench::TempPath(L"ztr-compare-bench-c.bin");
+    std::wstring time = ztr::bench::TempPath(L"ztr-compare-bench-cmp.time");
+};
 
-int main() {
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const std::wstring pathA = ztr::bench::TempPath(L"ztr-compare-bench-a.bin");
-    const std::wstring pathSame = ztr::bench::TempPath(L"ztr-compare-bench-b.bin");
-    const std::wstring pathMoved = ztr::bench::TempPath(L"ztr-compare-bench-c.bin");
-    const std::wstring timePath = ztr::bench::TempPath(L"ztr-compare-bench-cmp.time");
-
+// A, A with kEdits changed bytes and A with kEdits insertions and deletions; the bytes edited, 0 on failure.
+std::uint64_t WriteThreeFiles(const Paths& paths) {
     std::mt19937_64 rng(1);
     std::vector<std::uint64_t> changes(kEdits);
     for (auto& c : changes) c = rng() % kSize;
@@ -274,22 +388,32 @@ int main() {
     std::uint64_t editedBytes = 0;
     for (const Edit& e : edits) editedBytes += e.length;
     const double made = Now();
-    if (!WriteVariant(pathA, {}, {}) || !WriteVariant(pathSame, changes, {}) || !WriteVariant(pathMoved, {}, edits)) {
+    if (!WriteVariant(paths.a, {}, {}) || !WriteVariant(paths.same, changes, {}) || !WriteVariant(paths.moved, {}, edits)) {
         std::printf("cannot write the files\n");
-        return 1;
+        return 0;
     }
     std::printf("three files of 1 GiB written in %.1f s: A, A with %d changed bytes, A with %d insertions and deletions "
                 "(1 to 4096 bytes, %llu bytes in all)\n",
                 Now() - made, kEdits, kEdits, static_cast<unsigned long long>(editedBytes));
+    return editedBytes;
+}
 
+HWND MakeWindow() {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"ZantorBench.Compare";
     RegisterClassExW(&wc);
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
 
+// The 1 GiB compares beside raw ReadFile and native cmp.
+void GiBCompares(HWND window, const Paths& paths, std::uint64_t editedBytes) {
+    const std::wstring& pathA = paths.a;
+    const std::wstring& pathSame = paths.same;
+    const std::wstring& pathMoved = paths.moved;
+    const std::wstring& timePath = paths.time;
     RawReadBoth(pathA, pathSame); // into the page cache
     RawReadBoth(pathA, pathMoved);
     const Timing raw = Rounds(kRounds, [&] { return RawReadBoth(pathA, pathSame); });
@@ -342,12 +466,27 @@ int main() {
     const CompareResult shifted = RunCompare(window, pathA, pathMoved, ztr::CompareMode::EqualOffsets);
     std::printf("equal-offset compare of the same pair:        %6.0f ms, %zu ranges, %llu bytes differ\n",
                 shifted.seconds * 1e3, shifted.ranges, static_cast<unsigned long long>(shifted.differing));
+}
 
+} // namespace
+
+// With the argument "memory", only the 16 GiB compare runs.
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    const bool memoryOnly = argc > 1 && std::string(argv[1]) == "memory";
+    const HWND window = MakeWindow();
+    if (!memoryOnly) {
+        const Paths paths;
+        const std::uint64_t editedBytes = WriteThreeFiles(paths);
+        if (editedBytes == 0) return 1;
+        GiBCompares(window, paths, editedBytes);
+        DeleteFileW(paths.a.c_str());
+        DeleteFileW(paths.same.c_str());
+        DeleteFileW(paths.moved.c_str());
+        DeleteFileW(paths.time.c_str());
+        DeleteFileW((paths.time + L".out").c_str());
+    }
+    BigCompareMemory(window);
     DestroyWindow(window);
-    DeleteFileW(pathA.c_str());
-    DeleteFileW(pathSame.c_str());
-    DeleteFileW(pathMoved.c_str());
-    DeleteFileW(timePath.c_str());
-    DeleteFileW((timePath + L".out").c_str());
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "compare/DiffRange.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -12,6 +13,8 @@ namespace ztr {
 struct AlignedOptions {
     std::size_t window = std::size_t{4} << 20; // how far past a mismatch a common run is looked for
     std::size_t minRun = 32;                   // the shortest run of equal bytes that brings both files in step
+    // How far past a mismatch an insertion or deletion is still bridged; past it the stretch is changed.
+    std::uint64_t reach = std::uint64_t{1} << 30;
 };
 
 // The aligned compare, fed the bytes of both files in order, each at its own pace.
@@ -24,9 +27,15 @@ struct AlignedOptions {
 // taken back to where the equal bytes begin and accepted when minRun bytes agree. The stretch between is
 // reported as changed, inserted or deleted. Work per mismatch follows the size of the difference, not the
 // window: the tables start at a few KiB and double as the search widens, so a short difference is looked
-// up in cache, and the search goes on as bytes arrive. With no common run inside the window, a window's
-// length of each file is reported as changed and the compare goes on from there; an insertion or deletion
-// longer than the window is therefore not bridged.
+// up in cache, and the search goes on as bytes arrive.
+//
+// With no common run inside the window, the window's bytes and table of each file stay as its anchor and
+// the search moves on a window at a time in both files, each new window searched as the first was, while
+// every offset of each file is also looked up in the other's anchor. An insertion or deletion longer than
+// the window is found so: the file that has it reaches the other's anchor. The file whose anchor matched
+// then reads on from the end of its anchor again (NextOffset goes back). Memory stays at two windows and
+// two anchors. A stretch that finds no common run within `reach` is reported as changed, and the search
+// starts afresh after it.
 class AlignedScanner {
 public:
     enum Side { A = 0, B = 1 };
@@ -39,9 +48,14 @@ public:
     // The next bytes of that file, at most Room(side).
     void Append(Side side, std::span<const std::uint8_t> bytes);
 
+    // Where the next bytes of that file given to Append or Reserve are taken from. It follows the bytes
+    // given, except after an insertion or deletion longer than the window, when it goes back.
+    std::uint64_t NextOffset(Side side) const { return streams[side].End() + streams[side].reserved; }
+
     // Without a copy: the place for the next bytes of that file, at most `most` (empty when there is no
-    // room now), to be filled by anyone while Run goes on and then committed, whole and in order. Regions
-    // may be reserved one after the other before the first is committed.
+    // room now), to be filled and then committed, whole and in order, before Run is called again (a Run
+    // that moves NextOffset back drops what is still reserved). Regions may be reserved one after the
+    // other before the first is committed.
     std::span<std::uint8_t> Reserve(Side side, std::size_t most);
     void Commit(Side side, std::size_t length);
     // Goes as far as the bytes given allow, or about `budget` bytes past equal ones, so that whoever feeds it
@@ -72,17 +86,45 @@ private:
         std::uint32_t pos = 0;
     };
 
+    struct Anchor {
+        std::vector<std::uint8_t> bytes; // the file's bytes from the position on
+        std::vector<Slot> table;         // and their blocks
+        std::size_t length = 0;
+        std::uint32_t stamp = 0;
+        unsigned bits = 0;
+    };
+    // The bytes of one file a window of the search looks at, from its start on.
+    struct View {
+        const std::uint8_t* at;
+        std::size_t avail;  // bytes at hand
+        std::uint64_t left; // bytes to the end of the file
+    };
+    enum class Outcome { Wait, Found, Exhausted };
+
     // False when it needs more bytes first; it goes on from the same step when called again.
     bool Search(std::vector<DiffRange>& out);
+    Outcome SearchWindow(std::vector<DiffRange>& out);
+    void PreferInStep(const View& va, const View& vb, std::size_t& i, std::size_t& j) const;
+    bool FarHit(Side front, std::uint64_t hash, const View (&views)[2], std::size_t d, std::vector<DiffRange>& out);
+    void Rejoin(Side anchored, std::size_t i, Side front, std::size_t j, std::vector<DiffRange>& out);
+    void NextWindow(std::vector<DiffRange>& out);
+    void KeepAnchors();
+    void StartWindow();
+    void EndSearch();
+    // Where the window of the search starts in that file: everything before it is no longer needed.
+    std::uint64_t Base(Side side) const { return std::min(streams[side].pos + drift, streams[side].size); }
+    View ViewOf(Side side) const;
     void NewStamp();
     void Insert(std::vector<Slot>& table, std::uint64_t hash, std::size_t at) const;
     bool Accept(const std::uint8_t* a, std::size_t reachA, std::uint64_t leftA, const std::uint8_t* b,
                 std::size_t reachB, std::uint64_t leftB, std::size_t& i, std::size_t& j) const;
-    std::size_t SlotOf(std::uint64_t hash) const;
+    std::size_t SlotOf(std::uint64_t hash) const { return SlotOf(hash, tableBits); }
+    static std::size_t SlotOf(std::uint64_t hash, unsigned bits);
 
     AlignedOptions options;
     Stream streams[2];
     std::vector<Slot> tables[2];
+    std::size_t block = 0; // the most Append is given at once
     std::size_t ahead = 0; // the most bytes held past the position: a search's reach and a block
     std::size_t hold = 0;  // the most held while the files agree
     unsigned maxTableBits = 0;
@@ -90,7 +132,10 @@ private:
     std::uint32_t stamp = 0;
     bool searching = false;
     bool searchStarted = false;
-    std::size_t searchD = 0; // the step the search is at, from the mismatch on in both files
+    std::size_t searchD = 0; // the step the search is at, from the window's start on in both files
+    std::uint64_t drift = 0; // where the window starts, from the position on in both files
+    bool far = false;        // the anchors hold the first window of the stretch
+    Anchor anchors[2];
     std::uint64_t searchHashA = 0, searchHashB = 0;
     bool done = false;
 };

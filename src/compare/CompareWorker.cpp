@@ -105,6 +105,7 @@ bool CompareWorker::PrepareSides(const CompareSource& a, const CompareSource& b,
             side.source = *given[k];
             side.fill = side.drain = 0;
             side.readOffset = 0;
+            side.seekTo = kNoSeek;
             side.readLimit = mode == CompareMode::EqualOffsets ? common : (k == 0 ? sizeA : sizeB);
             side.count = kSlots;
             for (Slot& slot : side.slots) {
@@ -205,6 +206,7 @@ bool CompareWorker::FillSlots() {
         Slot& slot = side.slots[side.fill];
         const std::size_t want =
             static_cast<std::size_t>(std::min<std::uint64_t>(slot.capacity, side.readLimit - side.readOffset));
+        slot.offset = side.readOffset;
         slot.length = side.source.document->ReadInto(side.readOffset, std::span<std::uint8_t>(slot.data, want));
         if (slot.length != want) {
             const std::optional<WatchedFile>& file = side.source.file;
@@ -234,6 +236,7 @@ bool CompareWorker::FillSlots() {
     for (bool more = true; more;) {
         more = false;
         for (int k = 0; k < 2; ++k) {
+            TakeSeek(k);
             if (!isFree(k)) continue;
             if (!read(k)) return false;
             hand({k});
@@ -241,6 +244,12 @@ bool CompareWorker::FillSlots() {
         }
     }
     return true;
+}
+
+// The aligned scanner went back in that file: the reads go on from there.
+void CompareWorker::TakeSeek(int k) {
+    const std::uint64_t to = sides[k].seekTo.exchange(kNoSeek);
+    if (to != kNoSeek) sides[k].readOffset = std::min(to, sides[k].readLimit);
 }
 
 void CompareWorker::Stop(CompareState final, int side) {
@@ -331,10 +340,12 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
 void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
     AlignedScanner& scan = *scanner;
     const auto sideOf = [](int k) { return static_cast<AlignedScanner::Side>(k); };
-    // Each file's buffers are filled and taken in ring order, which is file order.
+    // Each file's buffers are filled and taken in ring order, which is file order. A buffer read before
+    // the scanner went back in its file is of no use and is taken only to be freed.
+    const auto wanted = [&](const Slot& slot, int k) { return slot.offset == scan.NextOffset(sideOf(k)); };
     const auto takeable = [&](int k) {
         const Slot& slot = sides[k].slots[sides[k].drain];
-        return slot.state.load() == Full && scan.Room(sideOf(k)) >= slot.length;
+        return slot.state.load() == Full && (!wanted(slot, k) || scan.Room(sideOf(k)) >= slot.length);
     };
     for (;;) {
         if (stopRequested) return;
@@ -342,19 +353,27 @@ void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
         for (int k = 0; k < 2; ++k) {
             while (takeable(k)) {
                 Slot& slot = sides[k].slots[sides[k].drain];
-                // The window's thread leaves full buffers alone.
-                lock.unlock();
-                scan.Append(sideOf(k), std::span<const std::uint8_t>(slot.data, slot.length));
-                lock.lock();
+                if (wanted(slot, k)) {
+                    // The window's thread leaves full buffers alone.
+                    lock.unlock();
+                    scan.Append(sideOf(k), std::span<const std::uint8_t>(slot.data, slot.length));
+                    lock.lock();
+                }
                 slot.state = Ready;
                 sides[k].drain = (sides[k].drain + 1) % sides[k].count;
                 took = true;
             }
         }
         if (took) PostToWindow();
+        const std::uint64_t next[2] = {scan.NextOffset(AlignedScanner::A), scan.NextOffset(AlignedScanner::B)};
         lock.unlock();
         const bool more = scan.Run(found);
         lock.lock();
+        for (int k = 0; k < 2; ++k) {
+            if (scan.NextOffset(sideOf(k)) >= next[k]) continue;
+            sides[k].seekTo = scan.NextOffset(sideOf(k));
+            PostToWindow();
+        }
         status.doneA = scan.Position(AlignedScanner::A);
         status.doneB = scan.Position(AlignedScanner::B);
         Publish(lock);

@@ -50,7 +50,7 @@ struct CompareStatus {
 class CompareWorker {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    static constexpr int kSlots = 4; // buffers for each file
+    static constexpr int kSlots = 2; // buffers for each file
 
     explicit CompareWorker(UINT message, std::size_t blockSize = kBlockSize, AlignedOptions aligned = {});
     ~CompareWorker();
@@ -83,6 +83,7 @@ private:
         std::uint8_t* data = nullptr;
         std::size_t capacity = 0;
         std::size_t length = 0;
+        std::uint64_t offset = 0; // in the file, of its first byte
         // Changed under the mutex, read without it while spinning.
         std::atomic<int> state{Idle};
     };
@@ -94,7 +95,10 @@ private:
         int drain = 0;       // worker: the slot it takes next
         std::uint64_t readOffset = 0; // window's thread
         std::uint64_t readLimit = 0;
+        // Set by the worker when the aligned scanner goes back in this file, taken by the window's thread.
+        std::atomic<std::uint64_t> seekTo{kNoSeek};
     };
+    static constexpr std::uint64_t kNoSeek = UINT64_MAX;
 
     // True when `ready` came true within a short spin; the other side is usually that quick, and under
     // Wine every sleep and wake-up is a round trip to its server.
@@ -107,6 +111,7 @@ private:
     void Publish(std::unique_lock<std::mutex>& lock);
     void PostToWindow();
     bool FillSlots();
+    void TakeSeek(int k);
     bool SideFree(int k) const;
     bool SlotFree() const;
     bool CheckFiles();

@@ -131,6 +131,12 @@ TEST(AlignedCompare, RandomEditsAreFoundAsTheyWereMade) {
             EXPECT_GE(Covered(ranges), pair.editedBytes / 2);
             ExpectGapsAreEdits(pair, ranges);
         }
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", through the worker");
+        const test::CompareRun run = test::CompareThroughWorker(pair.a, pair.b, CompareMode::Aligned, 128 << 10);
+        ASSERT_EQ(run.status.state, CompareState::Finished);
+        ExpectCommonPartsEqual(pair.a, pair.b, run.ranges);
+        EXPECT_LE(static_cast<double>(Covered(run.ranges)), 1.1 * static_cast<double>(pair.editedBytes));
+        ExpectGapsAreEdits(pair, run.ranges);
     }
 }
 
@@ -176,25 +182,122 @@ TEST(AlignedCompare, RepetitiveBytesAlignOnTheInsertion) {
     EXPECT_LE(Covered(ranges), 4u);
 }
 
-// The window bounds what is bridged: an insertion shorter than it is found wherever it lies, a longer one
-// is reported as changed stretches, and what is reported as common stays equal in both files.
-TEST(AlignedCompare, TheWindowBoundsWhatIsBridged) {
+// The reach bounds what is bridged: an insertion shorter than the window is found wherever it lies, and so
+// is one longer than the window within the reach; a longer one is reported as changed stretches, and what
+// is reported as common stays equal in both files.
+TEST(AlignedCompare, TheReachBoundsWhatIsBridged) {
     AlignedOptions small;
     small.window = 64 << 10;
+    small.reach = 256 << 10;
     const std::vector<std::uint8_t> a = test::RandomBytes(1 << 20, 31);
-    for (std::size_t length : {std::size_t{60000}, std::size_t{100000}}) {
+    for (std::size_t length : {std::size_t{60000}, std::size_t{100000}, std::size_t{200000}, std::size_t{400000}}) {
         SCOPED_TRACE(length);
         std::vector<std::uint8_t> b = a;
         const std::vector<std::uint8_t> extra = test::RandomBytes(length, 32);
         b.insert(b.begin() + 300000, extra.begin(), extra.end());
+        for (bool inserted : {true, false}) {
+            const std::vector<DiffRange> ranges =
+                inserted ? test::ScanAligned(a, b, 1 << 16, small) : test::ScanAligned(b, a, 1 << 16, small);
+            if (inserted)
+                ExpectCommonPartsEqual(a, b, ranges);
+            else
+                ExpectCommonPartsEqual(b, a, ranges);
+            if (length < small.reach) {
+                ASSERT_EQ(ranges.size(), 1u);
+                EXPECT_EQ(ranges[0], inserted ? MakeDiffRange(300000, 0, 300000, length)
+                                              : MakeDiffRange(300000, length, 300000, 0));
+            } else {
+                EXPECT_GE(Covered(ranges), length);
+            }
+        }
+    }
+}
+
+// Insertions and deletions longer than the search window, in the middle and at the very end of a file:
+// the files line up again after them, and the stretch between is one insertion or deletion.
+TEST(AlignedCompare, EditsLongerThanTheWindowAreBridged) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    const std::vector<std::uint8_t> base = test::RandomBytes(20 * kMiB, 41);
+    const std::vector<std::uint8_t> extra = test::RandomBytes(6 * kMiB, 42);
+    struct Case {
+        const char* name;
+        std::size_t at;
+        bool insert;
+    } const cases[] = {
+        {"inserted in the middle", 7 * kMiB + 3, true},
+        {"inserted at the very end", 20 * kMiB - 1000, true},
+        {"appended", 20 * kMiB, true},
+        {"deleted from the middle", 5 * kMiB + 11, false},
+        {"deleted up to near the end", 14 * kMiB - 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> b = base;
+        if (c.insert)
+            b.insert(b.begin() + static_cast<std::ptrdiff_t>(c.at), extra.begin(), extra.end());
+        else
+            b.erase(b.begin() + static_cast<std::ptrdiff_t>(c.at), b.begin() + static_cast<std::ptrdiff_t>(c.at + extra.size()));
+        const DiffRange expected = c.insert ? MakeDiffRange(c.at, 0, c.at, extra.size()) : MakeDiffRange(c.at, extra.size(), c.at, 0);
+        const std::vector<DiffRange> ranges = test::ScanAligned(base, b, kMiB);
+        ExpectCommonPartsEqual(base, b, ranges);
+        EXPECT_EQ(ranges, std::vector<DiffRange>{expected});
+        // The window's path, where the file that goes back is read again from there.
+        const test::CompareRun run = test::CompareThroughWorker(base, b, CompareMode::Aligned, 256 << 10);
+        ASSERT_EQ(run.status.state, CompareState::Finished);
+        EXPECT_EQ(run.ranges, std::vector<DiffRange>{expected});
+        EXPECT_EQ(run.status.doneA, base.size());
+        EXPECT_EQ(run.status.doneB, b.size());
+        EXPECT_EQ(run.status.differingBytes, extra.size());
+    }
+}
+
+// Many edits, some far longer than the window, in files many windows long: found as they were made, by
+// the scanner fed in odd pieces and by the worker.
+TEST(AlignedCompare, RandomEditsLongerThanTheWindowAreFoundAsTheyWereMade) {
+    AlignedOptions small;
+    small.window = 64 << 10;
+    const EditCase cases[] = {
+        {4 << 20, 8, 300 << 10, 51}, {4 << 20, 12, 200 << 10, 52}, {3 << 20, 30, 90 << 10, 53},
+        {6 << 20, 5, 900 << 10, 54}, {2 << 20, 2, 700 << 10, 55},
+    };
+    for (const EditCase& c : cases) {
+        const EditedPair pair = MakeEdited(c.size, c.edits, c.maxLength, c.seed);
+        SCOPED_TRACE("seed " + std::to_string(c.seed));
+        const std::vector<DiffRange> scanned = test::ScanAligned(pair.a, pair.b, 70001, small);
+        const test::CompareRun run = test::CompareThroughWorker(pair.a, pair.b, CompareMode::Aligned, 32 << 10, small);
+        ASSERT_EQ(run.status.state, CompareState::Finished);
+        EXPECT_EQ(run.ranges, scanned);
+        for (const std::vector<DiffRange>* ranges : {&scanned, &run.ranges}) {
+            ExpectCommonPartsEqual(pair.a, pair.b, *ranges);
+            EXPECT_LE(static_cast<double>(Covered(*ranges)), 1.1 * static_cast<double>(pair.editedBytes));
+            EXPECT_GE(Covered(*ranges), pair.editedBytes / 2);
+            ExpectGapsAreEdits(pair, *ranges);
+        }
+    }
+}
+
+// A stretch rewritten with a few bytes more or less, longer than the window: the windows after the first
+// find where it ends, and what is reported as different is not much more than the rewritten bytes.
+TEST(AlignedCompare, ALongRewriteOfAnotherLengthIsOneStretch) {
+    AlignedOptions small;
+    small.window = 64 << 10;
+    const std::vector<std::uint8_t> a = test::RandomBytes(2 << 20, 61);
+    struct Case {
+        std::size_t at, lengthA, lengthB;
+    } const cases[] = {{100000, 300000, 305000}, {100000, 300000, 296000}, {700001, 250000, 250000}, {5, 1 << 20, (1 << 20) + 60000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lengthA - c.lengthB);
+        std::vector<std::uint8_t> b(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c.at));
+        const std::vector<std::uint8_t> rewrite = test::RandomBytes(c.lengthB, 62);
+        b.insert(b.end(), rewrite.begin(), rewrite.end());
+        b.insert(b.end(), a.begin() + static_cast<std::ptrdiff_t>(c.at + c.lengthA), a.end());
         const std::vector<DiffRange> ranges = test::ScanAligned(a, b, 1 << 16, small);
         ExpectCommonPartsEqual(a, b, ranges);
-        if (length < small.window) {
-            ASSERT_EQ(ranges.size(), 1u);
-            EXPECT_EQ(ranges[0], MakeDiffRange(300000, 0, 300000, length));
-        } else {
-            EXPECT_GE(Covered(ranges), length);
-        }
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].offsetA, c.at);
+        EXPECT_GE(ranges[0].lengthA, c.lengthA);
+        EXPECT_EQ(ranges[0].lengthB - ranges[0].lengthA, c.lengthB - c.lengthA);
+        EXPECT_LE(static_cast<double>(Covered(ranges)), 1.1 * static_cast<double>(std::max(c.lengthA, c.lengthB)));
     }
 }
 

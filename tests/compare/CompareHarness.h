@@ -15,8 +15,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <cstdint>
 #include <vector>
+
+namespace ztr {
+
+inline void PrintTo(const DiffRange& r, std::ostream* os) {
+    *os << "{A " << r.offsetA << "+" << r.lengthA << ", B " << r.offsetB << "+" << r.lengthB << "}";
+}
+
+} // namespace ztr
 
 namespace ztr::test {
 
@@ -94,6 +103,9 @@ inline std::vector<DiffRange> ScanAligned(const std::vector<std::uint8_t>& a, co
         bool fed = false;
         for (int k = 0; k < 2; ++k) {
             const auto side = static_cast<AlignedScanner::Side>(k);
+            // After a long insertion or deletion it asks for bytes it had before.
+            EXPECT_LE(scanner.NextOffset(side), given[k]);
+            given[k] = static_cast<std::size_t>(scanner.NextOffset(side));
             const std::size_t n = std::min({piece, files[k]->size() - given[k], scanner.Room(side)});
             if (n == 0) continue;
             scanner.Append(side, std::span<const std::uint8_t>(files[k]->data() + given[k], n));

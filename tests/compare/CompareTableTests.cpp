@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,6 +71,10 @@ std::vector<PairCase> Cases() {
     for (auto& x : inverted) x = static_cast<std::uint8_t>(~x);
     std::vector<std::size_t> sparse;
     for (std::size_t i = 100; i < r.size(); i += 97 + (i % 13) * 11) sparse.push_back(i);
+    // Zeros with random stretches, as in a disk image: a byte made non-zero among zeros is a change.
+    std::vector<std::uint8_t> image(20000, 0);
+    std::copy(r.begin(), r.begin() + 3000, image.begin() + 9000);
+    const std::vector<std::size_t> inZeros = {0, 500, 4000, 4100, 8999, 12000, 19000, 19999};
     return {
         {"both empty", {}, {}, true},
         {"equal", r, r, true},
@@ -83,6 +88,7 @@ std::vector<PairCase> Cases() {
         {"bytes against empty", r, {}, true},
         {"last common byte and a longer second", r, [&] { auto x = WithChanges(r, {r.size() - 1}); x.push_back(1); return x; }(), true},
         {"sparse single bytes", r, WithChanges(r, sparse), true},
+        {"single bytes among zeros", image, WithChanges(image, inZeros), true},
         {"across block boundaries", r, WithChanges(r, {4095, 4096, 8191, 12288}), false},
         {"gap one short of merging", r, WithChanges(r, {1000, 1000 + kGap}), false},
         {"gap just wide enough", r, WithChanges(r, {1000, 1001 + kGap}), false},

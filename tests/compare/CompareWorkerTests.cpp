@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 namespace ztr {
@@ -179,6 +181,59 @@ TEST(CompareWorker, AFileChangedOnDiskStopsTheCompare) {
         ASSERT_TRUE(PumpToEnd(worker));
         EXPECT_EQ(worker.Status().state, CompareState::ChangedOnDisk);
         EXPECT_EQ(worker.Status().failedSide, 1);
+    }
+}
+
+bool CutTo(const std::wstring& path, std::uint64_t size) {
+    UniqueHandle h(CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(size);
+    return h && SetFilePointerEx(h.Get(), at, nullptr, FILE_BEGIN) && SetEndOfFile(h.Get());
+}
+
+// A file that grows or shrinks while the compare runs stops it; the differences found before the change
+// stay readable, are the ones found while it ran, and are real ones.
+TEST(CompareWorker, WhatWasFoundBeforeAFileChangedStaysReadable) {
+    constexpr std::size_t kSize = 16 << 20;
+    struct Case {
+        const char* name;
+        int side;
+        std::uint64_t newSize; // 0: one byte appended
+    } const cases[] = {
+        {"the first grows", 0, 0},
+        {"the second shrinks past what was read", 1, kSize / 2},
+        {"the second shrinks below what was read", 1, kBlock / 2},
+    };
+    for (CompareMode mode : {CompareMode::EqualOffsets, CompareMode::Aligned}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (mode == CompareMode::Aligned ? ", aligned" : ", equal offsets"));
+            TwoFiles files(kSize);
+            CompareWindow window;
+            CompareWorker worker(test::kCompareMessage, kBlock);
+            ASSERT_TRUE(worker.Start(window.Window(), SourceOf(files.a), SourceOf(files.b), mode));
+            for (int i = 0; i < 5000 && worker.Status().doneA < 2 * kBlock; ++i) {
+                worker.Service();
+                Sleep(1);
+            }
+            ASSERT_TRUE(worker.Running());
+            std::vector<DiffRange> before;
+            worker.CopyRanges(0, before);
+            ASSERT_FALSE(before.empty());
+            const std::wstring& path = c.side == 0 ? files.pathA : files.pathB;
+            ASSERT_TRUE(c.newSize == 0 ? AppendTo(path, 1) : CutTo(path, c.newSize));
+            ASSERT_TRUE(PumpToEnd(worker));
+            EXPECT_EQ(worker.Status().state, CompareState::ChangedOnDisk);
+            EXPECT_EQ(worker.Status().failedSide, c.side);
+            const std::vector<DiffRange> after = worker.Ranges();
+            ASSERT_GE(after.size(), before.size());
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+            EXPECT_EQ(worker.Status().rangeCount, after.size());
+            for (const DiffRange& r : after) {
+                EXPECT_EQ(r, MakeDiffRange(r.offsetA, 1, r.offsetA, 1));
+                EXPECT_EQ(r.offsetA % 50000, 7u);
+            }
+        }
     }
 }
 
