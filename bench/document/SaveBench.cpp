@@ -1,7 +1,8 @@
-// Save throughput of a page-cached 1 GiB file: five Save As rounds with three small edits, each beside a
-// flushed copy of the same file that replaces its destination the way a save does, with the phases of
-// both timed, and beside a plain copy loop that writes 1 MiB or 64 KiB at a time; then 1,000,000
-// scattered overwrites. Every timed write starts after the host's disk has caught up.
+// Save throughput of a page-cached 1 GiB file: Save As rounds with three small edits (five, or
+// ZTR_SAVE_BENCH_ROUNDS), each beside a flushed copy of the same file that replaces its destination the
+// way a save does, with the phases of both timed, and beside a plain copy loop that writes 1 MiB or
+// 64 KiB at a time; then 1,000,000 scattered overwrites. Every timed write starts after the host's disk
+// has caught up.
 #include "document/EditableDocument.h"
 #include "document/FileSwap.h"
 #include "base/WriteAll.h"
@@ -24,7 +25,6 @@ using ztr::bench::Now;
 using ztr::bench::TempPath;
 
 constexpr std::uint64_t kSize = 1ull << 30;
-constexpr int kRounds = 5;
 
 // Under Wine: waits until the host wrote every dirty page back (native `sync`), so that each timed
 // write starts from the same state of the disk instead of paying for the one before it. Wine cannot
@@ -174,6 +174,20 @@ void ScatteredEdits(EditableDocument& doc) {
 
 double Ms(double seconds) { return seconds * 1e3; }
 
+// Ratios of one column to the copy over the rounds: the worst and the median.
+void PrintSpread(const char* what, std::vector<double> ratios) {
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  %-47s worst %.2fx, median %.2fx\n", what, ratios.back(), ratios[ratios.size() / 2]);
+}
+
+// Rounds of the table: 5, or ZTR_SAVE_BENCH_ROUNDS.
+int RoundCount() {
+    wchar_t text[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"ZTR_SAVE_BENCH_ROUNDS", text, 16);
+    const int rounds = n > 0 && n < 16 ? _wtoi(text) : 0;
+    return rounds > 0 ? rounds : 5;
+}
+
 // The per-round table: each save beside the copy of the same round, with the phases of both, and the
 // plain loop with large and with small writes.
 bool RoundTable(const std::wstring& source, const std::wstring& copy, const std::wstring& saved) {
@@ -182,22 +196,28 @@ bool RoundTable(const std::wstring& source, const std::wstring& copy, const std:
     std::printf("  round    copy = copy+flush+rename     save = first+write+flush,check+rename+reopen  ratio"
                 "   loop 1 MiB  64 KiB\n");
     bool ok = true;
-    double worst = 0;
-    for (int round = 1; round <= kRounds; ++round) {
-        Marks c, s, large, small;
+    std::vector<double> saves, large, small;
+    for (int round = 1, rounds = RoundCount(); round <= rounds; ++round) {
+        Marks c, s, l, m;
         ok = FlushedCopy(source, copy, c) && ok;
         ok = TimedSave(source, saved, ThreeEdits, s) && ok;
-        ok = LoopCopy(source, copy, 1 << 20, large) && ok;
-        ok = LoopCopy(source, copy, 1 << 16, small) && ok;
-        const double ratio = c.Total() > 0 ? s.Total() / c.Total() : 0;
-        worst = std::max(worst, ratio);
+        ok = LoopCopy(source, copy, 1 << 20, l) && ok;
+        ok = LoopCopy(source, copy, 1 << 16, m) && ok;
+        if (c.Total() <= 0) continue;
+        saves.push_back(s.Total() / c.Total());
+        large.push_back(l.Total() / c.Total());
+        small.push_back(m.Total() / c.Total());
         std::printf(
             "  %5d  %6.0f = %4.0f +%5.0f +%5.0f    %6.0f = %5.0f +%5.0f +%5.0f +%5.0f +%5.0f  %5.2fx  %6.0f  %6.0f\n",
             round, Ms(c.Total()), Ms(c.Phase(0)), Ms(c.Phase(1)), Ms(c.Phase(2)), Ms(s.Total()), Ms(s.Phase(0)),
-            Ms(s.Phase(1)), Ms(s.Phase(2)), Ms(s.Phase(3)), Ms(s.Phase(4)), ratio, Ms(large.Total()),
-            Ms(small.Total()));
+            Ms(s.Phase(1)), Ms(s.Phase(2)), Ms(s.Phase(3)), Ms(s.Phase(4)), saves.back(), Ms(l.Total()), Ms(m.Total()));
     }
-    std::printf("  worst round: %.2fx the flushed copy of the same round\n", worst);
+    if (saves.empty()) return false;
+    std::printf("Each round beside the flushed copy of the same round:\n");
+    PrintSpread("Save As", saves);
+    PrintSpread("loop writing 1 MiB at a time", large);
+    // The same job as the copy's: how far the machine alone moves two equal copies apart in this run.
+    PrintSpread("loop writing 64 KiB at a time (the copy's job)", small);
     return ok;
 }
 
