@@ -24,6 +24,11 @@ namespace ztr {
 namespace {
 
 constexpr std::uint64_t kChunk = 1048576;
+// The temporary file is written 64 KiB at a time, as a file copy writes. A Linux host (under Wine)
+// caches each write in a block of memory as large as the write; blocks of 1 MiB come from the large
+// free blocks that a virtual machine hands back to its host, and touching them again made every other
+// 1 GiB save two to four times slower than a copy.
+constexpr std::uint32_t kWritePiece = 65536;
 
 const wchar_t kNoFileOpen[] = L"No file is open.";
 const wchar_t kUnresolvedDestination[] = L"Could not resolve the save destination.";
@@ -137,7 +142,7 @@ public:
 private:
     bool WriteOut(const std::uint8_t* data, std::size_t length) {
         if (length == 0) return true;
-        if (!WriteAll(out, data, length)) return false;
+        if (!WriteAllInPieces(out, data, length, kWritePiece)) return false;
         written += length;
         if (progress) progress(std::min(total, written), total);
         return true;
@@ -592,7 +597,7 @@ bool EditableDocument::WriteEditedContent(HANDLE out, std::uint64_t total, const
     DWORD writeError = ERROR_SUCCESS; // set by the writer thread, read after Finish
     ChunkPipe pipe(static_cast<std::size_t>(kChunk),
                    [out, &writeError](std::span<const std::uint8_t> chunk, std::uint64_t) {
-                       if (WriteAll(out, chunk.data(), chunk.size())) return true;
+                       if (WriteAllInPieces(out, chunk.data(), chunk.size(), kWritePiece)) return true;
                        writeError = GetLastError();
                        return false;
                    });

@@ -12,6 +12,9 @@
 
 #include <regex>
 #include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace ztr {
 namespace {
@@ -89,6 +92,82 @@ TEST(WriteAll, WritesEverythingAndReportsFailure) {
     ASSERT_TRUE(readOnly);
     EXPECT_FALSE(WriteAll(readOnly.Get(), data.data(), 10));
     EXPECT_NE(GetLastError(), 0u);
+}
+
+// The inbound end of a message-mode pipe and the handle that writes into it: every WriteFile arrives as
+// one message, so the reader sees the writes as they were made.
+struct MessagePipe {
+    UniqueHandle server, client;
+    explicit MessagePipe(int n) {
+        const std::wstring name =
+            L"\\\\.\\pipe\\ztr-pieces-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n);
+        server.Reset(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE, 1,
+                                      0, 1 << 20, 0, nullptr));
+        if (server) client.Reset(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    // The messages until the writing end closes; a message too large for the buffer counts as one.
+    static void ReadMessages(HANDLE from, std::vector<std::vector<std::uint8_t>>& messages) {
+        std::vector<std::uint8_t> buffer(1 << 16);
+        for (;;) {
+            std::vector<std::uint8_t> message;
+            DWORD got = 0;
+            BOOL done = FALSE;
+            do {
+                done = ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr);
+                if (!done && GetLastError() != ERROR_MORE_DATA) return;
+                message.insert(message.end(), buffer.begin(), buffer.begin() + got);
+            } while (!done);
+            messages.push_back(std::move(message));
+        }
+    }
+};
+
+TEST(WriteAllInPieces, NoWriteIsLargerThanThePieceAndTheBytesArriveInOrder) {
+    {
+        // Where writes of a message-mode pipe run together, pieces cannot be seen.
+        MessagePipe probe(0);
+        ASSERT_TRUE(probe.server && probe.client) << GetLastError();
+        ASSERT_TRUE(WriteAll(probe.client.Get(), "ab", 2) && WriteAll(probe.client.Get(), "cd", 2));
+        probe.client.Reset();
+        std::vector<std::vector<std::uint8_t>> messages;
+        MessagePipe::ReadMessages(probe.server.Get(), messages);
+        if (messages.size() != 2) GTEST_SKIP() << "this system's message-mode pipes do not keep writes apart";
+    }
+    struct Case {
+        std::uint64_t length;
+        std::uint32_t piece;
+        std::vector<std::size_t> writes;
+    };
+    const Case cases[] = {
+        {0, 4096, {}},
+        {1, 4096, {1}},
+        {4096, 4096, {4096}},
+        {4097, 4096, {4096, 1}},
+        {3 * 4096 + 5, 4096, {4096, 4096, 4096, 5}},
+        {40000, 0, {40000}}, // no limit
+        {200000, 65536, {65536, 65536, 65536, 3392}},
+    };
+    int n = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "length " << c.length << ", piece " << c.piece);
+        MessagePipe pipe(n++);
+        ASSERT_TRUE(pipe.server && pipe.client) << GetLastError();
+        std::vector<std::vector<std::uint8_t>> messages;
+        std::thread reader([&] { MessagePipe::ReadMessages(pipe.server.Get(), messages); });
+        const std::vector<std::uint8_t> data = test::RandomBytes(static_cast<std::size_t>(c.length), n);
+        const bool written = WriteAllInPieces(pipe.client.Get(), data.data(), c.length, c.piece);
+        pipe.client.Reset();
+        reader.join();
+        EXPECT_TRUE(written);
+        std::vector<std::size_t> sizes;
+        std::vector<std::uint8_t> joined;
+        for (const auto& m : messages) {
+            sizes.push_back(m.size());
+            joined.insert(joined.end(), m.begin(), m.end());
+        }
+        EXPECT_EQ(sizes, c.writes);
+        EXPECT_EQ(joined, data);
+    }
 }
 
 TEST(OpenLocked, HoldsASharedLockOverTheWholeFile) {
