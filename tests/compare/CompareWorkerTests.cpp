@@ -24,13 +24,17 @@ constexpr std::size_t kBlock = 64 << 10;
 
 CompareSource InMemory(const MemoryDocument& document) { return CompareSource{&document, std::nullopt, false}; }
 
-// Until the worker has taken what the window gave it and waits for more.
-bool WaitForDone(const CompareWorker& worker, std::uint64_t bytes) {
-    for (int i = 0; i < 2000; ++i) {
-        if (worker.Status().doneA >= bytes) return true;
+// Until the worker has taken what the window gave it and waits for more: Start reads on for as long as the
+// worker keeps up within its slice, so how much that is depends on the machine.
+std::uint64_t WaitUntilStalled(const CompareWorker& worker) {
+    std::uint64_t done = worker.Status().doneA;
+    for (int quiet = 0, i = 0; quiet < 100 && i < 5000; ++i) {
         Sleep(1);
+        const std::uint64_t now = worker.Status().doneA;
+        quiet = now == done ? quiet + 1 : 0;
+        done = now;
     }
-    return false;
+    return done;
 }
 
 std::vector<std::uint8_t> Changed(std::vector<std::uint8_t> bytes, std::size_t step) {
@@ -46,12 +50,11 @@ TEST(CompareWorker, ReportsWhatItFoundWhileRunningAndCancels) {
     CompareWindow window;
     CompareWorker worker(test::kCompareMessage, kBlock);
     ASSERT_TRUE(worker.Start(window.Window(), InMemory(docA), InMemory(docB), CompareMode::EqualOffsets));
-    const std::uint64_t given = kBlock * CompareWorker::kSlots;
-    ASSERT_TRUE(WaitForDone(worker, given));
-    Sleep(20);
+    const std::uint64_t given = WaitUntilStalled(worker);
+    ASSERT_GE(given, kBlock * CompareWorker::kSlots);
+    ASSERT_LT(given, a.size());
     CompareStatus status = worker.Status();
     EXPECT_EQ(status.state, CompareState::Running);
-    EXPECT_EQ(status.doneA, given);
     std::vector<DiffRange> soFar;
     worker.CopyRanges(0, soFar);
     ASSERT_EQ(soFar.size(), (given - 7 + 99999) / 100000);
