@@ -28,12 +28,13 @@ bool Intersect(const RECT& a, const RECT& b) {
 }
 
 constexpr unsigned kStruct = 1, kInspector = 2, kBookmarks = 4, kHistory = 8, kAll = 15;
+constexpr unsigned kOverview = 16, kStrings = 32, kStrip = kOverview | kStrings, kEvery = kAll | kStrip;
 
 // The side windows as the program sizes them at 96 DPI (the inspector as wide as its English labels need),
 // scaled to dpi.
 DesktopLayoutRequest Request(UINT dpi, const RECT& work, const RECT& main, unsigned open) {
-    const SIZE preferred[kSideWindowCount] = {{700, 640}, {612, 512}, {520, 200}, {400, 320}};
-    const SIZE minimum[kSideWindowCount] = {{520, 260}, {420, 220}, {300, 120}, {240, 120}};
+    const SIZE preferred[kSideWindowCount] = {{700, 640}, {612, 512}, {520, 200}, {400, 320}, {640, 300}, {600, 300}};
+    const SIZE minimum[kSideWindowCount] = {{520, 260}, {420, 220}, {300, 120}, {240, 120}, {320, 200}, {320, 160}};
     DesktopLayoutRequest request;
     request.workArea = work;
     request.dpi = dpi;
@@ -47,12 +48,20 @@ DesktopLayoutRequest Request(UINT dpi, const RECT& work, const RECT& main, unsig
     return request;
 }
 
+bool InStrip(const DesktopLayout& layout, std::size_t i) {
+    return i == SideIndex(SideWindow::Overview) || i == SideIndex(SideWindow::Strings) ||
+           (i == SideIndex(SideWindow::StructView) && layout.structViewInStrip);
+}
+
 // What holds for every layout: side windows inside the work area's width and never below their minimums; while
-// there is room no two windows meet, the struct view is left of the main window, the others right of it, and
-// the main window is at least its minimum and inside the work area.
+// there is room no two windows meet, the struct view is left of the main window, the inspector, list and
+// history right of it, the strip's windows below both along the work area's bottom, and the main window is at
+// least its minimum and inside the work area.
 void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layout) {
     const RECT& work = request.workArea;
     const int mainMinimum = std::min<int>(ScaleForDpi(kMainWindowMinWidth, request.dpi), request.main.right - request.main.left);
+    bool stripOpen = false;
+    LONG stripTop = work.bottom;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         SCOPED_TRACE("side window " + std::to_string(i));
         const RECT& side = layout.sides[i];
@@ -64,11 +73,18 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_LE(side.right, work.right) << Text(side);
         EXPECT_GE(side.right - side.left, std::min<LONG>(request.sides[i].minimum.cx, work.right - work.left));
         EXPECT_GE(side.bottom - side.top, request.sides[i].minimum.cy);
+        if (InStrip(layout, i)) {
+            stripOpen = true;
+            stripTop = side.top;
+            EXPECT_EQ(side.bottom, work.bottom) << Text(side);
+        }
         if (layout.overlapping) continue;
         EXPECT_GE(side.top, work.top) << Text(side);
         EXPECT_LE(side.bottom, work.bottom) << Text(side);
         EXPECT_FALSE(Intersect(side, layout.main)) << Text(side) << " main " << Text(layout.main);
-        if (i == SideIndex(SideWindow::StructView)) {
+        if (InStrip(layout, i)) {
+            EXPECT_GT(side.top, layout.main.bottom);
+        } else if (i == SideIndex(SideWindow::StructView)) {
             EXPECT_LT(side.right, layout.main.left);
         } else {
             EXPECT_GT(side.left, layout.main.right);
@@ -82,12 +98,32 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_GE(layout.main.right - layout.main.left, mainMinimum) << Text(layout.main);
         EXPECT_GE(layout.main.left, work.left);
         EXPECT_LE(layout.main.right, work.right);
-        // Top and bottom are the user's.
-        EXPECT_EQ(layout.main.top, request.main.top);
-        EXPECT_EQ(layout.main.bottom, request.main.bottom);
+        // Top and bottom are the user's, but for the bottom edge moving up above the strip.
+        if (!stripOpen || request.main.bottom < stripTop) {
+            EXPECT_EQ(layout.main.top, request.main.top);
+            EXPECT_EQ(layout.main.bottom, request.main.bottom);
+        } else if (!layout.overlapping) {
+            EXPECT_EQ(layout.main.bottom, stripTop - 1);
+            EXPECT_GE(layout.main.bottom - layout.main.top, ScaleForDpi(kMainWindowMinHeight, request.dpi));
+        }
     } else {
         EXPECT_TRUE(Same(layout.main, request.main));
     }
+}
+
+// Laid out again from where it put them, nothing moves: no window creeps with every relayout.
+void ExpectSettled(const DesktopLayoutRequest& request, const DesktopLayout& layout) {
+    DesktopLayoutRequest again = request;
+    again.main = layout.main;
+    for (std::size_t i = 0; i < kSideWindowCount; ++i)
+        if (request.sides[i].open && !InStrip(layout, i))
+            again.sides[i].preferred.cx = std::min(request.sides[i].preferred.cx,
+                                                   layout.sides[i].right - layout.sides[i].left);
+    const DesktopLayout second = LayOutDesktop(again);
+    EXPECT_EQ(second.structViewInStrip, layout.structViewInStrip);
+    EXPECT_TRUE(Same(second.main, layout.main)) << Text(second.main);
+    for (std::size_t i = 0; i < kSideWindowCount; ++i)
+        EXPECT_TRUE(Same(second.sides[i], layout.sides[i])) << i << " " << Text(second.sides[i]);
 }
 
 struct LayoutCase {
@@ -142,17 +178,7 @@ TEST(DesktopLayout, EveryWindowBesideTheOthersWhileTheWorkAreaHasRoom) {
         EXPECT_EQ(layout.overlapping, c.overlapping);
         EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
         ExpectSound(request, layout);
-        // Laid out again from where it put them, nothing moves: no window creeps with every relayout.
-        DesktopLayoutRequest again = request;
-        again.main = layout.main;
-        for (std::size_t i = 0; i < kSideWindowCount; ++i)
-            if (request.sides[i].open)
-                again.sides[i].preferred.cx = std::min(request.sides[i].preferred.cx,
-                                                       layout.sides[i].right - layout.sides[i].left);
-        const DesktopLayout second = LayOutDesktop(again);
-        EXPECT_TRUE(Same(second.main, layout.main)) << Text(second.main);
-        for (std::size_t i = 0; i < kSideWindowCount; ++i)
-            EXPECT_TRUE(Same(second.sides[i], layout.sides[i])) << i << " " << Text(second.sides[i]);
+        ExpectSettled(request, layout);
     }
 }
 
@@ -183,6 +209,112 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
         EXPECT_FALSE(layout.overlapping);
         EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
         ExpectSound(request, layout);
+    }
+}
+
+// The overview and the strings list share a strip along the work area's bottom, under the main window and both
+// columns: the strip as tall as they wish while the main window and the columns keep their minimum heights above
+// it, the main window's bottom edge moved up to it.
+TEST(DesktopLayout, TheOverviewAndTheStringsListShareAStripAlongTheBottom) {
+    struct StripCase {
+        const char* name;
+        UINT dpi;
+        RECT work;
+        RECT main;
+        unsigned open;
+        bool overlapping;
+        RECT expectedMain;
+        RECT expectedOverview; // empty: closed
+        RECT expectedStrings;
+    };
+    const RECT none{};
+    const StripCase cases[] = {
+        {"overview alone spans the width", 96, kFullHd, R(470, 140, 1450, 900), kOverview, false,
+         R(470, 140, 1450, 739), R(0, 740, 1920, 1040), none},
+        {"strings alone", 96, kFullHd, R(470, 140, 1450, 900), kStrings, false, R(470, 140, 1450, 739), none,
+         R(0, 740, 1920, 1040)},
+        {"both: the overview its width, the list the rest", 96, kFullHd, R(470, 140, 1450, 900), kStrip, false,
+         R(470, 140, 1450, 739), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        {"a main window above the strip keeps its rectangle", 96, kFullHd, R(470, 40, 1450, 700), kStrip, false,
+         R(470, 40, 1450, 700), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        {"everything open at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, false, R(701, 140, 1307, 739),
+         R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        // The right column's minimums (330 + 180 + 180) leave the strip 347 of its 450 pixels.
+        {"everything open at 144 DPI", 144, kFullHd, R(225, 104, 1695, 936), kEvery, false, R(795, 104, 1275, 692),
+         R(0, 693, 960, 1040), R(961, 693, 1920, 1040)},
+        // The main window keeps its minimum height: it moves up from 700 to 160 at the top.
+        {"a low main window moves up", 96, kFullHd, R(470, 700, 1450, 1000), kStrip, false, R(470, 499, 1450, 739),
+         R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        // 1366 by 728: the strip gets 265 pixels above the right column's minimums; the columns narrow in proportion.
+        {"a 1366 by 728 screen with everything", 96, R(0, 0, 1366, 728), R(200, 50, 1166, 700), kEvery, false,
+         R(571, 50, 891, 462), R(0, 463, 640, 728), R(641, 463, 1366, 728)},
+        // 1024 by 600 at 144 DPI: the strip's 300 pixels and the right column's minimums cannot both fit.
+        {"too short at 144 DPI", 144, R(0, 0, 1024, 600), R(0, 0, 1024, 600), kInspector | kBookmarks | kStrip, true,
+         R(0, 0, 480, 299), R(0, 300, 513, 600), R(514, 300, 1024, 600)},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DesktopLayoutRequest request = Request(c.dpi, c.work, c.main, c.open);
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_EQ(layout.overlapping, c.overlapping);
+        EXPECT_FALSE(layout.structViewInStrip);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        EXPECT_TRUE(Same(layout.sides[SideIndex(SideWindow::Overview)], c.expectedOverview))
+            << Text(layout.sides[SideIndex(SideWindow::Overview)]);
+        EXPECT_TRUE(Same(layout.sides[SideIndex(SideWindow::Strings)], c.expectedStrings))
+            << Text(layout.sides[SideIndex(SideWindow::Strings)]);
+        ExpectSound(request, layout);
+        ExpectSettled(request, layout);
+    }
+}
+
+// Where the columns at their minimums would leave the main window less than the whole row it shows, the struct
+// view leaves its column for the strip's first place, so that the hex view keeps its sixteen bytes; it stays
+// where the work area's height has no room for it below, where the main window shows no whole row anyway, or
+// where the row fits beside it.
+TEST(DesktopLayout, TheStructViewGivesUpItsColumnBeforeTheMainWindowLosesAWholeRow) {
+    struct RowCase {
+        const char* name;
+        UINT dpi;
+        RECT work;
+        RECT main;
+        unsigned open;
+        int comfort;
+        bool inStrip;
+        RECT expectedMain;
+    };
+    const RowCase cases[] = {
+        {"all four at 144 DPI on a 1200-pixel-high screen", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll,
+         1140, true, R(0, 104, 1140, 692)},
+        {"everything at 144 DPI on 1920 by 1200", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kEvery, 1140,
+         true, R(0, 104, 1140, 692)},
+        // Half the work area's height at the most: the struct view's 960 pixels would leave the main window 360.
+        {"struct view and inspector at 144 DPI on 1920 by 1080", 144, kFullHd, R(225, 104, 1695, 936),
+         kStruct | kInspector, 1140, true, R(0, 104, 1140, 519)},
+        {"the right column's minimums leave it no room below", 144, kFullHd, R(225, 104, 1695, 936), kAll, 1140,
+         false, R(781, 104, 1289, 936)},
+        {"the row fits beside it at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, 760, false,
+         R(626, 140, 1386, 739)},
+        {"the window shows no whole row now", 144, R(0, 0, 1920, 1160), R(600, 104, 1300, 936), kAll, 1140, false,
+         R(781, 104, 1289, 936)},
+        {"no row width given", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll, 0, false,
+         R(795, 104, 1275, 936)},
+        {"all four at 192 DPI on a 4k screen", 192, R(0, 0, 3840, 2100), R(940, 290, 2900, 1810), kAll, 1520, false,
+         R(1253, 290, 2773, 1810)},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(c.dpi, c.work, c.main, c.open);
+        request.mainComfortWidth = c.comfort;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_EQ(layout.structViewInStrip, c.inStrip);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        if (c.inStrip) {
+            EXPECT_GE(layout.main.right - layout.main.left, c.comfort);
+        }
+        ExpectSound(request, layout);
+        ExpectSettled(request, layout);
     }
 }
 
