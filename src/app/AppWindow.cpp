@@ -185,6 +185,11 @@ bool AppWindow::CreateChildWindows() {
         hexView.EnsureCaretVisible();
     };
     stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
+    stringsHost.arrange = [this] { ArrangeSideWindows(); };
+    stringsHost.shownChanged = [this](bool shown) {
+        settings.stringsVisible = shown;
+        SaveSettingsQuietly();
+    };
     strings.SetHost(std::move(stringsHost));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(

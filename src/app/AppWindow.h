@@ -123,9 +123,10 @@ private:
     void ShowGoTo();
     void ShowFont();
     void ShowChecksums();
-    void ShowOverview();
+    void ShowOverview(bool activate = true);
     void StartOverview();
-    void ShowStrings();
+    void ShowStrings(bool activate = true);
+    void ReopenAnalysisWindows();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -189,6 +190,9 @@ private:
     LRESULT OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
     // The main window and every open side window laid out together (AppSideWindows.cpp).
     void ArrangeSideWindows();
+    std::array<HWND, kSideWindowCount> OpenSideWindows(std::array<SIZE, kSideWindowCount>& current) const;
+    void WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
+                         const std::array<SIZE, kSideWindowCount>& current, UINT scale, DesktopLayoutRequest& request);
     int MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
@@ -206,7 +210,9 @@ private:
     // whether the user is moving or sizing the main window, which the layout then leaves as it is.
     struct SideWidth {
         RememberedWidth wanted;
+        RememberedWidth wantedHeight; // of a window in the strip along the bottom; none until the user sizes it
         int lastSet = -1;
+        int lastSetHeight = -1;
         UINT lastSetDpi = 0;
     };
     std::array<SideWidth, kSideWindowCount> sideWidths{};

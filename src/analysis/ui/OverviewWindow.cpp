@@ -75,10 +75,14 @@ void OverviewWindow::Cancel() {
     UpdateControls();
 }
 
-void OverviewWindow::Show() {
+void OverviewWindow::Show(bool activate) {
     if (window == nullptr) return;
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
+    const bool opened = !shown;
+    shown = true;
+    if (host.arrange) host.arrange(); // placed before it shows, so that it never appears over the view
+    ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (activate) SetForegroundWindow(window);
+    if (opened && host.shownChanged) host.shownChanged(true);
 }
 
 void OverviewWindow::SetTheme(Theme newTheme) {
@@ -305,6 +309,10 @@ bool OverviewWindow::OnKey(UINT key, LPARAM) {
 void OverviewWindow::OnClose() {
     Cancel();
     ShowWindow(window, SW_HIDE); // the command shows it again with a fresh run
+    if (!shown) return;
+    shown = false;
+    if (host.arrange) host.arrange(); // the windows left take the room
+    if (host.shownChanged) host.shownChanged(false);
 }
 
 std::optional<LRESULT> OverviewWindow::OnControlColour(HDC dc, HWND) {

@@ -130,7 +130,7 @@ void StringsWindow::Layout() {
     MoveWindow(statusLabel, margin, statusTop, std::max(0, width - 2 * margin), row, TRUE);
 }
 
-bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length) {
+bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length, bool activate) {
     if (window == nullptr && !Create()) return false;
     worker.Cancel();
     all.clear();
@@ -138,10 +138,14 @@ bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length) {
     ListView_SetItemCountEx(list, 0, 0);
     if (!shown) {
         shown = true;
-        ShowWindow(window, SW_SHOW);
+        if (host.arrange) host.arrange(); // placed before it shows, so that it never appears over the view
+        ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+        if (host.shownChanged) host.shownChanged(true);
     }
-    SetForegroundWindow(window);
-    SetFocus(list);
+    if (activate) {
+        SetForegroundWindow(window);
+        SetFocus(list);
+    }
     const bool started = host.document != nullptr && worker.Start(window, *host.document, offset, length);
     ShowStatus();
     return started;
@@ -166,6 +170,8 @@ void StringsWindow::Hide() {
     if (!shown) return;
     shown = false;
     ShowWindow(window, SW_HIDE);
+    if (host.arrange) host.arrange(); // the windows left take the room
+    if (host.shownChanged) host.shownChanged(false);
     if (host.owner != nullptr) SetFocus(host.owner);
 }
 
