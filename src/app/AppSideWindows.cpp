@@ -73,21 +73,24 @@ void AppWindow::OnMinMaxInfo(MINMAXINFO& info) const {
 void AppWindow::OnExitSizeMove() {
     mainInSizeMove = false;
     RECT r{};
-    // Sized by the user: that width is theirs; only moved, the width they chose before stays.
-    if (GetWindowRect(mainWindow.Get(), &r) && r.right - r.left != sizeMoveStartWidth)
-        mainWanted.Set(r.right - r.left, dpi);
+    // Sized by the user: that width (or height) is theirs; only moved, the size they chose before stays.
+    if (GetWindowRect(mainWindow.Get(), &r)) {
+        if (r.right - r.left != sizeMoveStartWidth) mainWanted.Set(r.right - r.left, dpi);
+        if (r.bottom - r.top != sizeMoveStartHeight) mainWantedHeight.Set(r.bottom - r.top, dpi);
+    }
     ArrangeSideWindows();
 }
 
-// The width the main window grows back towards: only when a side window closed, since the last layout,
+// The size the main window grows back towards: only when a side window closed, since the last layout,
 // does it get room back; otherwise it keeps what it has (0).
-int AppWindow::MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
+SIZE AppWindow::MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
     if (mainWanted.width == 0) mainWanted.Set(main.right - main.left, scale); // as it opened
+    if (mainWantedHeight.width == 0) mainWantedHeight.Set(main.bottom - main.top, scale);
     const auto count = static_cast<std::size_t>(
         std::count_if(open.begin(), open.end(), [](HWND handle) { return handle != nullptr; }));
     const bool closed = count < lastOpenSideWindows;
     lastOpenSideWindows = count;
-    return closed ? mainWanted.At(scale) : 0;
+    return closed ? SIZE{mainWanted.At(scale), mainWantedHeight.At(scale)} : SIZE{};
 }
 
 // The open side windows, each with its outer size now: the user's wish unless the layout gave it that size.
@@ -162,7 +165,9 @@ void AppWindow::ArrangeSideWindows() {
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
     request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
-    request.mainWantedWidth = MainWidthToGrowTo(handles, request.main, scale);
+    const SIZE wanted = MainSizeToGrowTo(handles, request.main, scale);
+    request.mainWantedWidth = wanted.cx;
+    request.mainWantedHeight = wanted.cy;
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
     WishSideWindows(handles, current, scale, request);
 

@@ -230,6 +230,7 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
         mainInSizeMove = true;
         RECT r{};
         sizeMoveStartWidth = GetWindowRect(window, &r) ? r.right - r.left : 0;
+        sizeMoveStartHeight = r.bottom - r.top;
     }
     if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
         ArrangeSideWindows();

@@ -193,7 +193,7 @@ private:
     std::array<HWND, kSideWindowCount> OpenSideWindows(std::array<SIZE, kSideWindowCount>& current) const;
     void WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
                          const std::array<SIZE, kSideWindowCount>& current, UINT scale, DesktopLayoutRequest& request);
-    int MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
+    SIZE MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
@@ -219,7 +219,9 @@ private:
     bool arrangingSideWindows = false;
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
+    RememberedWidth mainWantedHeight; // and its height
     int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
+    int sizeMoveStartHeight = 0;
     std::size_t lastOpenSideWindows = 0;
 
     // Window and resource handles. Child windows are destroyed with the main window.

@@ -204,13 +204,17 @@ void PlaceMainAcross(const DesktopLayoutRequest& request, Column& left, Column& 
 }
 
 // Above the strip: the main window's bottom edge moves up to it, and the window up as a whole where that would
-// leave it below its minimum height.
-void PlaceMainAbove(const DesktopLayoutRequest& request, LONG stripTop, int minimumHeight, DesktopLayout& layout) {
-    const LONG ceiling = stripTop - kGap;
-    if (layout.main.bottom <= ceiling) return;
-    layout.main.bottom = ceiling;
-    if (layout.main.bottom - layout.main.top < minimumHeight)
-        layout.main.top = std::max<LONG>(request.workArea.top, ceiling - minimumHeight);
+// leave it below its minimum height. Where there is room below it, it grows back towards the height it was given.
+void PlaceMainAbove(const DesktopLayoutRequest& request, LONG ceiling, bool stripOpen, int minimumHeight,
+                    DesktopLayout& layout) {
+    RECT& main = layout.main;
+    if (stripOpen && main.bottom > ceiling) {
+        main.bottom = ceiling;
+        if (main.bottom - main.top < minimumHeight) main.top = std::max<LONG>(request.workArea.top, ceiling - minimumHeight);
+        return;
+    }
+    if (main.top < ceiling && request.mainWantedHeight > main.bottom - main.top)
+        main.bottom = std::min<LONG>(ceiling, main.top + request.mainWantedHeight);
 }
 
 bool Intersect(const RECT& a, const RECT& b) {
@@ -265,8 +269,8 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
         sized.width = height;
         columnFloor = work.bottom - height - kGap;
         RowStrip(request, sized, work.bottom - height, layout);
-        if (!request.mainFixed) PlaceMainAbove(request, work.bottom - height, minimumHeight, layout);
     }
+    if (!request.mainFixed) PlaceMainAbove(request, columnFloor, strip.Open(), minimumHeight, layout);
 
     // The columns span the main window's height where it lies inside the work area.
     LONG top = std::max(layout.main.top, work.top);

@@ -39,6 +39,9 @@ struct DesktopLayoutRequest {
     // The width the user gave the main window: where side windows leave room again (one closed, another
     // narrower), it grows back towards it, on the right first. Zero: it keeps its width.
     int mainWantedWidth = 0;
+    // Its height likewise: where the strip leaves room again, its bottom edge grows back towards it. Zero: it
+    // keeps its height.
+    int mainWantedHeight = 0;
     // Maximised, or being moved or sized by the user: the main window stays as it is, the side windows follow.
     bool mainFixed = false;
     std::array<SideWindowWish, kSideWindowCount> sides{};

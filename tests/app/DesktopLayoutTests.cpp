@@ -319,7 +319,7 @@ TEST(DesktopLayout, TheStructViewGivesUpItsColumnBeforeTheMainWindowLosesAWholeR
 }
 
 // A side window closed gives its room back: the main window grows towards the width the user gave it, the
-// right edge first, never past the columns still open.
+// right edge first, never past the columns still open, and towards its height, never into the strip.
 TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
     struct GrowCase {
         const char* name;
@@ -340,6 +340,28 @@ TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
          R(507, 140, 1307, 900)},
         {"no wish: it keeps its width", R(701, 140, 1307, 900), kInspector, 0, R(701, 140, 1307, 900)},
     };
+    // Its height likewise: the strip closed, the bottom edge goes back down, never past the strip still open.
+    struct TallCase {
+        const char* name;
+        RECT main;
+        unsigned open;
+        int wanted;
+        RECT expectedMain;
+    };
+    const TallCase tall[] = {
+        {"strip closed: the bottom edge back down", R(470, 140, 1307, 739), kInspector, 760, R(470, 140, 1307, 900)},
+        {"taller than the work area: down to its bottom", R(470, 140, 1450, 739), 0, 1200, R(470, 140, 1450, 1040)},
+        {"the strings list still open: down to it", R(470, 140, 1450, 600), kStrings, 760, R(470, 140, 1450, 739)},
+        {"shorter than it is: it keeps its height", R(470, 140, 1450, 739), 0, 400, R(470, 140, 1450, 739)},
+    };
+    for (const TallCase& c : tall) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);
+        request.mainWantedHeight = c.wanted;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+    }
     for (const GrowCase& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);
