@@ -76,13 +76,16 @@ void AppWindow::OnExitSizeMove() {
     // Sized by the user: that width (or height) is theirs; only moved, the size they chose before stays.
     if (GetWindowRect(mainWindow.Get(), &r)) {
         if (r.right - r.left != sizeMoveStartWidth) mainWanted.Set(r.right - r.left, dpi);
-        if (r.bottom - r.top != sizeMoveStartHeight) mainWantedHeight.Set(r.bottom - r.top, dpi);
+        if (r.bottom - r.top != sizeMoveStartHeight) {
+            mainWantedHeight.Set(r.bottom - r.top, dpi);
+            mainShortenedByStrip = false;
+        }
     }
     ArrangeSideWindows();
 }
 
-// The size the main window grows back towards: only when a side window closed, since the last layout,
-// does it get room back; otherwise it keeps what it has (0).
+// The size the main window grows back towards: its width only when a side window closed since the last layout
+// (otherwise it keeps what it has, 0); its height while the strip along the bottom had made it shorter.
 SIZE AppWindow::MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
     if (mainWanted.width == 0) mainWanted.Set(main.right - main.left, scale); // as it opened
     if (mainWantedHeight.width == 0) mainWantedHeight.Set(main.bottom - main.top, scale);
@@ -90,7 +93,7 @@ SIZE AppWindow::MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open,
         std::count_if(open.begin(), open.end(), [](HWND handle) { return handle != nullptr; }));
     const bool closed = count < lastOpenSideWindows;
     lastOpenSideWindows = count;
-    return closed ? SIZE{mainWanted.At(scale), mainWantedHeight.At(scale)} : SIZE{};
+    return SIZE{closed ? mainWanted.At(scale) : 0, mainShortenedByStrip ? mainWantedHeight.At(scale) : 0};
 }
 
 // The open side windows, each with its outer size now: the user's wish unless the layout gave it that size.
@@ -172,6 +175,10 @@ void AppWindow::ArrangeSideWindows() {
     WishSideWindows(handles, current, scale, request);
 
     const DesktopLayout layout = LayOutDesktop(request);
+    if (layout.main.bottom < request.main.bottom)
+        mainShortenedByStrip = true;
+    else if (layout.main.bottom - layout.main.top >= request.mainWantedHeight)
+        mainShortenedByStrip = false;
     if (!request.mainFixed && !EqualRect(&layout.main, &request.main)) {
         const RECT& m = layout.main;
         SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,

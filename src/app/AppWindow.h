@@ -220,6 +220,7 @@ private:
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
     RememberedWidth mainWantedHeight; // and its height
+    bool mainShortenedByStrip = false; // the layout moved its bottom edge up above the strip
     int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
     int sizeMoveStartHeight = 0;
     std::size_t lastOpenSideWindows = 0;

@@ -111,6 +111,14 @@ Column MakeStrip(const DesktopLayoutRequest& request, bool withStructView) {
     return strip;
 }
 
+// How wide the strip's windows are at least, side by side.
+int StripAcross(const DesktopLayoutRequest& request, const Column& strip) {
+    if (!strip.Open()) return 0;
+    int across = kGap * static_cast<int>(strip.members.size() - 1);
+    for (std::size_t index : strip.members) across += request.sides[index].minimum.cx;
+    return across;
+}
+
 // What the work area's height leaves the strip: the main window and both columns keep their minimum heights.
 int StripRoom(const DesktopLayoutRequest& request, const Column& left, const Column& right, int mainMinimumHeight) {
     const int workHeight = static_cast<int>(request.workArea.bottom - request.workArea.top);
@@ -120,11 +128,12 @@ int StripRoom(const DesktopLayoutRequest& request, const Column& left, const Col
 
 // Side by side along the strip: each earlier window its preferred width while the later ones keep their
 // minimums, narrowed in proportion to what each can give where they are too wide, the last taking what remains.
-void RowStrip(const DesktopLayoutRequest& request, const Column& strip, LONG top, DesktopLayout& layout) {
+void RowStrip(const DesktopLayoutRequest& request, const Column& strip, LONG top, LONG rightEdge,
+              DesktopLayout& layout) {
     if (!strip.Open()) return;
     const RECT& work = request.workArea;
     const int count = static_cast<int>(strip.members.size());
-    const int room = static_cast<int>(work.right - work.left) - kGap * (count - 1);
+    const int room = static_cast<int>(rightEdge - work.left) - kGap * (count - 1);
     std::vector<int> widths, minimums;
     int total = 0, slack = 0;
     for (std::size_t index : strip.members) {
@@ -145,7 +154,7 @@ void RowStrip(const DesktopLayoutRequest& request, const Column& strip, LONG top
     LONG x = work.left;
     for (int i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
-        const LONG right = last ? std::max<LONG>(work.right, x + minimums[i]) : x + widths[i];
+        const LONG right = last ? std::max<LONG>(rightEdge, x + minimums[i]) : x + widths[i];
         layout.sides[strip.members[i]] = RECT{x, top, right, top + strip.width};
         x = right + kGap;
     }
@@ -160,9 +169,29 @@ bool StructViewToStrip(const DesktopLayoutRequest& request, const Column& left, 
     if (request.mainComfortWidth > mainWidth) return false; // no whole row now: none to keep
     if (left.minimum + left.Gap() + request.mainComfortWidth + right.Gap() + right.minimum <= workWidth) return false;
     const Column strip = MakeStrip(request, true);
-    int across = kGap * static_cast<int>(strip.members.size() - 1);
-    for (std::size_t index : strip.members) across += request.sides[index].minimum.cx;
-    return across <= workWidth && StripRoom(request, Column{}, right, mainMinimumHeight) >= strip.minimum;
+    const int across = StripAcross(request, strip);
+    const bool beside = across <= workWidth - right.minimum - right.Gap() &&
+                        StripRoom(request, Column{}, Column{}, mainMinimumHeight) >= strip.minimum;
+    const bool under = across <= workWidth && StripRoom(request, Column{}, right, mainMinimumHeight) >= strip.minimum;
+    return beside || under;
+}
+
+// The strip below the main window (and the struct view's column): left of the right column while its windows fit
+// there, so that the column keeps the work area's height; else along the work area's whole width, the column
+// ending above it. Its height as its windows wish while the rest keeps its minimum heights above it, and never
+// more than half the work area beyond its minimum: the hex view stays the largest window. Returns where the
+// columns above it end.
+LONG PlaceStrip(const DesktopLayoutRequest& request, const Column& strip, const Column& left, const Column& right,
+                LONG rightX, int minimumHeight, DesktopLayout& layout, bool& besideRight) {
+    const RECT& work = request.workArea;
+    besideRight = right.Open() && StripAcross(request, strip) <= rightX - kGap - work.left;
+    if (!strip.Open()) return work.bottom;
+    const int half = static_cast<int>(work.bottom - work.top) / 2;
+    const int room = StripRoom(request, left, besideRight ? Column{} : right, minimumHeight);
+    Column sized = strip;
+    sized.width = std::max(strip.minimum, std::min({strip.width, half, room}));
+    RowStrip(request, sized, work.bottom - sized.width, besideRight ? rightX - kGap : work.right, layout);
+    return work.bottom - sized.width - kGap;
 }
 
 // The main window's edges move inwards only, to leave the columns their widths; when that would leave it
@@ -258,21 +287,14 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
     layout.main = main;
     if (!request.mainFixed) PlaceMainAcross(request, left, right, mainMinimum, comfort, layout);
 
-    // The strip as tall as its windows wish while the rest keeps its minimum heights above it, and never more
-    // than half the work area beyond its minimum: the hex view stays the largest window.
-    LONG columnFloor = work.bottom; // the columns end above the strip
-    if (strip.Open()) {
-        const int half = static_cast<int>(work.bottom - work.top) / 2;
-        const int wished = std::min({strip.width, half, StripRoom(request, left, right, minimumHeight)});
-        const int height = std::max(strip.minimum, wished);
-        Column sized = strip;
-        sized.width = height;
-        columnFloor = work.bottom - height - kGap;
-        RowStrip(request, sized, work.bottom - height, layout);
-    }
+    LONG rightX = layout.main.right + right.Gap();
+    if (rightX + right.width > work.right) rightX = work.right - right.width;
+    bool besideRight = true;
+    const LONG columnFloor = PlaceStrip(request, strip, left, right, rightX, minimumHeight, layout, besideRight);
     if (!request.mainFixed) PlaceMainAbove(request, columnFloor, strip.Open(), minimumHeight, layout);
 
-    // The columns span the main window's height where it lies inside the work area.
+    // The columns span the main window's height where it lies inside the work area; the right column beside the
+    // strip, down to the work area's bottom.
     LONG top = std::max(layout.main.top, work.top);
     LONG bottom = std::min({layout.main.bottom, work.bottom, columnFloor});
     if (bottom - top < 1) {
@@ -281,10 +303,10 @@ DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request) {
     }
     LONG leftX = layout.main.left - left.Gap() - left.width;
     if (leftX < work.left) leftX = work.left;
-    LONG rightX = layout.main.right + right.Gap();
-    if (rightX + right.width > work.right) rightX = work.right - right.width;
+    const bool rightToBottom = strip.Open() && besideRight; // else it ends above the strip
     StackColumn(request, left, leftX, top, bottom, work, columnFloor, layout);
-    StackColumn(request, right, rightX, top, bottom, work, columnFloor, layout);
+    StackColumn(request, right, rightX, top, rightToBottom ? work.bottom : bottom, work,
+                besideRight ? work.bottom : columnFloor, layout);
     layout.overlapping = AnyOverlap(request, layout);
     return layout;
 }
