@@ -179,17 +179,17 @@ bool StructViewToStrip(const DesktopLayoutRequest& request, const Column& left, 
 // The strip below the main window (and the struct view's column): left of the right column while its windows fit
 // there, so that the column keeps the work area's height; else along the work area's whole width, the column
 // ending above it. Its height as its windows wish while the rest keeps its minimum heights above it, and never
-// more than half the work area beyond its minimum: the hex view stays the largest window. Returns where the
+// more than two fifths of the work area beyond its minimum: the hex view stays the largest window. Returns where the
 // columns above it end.
 LONG PlaceStrip(const DesktopLayoutRequest& request, const Column& strip, const Column& left, const Column& right,
                 LONG rightX, int minimumHeight, DesktopLayout& layout, bool& besideRight) {
     const RECT& work = request.workArea;
     besideRight = right.Open() && StripAcross(request, strip) <= rightX - kGap - work.left;
     if (!strip.Open()) return work.bottom;
-    const int half = static_cast<int>(work.bottom - work.top) / 2;
+    const int most = static_cast<int>(work.bottom - work.top) * 2 / 5;
     const int room = StripRoom(request, left, besideRight ? Column{} : right, minimumHeight);
     Column sized = strip;
-    sized.width = std::max(strip.minimum, std::min({strip.width, half, room}));
+    sized.width = std::max(strip.minimum, std::min({strip.width, most, room}));
     RowStrip(request, sized, work.bottom - sized.width, besideRight ? rightX - kGap : work.right, layout);
     return work.bottom - sized.width - kGap;
 }
@@ -232,14 +232,15 @@ void PlaceMainAcross(const DesktopLayoutRequest& request, Column& left, Column& 
     layout.main.right = r;
 }
 
-// Above the strip: the main window's bottom edge moves up to it, and the window up as a whole where that would
-// leave it below its minimum height. Where there is room below it, it grows back towards the height it was given.
+// Above the strip: the main window moves up to keep its height as far as the work area's top allows, then its
+// bottom edge moves up to the strip. Where there is room below it, it grows back towards the height it was given.
 void PlaceMainAbove(const DesktopLayoutRequest& request, LONG ceiling, bool stripOpen, int minimumHeight,
                     DesktopLayout& layout) {
     RECT& main = layout.main;
     if (stripOpen && main.bottom > ceiling) {
+        const LONG height = std::max<LONG>(main.bottom - main.top, minimumHeight);
         main.bottom = ceiling;
-        if (main.bottom - main.top < minimumHeight) main.top = std::max<LONG>(request.workArea.top, ceiling - minimumHeight);
+        main.top = std::max<LONG>(request.workArea.top, std::min<LONG>(main.top, ceiling - height));
         return;
     }
     if (main.top < ceiling && request.mainWantedHeight > main.bottom - main.top)

@@ -65,8 +65,8 @@ inline std::size_t SideIndex(SideWindow window) { return static_cast<std::size_t
 // Room is given up in this order: the columns narrow towards their minimums; where the main window would still
 // show less than the whole row it shows now, the struct view leaves the left column for the bottom strip (when
 // the work area's height holds it there); then the main window narrows to its minimum. The strip takes its
-// windows' preferred height but leaves the main window and the columns their minimum heights above it; the main
-// window's bottom edge moves up above it. A main window that has room keeps its rectangle.
+// windows' preferred height (two fifths of the work area at most) but leaves the main window and the columns their
+// minimum heights above it; the main window moves up above it, then its bottom edge does. A main window that has room keeps its rectangle.
 DesktopLayout LayOutDesktop(const DesktopLayoutRequest& request);
 
 } // namespace ztr

@@ -98,7 +98,7 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_GE(layout.main.right - layout.main.left, mainMinimum) << Text(layout.main);
         EXPECT_GE(layout.main.left, work.left);
         EXPECT_LE(layout.main.right, work.right);
-        // Top and bottom are the user's, but for the bottom edge moving up above the strip.
+        // Top and bottom are the user's, but where it moves up above the strip.
         if (!stripOpen || request.main.bottom < stripTop) {
             EXPECT_EQ(layout.main.top, request.main.top);
             EXPECT_EQ(layout.main.bottom, request.main.bottom);
@@ -201,7 +201,7 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
         // The struct view's column and the inspector's leave less than the row: the struct view goes below (where
         // it has no room below, the main window gets what lies between the columns' minimums, see the next test).
         {"a whole row at 144 DPI with the struct view below", 144, R(225, 104, 1695, 936), 1000,
-         R(0, 104, 1001, 519)},
+         R(0, 0, 1001, 623)},
     };
     for (const ComfortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,29 +232,29 @@ TEST(DesktopLayout, TheOverviewAndTheStringsListShareAStripAlongTheBottom) {
     const RECT none{};
     const StripCase cases[] = {
         {"overview alone spans the width", 96, kFullHd, R(470, 140, 1450, 900), kOverview, false,
-         R(470, 140, 1450, 739), R(0, 740, 1920, 1040), none},
-        {"strings alone", 96, kFullHd, R(470, 140, 1450, 900), kStrings, false, R(470, 140, 1450, 739), none,
+         R(470, 0, 1450, 739), R(0, 740, 1920, 1040), none},
+        {"strings alone", 96, kFullHd, R(470, 140, 1450, 900), kStrings, false, R(470, 0, 1450, 739), none,
          R(0, 740, 1920, 1040)},
         {"both: the overview its width, the list the rest", 96, kFullHd, R(470, 140, 1450, 900), kStrip, false,
-         R(470, 140, 1450, 739), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+         R(470, 0, 1450, 739), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
         {"a main window above the strip keeps its rectangle", 96, kFullHd, R(470, 40, 1450, 700), kStrip, false,
          R(470, 40, 1450, 700), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
         // Left of the right column, which keeps the work area's height.
-        {"everything open at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, false, R(701, 140, 1307, 739),
+        {"everything open at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, false, R(701, 0, 1307, 739),
          R(0, 740, 640, 1040), R(641, 740, 1307, 1040)},
-        // Its 450 pixels; the struct view's minimum (390) leaves it that much.
-        {"everything open at 144 DPI", 144, kFullHd, R(225, 104, 1695, 936), kEvery, false, R(795, 104, 1275, 589),
-         R(0, 590, 647, 1040), R(648, 590, 1275, 1040)},
-        // The main window keeps its minimum height: it moves up from 700 to 160 at the top.
-        {"a low main window moves up", 96, kFullHd, R(470, 700, 1450, 1000), kStrip, false, R(470, 499, 1450, 739),
+        // Two fifths of the work area, less than its 450 pixels; the main window moves up to keep what it can.
+        {"everything open at 144 DPI", 144, kFullHd, R(225, 104, 1695, 936), kEvery, false, R(795, 0, 1275, 623),
+         R(0, 624, 647, 1040), R(648, 624, 1275, 1040)},
+        // The main window keeps its height: it moves up from 700 to 439 at the top.
+        {"a low main window moves up", 96, kFullHd, R(470, 700, 1450, 1000), kStrip, false, R(470, 439, 1450, 739),
          R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
         // 1366 by 728: the columns narrow in proportion; the strip fits left of the right one.
         {"a 1366 by 728 screen with everything", 96, R(0, 0, 1366, 728), R(200, 50, 1166, 700), kEvery, false,
-         R(571, 50, 891, 427), R(0, 428, 453, 728), R(454, 428, 891, 728)},
+         R(571, 0, 891, 436), R(0, 437, 453, 728), R(454, 437, 891, 728)},
         // 900 pixels left of the right column, less than 480 + 480: the strip along the whole width, the column
         // ending above it.
         {"a strip too wide to stand beside the right column", 144, kFullHd, R(0, 104, 900, 936), kInspector | kStrip,
-         false, R(0, 104, 900, 589), R(0, 590, 960, 1040), R(961, 590, 1920, 1040)},
+         false, R(0, 0, 900, 623), R(0, 624, 960, 1040), R(961, 624, 1920, 1040)},
         // 1024 by 600 at 144 DPI: the strip's 300 pixels and the right column's minimums cannot both fit.
         {"too short at 144 DPI", 144, R(0, 0, 1024, 600), R(0, 0, 1024, 600), kInspector | kBookmarks | kStrip, true,
          R(0, 0, 480, 299), R(0, 300, 513, 600), R(514, 300, 1024, 600)},
@@ -292,18 +292,19 @@ TEST(DesktopLayout, TheStructViewGivesUpItsColumnBeforeTheMainWindowLosesAWholeR
     };
     const RowCase cases[] = {
         {"all four at 144 DPI on a 1200-pixel-high screen", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll,
-         1140, true, R(0, 104, 1140, 579)},
+         1140, true, R(0, 0, 1140, 695)},
         {"everything at 144 DPI on 1920 by 1200", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kEvery, 1140,
-         true, R(0, 104, 1140, 692)},
-        // Half the work area's height at the most: the struct view's 960 pixels would leave the main window 360.
+         true, R(0, 0, 1140, 695)},
+        // Two fifths of the work area's height at the most: the struct view's 960 pixels would leave the main
+        // window its minimum.
         {"struct view and inspector at 144 DPI on 1920 by 1080", 144, kFullHd, R(225, 104, 1695, 936),
-         kStruct | kInspector, 1140, true, R(0, 104, 1140, 519)},
+         kStruct | kInspector, 1140, true, R(0, 0, 1140, 623)},
         {"all four at 144 DPI on 1920 by 1080: left of the right column", 144, kFullHd, R(225, 104, 1695, 936), kAll,
-         1140, true, R(0, 104, 1140, 519)},
+         1140, true, R(0, 0, 1140, 623)},
         {"no room below it on a 740-pixel-high work area", 144, R(0, 0, 1920, 740), R(225, 104, 1695, 700), kAll,
          1140, false, R(781, 104, 1289, 700)},
         {"the row fits beside it at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, 760, false,
-         R(626, 140, 1386, 739)},
+         R(626, 0, 1386, 739)},
         {"the window shows no whole row now", 144, R(0, 0, 1920, 1160), R(600, 104, 1300, 936), kAll, 1140, false,
          R(781, 104, 1289, 936)},
         {"no row width given", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll, 0, false,

@@ -186,7 +186,8 @@ TEST_F(SideWindowLayoutTest, TheOverviewAndTheStringsListOpenBelowTheOthers) {
     ExpectApart(5);
     EXPECT_GT(WindowRect(app.EditHistory().Window()).bottom, overview.top);
     // The main window gets back at least the height it had before the strip opened.
-    EXPECT_GE(WindowRect(app.MainWindow()).bottom, before.bottom) << Text(WindowRect(app.MainWindow()));
+    const RECT after = WindowRect(app.MainWindow());
+    EXPECT_GE(after.bottom - after.top, before.bottom - before.top) << Text(after) << " before " << Text(before);
 }
 
 // Left open when the program last ended, both open again over the file it starts with, in the strip, and leave

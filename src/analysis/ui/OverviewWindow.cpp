@@ -197,6 +197,9 @@ void OverviewWindow::Arrange() {
         x -= Scale(6);
     }
     statusLine = RECT{margin, margin, std::max<LONG>(margin, x), margin + row};
+    // Too narrow beside the buttons (a narrow place in the strip, a long language): a line of its own below them.
+    if (statusLine.right - statusLine.left < Scale(280))
+        statusLine = RECT{margin, margin + row + Scale(4), std::max<LONG>(margin, client.right - margin), margin + 2 * row + Scale(4)};
     const int label = Scale(20);
     const int top = statusLine.bottom + Scale(6);
     const int plots = std::max(0, static_cast<int>(client.bottom) - top - margin - 2 * label - Scale(8));
