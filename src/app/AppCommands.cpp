@@ -228,12 +228,12 @@ void AppWindow::ShowStrings(bool activate) {
         strings.Search(0, document.Size(), activate);
 }
 
-// The overview and the strings list left open (in this run or the last) show the document just opened, without
-// taking the focus from the hex view.
+// The overview and the strings list left open when the program last ended open again over the first document,
+// without taking the focus from the hex view; once open, a document opened later leaves them as they are.
 void AppWindow::ReopenAnalysisWindows() {
     if (!document.IsOpen() || document.Size() == 0 || !activity.Allows(Permit::ViewCommands)) return;
-    if (settings.overviewVisible) ShowOverview(false);
-    if (settings.stringsVisible) ShowStrings(false);
+    if (settings.overviewVisible && overview.Window() == nullptr) ShowOverview(false);
+    if (settings.stringsVisible && strings.Window() == nullptr) ShowStrings(false);
 }
 
 void AppWindow::ResetBookmarks() {

@@ -30,7 +30,7 @@ struct SearchHistoryEntry {
 struct AppSettings {
     bool dataInspectorVisible = true;
     bool structViewVisible = false;
-    bool overviewVisible = false; // reopened over the next document opened
+    bool overviewVisible = false; // reopened over the first document opened
     bool stringsVisible = false;
     ByteArrayFormat byteArrayFormat = ByteArrayFormat::Ascii; // character arrays as text
     ByteOrder endian = ByteOrder::Little;
