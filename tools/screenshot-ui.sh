@@ -131,6 +131,8 @@ JSON
         ztr_drive command 1001 || true
         ztr_drive open "$(winepath -w "$(realpath "$ANALYSED")")" || true
         sleep 2
+        ztr_drive command 1046 || true # a bookmark in the new file brings the list back
+        sleep 0.5
         ztr_drive command 1095 || true
         sleep 0.5
         ztr_drive command 1066 || true
