@@ -7,7 +7,9 @@
 # goto-past-end (its message), find, find-not-found, font, about, open (the file dialog), checksums, history
 # (the edit history), prompt (the bookmark rename prompt), bookmarks, panels (every side window open: the data
 # inspector, the struct view with a pattern loaded, the bookmark list and the edit history; their rectangles are
-# checked not to intersect and written to panels.txt), save-changed (the choice when the file changed on disk). Each DPI gets its
+# checked not to intersect and written to panels.txt), analysis (the overview and the strings list of the program
+# file beside the others, checked likewise into analysis.txt; overview and strings are each cut out of it),
+# save-changed (the choice when the file changed on disk). Each DPI gets its
 # own Wine prefix with LogPixels set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -24,6 +26,9 @@ PATTERN="$ROOT/examples/patterns/bmp.zsp"
 
 SAMPLE="$BUILD/screenshot-sample.bin"
 head -c 4096 "$BUILD/bin/Zantor.exe" >"$SAMPLE"
+# A file with strings and structure for the overview and the strings list: the program itself.
+ANALYSED="$BUILD/screenshot-analysed.exe"
+cp "$BUILD/bin/Zantor.exe" "$ANALYSED"
 APP="$BUILD/screenshot-app"
 export ZTR_OWN_DISPLAY=1
 trap 'ztr_shot_stop; ztr_wine_stop' EXIT
@@ -120,8 +125,40 @@ JSON
         else
             echo "panels: windows intersect ($OUT/panels.txt)" >&2
         fi
+
+        # The overview and the strings list of the whole program file, beside every other side window; each
+        # one also cut out on its own.
+        ztr_drive command 1001 || true
+        ztr_drive open "$(winepath -w "$(realpath "$ANALYSED")")" || true
+        sleep 2
+        ztr_drive command 1046 || true # a bookmark in the new file brings the list back
+        sleep 0.5
+        ztr_drive command 1095 || true
+        sleep 0.5
+        ztr_drive command 1066 || true
+        sleep 5
+        ztr_drive redraw || true
+        sleep 1
+        ztr_shot_capture "$OUT/analysis.png" || true
+        if ztr_drive apart >"$OUT/analysis.txt"; then
+            echo "analysis: no two windows intersect"
+        else
+            echo "analysis: windows intersect ($OUT/analysis.txt)" >&2
+        fi
+        read -r ax ay _ < <(ztr_drive rect)
+        for window in Overview Strings; do
+            read -r _ wx wy ww wh < <(awk -v c="Zantor.$window" '$1 == c' "$OUT/analysis.txt") || continue
+            convert "$OUT/analysis.png" -crop "${ww}x${wh}+$((wx - ax))+$((wy - ay))" +repage \
+                "$OUT/$(tr '[:upper:]' '[:lower:]' <<<"$window").png" || true
+        done
+        ztr_drive shut Zantor.Overview || true
+        ztr_drive shut Zantor.Strings || true
+        sleep 0.5
         ztr_drive command 1039 || true
         sleep 0.5
+        ztr_drive command 1001 || true
+        ztr_drive open "$(winepath -w "$(realpath "$SAMPLE")")" || true
+        sleep 1.5
 
         # Saving over a file that changed on disk: the choice between overwriting it and Save As.
         ztr_drive command 1004 || true

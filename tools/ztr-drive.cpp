@@ -8,6 +8,7 @@
 //   ztr-drive type CLASS TEXT     puts TEXT into the first edit box of the window of class CLASS and confirms it
 //   ztr-drive chars TEXT          WM_CHAR for each character of TEXT to the hex view
 //   ztr-drive close               cancels the foremost dialog or menu of the program
+//   ztr-drive shut CLASS          WM_CLOSE to the visible window of class CLASS
 //   ztr-drive rect                prints "x y w h" around all visible windows of the program
 //   ztr-drive above               prints "x y w h" of each visible window above the main window
 //   ztr-drive children            prints "x y w h class" of each visible child window of the program
@@ -248,6 +249,10 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (verb == L"close") return CloseForemost();
+    if (verb == L"shut" && argc > 2) {
+        HWND window = VisibleOfClass(argv[2]);
+        return window != nullptr && PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
     if (verb == L"redraw") {
         for (HWND hwnd : ProgramWindows())
             RedrawWindow(hwnd, nullptr, nullptr,

@@ -188,7 +188,7 @@ void AppWindow::ShowChecksums() {
     if (hexView.Window() != nullptr) SetFocus(hexView.Window());
 }
 
-void AppWindow::ShowOverview() {
+void AppWindow::ShowOverview(bool activate) {
     if (overview.Window() == nullptr) {
         OverviewHost host;
         host.moveCaret = [this](std::uint64_t at) {
@@ -199,10 +199,15 @@ void AppWindow::ShowOverview() {
         host.refresh = [this] {
             if (activity.Allows(Permit::ViewCommands)) StartOverview();
         };
+        host.arrange = [this] { ArrangeSideWindows(); };
+        host.shownChanged = [this](bool shown) {
+            settings.overviewVisible = shown;
+            SaveSettingsQuietly();
+        };
         if (!overview.Create(mainWindow.Get(), instance, std::move(host), ThemeFromIndex(settings.theme))) return;
     }
     StartOverview();
-    overview.Show();
+    overview.Show(activate);
 }
 
 void AppWindow::StartOverview() {
@@ -214,13 +219,21 @@ void AppWindow::StartOverview() {
     overview.SetCaret(hexView.Caret());
 }
 
-void AppWindow::ShowStrings() {
+void AppWindow::ShowStrings(bool activate) {
     const std::uint64_t lo = std::min(hexView.SelectionFirst(), hexView.SelectionLast());
     const std::uint64_t hi = std::max(hexView.SelectionFirst(), hexView.SelectionLast());
     if (hexView.HasSelection())
-        strings.Search(lo, hi - lo + 1);
+        strings.Search(lo, hi - lo + 1, activate);
     else
-        strings.Search(0, document.Size());
+        strings.Search(0, document.Size(), activate);
+}
+
+// The overview and the strings list left open when the program last ended open again over the first document,
+// without taking the focus from the hex view; once open, a document opened later leaves them as they are.
+void AppWindow::ReopenAnalysisWindows() {
+    if (!document.IsOpen() || document.Size() == 0 || !activity.Allows(Permit::ViewCommands)) return;
+    if (settings.overviewVisible && overview.Window() == nullptr) ShowOverview(false);
+    if (settings.stringsVisible && strings.Window() == nullptr) ShowStrings(false);
 }
 
 void AppWindow::ResetBookmarks() {

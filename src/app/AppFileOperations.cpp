@@ -82,6 +82,7 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
     UpdateTitle();
     UpdateStatus();
     RefreshAnalysis();
+    ReopenAnalysisWindows();
     return true;
 }
 

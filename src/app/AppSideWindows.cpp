@@ -13,18 +13,31 @@
 namespace ztr {
 namespace {
 
-// Preferred and smallest outer sizes at 96 DPI of the side windows that do not keep their own.
-constexpr SIZE kBookmarksPreferred{520, 200};
-constexpr SIZE kBookmarksMinimum{300, 100};
-constexpr SIZE kHistoryPreferred{400, 320};
-constexpr SIZE kHistoryMinimum{240, 100};
-constexpr int kStructViewPreferredHeight = 640;
+// Preferred and smallest outer sizes at 96 DPI, by side window; the struct view's and the inspector's widths
+// are their own.
+struct SideDefaults {
+    SIZE preferred;
+    SIZE minimum;
+};
+constexpr SideDefaults kSideDefaults[kSideWindowCount] = {
+    {{700, 640}, {kStructMinTrackWidth, kStructMinTrackHeight}},
+    {{520, 0}, {kInspectorMinTrackWidth, kInspectorMinTrackHeight}},
+    {{520, 200}, {300, 100}},  // bookmarks
+    {{400, 320}, {240, 100}},  // edit history
+    {{640, 300}, {320, 200}},  // overview: two plots and the buttons above them
+    {{600, 300}, {320, 160}},  // strings: the filter, a few rows, the status line
+};
+
+// The windows that live in the strip along the bottom, where their height is the user's to choose.
+bool IsStripWindow(std::size_t index) {
+    return index == SideIndex(SideWindow::Overview) || index == SideIndex(SideWindow::Strings);
+}
 
 SIZE Scaled(SIZE at96, UINT dpi) { return SIZE{ScaleForDpi(at96.cx, dpi), ScaleForDpi(at96.cy, dpi)}; }
 
-int OuterWidth(HWND window) {
+SIZE OuterSize(HWND window) {
     RECT r{};
-    return window != nullptr && GetWindowRect(window, &r) ? r.right - r.left : 0;
+    return window != nullptr && GetWindowRect(window, &r) ? SIZE{r.right - r.left, r.bottom - r.top} : SIZE{};
 }
 
 // The frame and caption a window adds to its client area.
@@ -60,21 +73,78 @@ void AppWindow::OnMinMaxInfo(MINMAXINFO& info) const {
 void AppWindow::OnExitSizeMove() {
     mainInSizeMove = false;
     RECT r{};
-    // Sized by the user: that width is theirs; only moved, the width they chose before stays.
-    if (GetWindowRect(mainWindow.Get(), &r) && r.right - r.left != sizeMoveStartWidth)
-        mainWanted.Set(r.right - r.left, dpi);
+    // Sized by the user: that width (or height) is theirs; only moved, the size they chose before stays.
+    if (GetWindowRect(mainWindow.Get(), &r)) {
+        if (r.right - r.left != sizeMoveStartWidth) mainWanted.Set(r.right - r.left, dpi);
+        if (r.bottom - r.top != sizeMoveStartHeight) {
+            mainWantedHeight.Set(r.bottom - r.top, dpi);
+            mainShortenedByStrip = false;
+        }
+    }
     ArrangeSideWindows();
 }
 
-// The width the main window grows back towards: only when a side window closed, since the last layout,
-// does it get room back; otherwise it keeps what it has (0).
-int AppWindow::MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
+// The size the main window grows back towards: its width only when a side window closed since the last layout
+// (otherwise it keeps what it has, 0); its height while the strip along the bottom had made it shorter.
+SIZE AppWindow::MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
     if (mainWanted.width == 0) mainWanted.Set(main.right - main.left, scale); // as it opened
+    if (mainWantedHeight.width == 0) mainWantedHeight.Set(main.bottom - main.top, scale);
     const auto count = static_cast<std::size_t>(
         std::count_if(open.begin(), open.end(), [](HWND handle) { return handle != nullptr; }));
     const bool closed = count < lastOpenSideWindows;
     lastOpenSideWindows = count;
-    return closed ? mainWanted.At(scale) : 0;
+    return SIZE{closed ? mainWanted.At(scale) : 0, mainShortenedByStrip ? mainWantedHeight.At(scale) : 0};
+}
+
+// The open side windows, each with its outer size now: the user's wish unless the layout gave it that size.
+std::array<HWND, kSideWindowCount> AppWindow::OpenSideWindows(std::array<SIZE, kSideWindowCount>& current) const {
+    std::array<HWND, kSideWindowCount> handles{};
+    if (structDefinitions && structDefinitions->Visible())
+        handles[SideIndex(SideWindow::StructView)] = structDefinitions->View().Window();
+    if (inspectorPanel && inspectorPanel->Visible())
+        handles[SideIndex(SideWindow::Inspector)] = inspectorPanel->Window().Window();
+    if (bookmarks.Shown()) handles[SideIndex(SideWindow::Bookmarks)] = bookmarks.Window();
+    if (editHistory.Shown()) handles[SideIndex(SideWindow::History)] = editHistory.Window();
+    if (overview.Shown()) handles[SideIndex(SideWindow::Overview)] = overview.Window();
+    if (strings.Shown()) handles[SideIndex(SideWindow::Strings)] = strings.Window();
+    for (std::size_t i = 0; i < kSideWindowCount; ++i) current[i] = OuterSize(handles[i]);
+    // These two keep widths of their own, measured before the window first shows.
+    if (handles[SideIndex(SideWindow::StructView)] != nullptr)
+        current[SideIndex(SideWindow::StructView)].cx = structDefinitions->View().WindowWidth();
+    if (handles[SideIndex(SideWindow::Inspector)] != nullptr)
+        current[SideIndex(SideWindow::Inspector)].cx = inspectorPanel->Window().WindowWidth();
+    return handles;
+}
+
+// What each open side window asks of the layout: the size the user last gave it (its width in a column, its
+// height in the strip), else its default; and its smallest size.
+void AppWindow::WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
+                                const std::array<SIZE, kSideWindowCount>& current, UINT scale,
+                                DesktopLayoutRequest& request) {
+    for (std::size_t i = 0; i < kSideWindowCount; ++i) {
+        if (handles[i] == nullptr) continue;
+        SideWidth& width = sideWidths[i];
+        if (width.lastSet < 0) // first shown: its own width, or the default for the lists
+            width.wanted.Set(current[i].cx > 0 && i <= SideIndex(SideWindow::Inspector)
+                                 ? current[i].cx
+                                 : ScaleForDpi(kSideDefaults[i].preferred.cx, scale),
+                             scale);
+        else if (current[i].cx != MulDiv(width.lastSet, static_cast<int>(scale), static_cast<int>(width.lastSetDpi)))
+            width.wanted.Set(current[i].cx, scale);
+        int height = ScaleForDpi(kSideDefaults[i].preferred.cy, scale);
+        if (IsStripWindow(i)) {
+            if (width.lastSetHeight >= 0 &&
+                current[i].cy != MulDiv(width.lastSetHeight, static_cast<int>(scale), static_cast<int>(width.lastSetDpi)))
+                width.wantedHeight.Set(current[i].cy, scale);
+            if (width.wantedHeight.width > 0) height = width.wantedHeight.At(scale);
+        }
+        SideWindowWish& wish = request.sides[i];
+        wish.open = true;
+        wish.preferred = SIZE{width.wanted.At(scale), height};
+        wish.minimum = Scaled(kSideDefaults[i].minimum, scale);
+    }
+    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)])
+        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy = InspectorPreferredHeight(inspector, scale);
 }
 
 void AppWindow::ArrangeSideWindows() {
@@ -83,27 +153,8 @@ void AppWindow::ArrangeSideWindows() {
     // Moving the main window below brings its layout, and with it this call, back.
     arrangingSideWindows = true;
     const UINT scale = WindowDpi();
-
-    std::array<HWND, kSideWindowCount> handles{};
-    // The width a window has now is the user's wish unless the layout gave it that width itself.
-    std::array<int, kSideWindowCount> current{};
-    if (structDefinitions && structDefinitions->Visible()) {
-        handles[SideIndex(SideWindow::StructView)] = structDefinitions->View().Window();
-        current[SideIndex(SideWindow::StructView)] = structDefinitions->View().WindowWidth();
-    }
-    if (inspectorPanel && inspectorPanel->Visible()) {
-        handles[SideIndex(SideWindow::Inspector)] = inspectorPanel->Window().Window();
-        current[SideIndex(SideWindow::Inspector)] = inspectorPanel->Window().WindowWidth();
-    }
-    if (bookmarks.Shown()) {
-        handles[SideIndex(SideWindow::Bookmarks)] = bookmarks.Window();
-        current[SideIndex(SideWindow::Bookmarks)] = OuterWidth(bookmarks.Window());
-    }
-    if (editHistory.Shown()) {
-        handles[SideIndex(SideWindow::History)] = editHistory.Window();
-        current[SideIndex(SideWindow::History)] = OuterWidth(editHistory.Window());
-    }
-
+    std::array<SIZE, kSideWindowCount> current{};
+    const std::array<HWND, kSideWindowCount> handles = OpenSideWindows(current);
     if (IsIconic(main)) {
         for (HWND handle : handles)
             if (handle != nullptr) ShowWindow(handle, SW_HIDE);
@@ -111,38 +162,23 @@ void AppWindow::ArrangeSideWindows() {
         return;
     }
 
-    const SIZE defaultPreferred[kSideWindowCount] = {
-        {700, kStructViewPreferredHeight}, {520, 0}, kBookmarksPreferred, kHistoryPreferred};
-    const SIZE minimum[kSideWindowCount] = {{kStructMinTrackWidth, kStructMinTrackHeight},
-                                            {kInspectorMinTrackWidth, kInspectorMinTrackHeight},
-                                            kBookmarksMinimum,
-                                            kHistoryMinimum};
     DesktopLayoutRequest request;
     request.workArea = MonitorWorkArea(main);
     request.dpi = scale;
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
     request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
-    request.mainWantedWidth = MainWidthToGrowTo(handles, request.main, scale);
+    const SIZE wanted = MainSizeToGrowTo(handles, request.main, scale);
+    request.mainWantedWidth = wanted.cx;
+    request.mainWantedHeight = wanted.cy;
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
-    for (std::size_t i = 0; i < kSideWindowCount; ++i) {
-        if (handles[i] == nullptr) continue;
-        SideWidth& width = sideWidths[i];
-        if (width.lastSet < 0) // first shown: its own width, or the default for the lists
-            width.wanted.Set(current[i] > 0 && i <= SideIndex(SideWindow::Inspector) ? current[i]
-                                                                                      : ScaleForDpi(defaultPreferred[i].cx, scale),
-                             scale);
-        else if (current[i] != MulDiv(width.lastSet, static_cast<int>(scale), static_cast<int>(width.lastSetDpi)))
-            width.wanted.Set(current[i], scale);
-        SideWindowWish& wish = request.sides[i];
-        wish.open = true;
-        wish.preferred = SIZE{width.wanted.At(scale), ScaleForDpi(defaultPreferred[i].cy, scale)};
-        wish.minimum = Scaled(minimum[i], scale);
-    }
-    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)])
-        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy = InspectorPreferredHeight(inspector, scale);
+    WishSideWindows(handles, current, scale, request);
 
     const DesktopLayout layout = LayOutDesktop(request);
+    if (layout.main.bottom < request.main.bottom)
+        mainShortenedByStrip = true;
+    else if (layout.main.bottom - layout.main.top >= request.mainWantedHeight)
+        mainShortenedByStrip = false;
     if (!request.mainFixed && !EqualRect(&layout.main, &request.main)) {
         const RECT& m = layout.main;
         SetWindowPos(main, nullptr, m.left, m.top, m.right - m.left, m.bottom - m.top,
@@ -152,6 +188,7 @@ void AppWindow::ArrangeSideWindows() {
         if (handles[i] == nullptr) continue;
         PlacePanel(main, handles[i], layout.sides[i]);
         sideWidths[i].lastSet = layout.sides[i].right - layout.sides[i].left;
+        sideWidths[i].lastSetHeight = layout.sides[i].bottom - layout.sides[i].top;
         sideWidths[i].lastSetDpi = scale;
     }
     arrangingSideWindows = false;

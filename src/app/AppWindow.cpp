@@ -185,6 +185,11 @@ bool AppWindow::CreateChildWindows() {
         hexView.EnsureCaretVisible();
     };
     stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
+    stringsHost.arrange = [this] { ArrangeSideWindows(); };
+    stringsHost.shownChanged = [this](bool shown) {
+        settings.stringsVisible = shown;
+        SaveSettingsQuietly();
+    };
     strings.SetHost(std::move(stringsHost));
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
@@ -225,6 +230,7 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
         mainInSizeMove = true;
         RECT r{};
         sizeMoveStartWidth = GetWindowRect(window, &r) ? r.right - r.left : 0;
+        sizeMoveStartHeight = r.bottom - r.top;
     }
     if ((message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA) || message == WM_DISPLAYCHANGE)
         ArrangeSideWindows();

@@ -129,9 +129,10 @@ private:
     void ShowGoTo();
     void ShowFont();
     void ShowChecksums();
-    void ShowOverview();
+    void ShowOverview(bool activate = true);
     void StartOverview();
-    void ShowStrings();
+    void ShowStrings(bool activate = true);
+    void ReopenAnalysisWindows();
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -203,7 +204,10 @@ private:
     LRESULT OnAnalysisMessage(AppMessage message, WPARAM wParam, LPARAM lParam);
     // The main window and every open side window laid out together (AppSideWindows.cpp).
     void ArrangeSideWindows();
-    int MainWidthToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
+    std::array<HWND, kSideWindowCount> OpenSideWindows(std::array<SIZE, kSideWindowCount>& current) const;
+    void WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
+                         const std::array<SIZE, kSideWindowCount>& current, UINT scale, DesktopLayoutRequest& request);
+    SIZE MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
@@ -220,14 +224,19 @@ private:
     // whether the user is moving or sizing the main window, which the layout then leaves as it is.
     struct SideWidth {
         RememberedWidth wanted;
+        RememberedWidth wantedHeight; // of a window in the strip along the bottom; none until the user sizes it
         int lastSet = -1;
+        int lastSetHeight = -1;
         UINT lastSetDpi = 0;
     };
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
+    RememberedWidth mainWantedHeight; // and its height
+    bool mainShortenedByStrip = false; // the layout moved its bottom edge up above the strip
     int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
+    int sizeMoveStartHeight = 0;
     std::size_t lastOpenSideWindows = 0;
 
     // Window and resource handles. Child windows are destroyed with the main window.

@@ -30,6 +30,8 @@ struct SearchHistoryEntry {
 struct AppSettings {
     bool dataInspectorVisible = true;
     bool structViewVisible = false;
+    bool overviewVisible = false; // reopened over the first document opened
+    bool stringsVisible = false;
     ByteArrayFormat byteArrayFormat = ByteArrayFormat::Ascii; // character arrays as text
     ByteOrder endian = ByteOrder::Little;
     NumericBase numericBase = NumericBase::Hex;

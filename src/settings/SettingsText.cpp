@@ -122,6 +122,12 @@ void ApplyAnalysis(const Json& root, AppSettings& settings) {
         if (const auto base = String(*structView, "numericBase"))
             settings.numericBase = *base == "dec" ? NumericBase::Decimal : NumericBase::Hex;
     }
+    if (const Json* overview = Object(*analysis, "overview")) {
+        if (const auto visible = Bool(*overview, "visible")) settings.overviewVisible = *visible;
+    }
+    if (const Json* strings = Object(*analysis, "strings")) {
+        if (const auto visible = Bool(*strings, "visible")) settings.stringsVisible = *visible;
+    }
 }
 
 } // namespace
@@ -185,6 +191,12 @@ std::string FormatSettingsText(const AppSettings& settings) {
         std::string("      \"byteArrayFormat\": \"") + (settings.byteArrayFormat == ByteArrayFormat::Ascii ? "ascii" : "hex") + "\",\r\n";
     text += std::string("      \"endian\": \"") + (settings.endian == ByteOrder::Big ? "big" : "little") + "\",\r\n";
     text += std::string("      \"numericBase\": \"") + (settings.numericBase == NumericBase::Decimal ? "dec" : "hex") + "\"\r\n";
+    text += "    },\r\n";
+    text += "    \"overview\": {\r\n";
+    text += std::string("      \"visible\": ") + BoolText(settings.overviewVisible) + "\r\n";
+    text += "    },\r\n";
+    text += "    \"strings\": {\r\n";
+    text += std::string("      \"visible\": ") + BoolText(settings.stringsVisible) + "\r\n";
     text += "    }\r\n";
     text += "  },\r\n";
     text += "  \"recentFiles\": [" + JoinRecentFiles(settings.recentFiles) + "],\r\n";

@@ -28,12 +28,13 @@ bool Intersect(const RECT& a, const RECT& b) {
 }
 
 constexpr unsigned kStruct = 1, kInspector = 2, kBookmarks = 4, kHistory = 8, kAll = 15;
+constexpr unsigned kOverview = 16, kStrings = 32, kStrip = kOverview | kStrings, kEvery = kAll | kStrip;
 
 // The side windows as the program sizes them at 96 DPI (the inspector as wide as its English labels need),
 // scaled to dpi.
 DesktopLayoutRequest Request(UINT dpi, const RECT& work, const RECT& main, unsigned open) {
-    const SIZE preferred[kSideWindowCount] = {{700, 640}, {612, 512}, {520, 200}, {400, 320}};
-    const SIZE minimum[kSideWindowCount] = {{520, 260}, {420, 220}, {300, 120}, {240, 120}};
+    const SIZE preferred[kSideWindowCount] = {{700, 640}, {612, 512}, {520, 200}, {400, 320}, {640, 300}, {600, 300}};
+    const SIZE minimum[kSideWindowCount] = {{520, 260}, {420, 220}, {300, 120}, {240, 120}, {320, 200}, {320, 160}};
     DesktopLayoutRequest request;
     request.workArea = work;
     request.dpi = dpi;
@@ -47,12 +48,20 @@ DesktopLayoutRequest Request(UINT dpi, const RECT& work, const RECT& main, unsig
     return request;
 }
 
+bool InStrip(const DesktopLayout& layout, std::size_t i) {
+    return i == SideIndex(SideWindow::Overview) || i == SideIndex(SideWindow::Strings) ||
+           (i == SideIndex(SideWindow::StructView) && layout.structViewInStrip);
+}
+
 // What holds for every layout: side windows inside the work area's width and never below their minimums; while
-// there is room no two windows meet, the struct view is left of the main window, the others right of it, and
-// the main window is at least its minimum and inside the work area.
+// there is room no two windows meet, the struct view is left of the main window, the inspector, list and
+// history right of it, the strip's windows below both along the work area's bottom, and the main window is at
+// least its minimum and inside the work area.
 void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layout) {
     const RECT& work = request.workArea;
     const int mainMinimum = std::min<int>(ScaleForDpi(kMainWindowMinWidth, request.dpi), request.main.right - request.main.left);
+    bool stripOpen = false;
+    LONG stripTop = work.bottom;
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
         SCOPED_TRACE("side window " + std::to_string(i));
         const RECT& side = layout.sides[i];
@@ -64,11 +73,18 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_LE(side.right, work.right) << Text(side);
         EXPECT_GE(side.right - side.left, std::min<LONG>(request.sides[i].minimum.cx, work.right - work.left));
         EXPECT_GE(side.bottom - side.top, request.sides[i].minimum.cy);
+        if (InStrip(layout, i)) {
+            stripOpen = true;
+            stripTop = side.top;
+            EXPECT_EQ(side.bottom, work.bottom) << Text(side);
+        }
         if (layout.overlapping) continue;
         EXPECT_GE(side.top, work.top) << Text(side);
         EXPECT_LE(side.bottom, work.bottom) << Text(side);
         EXPECT_FALSE(Intersect(side, layout.main)) << Text(side) << " main " << Text(layout.main);
-        if (i == SideIndex(SideWindow::StructView)) {
+        if (InStrip(layout, i)) {
+            EXPECT_GT(side.top, layout.main.bottom);
+        } else if (i == SideIndex(SideWindow::StructView)) {
             EXPECT_LT(side.right, layout.main.left);
         } else {
             EXPECT_GT(side.left, layout.main.right);
@@ -82,12 +98,32 @@ void ExpectSound(const DesktopLayoutRequest& request, const DesktopLayout& layou
         EXPECT_GE(layout.main.right - layout.main.left, mainMinimum) << Text(layout.main);
         EXPECT_GE(layout.main.left, work.left);
         EXPECT_LE(layout.main.right, work.right);
-        // Top and bottom are the user's.
-        EXPECT_EQ(layout.main.top, request.main.top);
-        EXPECT_EQ(layout.main.bottom, request.main.bottom);
+        // Top and bottom are the user's, but where it moves up above the strip.
+        if (!stripOpen || request.main.bottom < stripTop) {
+            EXPECT_EQ(layout.main.top, request.main.top);
+            EXPECT_EQ(layout.main.bottom, request.main.bottom);
+        } else if (!layout.overlapping) {
+            EXPECT_EQ(layout.main.bottom, stripTop - 1);
+            EXPECT_GE(layout.main.bottom - layout.main.top, ScaleForDpi(kMainWindowMinHeight, request.dpi));
+        }
     } else {
         EXPECT_TRUE(Same(layout.main, request.main));
     }
+}
+
+// Laid out again from where it put them, nothing moves: no window creeps with every relayout.
+void ExpectSettled(const DesktopLayoutRequest& request, const DesktopLayout& layout) {
+    DesktopLayoutRequest again = request;
+    again.main = layout.main;
+    for (std::size_t i = 0; i < kSideWindowCount; ++i)
+        if (request.sides[i].open && !InStrip(layout, i))
+            again.sides[i].preferred.cx = std::min(request.sides[i].preferred.cx,
+                                                   layout.sides[i].right - layout.sides[i].left);
+    const DesktopLayout second = LayOutDesktop(again);
+    EXPECT_EQ(second.structViewInStrip, layout.structViewInStrip);
+    EXPECT_TRUE(Same(second.main, layout.main)) << Text(second.main);
+    for (std::size_t i = 0; i < kSideWindowCount; ++i)
+        EXPECT_TRUE(Same(second.sides[i], layout.sides[i])) << i << " " << Text(second.sides[i]);
 }
 
 struct LayoutCase {
@@ -142,17 +178,7 @@ TEST(DesktopLayout, EveryWindowBesideTheOthersWhileTheWorkAreaHasRoom) {
         EXPECT_EQ(layout.overlapping, c.overlapping);
         EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
         ExpectSound(request, layout);
-        // Laid out again from where it put them, nothing moves: no window creeps with every relayout.
-        DesktopLayoutRequest again = request;
-        again.main = layout.main;
-        for (std::size_t i = 0; i < kSideWindowCount; ++i)
-            if (request.sides[i].open)
-                again.sides[i].preferred.cx = std::min(request.sides[i].preferred.cx,
-                                                       layout.sides[i].right - layout.sides[i].left);
-        const DesktopLayout second = LayOutDesktop(again);
-        EXPECT_TRUE(Same(second.main, layout.main)) << Text(second.main);
-        for (std::size_t i = 0; i < kSideWindowCount; ++i)
-            EXPECT_TRUE(Same(second.sides[i], layout.sides[i])) << i << " " << Text(second.sides[i]);
+        ExpectSettled(request, layout);
     }
 }
 
@@ -172,8 +198,10 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
          R(521, 140, 1499, 900)},
         {"a whole row kept where moving the edges alone would leave less", 96, R(470, 140, 1450, 900), 900,
          R(559, 140, 1459, 900)},
-        {"no whole row at 144 DPI: between the columns' minimums", 144, R(225, 104, 1695, 936), 1000,
-         R(781, 104, 1289, 936)},
+        // The struct view's column and the inspector's leave less than the row: the struct view goes below (where
+        // it has no room below, the main window gets what lies between the columns' minimums, see the next test).
+        {"a whole row at 144 DPI with the struct view below", 144, R(225, 104, 1695, 936), 1000,
+         R(0, 0, 1001, 623)},
     };
     for (const ComfortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,8 +214,122 @@ TEST(DesktopLayout, SideColumnsNarrowBeforeTheMainWindowLosesAWholeRow) {
     }
 }
 
+// The overview and the strings list share a strip along the work area's bottom, under the main window and both
+// columns: the strip as tall as they wish while the main window and the columns keep their minimum heights above
+// it, the main window's bottom edge moved up to it.
+TEST(DesktopLayout, TheOverviewAndTheStringsListShareAStripAlongTheBottom) {
+    struct StripCase {
+        const char* name;
+        UINT dpi;
+        RECT work;
+        RECT main;
+        unsigned open;
+        bool overlapping;
+        RECT expectedMain;
+        RECT expectedOverview; // empty: closed
+        RECT expectedStrings;
+    };
+    const RECT none{};
+    const StripCase cases[] = {
+        {"overview alone spans the width", 96, kFullHd, R(470, 140, 1450, 900), kOverview, false,
+         R(470, 0, 1450, 739), R(0, 740, 1920, 1040), none},
+        {"strings alone", 96, kFullHd, R(470, 140, 1450, 900), kStrings, false, R(470, 0, 1450, 739), none,
+         R(0, 740, 1920, 1040)},
+        {"both: the overview its width, the list the rest", 96, kFullHd, R(470, 140, 1450, 900), kStrip, false,
+         R(470, 0, 1450, 739), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        {"a main window above the strip keeps its rectangle", 96, kFullHd, R(470, 40, 1450, 700), kStrip, false,
+         R(470, 40, 1450, 700), R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        // Left of the right column, which keeps the work area's height.
+        {"everything open at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, false, R(701, 0, 1307, 739),
+         R(0, 740, 640, 1040), R(641, 740, 1307, 1040)},
+        // Two fifths of the work area, less than its 450 pixels; the main window moves up to keep what it can.
+        {"everything open at 144 DPI", 144, kFullHd, R(225, 104, 1695, 936), kEvery, false, R(795, 0, 1275, 623),
+         R(0, 624, 647, 1040), R(648, 624, 1275, 1040)},
+        // The main window keeps its height: it moves up from 700 to 439 at the top.
+        {"a low main window moves up", 96, kFullHd, R(470, 700, 1450, 1000), kStrip, false, R(470, 439, 1450, 739),
+         R(0, 740, 640, 1040), R(641, 740, 1920, 1040)},
+        // 1366 by 728: the columns narrow in proportion; the strip fits left of the right one.
+        {"a 1366 by 728 screen with everything", 96, R(0, 0, 1366, 728), R(200, 50, 1166, 700), kEvery, false,
+         R(571, 0, 891, 436), R(0, 437, 453, 728), R(454, 437, 891, 728)},
+        // 900 pixels left of the right column, less than 480 + 480: the strip along the whole width, the column
+        // ending above it.
+        {"a strip too wide to stand beside the right column", 144, kFullHd, R(0, 104, 900, 936), kInspector | kStrip,
+         false, R(0, 0, 900, 623), R(0, 624, 960, 1040), R(961, 624, 1920, 1040)},
+        // 1024 by 600 at 144 DPI: the strip's 300 pixels and the right column's minimums cannot both fit.
+        {"too short at 144 DPI", 144, R(0, 0, 1024, 600), R(0, 0, 1024, 600), kInspector | kBookmarks | kStrip, true,
+         R(0, 0, 480, 299), R(0, 300, 513, 600), R(514, 300, 1024, 600)},
+    };
+    for (const StripCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DesktopLayoutRequest request = Request(c.dpi, c.work, c.main, c.open);
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_EQ(layout.overlapping, c.overlapping);
+        EXPECT_FALSE(layout.structViewInStrip);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        EXPECT_TRUE(Same(layout.sides[SideIndex(SideWindow::Overview)], c.expectedOverview))
+            << Text(layout.sides[SideIndex(SideWindow::Overview)]);
+        EXPECT_TRUE(Same(layout.sides[SideIndex(SideWindow::Strings)], c.expectedStrings))
+            << Text(layout.sides[SideIndex(SideWindow::Strings)]);
+        ExpectSound(request, layout);
+        ExpectSettled(request, layout);
+    }
+}
+
+// Where the columns at their minimums would leave the main window less than the whole row it shows, the struct
+// view leaves its column for the strip's first place, so that the hex view keeps its sixteen bytes; it stays
+// where the work area's height has no room for it below, where the main window shows no whole row anyway, or
+// where the row fits beside it.
+TEST(DesktopLayout, TheStructViewGivesUpItsColumnBeforeTheMainWindowLosesAWholeRow) {
+    struct RowCase {
+        const char* name;
+        UINT dpi;
+        RECT work;
+        RECT main;
+        unsigned open;
+        int comfort;
+        bool inStrip;
+        RECT expectedMain;
+    };
+    const RowCase cases[] = {
+        {"all four at 144 DPI on a 1200-pixel-high screen", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll,
+         1140, true, R(0, 0, 1140, 695)},
+        {"everything at 144 DPI on 1920 by 1200", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kEvery, 1140,
+         true, R(0, 0, 1140, 695)},
+        // Two fifths of the work area's height at the most: the struct view's 960 pixels would leave the main
+        // window its minimum.
+        {"struct view and inspector at 144 DPI on 1920 by 1080", 144, kFullHd, R(225, 104, 1695, 936),
+         kStruct | kInspector, 1140, true, R(0, 0, 1140, 623)},
+        {"all four at 144 DPI on 1920 by 1080: left of the right column", 144, kFullHd, R(225, 104, 1695, 936), kAll,
+         1140, true, R(0, 0, 1140, 623)},
+        {"no room below it on a 740-pixel-high work area", 144, R(0, 0, 1920, 740), R(225, 104, 1695, 700), kAll,
+         1140, false, R(781, 104, 1289, 700)},
+        {"the row fits beside it at 96 DPI", 96, kFullHd, R(470, 140, 1450, 900), kEvery, 760, false,
+         R(626, 0, 1386, 739)},
+        {"the window shows no whole row now", 144, R(0, 0, 1920, 1160), R(600, 104, 1300, 936), kAll, 1140, false,
+         R(781, 104, 1289, 936)},
+        {"no row width given", 144, R(0, 0, 1920, 1160), R(225, 104, 1695, 936), kAll, 0, false,
+         R(795, 104, 1275, 936)},
+        {"all four at 192 DPI on a 4k screen", 192, R(0, 0, 3840, 2100), R(940, 290, 2900, 1810), kAll, 1520, false,
+         R(1253, 290, 2773, 1810)},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(c.dpi, c.work, c.main, c.open);
+        request.mainComfortWidth = c.comfort;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_EQ(layout.structViewInStrip, c.inStrip);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+        if (c.inStrip) {
+            EXPECT_GE(layout.main.right - layout.main.left, c.comfort);
+        }
+        ExpectSound(request, layout);
+        ExpectSettled(request, layout);
+    }
+}
+
 // A side window closed gives its room back: the main window grows towards the width the user gave it, the
-// right edge first, never past the columns still open.
+// right edge first, never past the columns still open, and towards its height, never into the strip.
 TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
     struct GrowCase {
         const char* name;
@@ -208,6 +350,28 @@ TEST(DesktopLayout, RoomGivenBackGoesToTheMainWindow) {
          R(507, 140, 1307, 900)},
         {"no wish: it keeps its width", R(701, 140, 1307, 900), kInspector, 0, R(701, 140, 1307, 900)},
     };
+    // Its height likewise: the strip closed, the bottom edge goes back down, never past the strip still open.
+    struct TallCase {
+        const char* name;
+        RECT main;
+        unsigned open;
+        int wanted;
+        RECT expectedMain;
+    };
+    const TallCase tall[] = {
+        {"strip closed: the bottom edge back down", R(470, 140, 1307, 739), kInspector, 760, R(470, 140, 1307, 900)},
+        {"taller than the work area: down to its bottom", R(470, 140, 1450, 739), 0, 1200, R(470, 140, 1450, 1040)},
+        {"the strings list still open: down to it", R(470, 140, 1450, 600), kStrings, 760, R(470, 140, 1450, 739)},
+        {"shorter than it is: it keeps its height", R(470, 140, 1450, 739), 0, 400, R(470, 140, 1450, 739)},
+    };
+    for (const TallCase& c : tall) {
+        SCOPED_TRACE(c.name);
+        DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);
+        request.mainWantedHeight = c.wanted;
+        const DesktopLayout layout = LayOutDesktop(request);
+        EXPECT_FALSE(layout.overlapping);
+        EXPECT_TRUE(Same(layout.main, c.expectedMain)) << Text(layout.main);
+    }
     for (const GrowCase& c : cases) {
         SCOPED_TRACE(c.name);
         DesktopLayoutRequest request = Request(96, kFullHd, c.main, c.open);

@@ -53,6 +53,8 @@ protected:
             {"inspector", app.Inspector()->Window().Window()},
             {"bookmarks", app.BookmarkListWindow()},
             {"history", app.EditHistory().Window()},
+            {"overview", app.Overview().Window()},
+            {"strings", app.Strings().Window()},
         };
         for (const auto& side : sides)
             if (side.second != nullptr && IsWindowVisible(side.second)) windows.push_back(side);
@@ -135,6 +137,93 @@ TEST_F(SideWindowLayoutTest, EverySideWindowOpenAndNoneCoversAnother) {
     ExpectApart(4);
     Command(commands::SettingsAnalysisDataInspector);
     ExpectApart(5);
+}
+
+// The overview and the strings list open in the strip along the bottom, under the main window and both columns,
+// and no window meets another; the hex view still shows a whole row. Closed, each says so in the settings, and
+// the strip's room goes back to the columns.
+TEST_F(SideWindowLayoutTest, TheOverviewAndTheStringsListOpenBelowTheOthers) {
+    Command(commands::SettingsAnalysisStructView);
+    Command(commands::ViewEditHistory);
+    Command(commands::BookmarkAdd);
+    ExpectApart(5);
+    const RECT before = WindowRect(app.MainWindow());
+    EXPECT_FALSE(app.Settings().overviewVisible);
+    EXPECT_FALSE(app.Settings().stringsVisible);
+
+    Command(commands::ViewOverview);
+    ASSERT_TRUE(app.Overview().Shown());
+    ExpectApart(6);
+    Command(commands::ToolsStrings);
+    ASSERT_TRUE(app.Strings().Shown());
+    ExpectApart(7);
+    EXPECT_TRUE(app.Settings().overviewVisible);
+    EXPECT_TRUE(app.Settings().stringsVisible);
+
+    const RECT work = MonitorWorkArea(app.MainWindow());
+    const RECT main = WindowRect(app.MainWindow());
+    const RECT overview = WindowRect(app.Overview().Window());
+    const RECT strings = WindowRect(app.Strings().Window());
+    EXPECT_GT(overview.top, main.bottom) << Text(overview) << " main " << Text(main);
+    EXPECT_EQ(overview.top, strings.top) << Text(overview) << Text(strings);
+    EXPECT_LT(overview.right, strings.left) << Text(overview) << Text(strings);
+    EXPECT_EQ(strings.bottom, work.bottom) << Text(strings);
+    for (HWND side : {app.Inspector()->Window().Window(), app.StructDefinitions()->View().Window()})
+        EXPECT_LT(WindowRect(side).bottom, overview.top) << Text(WindowRect(side));
+    EXPECT_EQ(app.View().Model().MaxScrollX(), 0) << "content " << app.View().Model().ContentWidth() << ", main "
+                                                  << Text(main);
+
+    // Closed by the user: the layout takes the strip away and the settings remember it closed.
+    SendMessageW(app.Overview().Window(), WM_CLOSE, 0, 0);
+    PumpPending();
+    EXPECT_FALSE(app.Overview().Shown());
+    EXPECT_FALSE(app.Settings().overviewVisible);
+    ExpectApart(6);
+    SendMessageW(app.Strings().Window(), WM_CLOSE, 0, 0);
+    PumpPending();
+    EXPECT_FALSE(app.Strings().Shown());
+    EXPECT_FALSE(app.Settings().stringsVisible);
+    ExpectApart(5);
+    EXPECT_GT(WindowRect(app.EditHistory().Window()).bottom, overview.top);
+    // The main window gets back at least the height it had before the strip opened.
+    const RECT after = WindowRect(app.MainWindow());
+    EXPECT_GE(after.bottom - after.top, before.bottom - before.top) << Text(after) << " before " << Text(before);
+}
+
+// Left open when the program last ended, both open again over the file it starts with, in the strip, and leave
+// the focus with the main window.
+TEST(SideWindowRestoreTest, TheOverviewAndTheStringsListLeftOpenOpenAgain) {
+    SetStringTableBaseDirectory(L"");
+    SetStringTableLanguage(L"en-US");
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"data.bin");
+    std::vector<std::uint8_t> bytes(8192, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = i % 64 < 20 ? static_cast<std::uint8_t>('a' + i % 26) : 0;
+    ASSERT_TRUE(test::WriteFileBytes(path, bytes));
+    const std::string settings = R"({"analysis": {"overview": {"visible": true}, "strings": {"visible": true}}})";
+    ASSERT_TRUE(test::WriteFileBytes(dir.File(L"zantor.settings.json"),
+                                     std::vector<std::uint8_t>(settings.begin(), settings.end())));
+    AppWindow app;
+    app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+    ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+    PumpPending();
+    ASSERT_TRUE(app.Overview().Shown());
+    ASSERT_TRUE(app.Strings().Shown());
+    EXPECT_TRUE(IsWindowVisible(app.Overview().Window()));
+    EXPECT_TRUE(IsWindowVisible(app.Strings().Window()));
+    EXPECT_TRUE(PumpUntil([&] { return !app.Strings().Running(); }, 5000));
+    EXPECT_EQ(app.Strings().RowCount(), 128u); // one run of 20 letters every 64 bytes
+    const RECT main = [&] {
+        RECT r{};
+        GetWindowRect(app.MainWindow(), &r);
+        return r;
+    }();
+    RECT overview{};
+    GetWindowRect(app.Overview().Window(), &overview);
+    EXPECT_GT(overview.top, main.bottom) << Text(overview) << " main " << Text(main);
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == app.MainWindow() || IsChild(app.MainWindow(), focus)) << "the focus went elsewhere";
+    PumpPending();
 }
 
 // The user puts the main window where the right column has no room: it is made narrower, not covered.

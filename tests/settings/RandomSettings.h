@@ -40,6 +40,8 @@ inline AppSettings RandomAppSettings(std::mt19937& random) {
     AppSettings s;
     s.dataInspectorVisible = chance();
     s.structViewVisible = chance();
+    s.overviewVisible = chance();
+    s.stringsVisible = chance();
     s.byteArrayFormat = below(2) == 1 ? ByteArrayFormat::Ascii : ByteArrayFormat::Hex;
     s.endian = below(2) == 1 ? ByteOrder::Big : ByteOrder::Little;
     s.numericBase = below(2) == 1 ? NumericBase::Decimal : NumericBase::Hex;

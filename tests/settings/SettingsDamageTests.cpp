@@ -49,6 +49,8 @@ AppSettings UsersSettings() {
     s.fontItalic = true;
     s.dataInspectorVisible = false;
     s.structViewVisible = true;
+    s.overviewVisible = true;
+    s.stringsVisible = true;
     s.byteArrayFormat = ByteArrayFormat::Ascii;
     s.endian = ByteOrder::Big;
     s.numericBase = NumericBase::Decimal;
@@ -78,6 +80,8 @@ AppSettings KeptUpTo(const AppSettings& full, int members) {
     if (members > 7) {
         s.dataInspectorVisible = full.dataInspectorVisible;
         s.structViewVisible = full.structViewVisible;
+        s.overviewVisible = full.overviewVisible;
+        s.stringsVisible = full.stringsVisible;
         s.byteArrayFormat = full.byteArrayFormat;
         s.endian = full.endian;
         s.numericBase = full.numericBase;

@@ -25,6 +25,7 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
     s.fontSize = 10.5f;
     s.fontBold = true;
     s.structViewVisible = true;
+    s.overviewVisible = true;
     s.byteArrayFormat = ByteArrayFormat::Ascii;
     s.endian = ByteOrder::Big;
     s.numericBase = NumericBase::Decimal;
@@ -60,6 +61,12 @@ TEST(SettingsTextTest, FixedRecordMatchesTheLayoutByteForByte) {
                                  "      \"byteArrayFormat\": \"ascii\",\r\n"
                                  "      \"endian\": \"big\",\r\n"
                                  "      \"numericBase\": \"dec\"\r\n"
+                                 "    },\r\n"
+                                 "    \"overview\": {\r\n"
+                                 "      \"visible\": true\r\n"
+                                 "    },\r\n"
+                                 "    \"strings\": {\r\n"
+                                 "      \"visible\": false\r\n"
                                  "    }\r\n"
                                  "  },\r\n"
                                  "  \"recentFiles\": [\"C:\\\\data\\\\a.bin\", \"D:\\\\x[1]\\\\caf\xC3\xA9.bin\"],\r\n"
@@ -112,6 +119,12 @@ TEST(SettingsTextTest, DefaultsAndCharsetEncodingLayout) {
                                  "      \"byteArrayFormat\": \"ascii\",\r\n"
                                  "      \"endian\": \"little\",\r\n"
                                  "      \"numericBase\": \"hex\"\r\n"
+                                 "    },\r\n"
+                                 "    \"overview\": {\r\n"
+                                 "      \"visible\": false\r\n"
+                                 "    },\r\n"
+                                 "    \"strings\": {\r\n"
+                                 "      \"visible\": false\r\n"
                                  "    }\r\n"
                                  "  },\r\n"
                                  "  \"recentFiles\": [],\r\n"
@@ -257,6 +270,13 @@ TEST(SettingsTextTest, KeysAreFoundAsKeys) {
          [](const AppSettings& s) {
              EXPECT_TRUE(s.structViewVisible);
              EXPECT_FALSE(s.dataInspectorVisible);
+         }},
+        {"visible of the strings list is not the overview's",
+         R"({"analysis": {"strings": {"visible": true}, "overview": {"visible": false}, "visible": true}})",
+         [](const AppSettings& s) {
+             EXPECT_TRUE(s.stringsVisible);
+             EXPECT_FALSE(s.overviewVisible);
+             EXPECT_FALSE(s.structViewVisible);
          }},
         {"a member of the wrong type keeps the default", R"({"theme": 3, "font": "big", "recentFiles": "a"})",
          [](const AppSettings& s) {

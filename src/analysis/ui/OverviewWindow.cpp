@@ -75,10 +75,14 @@ void OverviewWindow::Cancel() {
     UpdateControls();
 }
 
-void OverviewWindow::Show() {
+void OverviewWindow::Show(bool activate) {
     if (window == nullptr) return;
-    ShowWindow(window, SW_SHOW);
-    SetForegroundWindow(window);
+    const bool opened = !shown;
+    shown = true;
+    if (host.arrange) host.arrange(); // placed before it shows, so that it never appears over the view
+    ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+    if (activate) SetForegroundWindow(window);
+    if (opened && host.shownChanged) host.shownChanged(true);
 }
 
 void OverviewWindow::SetTheme(Theme newTheme) {
@@ -193,6 +197,9 @@ void OverviewWindow::Arrange() {
         x -= Scale(6);
     }
     statusLine = RECT{margin, margin, std::max<LONG>(margin, x), margin + row};
+    // Too narrow beside the buttons (a narrow place in the strip, a long language): a line of its own below them.
+    if (statusLine.right - statusLine.left < Scale(280))
+        statusLine = RECT{margin, margin + row + Scale(4), std::max<LONG>(margin, client.right - margin), margin + 2 * row + Scale(4)};
     const int label = Scale(20);
     const int top = statusLine.bottom + Scale(6);
     const int plots = std::max(0, static_cast<int>(client.bottom) - top - margin - 2 * label - Scale(8));
@@ -305,6 +312,10 @@ bool OverviewWindow::OnKey(UINT key, LPARAM) {
 void OverviewWindow::OnClose() {
     Cancel();
     ShowWindow(window, SW_HIDE); // the command shows it again with a fresh run
+    if (!shown) return;
+    shown = false;
+    if (host.arrange) host.arrange(); // the windows left take the room
+    if (host.shownChanged) host.shownChanged(false);
 }
 
 std::optional<LRESULT> OverviewWindow::OnControlColour(HDC dc, HWND) {

@@ -26,6 +26,8 @@ struct OverviewHost {
     std::function<void()> refresh;                // Refresh: start again over what is selected now
     // False while the document must not be read (a save replacing its file); the window tries again later.
     std::function<bool()> mayRead;
+    std::function<void()> arrange;               // its place among the side windows, before it shows or hides
+    std::function<void(bool shown)> shownChanged; // opened or closed by the user
 };
 
 class OverviewWindow : public WindowBase<OverviewWindow> {
@@ -37,7 +39,9 @@ public:
     bool Start(const IReadOnlyDocument& document, std::uint64_t offset, std::uint64_t length, bool selection,
                const std::wstring& locale);
     void Cancel();
-    void Show();
+    // Shown where the side windows' layout puts it; activate: it takes the focus.
+    void Show(bool activate = true);
+    bool Shown() const { return shown; }
     void SetTheme(Theme newTheme);
     void RefreshLabels();
     void SetCaret(std::uint64_t offset);
@@ -62,6 +66,9 @@ private:
     void OnLeftDown(POINT point, UINT keys, bool doubleClick);
     bool OnKey(UINT key, LPARAM);
     void OnClose();
+    void OnExitSizeMove() {
+        if (host.arrange) host.arrange();
+    }
     std::optional<LRESULT> OnControlColour(HDC dc, HWND control);
 
     int Scale(int value) const { return ScaleForDpi(value, Dpi()); }
@@ -76,6 +83,7 @@ private:
     UniqueBrush background;
     HWND cancelButton = nullptr, refreshButton = nullptr, logCheck = nullptr; // children, destroyed with it
     bool logScale = false;
+    bool shown = false;
     bool selection = false;
     std::wstring locale;
     std::uint64_t caret = 0;

@@ -24,6 +24,21 @@ const char* const kColumnKeys[kColumnCount] = {"strings.offset", "strings.encodi
 
 wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
+// The width a control's text needs in its font: labels and buttons are as wide as their language makes them.
+int TextWidth(HWND control, HFONT font) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    SIZE extent{};
+    if (HDC dc = GetDC(control)) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+    }
+    return extent.cx;
+}
+
 std::wstring Widened(const std::string& text) {
     std::wstring wide;
     wide.reserve(text.size());
@@ -105,6 +120,7 @@ void StringsWindow::Relabel() {
         ListView_SetColumn(list, i, &column);
     }
     ShowStatus();
+    Layout(); // the labels' widths are their language's
     InvalidateRect(list, nullptr, FALSE);
 }
 
@@ -114,23 +130,25 @@ void StringsWindow::Layout() {
     GetClientRect(window, &client);
     const int margin = ScaleForDpi(6, dpi);
     const int row = ScaleForDpi(24, dpi);
-    const int button = ScaleForDpi(90, dpi);
-    const int label = ScaleForDpi(60, dpi);
+    const int padding = ScaleForDpi(20, dpi); // a button's frame and the room around its text
+    const int cancel = std::max(ScaleForDpi(90, dpi), TextWidth(cancelButton, font.Get()) + padding);
+    const int copy = std::max(ScaleForDpi(90, dpi), TextWidth(copyButton, font.Get()) + padding);
+    const int label = TextWidth(filterLabel, font.Get()) + ScaleForDpi(4, dpi);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const int right = width - margin;
-    MoveWindow(cancelButton, right - button, margin, button, row, TRUE);
-    MoveWindow(copyButton, right - 2 * button - margin, margin, button, row, TRUE);
+    MoveWindow(cancelButton, right - cancel, margin, cancel, row, TRUE);
+    MoveWindow(copyButton, right - cancel - margin - copy, margin, copy, row, TRUE);
     MoveWindow(filterLabel, margin, margin, label, row, TRUE);
     const int boxLeft = 2 * margin + label;
-    MoveWindow(filterBox, boxLeft, margin, std::max(0, right - 2 * button - 2 * margin - boxLeft), row, TRUE);
+    MoveWindow(filterBox, boxLeft, margin, std::max(0, right - cancel - copy - 2 * margin - boxLeft), row, TRUE);
     const int listTop = 2 * margin + row;
     const int statusTop = std::max(listTop, height - margin - row);
     MoveWindow(list, margin, listTop, std::max(0, width - 2 * margin), std::max(0, statusTop - margin - listTop), TRUE);
     MoveWindow(statusLabel, margin, statusTop, std::max(0, width - 2 * margin), row, TRUE);
 }
 
-bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length) {
+bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length, bool activate) {
     if (window == nullptr && !Create()) return false;
     worker.Cancel();
     all.clear();
@@ -138,10 +156,14 @@ bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length) {
     ListView_SetItemCountEx(list, 0, 0);
     if (!shown) {
         shown = true;
-        ShowWindow(window, SW_SHOW);
+        if (host.arrange) host.arrange(); // placed before it shows, so that it never appears over the view
+        ShowWindow(window, activate ? SW_SHOW : SW_SHOWNOACTIVATE);
+        if (host.shownChanged) host.shownChanged(true);
     }
-    SetForegroundWindow(window);
-    SetFocus(list);
+    if (activate) {
+        SetForegroundWindow(window);
+        SetFocus(list);
+    }
     const bool started = host.document != nullptr && worker.Start(window, *host.document, offset, length);
     ShowStatus();
     return started;
@@ -166,6 +188,8 @@ void StringsWindow::Hide() {
     if (!shown) return;
     shown = false;
     ShowWindow(window, SW_HIDE);
+    if (host.arrange) host.arrange(); // the windows left take the room
+    if (host.shownChanged) host.shownChanged(false);
     if (host.owner != nullptr) SetFocus(host.owner);
 }
 

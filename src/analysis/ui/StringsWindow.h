@@ -28,6 +28,8 @@ struct StringsHost {
     std::function<void(std::uint64_t offset, std::uint64_t length)> select; // a row was chosen
     // False while something else must have the document to itself (a save): the search waits meanwhile.
     std::function<bool()> canRead;
+    std::function<void()> arrange;               // its place among the side windows, before it shows or hides
+    std::function<void(bool shown)> shownChanged; // opened or closed by the user
 };
 
 // A string's row: its offset in hexadecimal, its encoding's name and its text.
@@ -41,8 +43,8 @@ public:
     ~StringsWindow();
 
     void SetHost(StringsHost newHost) { host = std::move(newHost); }
-    // Shows the window and searches length bytes from offset anew.
-    bool Search(std::uint64_t offset, std::uint64_t length);
+    // Shows the window and searches length bytes from offset anew; activate: the list takes the focus.
+    bool Search(std::uint64_t offset, std::uint64_t length, bool activate = true);
     void Cancel();
     // The document was closed or another opened: what was found belongs to the old one.
     void DocumentReplaced();
@@ -77,6 +79,9 @@ private:
     void OnDpiChanged(UINT newDpi);
     void AfterDpiChanged() { Layout(); }
     void OnClose() { Hide(); }
+    void OnExitSizeMove() {
+        if (host.arrange) host.arrange();
+    }
     void OnDestroy();
     std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
     void OnTimer(UINT_PTR id);

@@ -4,6 +4,7 @@
 #include "OwnerWindow.h"
 
 #include "analysis/ui/StringsWindow.h"
+#include "i18n/LanguageCatalog.h"
 #include "i18n/StringTable.h"
 
 #include <commctrl.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -144,6 +146,50 @@ TEST_F(StringsWindowTest, CancelStopsTheSearchAndKeepsTheRowsFound) {
     EXPECT_EQ(window.Status().count, window.RowCount());
     for (int i = 0; i < 20; ++i) PumpOne();
     EXPECT_EQ(window.Status().state, StringsState::Cancelled);
+}
+
+// In every language the filter's label and both buttons are as wide as their texts, and the filter box keeps
+// room between them: nothing is cut off, nothing overlaps.
+TEST_F(StringsWindowTest, LabelsAndButtonsHoldTheirTextsInEveryLanguage) {
+    ASSERT_TRUE(window.Search(0, 0));
+    auto rectOf = [&](HWND control) {
+        RECT r{};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    auto textWidth = [](HWND control) {
+        wchar_t text[256] = {};
+        const int length = GetWindowTextW(control, text, 256);
+        SIZE extent{};
+        HDC dc = GetDC(control);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        GetTextExtentPoint32W(dc, text, length, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        return static_cast<LONG>(extent.cx);
+    };
+    for (const LanguageEntry& language : LanguageCatalog()) {
+        SCOPED_TRACE(std::string(language.tag, language.tag + std::wcslen(language.tag)));
+        SetStringTableLanguage(language.tag);
+        window.Relabel();
+        const HWND filterLabel = GetWindow(window.FilterBox(), GW_HWNDPREV); // created just before the box
+        wchar_t className[32] = {};
+        GetClassNameW(filterLabel, className, 32);
+        ASSERT_STREQ(className, L"Static");
+        const RECT label = rectOf(filterLabel);
+        const RECT box = rectOf(window.FilterBox());
+        const RECT copy = rectOf(window.CopyButton());
+        const RECT cancel = rectOf(window.CancelButton());
+        EXPECT_GE(label.right - label.left, textWidth(filterLabel));
+        EXPECT_GT(copy.right - copy.left, textWidth(window.CopyButton()));
+        EXPECT_GT(cancel.right - cancel.left, textWidth(window.CancelButton()));
+        EXPECT_LE(label.right, box.left);
+        EXPECT_LT(box.left + 40, box.right);
+        EXPECT_LE(box.right, copy.left);
+        EXPECT_LE(copy.right, cancel.left);
+    }
+    SetStringTableLanguage(L"en-US");
 }
 
 } // namespace
