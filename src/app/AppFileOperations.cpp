@@ -7,6 +7,7 @@
 #include "base/Win32ErrorText.h"
 
 #include "base/UniqueHandle.h"
+#include "base/StartupTrace.h"
 
 #include "app/Menus.h"
 #include "app/RecentFiles.h"
@@ -73,15 +74,19 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
         MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
         return false;
     }
+    StartupMark("open: document");
     ResetBookmarks();
     // The document's absolute path: a relative spelling would reopen another file once the
     // current directory changes.
     AddRecentFile(document.Path());
+    StartupMark("open: recent files");
     hexView.SetDocument(&document);
     RebuildMenu();
+    StartupMark("open: menu");
     UpdateTitle();
     UpdateStatus();
     RefreshAnalysis();
+    StartupMark("open: title, status, analysis");
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
 #include "ui/SideWindowPlacement.h"
+#include "ui/TextStackWarmUp.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -126,6 +127,7 @@ private:
     void ShowOverview();
     void StartOverview();
     void ShowStrings();
+    // Builds the menu bar afresh; while start-up batches it, nothing (start-up builds it once at its end).
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -211,6 +213,8 @@ private:
     };
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
+    bool menuBatched = false; // start-up builds the menu bar once, at its end
+    TextStackWarmUp textWarmUp; // touches no member; joined when the application ends
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
     int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it
