@@ -155,7 +155,16 @@ def one_round(screen, area, send, timeout=3.0):
     return None
 
 
+def grab_cost(screen, area):
+    start = time.perf_counter()
+    for _ in range(20):
+        screen.grab(area)
+    return (time.perf_counter() - start) * 1000.0 / 20
+
+
 def measure(screen, area, send):
+    print("    one poll of %dx%d pixels: %.2f ms (the figures' resolution)" % (area[2], area[3], grab_cost(screen, area)),
+          flush=True)
     one_round(screen, area, send)  # not counted: the first of a kind warms caches
     figures = [one_round(screen, area, send) for _ in range(ROUNDS)]
     got = [f for f in figures if f is not None]

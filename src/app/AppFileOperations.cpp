@@ -82,7 +82,6 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
     StartupMark("open: recent files");
     hexView.SetDocument(&document);
     RebuildMenu();
-    StartupMark("open: menu");
     UpdateTitle();
     UpdateStatus();
     RefreshAnalysis();

@@ -57,7 +57,7 @@ void StartupTraceFinish() {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return;
     const std::uint64_t start = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-    FILE* out = _wfopen(trace.path.c_str(), L"a");
+    FILE* out = _wfopen(trace.path.c_str(), L"ab"); // plain line ends
     if (out == nullptr) return;
     for (std::size_t i = 0; i < trace.count; ++i) {
         const double ms = static_cast<double>(static_cast<std::int64_t>(trace.marks[i].time - start)) / 10000.0;

@@ -422,6 +422,56 @@ TEST_F(EndToEnd, EditsOfADeletedFileAreKeptWithSaveAs) {
     CloseAndExpectExitZero(window);
 }
 
+// With ZANTOR_STARTUP_TRACE naming a file, the program appends its start-up steps there once its first frame is
+// on the screen: in order, from the entry point to that frame, the start-up file opened before it.
+TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
+    const std::wstring path = MakeSample(L"e2e trace.bin");
+    const std::wstring trace = dir.File(L"start-up trace.txt");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZANTOR_STARTUP_TRACE", trace.c_str()));
+    const bool started = program.Start(L"\"" + path + L"\"");
+    SetEnvironmentVariableW(L"ZANTOR_STARTUP_TRACE", nullptr); // the other programs of this test run untraced
+    ASSERT_TRUE(started);
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    std::string text;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::uint8_t> bytes = test::ReadFileBytes(trace);
+            text.assign(bytes.begin(), bytes.end());
+            return text.find("first frame presented\n\n") != std::string::npos;
+        },
+        15000))
+        << text;
+    std::vector<std::pair<double, std::string>> steps;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        const std::size_t unit = line.find(" ms  ");
+        if (unit == std::string::npos) continue;
+        steps.emplace_back(std::stod(line.substr(0, unit)), line.substr(unit + 5));
+    }
+    ASSERT_GE(steps.size(), 5u) << text;
+    EXPECT_EQ(steps.front().second, "entry");
+    EXPECT_EQ(steps.back().second, "first frame presented");
+    EXPECT_GT(steps.front().first, 0.0) << "times count from the process's creation";
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].first, steps[i].first) << steps[i - 1].second << " / " << steps[i].second;
+    auto position = [&](const std::string& label) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].second == label) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(position("document opened"), 0) << text;
+    EXPECT_LT(position("document opened"), position("first frame presented"));
+    EXPECT_LT(position("menu (language file), layout"), position("shown")) << "the menu bar is there when it shows";
+    // One trace per start: nothing is added while the program runs on.
+    Sleep(500);
+    EXPECT_EQ(test::ReadFileBytes(trace).size(), text.size());
+    CloseAndExpectExitZero(window);
+}
+
 TEST_F(EndToEnd, OpensASecondFileFromTheRecentList) {
     std::wstring first = MakeSample(L"e2e recent first.bin");
     std::wstring second = MakeSample(L"e2e recent second.bin");
