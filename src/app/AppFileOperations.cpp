@@ -2,6 +2,7 @@
 #include "app/AppWindow.h"
 
 #include "ui/ChoiceDialog.h"
+#include "ui/CommonDialogs.h"
 #include "ui/FileDialogFilter.h"
 #include "i18n/NumberFormat.h"
 #include "base/Win32ErrorText.h"
@@ -59,7 +60,7 @@ void AppWindow::ShowOpenDialog() {
     dialog.lpstrTitle = title.c_str();
     // Without OFN_NOCHANGEDIR the dialog moves the current directory and relative paths drift.
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&dialog)) return;
+    if (!ShowOpenFileDialog(dialog)) return;
     OpenDocument(buffer.data());
 }
 
@@ -132,7 +133,7 @@ bool AppWindow::AskSaveAsPath(std::wstring& destination) {
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameW(&dialog)) return false;
+    if (!ShowSaveFileDialog(dialog)) return false;
     destination = buffer.data();
     return true;
 }

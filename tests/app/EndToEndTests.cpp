@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +22,7 @@ namespace {
 
 HWND FindHexView(HWND main) { return FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr); }
 
+constexpr UINT kFileOpen = 1001;
 constexpr UINT kFileSave = 1002;
 constexpr UINT kFileSaveAs = 1040;
 constexpr UINT kEditReadOnly = 1004;
@@ -469,6 +474,41 @@ TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
     // One trace per start: nothing is added while the program runs on.
     Sleep(500);
     EXPECT_EQ(test::ReadFileBytes(trace).size(), text.size());
+    CloseAndExpectExitZero(window);
+}
+
+// Whether the process has loaded a library of that name (lower case, as "comdlg32.dll").
+bool HasModule(HANDLE process, const std::wstring& name) {
+    std::vector<HMODULE> modules(512);
+    DWORD needed = 0;
+    if (!EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed))
+        return false;
+    modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+    for (HMODULE module : modules) {
+        wchar_t base[MAX_PATH] = {};
+        if (GetModuleBaseNameW(process, module, base, MAX_PATH) == 0) continue;
+        std::wstring lower(base);
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+        if (lower == name) return true;
+    }
+    return false;
+}
+
+// The library of the open and save dialogs is loaded when one opens, not at start-up; the dialog then works.
+TEST_F(EndToEnd, TheFileDialogsLibraryLoadsWhenTheOpenDialogOpens) {
+    const std::wstring path = MakeSample(L"e2e dialogs.bin");
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasModule(program.Handle(), L"user32.dll"); }, 5000))
+        << "the process's modules cannot be listed here";
+    EXPECT_FALSE(HasModule(program.Handle(), L"comdlg32.dll"));
+    PostMessageW(window, WM_COMMAND, kFileOpen, 0);
+    HWND dialog = program.WaitForDialog(15000);
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    EXPECT_TRUE(HasModule(program.Handle(), L"comdlg32.dll"));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10000));
     CloseAndExpectExitZero(window);
 }
 
