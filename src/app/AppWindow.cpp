@@ -161,7 +161,7 @@ void AppWindow::InitializeUi() {
     menuBatched = false;
     RebuildMenu();
     LayoutChildren(); // the menu bar took its height from the client area
-    StartupMark("menu (language file), layout");
+    StartupMark("menu bar, layout");
 }
 
 bool AppWindow::CreateChildWindows() {

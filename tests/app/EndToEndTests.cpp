@@ -470,7 +470,7 @@ TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
     };
     EXPECT_GE(position("document opened"), 0) << text;
     EXPECT_LT(position("document opened"), position("first frame presented"));
-    EXPECT_LT(position("menu (language file), layout"), position("shown")) << "the menu bar is there when it shows";
+    EXPECT_LT(position("menu bar, layout"), position("shown")) << "the menu bar is there when it shows";
     // One trace per start: nothing is added while the program runs on.
     Sleep(500);
     EXPECT_EQ(test::ReadFileBytes(trace).size(), text.size());
