@@ -5,8 +5,12 @@ Run it with one command:   bash tools/key-latency.sh
 (that builds Zantor, the minimal GDI programs and the driving helper, starts Xvfb and Wine, and runs this file).
 
 Each round sends one key (or one wheel notch) through XTest and then reads the window's pixels from the X screen
-(XGetImage of the root window over the window's rectangle) until they differ from those before the key; the time
-between the two is the round's figure. Seven rounds per action after one that is not counted; min/median printed
+(XGetImage of the root window over the upper two fifths of the main window, where every action below changes
+pixels: the caret starts at the first byte) until they differ from those before the key; the time between the two
+is the round's figure, to within one poll (printed). The edited files are made by Zantor itself: Replace All of a
+byte found every 64th byte (1,048,576 overwrites) and, in insert mode, of a byte every 640th by two bytes (104,448
+inserted runs); the digits are then typed in overwrite mode as in the other columns. --only and --quick pick
+columns. Seven rounds per action after one that is not counted; min/median printed
 beside the "full floor" (a minimal GDI program that repaints its whole window on every key) and the ratio to it.
 The "floor" program repaints one cell per key. The machine may be shared: figures are noisy, and each is one run.
 """
@@ -319,6 +323,8 @@ def run_zantor(args, screen, files, label, name, file_key, inspector, struct_vie
         XT.XTestFakeKeyEvent(screen.dpy, home, 1, 0)
         XT.XTestFakeKeyEvent(screen.dpy, home, 0, 0)
         XT.XTestFakeKeyEvent(screen.dpy, ctrl, 0, 0)
+        if "insert" in replace:  # the dialog left insert mode on: the digits overwrite, as in the other columns
+            screen.key("Insert")
         X.XFlush(screen.dpy)
         time.sleep(0.5)
     results = zantor_actions(screen, window, args, editing_on)
@@ -368,6 +374,8 @@ def main():
     parser.add_argument("--drive", required=True, help="ztr-drive.exe")
     parser.add_argument("--work", required=True, help="a folder for the sample files and staged copies")
     parser.add_argument("--quick", action="store_true", help="the unedited 64 MiB file and the floors only")
+    parser.add_argument("--only", default="", help="comma-separated Zantor columns: inspector, closed, both, "
+                                                   "sparse, overwrites, runs (default: all)")
     args = parser.parse_args()
     screen = Screen()
     files = make_files(args.work)
@@ -388,7 +396,10 @@ def main():
                   ("AA", "BB")),
                  ("Zantor after 100 k inserted runs, inspector open", "runs", "runs", True, False,
                   ("CC", "CC DD", "insert"))]
+    only = [n for n in args.only.split(",") if n]
     for label, name, file_key, inspector, struct_view, replace in plan:
+        if only and name not in only:
+            continue
         columns.append((label, run_zantor(args, screen, files, label, name, file_key, inspector, struct_view,
                                           replace)))
     with open("/proc/loadavg") as f:
