@@ -4,6 +4,8 @@
 // subtracts the process's creation time from it, because neither an idle wait nor an empty update region tells
 // under Wine when a frame is on the screen. Memory is taken right after the first frame: the working set, and
 // the committed private bytes summed over the process's address space (Wine reports PrivateUsage as 0).
+// With ZANTOR_STARTUP_TRACE=<Windows path of a file> in the environment, Zantor appends there the time of each of
+// its start-up steps in every round (src/base/StartupTrace.h).
 #include <windows.h>
 #include <psapi.h>
 
