@@ -70,7 +70,6 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     settings = LoadSettingsAtStartup(settingsPath, &notice);
     settingsBaseline = settings;
     StartupMark("settings read");
-    textWarmUp.Start(settings.fontFamily);
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
     if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
 

@@ -22,7 +22,6 @@
 #include "settings/AppSettings.h"
 #include "structpattern/ui/StructDefinitionController.h"
 #include "ui/SideWindowPlacement.h"
-#include "ui/TextStackWarmUp.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -214,7 +213,6 @@ private:
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
     bool menuBatched = false; // start-up builds the menu bar once, at its end
-    TextStackWarmUp textWarmUp; // touches no member; joined when the application ends
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
     int sizeMoveStartWidth = 0;    // the main window's width when the user took hold of it

@@ -1,7 +1,6 @@
 // The fallback fonts are attached to a text format only when a text might need them: what a rasteriser draws
-// must not depend on the order in which it was asked, nor on a warm-up running beside it.
+// must not depend on the order in which it was asked.
 #include "ui/TextRasterizer.h"
-#include "ui/TextStackWarmUp.h"
 
 #include <gtest/gtest.h>
 
@@ -44,27 +43,6 @@ TEST(TextRasterizerFallback, AMissingFaceStillMeasuresAndDrawsDigits) {
     ASSERT_TRUE(text.SetStyle(TextStyle{L"Zantor No Such Face", 16.0f, false, false}, 96));
     EXPECT_GT(text.MeasureWidth(L"0"), 0.0f);
     EXPECT_FALSE(text.Sprite(L"0123").Empty());
-}
-
-// The warm-up shares DirectWrite with the windows: a rasteriser set up while it runs draws what one set up after
-// it draws, and ending the warm-up early waits for it.
-TEST(TextStackWarmUp, RasterisersBesideItDrawAsWithoutIt) {
-    TextRasterizer before;
-    ASSERT_TRUE(before.SetStyle(kMono, 120));
-    const TextSprite digits = before.Sprite(L"0F");
-    const TextSprite kanji = before.Sprite(L"\u4E2D");
-    {
-        TextStackWarmUp warmUp;
-        warmUp.Start(kMono.family);
-        EXPECT_TRUE(warmUp.Started());
-        warmUp.Start(L"ignored: it starts once");
-        TextRasterizer beside;
-        ASSERT_TRUE(beside.SetStyle(kMono, 120));
-        EXPECT_TRUE(SameSprite(digits, beside.Sprite(L"0F")));
-        EXPECT_TRUE(SameSprite(kanji, beside.Sprite(L"\u4E2D")));
-    }
-    TextStackWarmUp unused; // never started: nothing to join
-    EXPECT_FALSE(unused.Started());
 }
 
 } // namespace
