@@ -15,6 +15,10 @@
 //   ztr-drive redraw              repaints every visible window of the program
 //   ztr-drive apart               prints "class x y w h" of each visible window of the program and every pair
 //                                 whose rectangles intersect; exits 1 when one does
+//   ztr-drive replace-all F R [insert]
+//                                 Replace All of the hex bytes F by the hex bytes R through the replace dialog,
+//                                 editing allowed (and insert mode on with "insert"); waits up to ten minutes for
+//                                 its count, prints it and closes the dialog
 // Exits 0 on success, 1 when the window it needs is not there.
 #include <windows.h>
 
@@ -199,6 +203,45 @@ int PrintChildren() {
     return 0;
 }
 
+void SetChecked(HWND dialog, int id, bool on) {
+    HWND box = GetDlgItem(dialog, id);
+    const bool checked = SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    if (box != nullptr && checked != on) SendMessageW(box, BM_CLICK, 0, 0);
+}
+
+void ChooseKind(HWND dialog, int id, int item) {
+    HWND box = GetDlgItem(dialog, id);
+    SendMessageW(box, CB_SETCURSEL, item, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+}
+
+// The replace dialog's controls, as its source names them; its kind boxes list hex bytes first.
+int ReplaceAll(HWND main, const wchar_t* find, const wchar_t* replacement, bool insert) {
+    constexpr int kTypeBox = 3102, kQueryBox = 3104, kNote = 3108, kReplaceTypeBox = 3109, kReplaceBox = 3110,
+                  kReplaceAll = 3112, kAllowEditing = 3114, kInsertMode = 3115, kViewReplace = 1065;
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(kViewReplace, 0), 0);
+    HWND dialog = WaitFor([] { return VisibleOfClass(L"Zantor.SearchDialog"); });
+    if (dialog == nullptr) return 1;
+    ChooseKind(dialog, kTypeBox, 0);
+    SetWindowTextW(GetDlgItem(dialog, kQueryBox), find);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kQueryBox, CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, kQueryBox)));
+    ChooseKind(dialog, kReplaceTypeBox, 0);
+    SetWindowTextW(GetDlgItem(dialog, kReplaceBox), replacement);
+    SetChecked(dialog, kAllowEditing, true);
+    SetChecked(dialog, kInsertMode, insert);
+    SetWindowTextW(GetDlgItem(dialog, kNote), L"");
+    PostMessageW(GetDlgItem(dialog, kReplaceAll), BM_CLICK, 0, 0);
+    wchar_t note[256] = {};
+    for (int i = 0; i < 6000 && note[0] == L'\0'; ++i) {
+        Sleep(100);
+        GetWindowTextW(GetDlgItem(dialog, kNote), note, 256);
+    }
+    std::wprintf(L"%ls\n", note);
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
+    return note[0] != L'\0' ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -248,6 +291,8 @@ int wmain(int argc, wchar_t** argv) {
         for (const wchar_t* c = argv[2]; *c != L'\0'; ++c) PostMessageW(view, WM_CHAR, *c, 1);
         return 0;
     }
+    if (verb == L"replace-all" && argc > 3)
+        return ReplaceAll(main, argv[2], argv[3], argc > 4 && std::wstring(argv[4]) == L"insert");
     if (verb == L"close") return CloseForemost();
     if (verb == L"shut" && argc > 2) {
         HWND window = VisibleOfClass(argv[2]);

@@ -1,67 +1,102 @@
-// The smallest program that shows text the way a Windows program of ours would: one top-level window, one
-// Direct2D render target, one line of DirectWrite text drawn on the first WM_PAINT. The start-up bench compares
-// Zantor with it; it answers WM_APP + 23 with the time its first frame ended, as Zantor's main window does.
-
-#include "base/ComPtr.h"
-
+// The cheapest program that shows text the way a Windows program can: one top-level window, one monospace GDI
+// font, text drawn with ExtTextOutW on WM_PAINT. It is the yardstick of Zantor's start-up and key-to-screen
+// figures. It answers WM_APP + 23 with the system time its first frame ended, as Zantor's main window does.
+//   (no argument)   one line of hex-like text
+//   --full-floor    a screenful of hex-like rows; every key or wheel notch changes all of them and repaints the
+//                   whole client area
+//   --floor         the same screen; every key or wheel notch changes one byte and repaints only its cell
 #include <windows.h>
-#include <d2d1.h>
-#include <dwrite.h>
 
 #include <cstdint>
+#include <cwchar>
+#include <string>
 
 namespace {
 
 constexpr UINT kFirstFrameTimeMessage = WM_APP + 23;
-constexpr wchar_t kLine[] = L"00000000  4D 5A 90 00 03 00 00 00 04 00 00 00 FF FF 00 00  MZ..............";
+constexpr int kBytesPerRow = 16;
+
+enum class Mode { OneLine, FullFloor, Floor };
 
 struct State {
-    ztr::ComPtr<ID2D1Factory> d2d;
-    ztr::ComPtr<IDWriteFactory> dwrite;
-    ztr::ComPtr<IDWriteTextFormat> format;
-    ztr::ComPtr<ID2D1HwndRenderTarget> target;
-    ztr::ComPtr<ID2D1SolidColorBrush> brush;
+    Mode mode = Mode::OneLine;
+    HFONT font = nullptr;
+    int cellWidth = 8;
+    int rowHeight = 16;
+    unsigned generation = 0; // what a key changed last
     std::uint64_t firstFrameTime = 0;
 };
 
 State state;
 
-bool EnsureTarget(HWND window) {
-    if (state.target) return true;
-    RECT rc{};
-    GetClientRect(window, &rc);
-    if (FAILED(state.d2d->CreateHwndRenderTarget(
-            D2D1::RenderTargetProperties(),
-            D2D1::HwndRenderTargetProperties(
-                window, D2D1::SizeU(static_cast<UINT32>(rc.right - rc.left), static_cast<UINT32>(rc.bottom - rc.top))),
-            state.target.Put())) ||
-        FAILED(state.target->CreateSolidColorBrush(D2D1::ColorF(0.1f, 0.1f, 0.1f), state.brush.Put()))) {
-        state.target.Reset();
-        return false;
+std::uint64_t Now() {
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+unsigned ByteAt(int row, int column) {
+    const unsigned shift = state.mode == Mode::FullFloor ? state.generation : 0;
+    unsigned value = static_cast<unsigned>(row * kBytesPerRow + column) * 31u + 7u + shift;
+    // The floor changes one byte only: the first of the first row.
+    if (state.mode == Mode::Floor && row == 0 && column == 0) value += state.generation;
+    return value & 0xFF;
+}
+
+// "00000010  4D 5A 90 ...  MZ.............." for one row.
+std::wstring RowText(int row) {
+    wchar_t text[96];
+    int at = std::swprintf(text, 96, L"%08X ", static_cast<unsigned>(row * kBytesPerRow));
+    for (int c = 0; c < kBytesPerRow; ++c) at += std::swprintf(text + at, 96 - at, L" %02X", ByteAt(row, c));
+    at += std::swprintf(text + at, 96 - at, L"  ");
+    for (int c = 0; c < kBytesPerRow && at < 95; ++c) {
+        const unsigned b = ByteAt(row, c);
+        text[at++] = b >= 0x20 && b < 0x7F ? static_cast<wchar_t>(b) : L'.';
     }
-    return true;
+    return std::wstring(text, static_cast<std::size_t>(at));
+}
+
+void DrawRow(HDC dc, int row, int width) {
+    const std::wstring text = RowText(row);
+    const int top = 8 + row * state.rowHeight;
+    RECT line{0, top, width, top + state.rowHeight};
+    ExtTextOutW(dc, 8, top, ETO_OPAQUE, &line, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
 void Paint(HWND window) {
     PAINTSTRUCT ps{};
-    BeginPaint(window, &ps);
-    if (EnsureTarget(window)) {
-        state.target->BeginDraw();
-        state.target->Clear(D2D1::ColorF(1.0f, 1.0f, 1.0f));
-        const D2D1_SIZE_F size = state.target->GetSize();
-        state.target->DrawText(kLine, static_cast<UINT32>(sizeof(kLine) / sizeof(kLine[0]) - 1), state.format.Get(),
-                               D2D1::RectF(8.0f, 8.0f, size.width, size.height), state.brush.Get());
-        const HRESULT result = state.target->EndDraw();
-        if (result == static_cast<HRESULT>(D2DERR_RECREATE_TARGET)) {
-            state.brush.Reset();
-            state.target.Reset();
-        } else if (SUCCEEDED(result) && state.firstFrameTime == 0) {
-            FILETIME now{};
-            GetSystemTimePreciseAsFileTime(&now);
-            state.firstFrameTime = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-        }
+    HDC dc = BeginPaint(window, &ps);
+    RECT client{};
+    GetClientRect(window, &client);
+    HGDIOBJ oldFont = SelectObject(dc, state.font);
+    SetBkColor(dc, RGB(255, 255, 255));
+    SetTextColor(dc, RGB(26, 26, 26));
+    const int rows = state.mode == Mode::OneLine ? 1 : (client.bottom - 8) / state.rowHeight;
+    // Only the rows the update region touches: the floor's one cell costs one row.
+    for (int row = 0; row < rows; ++row) {
+        const int top = 8 + row * state.rowHeight;
+        if (top + state.rowHeight > ps.rcPaint.top && top < ps.rcPaint.bottom) DrawRow(dc, row, client.right);
     }
+    // The margins, never under a row.
+    RECT margin{0, 0, client.right, 8};
+    FillRect(dc, &margin, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    margin = RECT{0, 8 + rows * state.rowHeight, client.right, client.bottom};
+    FillRect(dc, &margin, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, oldFont);
+    GdiFlush();
+    if (state.firstFrameTime == 0) state.firstFrameTime = Now();
     EndPaint(window, &ps);
+}
+
+void Change(HWND window) {
+    if (state.mode == Mode::OneLine) return;
+    ++state.generation;
+    if (state.mode == Mode::FullFloor) {
+        InvalidateRect(window, nullptr, FALSE);
+        return;
+    }
+    RECT cell{8 + 10 * state.cellWidth, 8, 8 + 12 * state.cellWidth, 8 + state.rowHeight};
+    InvalidateRect(window, &cell, FALSE);
 }
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,8 +106,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_SIZE:
-        if (state.target) state.target->Resize(D2D1::SizeU(LOWORD(lParam), HIWORD(lParam)));
+    case WM_KEYDOWN:
+    case WM_MOUSEWHEEL:
+        Change(window);
         return 0;
     case kFirstFrameTimeMessage:
         return static_cast<LRESULT>(state.firstFrameTime);
@@ -84,16 +120,34 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+Mode ModeFromCommandLine() {
+    const wchar_t* line = GetCommandLineW();
+    if (std::wcsstr(line, L"--full-floor")) return Mode::FullFloor;
+    if (std::wcsstr(line, L"--floor")) return Mode::Floor;
+    return Mode::OneLine;
+}
+
+bool MakeFont() {
+    state.font = CreateFontW(-16, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN, L"Consolas");
+    if (!state.font) return false;
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, state.font);
+    TEXTMETRICW metrics{};
+    if (GetTextMetricsW(screen, &metrics)) {
+        state.cellWidth = metrics.tmAveCharWidth;
+        state.rowHeight = metrics.tmHeight;
+    }
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    return true;
+}
+
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
-    if (FAILED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory), nullptr,
-                                 reinterpret_cast<void**>(state.d2d.Put()))) ||
-        FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                   reinterpret_cast<IUnknown**>(state.dwrite.Put()))) ||
-        FAILED(state.dwrite->CreateTextFormat(L"Consolas", nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
-                                              DWRITE_FONT_STRETCH_NORMAL, 16.0f, L"", state.format.Put())))
-        return 1;
+    state.mode = ModeFromCommandLine();
+    if (!MakeFont()) return 1;
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -102,8 +156,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"ZantorBench.MinimalWindow";
     if (!RegisterClassExW(&wc)) return 1;
-    HWND window = CreateWindowExW(0, wc.lpszClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    const wchar_t* title = state.mode == Mode::FullFloor ? L"Minimal window full floor"
+                           : state.mode == Mode::Floor   ? L"Minimal window floor"
+                                                         : L"Minimal window";
+    HWND window = CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     ShowWindow(window, show);
     UpdateWindow(window);
@@ -113,6 +170,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    state = State{};
+    DeleteObject(state.font);
     return static_cast<int>(msg.wParam);
 }

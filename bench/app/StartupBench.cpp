@@ -1,7 +1,11 @@
-// Start-up to first frame and resident memory of Zantor.exe on a 1 KiB file and on a 16 GiB sparse file,
-// beside a minimal one-window Direct2D program. Both programs lie beside this one and answer WM_APP + 23 with
-// the system time of their first frame; the bench subtracts the process's creation time from it, because
-// neither an idle wait nor an empty update region tells under Wine when a frame is on the screen.
+// Start-up to first content and resident memory of Zantor.exe on a 1 KiB file and on a 16 GiB sparse file,
+// beside the cheapest program that shows a line of text: one window, one GDI monospace font (MinimalWindow.cpp).
+// Both programs lie beside this one and answer WM_APP + 23 with the system time of their first frame; the bench
+// subtracts the process's creation time from it, because neither an idle wait nor an empty update region tells
+// under Wine when a frame is on the screen. Memory is taken right after the first frame: the working set, and
+// the committed private bytes summed over the process's address space (Wine reports PrivateUsage as 0).
+// With ZANTOR_STARTUP_TRACE=<Windows path of a file> in the environment, Zantor appends there the time of each of
+// its start-up steps in every round (src/base/StartupTrace.h).
 #include <windows.h>
 #include <psapi.h>
 
@@ -15,7 +19,7 @@
 namespace {
 
 constexpr UINT kFirstFrameTimeMessage = WM_APP + 23;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 std::wstring BesideThisProgram(const wchar_t* name) {
     std::vector<wchar_t> buffer(32768);
@@ -70,8 +74,22 @@ struct Round {
     double firstFrameMs = 0.0;
     double workingSetMiB = 0.0;
     double peakWorkingSetMiB = 0.0;
+    double privateMiB = 0.0;
     const char* failure = "";
 };
+
+// Committed private memory of the process, region by region.
+double PrivateMiB(HANDLE process) {
+    std::uint64_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr;
+         VirtualQueryEx(process, at, &region, sizeof(region)) == sizeof(region);
+         at = static_cast<const char*>(region.BaseAddress) + region.RegionSize) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        if (region.RegionSize == 0) break;
+    }
+    return static_cast<double>(total) / (1024.0 * 1024.0);
+}
 
 void Close(const PROCESS_INFORMATION& info, HWND window) {
     if (window) PostMessageW(window, WM_CLOSE, 0, 0);
@@ -125,6 +143,7 @@ Round StartOnce(const std::wstring& program, const wchar_t* className, const std
             round.firstFrameMs = static_cast<double>(static_cast<std::int64_t>(firstFrame - Ticks(created))) / 10000.0;
             round.workingSetMiB = static_cast<double>(memory.WorkingSetSize) / (1024.0 * 1024.0);
             round.peakWorkingSetMiB = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
+            round.privateMiB = PrivateMiB(info.hProcess);
         } else {
             round.failure = "no process times or memory counters";
         }
@@ -140,15 +159,17 @@ struct Subject {
     std::wstring program;
     const wchar_t* className = L"";
     std::wstring file;
-    std::vector<double> times, memory, peaks;
+    std::vector<double> times, memory, peaks, privates;
     const char* failure = nullptr;
-    double medianMs = 0.0, medianMiB = 0.0;
+    double medianMs = 0.0, medianMiB = 0.0, medianPrivateMiB = 0.0;
 };
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
+
+double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 void Print(Subject& s) {
     if (s.failure) {
@@ -157,19 +178,21 @@ void Print(Subject& s) {
     }
     s.medianMs = Median(s.times);
     s.medianMiB = Median(s.memory);
-    std::printf("%-28s first frame min %6.1f  median %6.1f  max %6.1f ms   working set min %6.1f  median %6.1f MiB"
-                " (peak %.1f)\n",
-                s.label, *std::min_element(s.times.begin(), s.times.end()), s.medianMs,
-                *std::max_element(s.times.begin(), s.times.end()), *std::min_element(s.memory.begin(), s.memory.end()),
-                s.medianMiB, Median(s.peaks));
+    s.medianPrivateMiB = Median(s.privates);
+    std::printf("%-28s %7.1f %7.1f %7.1f   %7.1f %7.1f %7.1f   %7.1f %7.1f\n", s.label, Min(s.times), s.medianMs,
+                *std::max_element(s.times.begin(), s.times.end()), Min(s.memory), s.medianMiB, Median(s.peaks),
+                Min(s.privates), s.medianPrivateMiB);
 }
 
 void PrintRatios(const Subject& zantor, const Subject& minimal) {
     if (zantor.failure || minimal.failure || minimal.medianMs <= 0.0 || minimal.medianMiB <= 0.0) return;
     const double time = zantor.medianMs / minimal.medianMs;
     const double memory = zantor.medianMiB / minimal.medianMiB;
-    std::printf("%-28s start-up %.2f x minimal (goal <= 1.3: %s)   memory %.2f x minimal (goal <= 1.2: %s)\n",
-                zantor.label, time, time <= 1.3 ? "met" : "MISSED", memory, memory <= 1.2 ? "met" : "MISSED");
+    const double privateBytes = minimal.medianPrivateMiB > 0.0 ? zantor.medianPrivateMiB / minimal.medianPrivateMiB : 0.0;
+    std::printf("%-28s start-up %.2f x minimal (goal <= 1.5: %s)   working set %.2f x (goal <= 1.5: %s)"
+                "   private bytes %.2f x\n",
+                zantor.label, time, time <= 1.5 ? "met" : "MISSED", memory, memory <= 1.5 ? "met" : "MISSED",
+                privateBytes);
 }
 
 } // namespace
@@ -196,11 +219,11 @@ int main() {
         s.className = className;
         s.file = file;
     };
-    describe(subjects[0], "minimal Direct2D window", minimal, L"ZantorBench.MinimalWindow", small);
+    describe(subjects[0], "minimal GDI window", minimal, L"ZantorBench.MinimalWindow", small);
     describe(subjects[1], "Zantor, 1 KiB file", zantor, L"Zantor.MainWindow", small);
     describe(subjects[2], "Zantor, 16 GiB sparse file", zantor, L"Zantor.MainWindow", huge);
 
-    std::printf("Process creation to first frame (as each program reports it) and working set then; %d rounds, "
+    std::printf("Process creation to first frame (as each program reports it) and memory then; %d rounds, "
                 "the programs taking turns\n",
                 kRounds);
     // Turns, so that a busy moment of the machine falls on all programs alike; round 0 loads the libraries
@@ -215,9 +238,13 @@ int main() {
                 s.times.push_back(r.firstFrameMs);
                 s.memory.push_back(r.workingSetMiB);
                 s.peaks.push_back(r.peakWorkingSetMiB);
+                s.privates.push_back(r.privateMiB);
             }
         }
     }
+    std::printf("%-28s %23s   %23s   %15s\n", "", "first frame ms", "working set MiB", "private MiB");
+    std::printf("%-28s %7s %7s %7s   %7s %7s %7s   %7s %7s\n", "", "min", "median", "max", "min", "median", "peak",
+                "min", "median");
     for (Subject& s : subjects) Print(s);
     PrintRatios(subjects[1], subjects[0]);
     PrintRatios(subjects[2], subjects[0]);

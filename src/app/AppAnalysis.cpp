@@ -5,6 +5,7 @@
 #include "analysis/InspectorRequest.h"
 #include "analysis/InspectorRows.h"
 #include "analysis/InspectorTypes.h"
+#include "base/StartupTrace.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 
@@ -73,6 +74,7 @@ void AppWindow::CreateAnalysisPanels() {
     stored.byteOrder = settings.endian;
     stored.numericBase = settings.numericBase;
     structDefinitions->Initialize(settings.structViewVisible, stored);
+    StartupMark("struct view");
     inspectorPanel->Initialize(settings.dataInspectorVisible);
 }
 

@@ -2,11 +2,13 @@
 #include "app/AppWindow.h"
 
 #include "ui/ChoiceDialog.h"
+#include "ui/CommonDialogs.h"
 #include "ui/FileDialogFilter.h"
 #include "i18n/NumberFormat.h"
 #include "base/Win32ErrorText.h"
 
 #include "base/UniqueHandle.h"
+#include "base/StartupTrace.h"
 
 #include "app/Menus.h"
 #include "app/RecentFiles.h"
@@ -58,7 +60,7 @@ void AppWindow::ShowOpenDialog() {
     dialog.lpstrTitle = title.c_str();
     // Without OFN_NOCHANGEDIR the dialog moves the current directory and relative paths drift.
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&dialog)) return;
+    if (!ShowOpenFileDialog(dialog)) return;
     OpenDocument(buffer.data());
 }
 
@@ -73,16 +75,19 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
         MessageBoxW(mainWindow.Get(), message.c_str(), Text("app.title").c_str(), MB_ICONERROR);
         return false;
     }
+    StartupMark("open: document");
     ResetBookmarks();
     // The document's absolute path: a relative spelling would reopen another file once the
     // current directory changes.
     AddRecentFile(document.Path());
+    StartupMark("open: recent files");
     hexView.SetDocument(&document);
     RebuildMenu();
     UpdateTitle();
     UpdateStatus();
     RefreshAnalysis();
     ReopenAnalysisWindows();
+    StartupMark("open: title, status, analysis");
     return true;
 }
 
@@ -129,7 +134,7 @@ bool AppWindow::AskSaveAsPath(std::wstring& destination) {
     dialog.lpstrFile = buffer.data();
     dialog.nMaxFile = static_cast<DWORD>(buffer.size());
     dialog.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileNameW(&dialog)) return false;
+    if (!ShowSaveFileDialog(dialog)) return false;
     destination = buffer.data();
     return true;
 }

@@ -27,7 +27,7 @@ void AppWindow::SaveSettingsQuietly() {
 }
 
 void AppWindow::RebuildMenu() {
-    if (!mainWindow) return;
+    if (!mainWindow || menuBatched) return;
     MenuState state;
     state.recentFiles = &settings.recentFiles;
     state.favorites = &settings.encodingFavorites;

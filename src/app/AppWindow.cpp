@@ -1,5 +1,6 @@
 #include "app/AppWindow.h"
 
+#include "base/StartupTrace.h"
 #include "base/WindowClass.h"
 
 #include "app/Accelerators.h"
@@ -68,6 +69,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     SettingsNotice notice = SettingsNotice::None;
     settings = LoadSettingsAtStartup(settingsPath, &notice);
     settingsBaseline = settings;
+    StartupMark("settings read");
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
     if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
 
@@ -75,24 +77,32 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_BAR_CLASSES | ICC_LINK_CLASS;
     InitCommonControlsEx(&controls);
+    StartupMark("common controls");
 
     HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
     if (!RegisterWindowClasses()) return false;
+    StartupMark("window classes");
     if (!CreateMainWindow()) return false;
+    StartupMark("main window created");
     // Room for the side windows that are on, so that they need not cover the main window.
     int leftRoom = 0, rightRoom = 0;
     if (structDefinitions && structDefinitions->Visible()) leftRoom = structDefinitions->View().WindowWidth() + 1;
     if (inspectorPanel && inspectorPanel->Visible()) rightRoom = inspectorPanel->Window().WindowWidth() + 1;
     PlaceNewWindow(mainWindow.Get(), leftRoom, rightRoom);
+    StartupMark("placed");
     inspectorWorker.Start(mainWindow.Get());
     structWorker.Start(mainWindow.Get());
+    StartupMark("workers started");
 
     accelerators.Reset();
     accelerators = CreateAppAccelerators();
     if (!accelerators) return false;
+    StartupMark("accelerators");
 
     ShowWindow(mainWindow.Get(), SW_SHOW);
+    StartupMark("shown");
     UpdateWindow(mainWindow.Get());
+    StartupMark("updated");
     if (startupNotice != nullptr) ShowStatusMessage(std::exchange(startupNotice, nullptr));
     ReportLanguageFileProblem();
     return true;
@@ -125,28 +135,41 @@ void AppWindow::AdoptMainWindow() {
 }
 
 void AppWindow::InitializeUi() {
+    StartupMark("WM_CREATE");
+    // Every step below changes the menu; it is built once, when they are done.
+    menuBatched = true;
     RegisterCommands();
-    RebuildMenu();
+    StartupMark("commands");
     CreateChildWindows();
+    StartupMark("status bar and hex view");
     ApplySettings();
+    StartupMark("settings applied (font)");
     CreateAnalysisPanels();
-    RebuildMenu();
+    StartupMark("side windows");
     LayoutChildren();
     SetStatusBarBackground(statusBar, hexView.CurrentTheme());
     UpdateTitle();
     UpdateStatus();
+    StartupMark("layout, title, status");
     if (initialPath) {
         std::wstring path = std::move(*initialPath);
         initialPath.reset();
         OpenDocument(path);
+        StartupMark("document opened");
     }
+    menuBatched = false;
+    RebuildMenu();
+    LayoutChildren(); // the menu bar took its height from the client area
+    StartupMark("menu bar, layout");
 }
 
 bool AppWindow::CreateChildWindows() {
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                 mainWindow.Get(), nullptr, instance, nullptr);
+    StartupMark("status bar");
     hexView.Create(mainWindow.Get(), instance, 0, 0, 100, 100, kHexViewControlId);
     if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
+    StartupMark("hex view");
     hexView.SetDocument(&document);
     BookmarkHost host;
     host.mainWindow = mainWindow.Get();

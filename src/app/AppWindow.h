@@ -133,6 +133,7 @@ private:
     void StartOverview();
     void ShowStrings(bool activate = true);
     void ReopenAnalysisWindows();
+    // Builds the menu bar afresh; while start-up batches it, nothing (start-up builds it once at its end).
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
     void RefreshMenuBarStates();
@@ -231,6 +232,7 @@ private:
     };
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
+    bool menuBatched = false; // start-up builds the menu bar once, at its end
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
     RememberedWidth mainWantedHeight; // and its height

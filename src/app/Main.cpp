@@ -2,10 +2,12 @@
 #include "app/AppWindow.h"
 #include "app/CommandLine.h"
 #include "app/MessageLoop.h"
+#include "base/StartupTrace.h"
 
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    ztr::StartupMark("entry");
     // Fails harmlessly when the manifest already made the process aware.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 

@@ -1,6 +1,7 @@
 #include "hexview/HexView.h"
 
 #include "hexview/FontMeasure.h"
+#include "base/StartupTrace.h"
 
 namespace ztr {
 
@@ -17,13 +18,13 @@ void HexView::RecomputeLayout() {
     model.metrics.effectiveFontSize = model.metrics.fontSizeDip * model.metrics.zoom;
     EnsureDeviceResources();
     LayoutMeasurement measured;
-    if (text.Factory() && text.Format()) {
+    if (text.Factory() && text.AsciiFormat()) {
         const float size = model.metrics.effectiveFontSize;
         if (hasMeasurement && measuredFamily == fontFamily && measuredBold == fontBold &&
             measuredItalic == fontItalic && measuredSize == size) {
             measured = model.Measurement();
         } else {
-            measured = MeasureFont(text.Factory(), text.Format());
+            measured = MeasureFont(text.Factory(), text.AsciiFormat());
             measuredFamily = fontFamily;
             measuredBold = fontBold;
             measuredItalic = fontItalic;
@@ -55,9 +56,12 @@ const FrameBuffer& HexView::ComposeFrame() {
 }
 
 void HexView::OnPaint(HDC dc, const RECT& shown) {
+    StartupMark("hex view paint");
     EnsureDeviceResources();
+    StartupMark("hex view device resources");
     // Someone else may have changed what the rows show and invalidated only part of the window.
     const std::vector<RECT> changed = frame.Compose(FrameInput(), text);
+    StartupMark("hex view composed");
     const bool presented = frame.Buffer().Present(dc, shown);
     if (presented) ++presentCount;
     if (presented && firstPresentTime == 0) {
@@ -65,6 +69,8 @@ void HexView::OnPaint(HDC dc, const RECT& shown) {
         FILETIME now{};
         GetSystemTimePreciseAsFileTime(&now);
         firstPresentTime = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+        StartupMark("first frame presented");
+        StartupTraceFinish();
     }
     // Rows outside this paint are presented by the next one.
     for (const RECT& area : changed)

@@ -1,6 +1,7 @@
 #include "ui/TextRasterizer.h"
 
 #include "ui/FontFallback.h"
+#include "base/StartupTrace.h"
 
 #include <dwrite_2.h>
 
@@ -154,6 +155,7 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     format.Reset();
     gdi.Reset();
     if (!EnsureFactory() || style.family.empty()) return false;
+    StartupMark("text: DirectWrite factory");
     if (FAILED(factory->CreateTextFormat(style.family.c_str(), nullptr,
                                          style.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
                                          style.italic ? DWRITE_FONT_STYLE_ITALIC : DWRITE_FONT_STYLE_NORMAL,
@@ -165,10 +167,13 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
     format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
     format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
-    ComPtr<IDWriteTextFormat1> format1;
-    if (IDWriteFontFallback* fallback = SharedFontFallback(factory.Get()); fallback && format.As(format1))
-        format1->SetFontFallback(fallback);
+    fallbackAttached = false;
+    StartupMark("text: format");
+    // Building the fallback takes longer than the rest of start-up; plain ASCII of a font that is there needs
+    // none, so it waits for the first text that might. A font that is missing needs it at once.
+    if (MeasureWidth(L"0") <= 0.0f) AttachFallback();
     PrepareGdi();
+    StartupMark("text: GDI font");
     return true;
 }
 
@@ -185,8 +190,22 @@ void TextRasterizer::PrepareGdi() {
     gdi.Prepare(style.family, style.sizeDip, style.bold, style.italic, dpi, MeasureWidth(L"0"), line.baseline);
 }
 
+void TextRasterizer::AttachFallback() {
+    if (fallbackAttached || !format) return;
+    fallbackAttached = true;
+    ComPtr<IDWriteTextFormat1> format1;
+    if (IDWriteFontFallback* fallback = SharedFontFallback(factory.Get()); fallback && format.As(format1))
+        format1->SetFontFallback(fallback);
+}
+
+IDWriteTextFormat* TextRasterizer::Format() {
+    AttachFallback();
+    return format.Get();
+}
+
 TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph) {
     if (!format || text.empty()) return {};
+    AttachFallback();
     ComPtr<IDWriteTextLayout> layout;
     if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f, 8192.0f,
                                          layout.Put())) ||
@@ -219,6 +238,7 @@ bool TextRasterizer::Covers(std::wstring_view text) {
 
 float TextRasterizer::MeasureWidth(std::wstring_view text) {
     if (!format || text.empty()) return 0.0f;
+    if (!std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; })) AttachFallback();
     ComPtr<IDWriteTextLayout> layout;
     DWRITE_TEXT_METRICS metrics{};
     if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f, 8192.0f,

@@ -54,15 +54,21 @@ public:
     float MeasureWidth(std::wstring_view text);
 
     IDWriteFactory* Factory() const { return factory.Get(); }
-    IDWriteTextFormat* Format() const { return format.Get(); }
+    // The format with the fallback fonts attached, for laying out any text.
+    IDWriteTextFormat* Format();
+    // The format as it stands, perhaps without the fallback yet: only for characters the font has
+    // (measuring digits and ASCII).
+    IDWriteTextFormat* AsciiFormat() const { return format.Get(); }
 
 private:
     bool EnsureFactory();
+    void AttachFallback();
     void PrepareGdi();
     TextSprite Rasterize(std::wstring_view text, bool* missingGlyph);
 
     ComPtr<IDWriteFactory> factory;
     ComPtr<IDWriteTextFormat> format;
+    bool fallbackAttached = false;
     TextStyle style;
     std::uint32_t dpi = 96;
     GdiTextRasterizer gdi; // the plain ASCII texts of a monospaced font

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <psapi.h>
+
+#include <algorithm>
+#include <cwctype>
 #include <filesystem>
 #include <functional>
 
@@ -18,6 +22,7 @@ namespace {
 
 HWND FindHexView(HWND main) { return FindWindowExW(main, nullptr, L"Zantor.HexView", nullptr); }
 
+constexpr UINT kFileOpen = 1001;
 constexpr UINT kFileSave = 1002;
 constexpr UINT kFileSaveAs = 1040;
 constexpr UINT kEditReadOnly = 1004;
@@ -419,6 +424,91 @@ TEST_F(EndToEnd, EditsOfADeletedFileAreKeptWithSaveAs) {
     EXPECT_FALSE(EndsWithModifiedMark(window));
     EXPECT_EQ(test::ReadFileBytes(kept), expected);
     EXPECT_FALSE(std::filesystem::exists(path));
+    CloseAndExpectExitZero(window);
+}
+
+// With ZANTOR_STARTUP_TRACE naming a file, the program appends its start-up steps there once its first frame is
+// on the screen: in order, from the entry point to that frame, the start-up file opened before it.
+TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
+    const std::wstring path = MakeSample(L"e2e trace.bin");
+    const std::wstring trace = dir.File(L"start-up trace.txt");
+    ASSERT_TRUE(SetEnvironmentVariableW(L"ZANTOR_STARTUP_TRACE", trace.c_str()));
+    const bool started = program.Start(L"\"" + path + L"\"");
+    SetEnvironmentVariableW(L"ZANTOR_STARTUP_TRACE", nullptr); // the other programs of this test run untraced
+    ASSERT_TRUE(started);
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    std::string text;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::uint8_t> bytes = test::ReadFileBytes(trace);
+            text.assign(bytes.begin(), bytes.end());
+            return text.find("first frame presented\n\n") != std::string::npos;
+        },
+        15000))
+        << text;
+    std::vector<std::pair<double, std::string>> steps;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        const std::size_t unit = line.find(" ms  ");
+        if (unit == std::string::npos) continue;
+        steps.emplace_back(std::stod(line.substr(0, unit)), line.substr(unit + 5));
+    }
+    ASSERT_GE(steps.size(), 5u) << text;
+    EXPECT_EQ(steps.front().second, "entry");
+    EXPECT_EQ(steps.back().second, "first frame presented");
+    EXPECT_GT(steps.front().first, 0.0) << "times count from the process's creation";
+    for (std::size_t i = 1; i < steps.size(); ++i)
+        EXPECT_LE(steps[i - 1].first, steps[i].first) << steps[i - 1].second << " / " << steps[i].second;
+    auto position = [&](const std::string& label) {
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].second == label) return static_cast<int>(i);
+        return -1;
+    };
+    EXPECT_GE(position("document opened"), 0) << text;
+    EXPECT_LT(position("document opened"), position("first frame presented"));
+    EXPECT_LT(position("menu bar, layout"), position("shown")) << "the menu bar is there when it shows";
+    // One trace per start: nothing is added while the program runs on.
+    Sleep(500);
+    EXPECT_EQ(test::ReadFileBytes(trace).size(), text.size());
+    CloseAndExpectExitZero(window);
+}
+
+// Whether the process has loaded a library of that name (lower case, as "comdlg32.dll").
+bool HasModule(HANDLE process, const std::wstring& name) {
+    std::vector<HMODULE> modules(512);
+    DWORD needed = 0;
+    if (!EnumProcessModules(process, modules.data(), static_cast<DWORD>(modules.size() * sizeof(HMODULE)), &needed))
+        return false;
+    modules.resize(std::min<std::size_t>(modules.size(), needed / sizeof(HMODULE)));
+    for (HMODULE module : modules) {
+        wchar_t base[MAX_PATH] = {};
+        if (GetModuleBaseNameW(process, module, base, MAX_PATH) == 0) continue;
+        std::wstring lower(base);
+        for (wchar_t& c : lower) c = static_cast<wchar_t>(towlower(c));
+        if (lower == name) return true;
+    }
+    return false;
+}
+
+// The library of the open and save dialogs is loaded when one opens, not at start-up; the dialog then works.
+TEST_F(EndToEnd, TheFileDialogsLibraryLoadsWhenTheOpenDialogOpens) {
+    const std::wstring path = MakeSample(L"e2e dialogs.bin");
+    ASSERT_TRUE(program.Start(L"\"" + path + L"\""));
+    HWND window = program.WaitForMainWindow(30000);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return HasModule(program.Handle(), L"user32.dll"); }, 5000))
+        << "the process's modules cannot be listed here";
+    EXPECT_FALSE(HasModule(program.Handle(), L"comdlg32.dll"));
+    PostMessageW(window, WM_COMMAND, kFileOpen, 0);
+    HWND dialog = program.WaitForDialog(15000);
+    ASSERT_NE(dialog, nullptr) << "no open dialog";
+    EXPECT_TRUE(HasModule(program.Handle(), L"comdlg32.dll"));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }, 10000));
     CloseAndExpectExitZero(window);
 }
 

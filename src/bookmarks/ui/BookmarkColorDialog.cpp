@@ -1,6 +1,6 @@
 #include "bookmarks/ui/BookmarkHost.h"
 
-#include <commdlg.h>
+#include "ui/CommonDialogs.h"
 
 namespace ztr {
 
@@ -12,7 +12,7 @@ std::optional<std::uint32_t> ChooseBookmarkColor(HWND owner, std::uint32_t initi
     choose.rgbResult = initial;
     choose.lpCustColors = customColors;
     choose.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&choose)) return std::nullopt;
+    if (!ShowColorDialog(choose)) return std::nullopt;
     return static_cast<std::uint32_t>(choose.rgbResult);
 }
 

@@ -4,7 +4,7 @@
 #include "settings/ModulePath.h"
 #include "ui/FileDialogFilter.h"
 
-#include <commdlg.h>
+#include "ui/CommonDialogs.h"
 
 #include <filesystem>
 #include <system_error>
@@ -37,7 +37,7 @@ bool ShowDefinitionOpenDialog(HWND owner, std::wstring& path) {
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrInitialDir = examples.empty() ? nullptr : examples.c_str();
     ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!GetOpenFileNameW(&ofn)) return false;
+    if (!ShowOpenFileDialog(ofn)) return false;
     path.assign(buffer.data());
     return !path.empty();
 }
