@@ -89,7 +89,7 @@ void AppWindow::ScheduleSideWindows() {
     if (!sideRefresh.posted) sideRefresh.posted = PostMessageW(mainWindow.Get(), WM_APP_SIDE_WINDOWS_DUE, 0, 0) != FALSE;
     if (sideRefresh.posted) return;
     overview.SetCaret(hexView.Caret());
-    RefreshAnalysis();
+    FollowViewInAnalysis();
 }
 
 // One request in flight: keys faster than the worker leave only the latest caret's request waiting.
@@ -168,6 +168,11 @@ bool AppWindow::CommitInspectorEdit(int row, const std::wstring& text) {
 
 void AppWindow::RefreshAnalysis() {
     if (structDefinitions) structDefinitions->RequestStructEvaluation();
+    RequestInspectorValues();
+}
+
+void AppWindow::FollowViewInAnalysis() {
+    if (structDefinitions) structDefinitions->FollowView();
     RequestInspectorValues();
 }
 

@@ -352,7 +352,7 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
     case AppMessage::SideWindowsDue:
         sideRefresh.posted = false;
         overview.SetCaret(hexView.Caret());
-        RefreshAnalysis();
+        FollowViewInAnalysis();
         break;
     case AppMessage::ReadOnlyBlocked:
         ShowStatusMessage("status.readonly_blocked");

@@ -82,6 +82,8 @@ public:
     DataInspectorPanel* Inspector() { return inspectorPanel ? &*inspectorPanel : nullptr; }
     // Fresh requests to both workers after the caret, the content or the document changed.
     void RefreshAnalysis();
+    // The side windows after a change the hex view reported: the struct view only when its rows would differ.
+    void FollowViewInAnalysis();
     // How many requests the inspector's worker was given (a burst of keys gives few).
     std::uint64_t InspectorRequestsSent() const { return sideRefresh.inspectorRequests; }
     // Whether the side windows still wait for something the last change asked (a posted refresh, an answer).

@@ -15,6 +15,7 @@ namespace ztr {
 struct ValueChunk {
     std::uint64_t relativeOffset = 0;
     std::vector<std::uint8_t> bytes; // at most kMaxChunkBytes
+    friend bool operator==(const ValueChunk&, const ValueChunk&) = default;
 };
 
 // Everything one evaluation needs, copied so the worker never touches the document.
@@ -30,6 +31,8 @@ struct StructEvalRequest {
     ByteArrayFormat byteArrayFormat = ByteArrayFormat::Ascii;
     ByteOrder byteOrder = ByteOrder::Little;
     NumericBase numericBase = NumericBase::Hex;
+    // Equal requests evaluate to the same rows.
+    friend bool operator==(const StructEvalRequest&, const StructEvalRequest&) = default;
 };
 
 // Enough for every value format: 16 bytes dumped, 8 bytes of a number, 64 bytes of text plus one.

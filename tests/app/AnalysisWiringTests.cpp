@@ -272,6 +272,16 @@ TEST_F(AnalysisWiringTest, StructViewShowsTheExamplePatternAndFollowsOptionsAndT
     PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);
     PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);
     EXPECT_TRUE(PumpUntil([&] { return ValueOf(structs.View(), L"bfSize") == L"0"; })) << RowNames(structs.View());
+    // A change the hex view reports that leaves the caret and the bytes alone asks the struct worker nothing.
+    PumpPending();
+    const std::uint64_t sent = structs.RequestsSent();
+    const std::wstring firstOffset = structs.View().Rows().at(0).offset;
+    for (int i = 0; i < 3; ++i) PostMessageW(main, WM_APP_VIEW_CHANGED, 0, 0);
+    PumpPending();
+    EXPECT_EQ(structs.RequestsSent(), sent);
+    PostMessageW(app.View().Window(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(PumpUntil([&] { return structs.View().Rows().at(0).offset != firstOffset; }));
+    EXPECT_EQ(structs.RequestsSent(), sent + 1);
 
     // The view stays at the main window's left edge.
     SetWindowPos(main, nullptr, structs.View().WindowWidth() + 100, 60, 600, 400, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -102,7 +102,11 @@ void OverviewWindow::RefreshLabels() {
 
 void OverviewWindow::SetCaret(std::uint64_t offset) {
     caret = offset;
-    if (window != nullptr) InvalidateRect(window, &entropyPlot, FALSE);
+    if (window == nullptr) return;
+    const RECT next = entropyPicture.MarkerStrip(caret);
+    if (EqualRect(&next, &shownMarker)) return;
+    if (!IsRectEmpty(&shownMarker)) InvalidateRect(window, &shownMarker, FALSE);
+    if (!IsRectEmpty(&next)) InvalidateRect(window, &next, FALSE);
 }
 
 void OverviewWindow::SetLogScale(bool on) {
@@ -212,16 +216,28 @@ void OverviewWindow::Arrange() {
     InvalidateRect(window, nullptr, FALSE);
 }
 
-void OverviewWindow::OnPaint(HDC dc, const RECT&) {
-    RECT client{};
-    GetClientRect(window, &client);
-    PaintBuffered(dc, client.right, client.bottom, [&](HDC memory) { Draw(memory, client); });
+bool OverviewWindow::UpdateEntropyPicture(HDC dc, const OverviewSnapshot& s) {
+    return entropyPicture.Update(dc, entropyPlot, PanelPaletteFor(theme), Scale(1), s);
 }
 
-void OverviewWindow::Draw(HDC dc, const RECT& client) {
+void OverviewWindow::OnPaint(HDC dc, const RECT& area) {
+    const OverviewSnapshot s = worker.Snapshot();
+    RECT inPlot{};
+    const bool withinPlot = IntersectRect(&inPlot, &area, &entropyPlot) && EqualRect(&inPlot, &area);
+    if (!UpdateEntropyPicture(dc, s) && withinPlot) {
+        entropyPicture.Show(dc, area, caret); // the marker's strips from the kept picture
+    } else {
+        if (withinPlot) InvalidateRect(window, &entropyPlot, FALSE); // new data under a strip: all of it again
+        RECT client{};
+        GetClientRect(window, &client);
+        PaintBuffered(dc, client.right, client.bottom, [&](HDC memory) { Draw(memory, client, s); });
+    }
+    shownMarker = entropyPicture.MarkerStrip(caret);
+}
+
+void OverviewWindow::Draw(HDC dc, const RECT& client, const OverviewSnapshot& s) {
     const PanelPalette palette = PanelPaletteFor(theme);
     FillRect(dc, client, palette.background);
-    const OverviewSnapshot s = worker.Snapshot();
     const HGDIOBJ oldFont = SelectObject(dc, font.Get());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, palette.text);
@@ -237,30 +253,7 @@ void OverviewWindow::Draw(HDC dc, const RECT& client) {
     DrawTextW(dc, histogramText.c_str(), -1, &r, DT_SINGLELINE | DT_BOTTOM | DT_END_ELLIPSIS);
     SelectObject(dc, oldFont);
 
-    // Entropy: one column per bin, 8 bits per byte at the top; a bin not sampled yet is left empty.
-    FillRect(dc, entropyPlot, palette.background);
-    Frame(dc, entropyPlot, palette.grid);
-    const RECT e = Inside(entropyPlot);
-    const int width = e.right - e.left;
-    const int height = e.bottom - e.top;
-    if (width > 0 && height > 0) {
-        for (int level = 2; level < 8; level += 2) {
-            const int y = e.bottom - height * level / 8;
-            FillRect(dc, RECT{e.left, y, e.right, y + 1}, palette.grid);
-        }
-        const std::size_t bins = s.entropy.size();
-        for (std::size_t b = 0; b < bins; ++b) {
-            if (s.entropy[b] < 0.0f) continue;
-            const int x0 = e.left + static_cast<int>(static_cast<std::uint64_t>(width) * b / bins);
-            const int x1 = std::max<int>(x0 + 1, e.left + static_cast<int>(static_cast<std::uint64_t>(width) * (b + 1) / bins));
-            const int top = e.bottom - static_cast<int>(std::lround(s.entropy[b] / 8.0 * height));
-            FillRect(dc, RECT{x0, top, x1, e.bottom}, palette.secondaryText);
-        }
-        if (s.length != 0 && caret >= s.offset && caret < s.offset + s.length) {
-            const int x = e.left + static_cast<int>(static_cast<double>(caret - s.offset) / s.length * width);
-            FillRect(dc, RECT{x, e.top, x + std::max(1, Scale(1)), e.bottom}, palette.text);
-        }
-    }
+    entropyPicture.Show(dc, entropyPlot, caret);
 
     // Histogram: 256 columns, byte value 0 at the left.
     FillRect(dc, histogramPlot, palette.background);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/OverviewWorker.h"
+#include "analysis/ui/EntropyPlotPicture.h"
 #include "base/DpiScaling.h"
 #include "base/GdiObjects.h"
 #include "ui/ThemeColours.h"
@@ -52,6 +53,8 @@ public:
     // In client coordinates; the area a click maps to an offset.
     RECT EntropyPlot() const { return entropyPlot; }
     RECT HistogramPlot() const { return histogramPlot; }
+    // How often the entropy plot was drawn whole (a caret move copies strips of the kept picture instead).
+    unsigned EntropyPlotRedraws() const { return entropyPicture.Redraws(); }
     std::wstring StatusText() const;
 
 private:
@@ -74,7 +77,8 @@ private:
     int Scale(int value) const { return ScaleForDpi(value, Dpi()); }
     void Arrange();
     void UpdateControls();
-    void Draw(HDC dc, const RECT& client);
+    void Draw(HDC dc, const RECT& client, const OverviewSnapshot& s);
+    bool UpdateEntropyPicture(HDC dc, const OverviewSnapshot& s);
 
     OverviewWorker worker;
     OverviewHost host;
@@ -92,6 +96,8 @@ private:
     RECT histogramPlot{};
     RECT entropyLabel{};
     RECT histogramLabel{};
+    EntropyPlotPicture entropyPicture;
+    RECT shownMarker{}; // where the caret's marker was last painted
 };
 
 } // namespace ztr

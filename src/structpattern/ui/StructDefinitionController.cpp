@@ -62,6 +62,7 @@ bool StructDefinitionController::EnsureWindow() {
 }
 
 void StructDefinitionController::SetStructViewVisible(bool on) {
+    sent.reset();
     if (on != visible) {
         visible = on;
         if (host.visibilityChanged) host.visibilityChanged(visible);
@@ -156,6 +157,7 @@ void StructDefinitionController::CancelLoading() {
 
 bool StructDefinitionController::LoadDefinition(const std::wstring& path) {
     if (path.empty() || loading) return false;
+    sent.reset(); // whatever comes of it, the view shows something else meanwhile
     std::wstring error;
     std::shared_ptr<StructPatternFile> fresh;
     LoadOutcome outcome = LoadOutcome::OutOfMemory;
@@ -212,6 +214,7 @@ void StructDefinitionController::ReloadDefinition() {
 
 void StructDefinitionController::UnloadDefinition() {
     if (IsBusy() || loading) return;
+    sent.reset();
     pattern.reset();
     chosen.reset();
     definitionPath.clear();
@@ -293,6 +296,7 @@ bool StructDefinitionController::ReadyToEvaluate() {
 }
 
 void StructDefinitionController::ShowStructPlaceholder() {
+    sent.reset(); // the rows make way for the placeholder
     if (!ReadyToEvaluate()) return;
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
@@ -310,24 +314,40 @@ void StructDefinitionController::ShowStructPlaceholder() {
     }
 }
 
-void StructDefinitionController::RequestStructEvaluation() {
-    if (!ReadyToEvaluate()) return;
+void StructDefinitionController::RequestStructEvaluation() { Evaluate(true); }
+
+void StructDefinitionController::FollowView() { Evaluate(false); }
+
+void StructDefinitionController::Evaluate(bool always) {
+    if (!ReadyToEvaluate()) {
+        sent.reset();
+        return;
+    }
     try {
         const IReadOnlyDocument* document = host.openDocument ? host.openDocument() : nullptr;
         const std::uint64_t base = EvaluationBase();
+        // The request copies only the bytes of the rows, so building it is cheap beside the worker's round trip.
         StructEvalRequest request = document && document->IsOpen()
                                         ? BuildStructEvalRequest(*document, base, pattern, UnavailableText(), options)
                                         : BuildStructEvalRequestWithoutData(base, pattern, UnavailableText(), options);
         Localize(request);
+        if (!always && sent && *sent == request) {
+            if (chosen && shownBase == chosen->base) view.SelectRow(chosen->row);
+            return;
+        }
         requestedBase = base;
+        sent = request;
+        ++requestsSent;
         if (host.enqueueEvaluation) host.enqueueEvaluation(std::move(request));
     } catch (const std::bad_alloc&) {
+        sent.reset();
         if (host.invalidateEvaluation) host.invalidateEvaluation();
         ShowStructMemoryError();
     }
 }
 
 void StructDefinitionController::ShowStructMemoryError() {
+    sent.reset();
     if (view.Window()) view.ShowError(definitionName, LookupText("structview.memory_error"), std::wstring());
 }
 
@@ -346,6 +366,7 @@ void StructDefinitionController::PositionStructView() {
 void StructDefinitionController::ApplyResult(std::vector<StructDisplayRow> rows) {
     if (loading || !visible || !EnsureWindow()) return;
     if (!pattern) {
+        sent.reset();
         view.ShowEmpty(view.Labels().emptyMessage);
         return;
     }

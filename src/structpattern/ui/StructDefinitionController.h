@@ -90,6 +90,12 @@ public:
 
     void ShowStructPlaceholder();
     void RequestStructEvaluation();
+    // After the caret, the selection or the bytes changed: a request only when it would read other bytes at
+    // another base, or the rows shown (or on their way) are of an older request; else the chosen field's row
+    // is marked again from the rows the view has.
+    void FollowView();
+    // Requests handed to the worker since the controller was made.
+    std::uint64_t RequestsSent() const { return requestsSent; }
     void ShowStructMemoryError();
     void PositionStructView();
     // The rows of a current struct worker result.
@@ -126,6 +132,7 @@ private:
     std::wstring Info() const;
     // The texts the evaluation needs in the user's language.
     void Localize(StructEvalRequest& request) const;
+    void Evaluate(bool always);
 
     StructDefinitionHost host;
     std::shared_ptr<const StructPatternFile> pattern;
@@ -147,6 +154,9 @@ private:
         std::pair<std::uint64_t, std::uint64_t> selection;
     };
     std::optional<ChosenField> chosen;
+    // The request whose rows the view shows or will show; none once anything else took their place.
+    std::optional<StructEvalRequest> sent;
+    std::uint64_t requestsSent = 0;
     StructViewWindow view;
 };
 

@@ -122,6 +122,101 @@ TEST_F(OverviewWindowTest, PlotsShowTheEntropyAndTheHistogramOnBothScales) {
     EXPECT_TRUE(test::ColourNear(image.At(rareValue, middle), bar, 8)); // log(513) / log(131585) > 1/2
 }
 
+// The area of a window's update region, and whether all of it lies within `within`.
+struct Pending {
+    long long area = 0;
+    bool inside = true;
+};
+
+Pending PendingPaint(HWND window, const RECT& within) {
+    Pending pending;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    if (GetUpdateRgn(window, region, FALSE) > NULLREGION) {
+        const DWORD size = GetRegionData(region, 0, nullptr);
+        std::vector<std::uint8_t> buffer(size);
+        auto* data = reinterpret_cast<RGNDATA*>(buffer.data());
+        if (size != 0 && GetRegionData(region, size, data) != 0) {
+            const RECT* rects = reinterpret_cast<const RECT*>(data->Buffer);
+            for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+                const RECT& r = rects[i];
+                pending.area += static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
+                pending.inside = pending.inside && r.left >= within.left && r.right <= within.right &&
+                                 r.top >= within.top && r.bottom <= within.bottom;
+            }
+        }
+    }
+    DeleteObject(region);
+    return pending;
+}
+
+// A caret move repaints only the strip the marker leaves and the one it takes, from the kept picture of
+// the plot, and the screen then shows what a whole repaint shows. A new theme, size or data draws anew.
+TEST_F(OverviewWindowTest, ACaretMoveRepaintsOnlyTheMarkersStrips) {
+    std::vector<std::uint8_t> bytes(262144);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : i * 13);
+    test::MemoryDocument document(bytes);
+    ASSERT_TRUE(Open(document, 0, bytes.size(), false));
+    ASSERT_TRUE(WaitForEnd());
+    HWND window = overview.Window();
+    SetForegroundWindow(window);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    const unsigned drawn = overview.EntropyPlotRedraws();
+    const RECT plot = overview.EntropyPlot();
+    const int height = plot.bottom - plot.top - 2;
+    const int inner = plot.right - plot.left - 2;
+    const auto markerX = [&](std::uint64_t at) {
+        return plot.left + 1 + static_cast<int>(static_cast<double>(at) / bytes.size() * inner);
+    };
+    const struct {
+        std::uint64_t caret;
+        int strips; // repainted, one pixel wide at this DPI
+    } moves[] = {{bytes.size() / 4, 2}, {bytes.size() / 4, 0}, {bytes.size() / 4 + 1, 0},
+                 {bytes.size() * 3 / 4, 2}, {bytes.size() + 100, 1}, {bytes.size() / 2, 1}};
+    for (const auto& move : moves) {
+        overview.SetCaret(move.caret);
+        const Pending pending = PendingPaint(window, plot);
+        EXPECT_EQ(pending.area, static_cast<long long>(move.strips) * height) << move.caret;
+        EXPECT_TRUE(pending.inside) << move.caret;
+        UpdateWindow(window);
+        EXPECT_EQ(overview.EntropyPlotRedraws(), drawn) << move.caret;
+    }
+
+    const auto capture = [&] {
+        GdiFlush();
+        test::PumpFor(150); // the X server shows what was drawn a moment later
+        RECT client{};
+        GetClientRect(window, &client);
+        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return test::CaptureScreen(client);
+    };
+    const test::Image strips = capture();
+    if (strips.Empty()) GTEST_SKIP() << "the screen cannot be read here";
+    const std::uint32_t marker = test::Rgb(PanelPaletteFor(Theme::DarkBlue).text);
+    const int middle = (plot.top + plot.bottom) / 2;
+    EXPECT_TRUE(test::ColourNear(strips.At(markerX(bytes.size() / 2), middle), marker, 8));
+    EXPECT_FALSE(test::ColourNear(strips.At(markerX(bytes.size() * 3 / 4), middle), marker, 8));
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const test::Image whole = capture();
+    ASSERT_EQ(whole.pixels.size(), strips.pixels.size());
+    std::size_t differing = 0;
+    for (int y = plot.top; y < plot.bottom; ++y)
+        for (int x = plot.left; x < plot.right; ++x) differing += strips.At(x, y) != whole.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+
+    overview.SetTheme(Theme::Light);
+    UpdateWindow(window);
+    EXPECT_EQ(overview.EntropyPlotRedraws(), drawn + 1);
+    SetWindowPos(window, nullptr, 0, 0, 760, 480, SWP_NOMOVE | SWP_NOZORDER);
+    UpdateWindow(window);
+    EXPECT_EQ(overview.EntropyPlotRedraws(), drawn + 2);
+    std::vector<std::uint8_t> zeros(65536);
+    test::MemoryDocument other(zeros);
+    ASSERT_TRUE(overview.Start(other, 0, zeros.size(), false, L"en-US"));
+    ASSERT_TRUE(WaitForEnd());
+    UpdateWindow(window);
+    EXPECT_GT(overview.EntropyPlotRedraws(), drawn + 2);
+}
+
 TEST_F(OverviewWindowTest, LogScaleRefreshAndCancelFollowTheirControls) {
     test::SizedDocument huge(std::uint64_t{16} << 30);
     ASSERT_TRUE(Open(huge, 0, huge.Size(), false));

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -364,6 +365,86 @@ TEST_F(StructDefinitionTest, AChosenRowSelectsItsFieldAndTheStructStaysPut) {
     selections.clear();
     controller.ChooseRow(0);
     EXPECT_TRUE(selections.empty());
+}
+
+// What the hex view reports goes to the worker only when the struct's rows would differ: the bytes under
+// the struct or its base changed. A chosen field keeps its row marked without a request.
+TEST_F(StructDefinitionTest, OnlyChangesUnderTheStructOrOfItsBaseAskTheWorker) {
+    test::TempDir dir;
+    const std::wstring path = dir.File(L"pair.zsp");
+    WriteText(path, "struct Pair { uint16_t a; uint16_t b; };\n");
+    controller.Initialize(true, {});
+    ASSERT_TRUE(controller.LoadDefinition(path));
+    caret = 8;
+    controller.FollowView(); // the rows of a new definition are always asked for
+    ASSERT_TRUE(pending.has_value());
+    RunWorker();
+    ASSERT_EQ(controller.View().Rows().size(), 2u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool asks;
+        std::uint64_t base; // of the request, or of the rows kept
+    };
+    const Step steps[] = {
+        {"nothing (a scroll, a font)", [] {}, false, 8},
+        {"a byte past the struct edited", [&] { document.OverwriteByte(12, 0x5A); }, false, 8},
+        {"a byte before the struct edited", [&] { document.OverwriteByte(7, 0x5A); }, false, 8},
+        {"a byte of b edited", [&] { document.OverwriteByte(11, 0xA5); }, true, 8},
+        {"the same byte written again", [&] { document.OverwriteByte(11, 0xA5); }, false, 8},
+        {"the caret moved", [&] { caret = 9; }, true, 9},
+        {"the caret moved back", [&] { caret = 8; }, true, 8},
+        {"a byte inserted before the struct", [&] { document.InsertByte(0, 0x01); }, true, 8},
+        {"the document closed", [&] { withDocument = false; }, true, 8},
+        {"and opened again", [&] { withDocument = true; }, true, 8},
+    };
+    for (const Step& step : steps) {
+        const int before = enqueued;
+        step.change();
+        controller.FollowView();
+        EXPECT_EQ(enqueued, before + (step.asks ? 1 : 0)) << step.what;
+        if (step.asks) {
+            ASSERT_TRUE(pending.has_value()) << step.what;
+            EXPECT_EQ(pending->baseOffset, step.base) << step.what;
+            RunWorker();
+        }
+        EXPECT_EQ(controller.View().Rows()[0].offset, step.base == 8 ? L"0x8" : L"0x9") << step.what;
+    }
+
+    // A request on its way is not asked again; its rows arrive.
+    caret = 20;
+    controller.FollowView();
+    controller.FollowView();
+    EXPECT_EQ(controller.RequestsSent(), static_cast<std::uint64_t>(enqueued));
+    const int inFlight = enqueued;
+    controller.FollowView();
+    EXPECT_EQ(enqueued, inFlight);
+    RunWorker();
+    EXPECT_EQ(controller.View().Rows()[0].offset, L"0x14");
+
+    // Choosing b selects its bytes and moves the caret there; the struct stays and b stays marked.
+    controller.ChooseRow(1);
+    ASSERT_EQ(caret, 22u);
+    controller.View().SelectRow(0); // as a later result would leave it, had one been asked
+    const int chosen = enqueued;
+    controller.FollowView();
+    EXPECT_EQ(enqueued, chosen);
+    EXPECT_EQ(controller.View().SelectedRow(), 1);
+    // Something else selected: the struct follows the caret again.
+    selection.reset();
+    controller.FollowView();
+    EXPECT_EQ(enqueued, chosen + 1);
+    EXPECT_EQ(pending->baseOffset, 22u);
+    RunWorker();
+
+    // New options put a placeholder in the rows' place: asked again even with nothing else changed.
+    controller.SetStructOption(6);
+    RunWorker();
+    const int afterOptions = enqueued;
+    controller.ShowStructPlaceholder();
+    controller.FollowView();
+    EXPECT_EQ(enqueued, afterOptions + 1);
 }
 
 // The Info text and the value of an empty array are in the language the user chose.
