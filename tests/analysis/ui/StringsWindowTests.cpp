@@ -92,9 +92,9 @@ TEST_F(StringsWindowTest, FillsWhileItSearchesFiltersAndSelectsADoubleClickedStr
     ASSERT_EQ(window.RowCount(), kNames + 1);
     EXPECT_EQ(ListView_GetItemCount(window.List()), static_cast<int>(kNames + 1));
     EXPECT_EQ(window.Row(7).offset, 7 * kSpacing);
-    EXPECT_EQ(window.Row(7).text, "name000007");
+    EXPECT_EQ(window.RowText(7), "name000007");
     EXPECT_EQ(window.Row(kNames).encoding, StringEncoding::Utf16Le);
-    EXPECT_EQ(window.Row(kNames).text, "Wide");
+    EXPECT_EQ(window.RowText(kNames), "Wide");
     EXPECT_FALSE(IsWindowEnabled(window.CancelButton()));
     EXPECT_EQ(test::TextOf(window.StatusLabel()).rfind(LookupText("strings.done"), 0), 0u);
 
@@ -102,7 +102,7 @@ TEST_F(StringsWindowTest, FillsWhileItSearchesFiltersAndSelectsADoubleClickedStr
     SetWindowTextW(window.FilterBox(), L"NAME00012");
     ASSERT_EQ(window.RowCount(), 10u);
     EXPECT_EQ(ListView_GetItemCount(window.List()), 10);
-    for (std::size_t row = 0; row < 10; ++row) EXPECT_EQ(window.Row(row).text, "name00012" + std::to_string(row));
+    for (std::size_t row = 0; row < 10; ++row) EXPECT_EQ(window.RowText(row), "name00012" + std::to_string(row));
     wchar_t cell[64] = {};
     ListView_GetItemText(window.List(), 3, 2, cell, 64);
     EXPECT_STREQ(cell, L"name000123");
