@@ -37,7 +37,7 @@ class OverviewWorker {
 public:
     static constexpr int kSlots = 8;
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
-    static constexpr unsigned kMaxThreads = 8;
+    static constexpr unsigned kMaxThreads = 6;
 
     explicit OverviewWorker(UINT message);
     ~OverviewWorker();

@@ -51,6 +51,7 @@ bool BlockRing::Prepare(int slotCount, std::size_t bytes) {
     }
     fill = 0;
     filling = -1;
+    published = 0;
     drain = 0;
     consumers = 0;
     inputEnded = false;
@@ -60,22 +61,12 @@ bool BlockRing::Prepare(int slotCount, std::size_t bytes) {
 
 std::uint8_t* BlockRing::FreeBuffer(std::chrono::microseconds spin) {
     if (count == 0) return nullptr;
-    // With one digesting thread the free buffers follow `fill` in ring order, so the first one found
-    // keeps the blocks in order.
-    const auto find = [this] {
-        if (stopped.load()) return true;
-        for (int i = 0; i < count; ++i) {
-            const int k = (fill + i) % count;
-            if (slots[k].state.load(std::memory_order_acquire) == Free) {
-                filling = k;
-                return true;
-            }
-        }
-        return false;
-    };
-    filling = -1;
-    if (!SpinUntil(find, spin) || stopped.load() || filling < 0) return nullptr;
-    return slots[filling].bytes;
+    // Strictly in ring order: with one digesting thread, that is what keeps the blocks in order.
+    Slot& slot = slots[fill];
+    const auto free = [&] { return stopped.load() || slot.state.load(std::memory_order_acquire) == Free; };
+    if (!SpinUntil(free, spin) || stopped.load()) return nullptr;
+    filling = fill;
+    return slot.bytes;
 }
 
 void BlockRing::Publish(std::size_t length, std::uint64_t tag) {
@@ -83,6 +74,7 @@ void BlockRing::Publish(std::size_t length, std::uint64_t tag) {
     Slot& slot = slots[filling];
     slot.length = std::min(length, capacity);
     slot.tag = tag;
+    slot.number.store(published++, std::memory_order_relaxed);
     slot.state.store(Full); // sequentially consistent: a thread going to sleep sees it, or we see that thread
     fill = (filling + 1) % count;
     filling = -1;
@@ -106,19 +98,20 @@ void BlockRing::Stop() {
     wakeup.notify_all();
 }
 
+// Blocks are claimed by their numbers in the order they were published, so that a full buffer further on
+// is never taken before the one due.
 bool BlockRing::TryTake(Block& out) {
-    const int start = drain.load(std::memory_order_relaxed);
-    for (int i = 0; i < count; ++i) {
-        const int k = (start + i) % count;
-        Slot& slot = slots[k];
-        int expected = Full;
-        if (slot.state.load(std::memory_order_acquire) == Full && slot.state.compare_exchange_strong(expected, Taken)) {
-            drain.store((k + 1) % count, std::memory_order_relaxed);
-            out = Block{slot.bytes, slot.length, slot.tag, k};
+    std::uint64_t due = drain.load();
+    for (;;) {
+        Slot& slot = slots[static_cast<std::size_t>(due % static_cast<std::uint64_t>(count))];
+        if (slot.state.load(std::memory_order_acquire) != Full || slot.number.load(std::memory_order_relaxed) != due)
+            return false;
+        if (drain.compare_exchange_weak(due, due + 1)) {
+            slot.state.store(Taken, std::memory_order_relaxed);
+            out = Block{slot.bytes, slot.length, slot.tag, static_cast<int>(&slot - slots.get())};
             return true;
         }
     }
-    return false;
 }
 
 bool BlockRing::AnyFull() const {

@@ -68,6 +68,7 @@ private:
         std::uint8_t* bytes = nullptr;
         std::size_t length = 0;
         std::uint64_t tag = 0;
+        std::atomic<std::uint64_t> number{0}; // of the block it holds, counted from Prepare
         std::atomic<int> state{Free};
     };
 
@@ -80,9 +81,10 @@ private:
     std::size_t capacity = 0;
     std::unique_ptr<Slot[]> slots;
     int count = 0;
-    int fill = 0;                // the reading thread's: where it looks for a free buffer first
+    int fill = 0;                // the reading thread's: the buffer it fills next
     int filling = -1;            // the reading thread's: the buffer FreeBuffer returned
-    std::atomic<int> drain{0};   // where a digesting thread looks for a full buffer first
+    std::uint64_t published = 0; // the reading thread's: blocks published
+    std::atomic<std::uint64_t> drain{0}; // the number of the block to be taken next
     std::atomic<bool> inputEnded{false};
     std::atomic<bool> stopped{false};
     std::atomic<int> consumers{0};
