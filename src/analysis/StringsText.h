@@ -13,7 +13,8 @@
 namespace ztr {
 
 // Reads the document a block at a time around the strings asked for: strings come in nearly the order of
-// their offsets, so a whole list costs about one pass over the document.
+// their offsets, so a whole list costs about one pass over the document. With a block of 0 it reads each
+// text alone and keeps nothing, for the few rows a list shows.
 class StringTextReader {
 public:
     static constexpr std::size_t kStreamBlock = std::size_t{1} << 20;
@@ -21,9 +22,9 @@ public:
     static constexpr std::size_t kMinimumBlock = 2 * kFoundStringTextLimit;
 
     explicit StringTextReader(const IReadOnlyDocument* document = nullptr, std::size_t block = kStreamBlock)
-        : document(document), block(std::max(block, kMinimumBlock)) {}
+        : document(document), block(block == 0 ? 0 : std::max(block, kMinimumBlock)) {}
     void SetDocument(const IReadOnlyDocument* newDocument);
-    // Forgets what it read: the document changed.
+    // Forgets what it read, so that what it reads next is the document as it is then.
     void Forget() { bufferLength = 0; }
     // Its first kFoundStringTextLimit characters; shorter when the document no longer has them all.
     const std::string& Text(const FoundString& found);

@@ -51,6 +51,7 @@ TEST(StringTextReader, ReadsTextsInAnyOrderFromTheDocument) {
     std::copy_n(far.begin(), 3, bytes.end() - 3); // "far" and the end of the document
     test::MemoryDocument document(bytes);
     StringTextReader reader(&document, StringTextReader::kMinimumBlock);
+    StringTextReader single(&document, 0);
     struct Case {
         FoundString found;
         std::string text;
@@ -64,12 +65,19 @@ TEST(StringTextReader, ReadsTextsInAnyOrderFromTheDocument) {
         {{(2 << 20) + 9, 4, StringEncoding::Ascii}, "away"},
     };
     for (int round = 0; round < 2; ++round) {
-        for (const Case& c : cases) EXPECT_EQ(reader.Text(c.found), c.text) << c.found.offset;
+        for (const Case& c : cases) {
+            EXPECT_EQ(reader.Text(c.found), c.text) << c.found.offset;
+            EXPECT_EQ(single.Text(c.found), c.text) << c.found.offset;
+        }
     }
     // A changed document shows its new bytes once the reader forgets what it read.
     document.bytes[(2 << 20) + 5] = 'F';
     reader.Forget();
     EXPECT_EQ(reader.Text(cases[0].found), "Far away");
+    EXPECT_EQ(single.Text(cases[0].found), "Far away"); // it keeps nothing
+    const std::uint64_t asked = document.bytesAsked;
+    single.Text(cases[1].found);
+    EXPECT_EQ(document.bytesAsked - asked, 8u); // the string's bytes alone
 }
 
 } // namespace

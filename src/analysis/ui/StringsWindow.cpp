@@ -248,6 +248,7 @@ void StringsWindow::Take() {
 }
 
 void StringsWindow::MatchRows(std::size_t from) {
+    streamReader.Forget();
     for (std::size_t i = from; i < all.Size(); ++i)
         if (StringMatchesFilter(streamReader.Text(all.At(i)), filter)) visible.push_back(i);
 }
@@ -324,6 +325,7 @@ std::string StringsWindow::RowText(std::size_t row) {
 
 std::wstring StringsWindow::ListText() {
     std::wstring text;
+    streamReader.Forget();
     WriteStringsLines(all, filter.empty() ? nullptr : &visible, streamReader,
                       [&](const std::wstring& line) { text += line; });
     return text;
@@ -341,6 +343,7 @@ bool StringsWindow::CopyStreamed() {
         if (!lock) return false;
         auto* out = static_cast<wchar_t*>(lock.Pointer());
         std::uint64_t at = 0;
+        streamReader.Forget();
         WriteStringsLines(all, rows, streamReader, [&](const std::wstring& line) {
             const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(line.size(), length - at));
             std::memcpy(out + at, line.data(), n * sizeof(wchar_t));

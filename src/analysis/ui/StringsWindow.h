@@ -117,7 +117,7 @@ private:
     StringList all;                    // in the order found
     std::vector<FoundString> taken;    // what the worker handed over, on its way into `all`
     std::vector<std::size_t> visible;  // with a filter, the indexes into all of the rows that match it
-    StringTextReader cellReader{nullptr, StringTextReader::kMinimumBlock}; // the rows the list view shows
+    StringTextReader cellReader{nullptr, 0}; // the rows the list view shows, each read as it is asked for
     StringTextReader streamReader;     // the filter and Copy, which go through the whole list
     bool outOfMemory = false;
     bool filterStale = false; // the filter waits for the document to be readable again

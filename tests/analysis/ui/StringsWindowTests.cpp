@@ -146,5 +146,45 @@ TEST_F(StringsWindowTest, CancelStopsTheSearchAndKeepsTheRowsFound) {
     EXPECT_EQ(window.Status().state, StringsState::Cancelled);
 }
 
+// The list keeps where the strings are, not their texts: the texts shown, filtered and copied are read
+// from the document, and not while another has it to itself; they follow once it may be read again.
+TEST_F(StringsWindowTest, TextsAreReadFromTheDocumentWhenItMayBeRead) {
+    ASSERT_TRUE(window.Search(0, document.Size()));
+    PumpUntilDone();
+    ASSERT_EQ(window.Status().state, StringsState::Finished);
+    ASSERT_EQ(window.RowCount(), kNames + 1);
+    EXPECT_LT(window.ListMemory(), 2u << 20); // twelve bytes a string in whole chunks, no texts
+
+    paused = true;
+    const std::uint64_t before = document.bytesAsked;
+    SetWindowTextW(window.FilterBox(), L"name00012");
+    EXPECT_EQ(window.RowCount(), 0u); // the filter waits
+    SetWindowTextW(window.FilterBox(), L"");
+    wchar_t cell[64] = {L'?'};
+    ListView_GetItemText(window.List(), 5, 2, cell, 64);
+    EXPECT_STREQ(cell, L"");
+    EXPECT_FALSE(window.CopyList());
+    EXPECT_EQ(document.bytesAsked, before);
+
+    SetWindowTextW(window.FilterBox(), L"name00012");
+    paused = false;
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (window.RowCount() != 10 && GetTickCount64() < deadline) PumpOne();
+    ASSERT_EQ(window.RowCount(), 10u);
+    ListView_GetItemText(window.List(), 0, 2, cell, 64);
+    EXPECT_STREQ(cell, L"name000120");
+
+    // The text is the document's as it is now.
+    document.bytes[120 * kSpacing] = 'N';
+    SetWindowTextW(window.FilterBox(), L"");
+    ListView_GetItemText(window.List(), 120, 2, cell, 64);
+    EXPECT_STREQ(cell, L"Name000120");
+    test::ClearClipboard();
+    ASSERT_TRUE(window.CopyList());
+    const std::wstring copied = test::ClipboardText();
+    EXPECT_EQ(copied, window.ListText());
+    EXPECT_NE(copied.find(L"00078000\tASCII\tName000120\r\n"), std::wstring::npos);
+}
+
 } // namespace
 } // namespace ztr
