@@ -65,6 +65,7 @@ double TimeOverview(const ztr::FileViewModel& file, HWND window, double& firstPa
         }
     }
     const double seconds = Now() - start;
+    if (firstPass < 0) firstPass = seconds; // done before a message found a point without a sample
     finished = worker.Snapshot().state == ztr::OverviewState::Finished;
     serviced = nullptr;
     return seconds;

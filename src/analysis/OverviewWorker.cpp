@@ -13,6 +13,9 @@ constexpr auto kServiceSlice = std::chrono::milliseconds(8);
 // How long Service waits for a counting thread to give a buffer back before it leaves that to a message.
 constexpr auto kFreeSpin = std::chrono::microseconds(300);
 
+// The counts of a bin add up in any order, so a thread slow with one block holds up none of the others.
+constexpr BlockRing::Order kOrder = BlockRing::Order::Any;
+
 } // namespace
 
 OverviewWorker::OverviewWorker(UINT message) : message(message) {}
@@ -42,7 +45,7 @@ bool OverviewWorker::Prepare(const IReadOnlyDocument& source, const OverviewPlan
         snapshot.state = OverviewState::OutOfMemory;
         return false;
     }
-    if (plan.Bins() != 0 && !ring.Prepare(kSlots, static_cast<std::size_t>(largestRead))) {
+    if (plan.Bins() != 0 && !ring.Prepare(kSlots, static_cast<std::size_t>(largestRead), kOrder)) {
         snapshot.state = OverviewState::OutOfMemory;
         return false;
     }

@@ -23,7 +23,8 @@ bool SpinUntil(Ready ready, std::chrono::microseconds spin) {
 
 } // namespace
 
-bool BlockRing::Prepare(int slotCount, std::size_t bytes) {
+bool BlockRing::Prepare(int slotCount, std::size_t bytes, Order order) {
+    inOrder = order == Order::Published;
     slotCount = std::max(slotCount, 1);
     const std::size_t stride = (std::max<std::size_t>(bytes, 1) + kPage - 1) / kPage * kPage;
     const std::size_t total = stride * static_cast<std::size_t>(slotCount);
@@ -61,12 +62,31 @@ bool BlockRing::Prepare(int slotCount, std::size_t bytes) {
 
 std::uint8_t* BlockRing::FreeBuffer(std::chrono::microseconds spin) {
     if (count == 0) return nullptr;
-    // Strictly in ring order: with one digesting thread, that is what keeps the blocks in order.
+    if (!inOrder) return AnyFreeBuffer(spin);
+    // Strictly in ring order, so that block n is in buffer n modulo the count.
     Slot& slot = slots[fill];
     const auto free = [&] { return stopped.load() || slot.state.load(std::memory_order_acquire) == Free; };
     if (!SpinUntil(free, spin) || stopped.load()) return nullptr;
     filling = fill;
     return slot.bytes;
+}
+
+// The first free buffer from `fill` on: a thread slow with one buffer holds nobody up.
+std::uint8_t* BlockRing::AnyFreeBuffer(std::chrono::microseconds spin) {
+    const auto find = [this] {
+        if (stopped.load()) return true;
+        for (int i = 0; i < count; ++i) {
+            const int k = (fill + i) % count;
+            if (slots[k].state.load(std::memory_order_acquire) == Free) {
+                filling = k;
+                return true;
+            }
+        }
+        return false;
+    };
+    filling = -1;
+    if (!SpinUntil(find, spin) || stopped.load() || filling < 0) return nullptr;
+    return slots[filling].bytes;
 }
 
 void BlockRing::Publish(std::size_t length, std::uint64_t tag) {
@@ -101,6 +121,7 @@ void BlockRing::Stop() {
 // Blocks are claimed by their numbers in the order they were published, so that a full buffer further on
 // is never taken before the one due.
 bool BlockRing::TryTake(Block& out) {
+    if (!inOrder) return TryTakeAny(out);
     std::uint64_t due = drain.load();
     for (;;) {
         Slot& slot = slots[static_cast<std::size_t>(due % static_cast<std::uint64_t>(count))];
@@ -112,6 +133,18 @@ bool BlockRing::TryTake(Block& out) {
             return true;
         }
     }
+}
+
+bool BlockRing::TryTakeAny(Block& out) {
+    for (int i = 0; i < count; ++i) {
+        Slot& slot = slots[i];
+        int expected = Full;
+        if (slot.state.load(std::memory_order_acquire) == Full && slot.state.compare_exchange_strong(expected, Taken)) {
+            out = Block{slot.bytes, slot.length, slot.tag, i};
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BlockRing::AnyFull() const {

@@ -19,8 +19,8 @@ inline void ReleaseVirtualMemory(void* memory) { VirtualFree(memory, 0, MEM_RELE
 using UniqueVirtualMemory = UniqueResource<NullEmptyTraits<void*, &ReleaseVirtualMemory>>;
 
 // A ring of buffers, allocated once. The reading thread fills a free buffer and publishes it; a digesting
-// thread takes a full one and gives it back when done. With one digesting thread the blocks are taken in
-// the order they were published. Both sides spin a moment before they give up or sleep: the other side
+// thread takes a full one and gives it back when done: in the order they were published, or in any order,
+// which lets the reader fill whatever buffer is free. Both sides spin a moment before they give up or sleep: the other side
 // is usually that quick, and under Wine every sleep and wake-up is a round trip to its server.
 // The buffers start on page boundaries: ReadFile copies into them several times as fast as into a buffer
 // a few bytes into a page.
@@ -33,13 +33,15 @@ public:
         int slot = -1;
     };
 
+    enum class Order : std::uint8_t { Published, Any };
+
     BlockRing() = default;
     BlockRing(const BlockRing&) = delete;
     BlockRing& operator=(const BlockRing&) = delete;
 
     // Makes `slots` buffers of `capacity` bytes (reusing the memory it has when that is enough) and opens
     // the input. Only while no thread uses the ring. False when the memory cannot be had.
-    bool Prepare(int slots, std::size_t capacity);
+    bool Prepare(int slots, std::size_t capacity, Order order = Order::Published);
     std::size_t Capacity() const { return capacity; }
 
     // The reading thread: the next free buffer, after spinning up to `spin` for one; null when none
@@ -72,7 +74,9 @@ private:
         std::atomic<int> state{Free};
     };
 
+    std::uint8_t* AnyFreeBuffer(std::chrono::microseconds spin);
     bool TryTake(Block& out);
+    bool TryTakeAny(Block& out);
     bool AnyFull() const;
     bool NothingToTake() const;
 
@@ -81,6 +85,7 @@ private:
     std::size_t capacity = 0;
     std::unique_ptr<Slot[]> slots;
     int count = 0;
+    bool inOrder = true;
     int fill = 0;                // the reading thread's: the buffer it fills next
     int filling = -1;            // the reading thread's: the buffer FreeBuffer returned
     std::uint64_t published = 0; // the reading thread's: blocks published

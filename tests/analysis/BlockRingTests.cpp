@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -53,11 +54,13 @@ TEST(BlockRing, BuffersArePageAlignedAndOneConsumerTakesTheBlocksInOrder) {
     EXPECT_TRUE(contentsMatch);
 }
 
-// Several consumers, some of which fall asleep between blocks: every block is taken exactly once.
+// Several consumers, some of which fall asleep between blocks: every block is taken exactly once, in
+// either order.
 TEST(BlockRing, ManyConsumersTakeEveryBlockOnce) {
-    for (const int consumers : {2, 5}) {
+    for (const auto& [consumers, order] : {std::pair{2, BlockRing::Order::Published}, std::pair{5, BlockRing::Order::Published},
+                                            std::pair{2, BlockRing::Order::Any}, std::pair{5, BlockRing::Order::Any}}) {
         BlockRing ring;
-        ASSERT_TRUE(ring.Prepare(4, 64));
+        ASSERT_TRUE(ring.Prepare(4, 64, order));
         std::vector<std::atomic<int>> seen(3000);
         std::vector<std::thread> threads;
         for (int c = 0; c < consumers; ++c) {
@@ -81,7 +84,8 @@ TEST(BlockRing, ManyConsumersTakeEveryBlockOnce) {
         }
         ring.EndInput();
         for (std::thread& t : threads) t.join();
-        for (std::size_t b = 0; b < seen.size(); ++b) ASSERT_EQ(seen[b].load(), 1) << consumers << " block " << b;
+        for (std::size_t b = 0; b < seen.size(); ++b)
+            ASSERT_EQ(seen[b].load(), 1) << consumers << (order == BlockRing::Order::Any ? " any" : " ordered") << " block " << b;
     }
 }
 
