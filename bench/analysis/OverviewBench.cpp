@@ -65,8 +65,23 @@ double TimeOverview(const ztr::FileViewModel& file, HWND window, double& firstPa
         }
     }
     const double seconds = Now() - start;
+    if (firstPass < 0) firstPass = seconds; // done before a message found a point without a sample
     finished = worker.Snapshot().state == ztr::OverviewState::Finished;
     serviced = nullptr;
+    return seconds;
+}
+
+// The digest alone, one thread, on a buffer in cache.
+double TimeCountBytes(std::size_t& reps) {
+    std::vector<std::uint8_t> block(1 << 20);
+    std::uint32_t x = 12345;
+    for (auto& b : block) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    ztr::ByteHistogram h{};
+    reps = 256;
+    const double start = Now();
+    for (std::size_t i = 0; i < reps; ++i) ztr::CountBytes(block.data(), block.size(), h);
+    const double seconds = Now() - start;
+    if (h[0] == 1) std::printf(" ");
     return seconds;
 }
 
@@ -109,6 +124,9 @@ int main() {
         std::printf("  ReadFile, 1 MiB blocks:          %8.1f MiB/s\n", MiBPerSecond(kFileSize, raw));
         std::printf("  overview (entropy + histogram):  %8.1f MiB/s%s, every point sampled after %.3f s\n",
                     MiBPerSecond(kFileSize, overview), finished ? "" : " (FAILED)", firstPass);
+        std::size_t reps = 0;
+        const double count = TimeCountBytes(reps);
+        std::printf("  CountBytes alone, one thread:     %8.1f MiB/s\n", MiBPerSecond(reps << 20, count));
         std::printf("  ratio overview / ReadFile speed: %.2f (best of 3 each)\n", raw / overview);
     }
     DestroyWindow(window);

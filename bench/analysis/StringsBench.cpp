@@ -1,6 +1,9 @@
 // Strings of a 1 GiB file of random bytes through the worker (both encodings in one pass, blocks read by the
-// window's thread), beside the host's binutils strings on the same file: ASCII alone, and ASCII plus UTF-16 LE,
-// which is the same job.
+// window's thread, what it found taken into the window's list as the window does), beside the host's binutils
+// strings on the same file: ASCII alone, and ASCII plus UTF-16 LE, which is the same job. Then the memory of
+// that list, beside the same strings kept with their texts.
+#include "analysis/StringList.h"
+#include "analysis/StringsText.h"
 #include "analysis/StringsWorker.h"
 #include "base/UniqueHandle.h"
 #include "document/FileViewModel.h"
@@ -8,6 +11,7 @@
 #include "BenchSupport.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,19 +37,53 @@ double TimeReadFile(const ztr::FileViewModel& file) {
     return Now() - start;
 }
 
-// The worker as the strings window runs it: its messages answered by Service on this thread.
-double TimeWorker(const ztr::FileViewModel& file, std::size_t& count) {
+// Committed memory (under Wine the working set and private usage are not kept up to date).
+std::size_t CommittedBytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PagefileUsage;
+}
+
+// The worker as the strings window runs it: its messages answered by Service on this thread, and what it
+// found taken into the list after each.
+double TimeWorker(const ztr::FileViewModel& file, ztr::StringList& list) {
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ztr::StringsWorker worker(kMessage);
+    std::vector<ztr::FoundString> taken;
+    const auto take = [&] {
+        worker.TakeFound(taken);
+        for (const ztr::FoundString& found : taken) list.Append(found);
+        taken.clear();
+    };
     const double start = Now();
     if (!worker.Start(window, file, 0, file.Size())) return -1;
     MSG msg;
-    while (worker.Running() && GetMessageW(&msg, window, 0, 0) > 0)
-        if (msg.message == kMessage) worker.Service();
+    while (worker.Running() && GetMessageW(&msg, window, 0, 0) > 0) {
+        if (msg.message != kMessage) continue;
+        worker.Service();
+        take();
+    }
+    take();
     const double seconds = Now() - start;
-    count = worker.Status().count;
     DestroyWindow(window);
     return worker.Status().state == ztr::StringsState::Finished ? seconds : -1;
+}
+
+// The same strings as a list that keeps each one's text beside its place, as the window once did.
+struct TextRow {
+    ztr::FoundString found;
+    std::string text;
+};
+std::size_t MemoryWithTexts(const ztr::FileViewModel& file, const ztr::StringList& list) {
+    const std::size_t before = CommittedBytes();
+    std::vector<TextRow> rows;
+    ztr::StringTextReader reader(&file);
+    for (std::size_t i = 0; i < list.Size(); ++i) {
+        const ztr::FoundString found = list.At(i);
+        rows.push_back(TextRow{found, reader.Text(found)});
+    }
+    return CommittedBytes() - before;
 }
 
 } // namespace
@@ -63,8 +101,11 @@ int main() {
         std::printf("file: %llu MiB of random bytes\n", static_cast<unsigned long long>(kFileSize >> 20));
         const double read = TimeReadFile(file);
         std::printf("  ReadFile alone (1 MiB blocks):        %8.1f MiB/s\n", MiBPerSecond(kFileSize, read));
-        std::size_t count = 0;
-        const double worker = TimeWorker(file, count);
+        ztr::StringList list;
+        const std::size_t before = CommittedBytes();
+        const double worker = TimeWorker(file, list);
+        const std::size_t listMemory = CommittedBytes() - before;
+        const std::size_t count = list.Size();
         if (worker < 0) {
             std::printf("  strings worker: FAILED\n");
         } else {
@@ -83,6 +124,14 @@ int main() {
             if (worker > 0)
                 std::printf("  time ratio worker / host ASCII: %.2f; worker / host ASCII + UTF-16 LE: %.2f\n",
                             worker / ascii, worker / (ascii + wide));
+        }
+        if (worker > 0) {
+            const std::size_t withTexts = MemoryWithTexts(file, list);
+            std::printf("  memory of the list: %.1f MiB (%.1f MiB of records, %.1f bytes a string)\n",
+                        listMemory / 1048576.0, list.MemoryBytes() / 1048576.0,
+                        count ? static_cast<double>(listMemory) / count : 0.0);
+            std::printf("  the same strings kept with their texts: %.1f MiB; ratio list / with texts: %.2f\n",
+                        withTexts / 1048576.0, withTexts ? static_cast<double>(listMemory) / withTexts : 0.0);
         }
     }
     DeleteFileW(path.c_str());

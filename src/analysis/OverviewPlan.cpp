@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace ztr {
 namespace {
+
+constexpr std::uint64_t kEntropyTable = 8192;
 
 std::uint64_t ReverseBits(std::uint64_t value, unsigned bits) {
     std::uint64_t out = 0;
@@ -18,31 +22,42 @@ std::uint64_t ReverseBits(std::uint64_t value, unsigned bits) {
 } // namespace
 
 double HistogramEntropy(const ByteHistogram& counts) {
+    // H = log2 n - (sum of c log2 c) / n, with c log2 c from a table for the counts a bin mostly holds.
+    static const std::vector<double> table = [] {
+        std::vector<double> t(kEntropyTable, 0.0);
+        for (std::size_t c = 2; c < t.size(); ++c) t[c] = static_cast<double>(c) * std::log2(static_cast<double>(c));
+        return t;
+    }();
     std::uint64_t total = 0;
-    for (const std::uint64_t c : counts) total += c;
-    if (total == 0) return 0.0;
-    const double n = static_cast<double>(total);
     double sum = 0.0;
     for (const std::uint64_t c : counts) {
-        if (c == 0) continue;
-        const double p = static_cast<double>(c) / n;
-        sum -= p * std::log2(p);
+        total += c;
+        sum += c < kEntropyTable ? table[static_cast<std::size_t>(c)]
+                                 : static_cast<double>(c) * std::log2(static_cast<double>(c));
     }
-    return std::clamp(sum, 0.0, 8.0);
+    if (total == 0) return 0.0;
+    const double n = static_cast<double>(total);
+    return std::clamp(std::log2(n) - sum / n, 0.0, 8.0);
 }
 
 void CountBytes(const std::uint8_t* data, std::size_t length, ByteHistogram& counts) {
-    // Four tables, so that runs of one byte value do not wait on one counter.
+    // Four tables, so that runs of one byte value do not wait on one counter; eight bytes a load.
     std::uint32_t t[4][256] = {};
     while (length != 0) {
         // 32-bit counters stay exact for this many bytes per table.
         const std::size_t chunk = std::min<std::size_t>(length, std::size_t{1} << 30);
         std::size_t i = 0;
-        for (; i + 4 <= chunk; i += 4) {
-            ++t[0][data[i]];
-            ++t[1][data[i + 1]];
-            ++t[2][data[i + 2]];
-            ++t[3][data[i + 3]];
+        for (; i + 8 <= chunk; i += 8) {
+            std::uint64_t w;
+            std::memcpy(&w, data + i, 8);
+            ++t[0][w & 0xFF];
+            ++t[1][(w >> 8) & 0xFF];
+            ++t[2][(w >> 16) & 0xFF];
+            ++t[3][(w >> 24) & 0xFF];
+            ++t[0][(w >> 32) & 0xFF];
+            ++t[1][(w >> 40) & 0xFF];
+            ++t[2][(w >> 48) & 0xFF];
+            ++t[3][w >> 56];
         }
         for (; i < chunk; ++i) ++t[0][data[i]];
         for (int v = 0; v < 256; ++v) {

@@ -41,6 +41,8 @@ public:
     std::uint64_t Offset() const { return offset; }
     std::uint64_t Length() const { return length; }
     std::uint32_t Bins() const { return bins; }
+    // The longest read Next hands out.
+    std::size_t Piece() const { return piece; }
     std::uint64_t BinLength() const { return binLength; }
     std::uint64_t BinStart(std::uint32_t bin) const { return offset + std::uint64_t{bin} * binLength; }
     std::uint64_t BinSize(std::uint32_t bin) const;

@@ -10,6 +10,11 @@ namespace {
 
 // How long one Service call may keep reading: the window answers input in between.
 constexpr auto kServiceSlice = std::chrono::milliseconds(8);
+// How long Service waits for a counting thread to give a buffer back before it leaves that to a message.
+constexpr auto kFreeSpin = std::chrono::microseconds(300);
+
+// The counts of a bin add up in any order, so a thread slow with one block holds up none of the others.
+constexpr BlockRing::Order kOrder = BlockRing::Order::Any;
 
 } // namespace
 
@@ -17,8 +22,7 @@ OverviewWorker::OverviewWorker(UINT message) : message(message) {}
 
 OverviewWorker::~OverviewWorker() { Cancel(); }
 
-bool OverviewWorker::Start(HWND target, const IReadOnlyDocument& source, const OverviewPlan& newPlan) {
-    Cancel();
+bool OverviewWorker::Prepare(const IReadOnlyDocument& source, const OverviewPlan& newPlan) {
     std::lock_guard lock(mutex);
     snapshot = OverviewSnapshot{};
     snapshot.offset = newPlan.Offset();
@@ -29,40 +33,50 @@ bool OverviewWorker::Start(HWND target, const IReadOnlyDocument& source, const O
         snapshot.state = OverviewState::ReadFailed;
         return false;
     }
-    window = target;
-    document = &source;
     plan = newPlan;
     planDone = false;
-    fill = 0;
-    stopRequested = false;
-    inputEnded = false;
     posted = false;
+    const std::uint64_t largestRead = std::min<std::uint64_t>({kBlockSize, plan.Piece(), std::max<std::uint64_t>(plan.Length(), 1)});
+    pending = OverviewRead{};
     try {
         snapshot.entropy.assign(plan.Bins(), -1.0f);
         binCounts.assign(plan.Bins(), ByteHistogram{});
-        for (Slot& slot : slots) {
-            slot.bytes.resize(OverviewPlan::kPiece);
-            slot.length = 0;
-            slot.state = Free;
-        }
     } catch (const std::bad_alloc&) {
         snapshot.state = OverviewState::OutOfMemory;
         return false;
     }
-    if (plan.Bins() == 0) {
-        snapshot.state = OverviewState::Finished;
-        return true;
+    if (plan.Bins() != 0 && !ring.Prepare(kSlots, static_cast<std::size_t>(largestRead), kOrder)) {
+        snapshot.state = OverviewState::OutOfMemory;
+        return false;
     }
-    snapshot.state = OverviewState::Running;
+    document = &source;
+    snapshot.state = plan.Bins() == 0 ? OverviewState::Finished : OverviewState::Running;
+    return true;
+}
+
+bool OverviewWorker::StartThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
     const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMaxThreads);
     try {
-        for (unsigned i = 0; i < count; ++i) threads.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-        if (threads.empty()) {
-            snapshot.state = OverviewState::OutOfMemory;
-            return false;
+        for (unsigned i = 0; i < count; ++i) {
+            threads.emplace_back([this] { Work(); });
+            ring.AddConsumer();
         }
+    } catch (const std::system_error&) {
+        // Fewer threads count more slowly, never wrongly.
+    }
+    return !threads.empty();
+}
+
+bool OverviewWorker::Start(HWND target, const IReadOnlyDocument& source, const OverviewPlan& newPlan) {
+    Cancel();
+    window = target;
+    if (!Prepare(source, newPlan)) return false;
+    if (plan.Bins() == 0) return true;
+    if (!StartThreads()) {
+        Fail(OverviewState::OutOfMemory);
+        document = nullptr;
+        return false;
     }
     PostToWindow();
     return true;
@@ -70,45 +84,28 @@ bool OverviewWorker::Start(HWND target, const IReadOnlyDocument& source, const O
 
 void OverviewWorker::Service() {
     posted = false;
-    if (document == nullptr || planDone) return;
+    if (document == nullptr || planDone || threads.empty()) return;
     const auto deadline = std::chrono::steady_clock::now() + kServiceSlice;
     for (;;) {
-        Slot& slot = slots[fill];
-        {
-            // Waiting here for a slot costs less than a round trip through the message queue.
-            std::unique_lock lock(mutex);
-            slotFreed.wait_until(lock, deadline, [&] {
-                return stopRequested || snapshot.state != OverviewState::Running || slot.state == Free;
-            });
-            if (stopRequested || snapshot.state != OverviewState::Running) return;
-            if (slot.state != Free) {
-                PostToWindow(); // more to read, after the window has had its turn
-                return;
-            }
-        }
-        OverviewRead read;
-        if (!plan.Next(read)) {
+        // None free: a counting thread posts when it gives one back.
+        std::uint8_t* buffer = ring.FreeBuffer(kFreeSpin);
+        if (buffer == nullptr) return;
+        if (pending.length == 0 && !plan.Next(pending)) {
             planDone = true;
-            std::lock_guard lock(mutex);
-            inputEnded = true;
-            wakeup.notify_all();
+            ring.EndInput();
             return;
         }
-        // The slot is free, so the worker does not touch its bytes.
-        const std::size_t got = document->ReadInto(read.offset, std::span<std::uint8_t>(slot.bytes.data(), read.length));
-        std::lock_guard lock(mutex);
-        if (got != read.length) {
+        // A piece goes over in blocks the size of a buffer.
+        const std::size_t want = std::min(pending.length, ring.Capacity());
+        const std::size_t got = document->ReadInto(pending.offset, std::span<std::uint8_t>(buffer, want));
+        if (got != want) {
             planDone = true;
-            inputEnded = true;
-            snapshot.state = OverviewState::ReadFailed;
-            wakeup.notify_all();
+            Fail(OverviewState::ReadFailed);
             return;
         }
-        slot.length = got;
-        slot.bin = read.bin;
-        slot.state = Full;
-        fill = (fill + 1) % kSlots;
-        wakeup.notify_one();
+        ring.Publish(got, pending.bin);
+        pending.offset += got;
+        pending.length -= got;
         if (std::chrono::steady_clock::now() > deadline) {
             PostToWindow(); // more to read, after the window has had its turn
             return;
@@ -116,56 +113,43 @@ void OverviewWorker::Service() {
     }
 }
 
-bool OverviewWorker::AllCounted() const {
-    if (!inputEnded) return false;
-    for (const Slot& slot : slots) {
-        if (slot.state != Free) return false;
+void OverviewWorker::Work() {
+    ByteHistogram piece;
+    BlockRing::Block block;
+    while (ring.Take(block)) {
+        piece.fill(0);
+        CountBytes(block.data, block.length, piece);
+        const auto bin = static_cast<std::uint32_t>(block.tag);
+        const std::size_t length = block.length;
+        ring.Give(block); // the window may fill it again while this thread merges
+        Merge(bin, length, piece);
+        PostToWindow();
     }
-    return true;
 }
 
-void OverviewWorker::Work() {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        Slot* slot = nullptr;
-        wakeup.wait(lock, [&] {
-            if (stopRequested || snapshot.state != OverviewState::Running || AllCounted()) return true;
-            for (Slot& s : slots) {
-                if (s.state == Full) {
-                    slot = &s;
-                    return true;
-                }
-            }
-            return false;
-        });
-        if (stopRequested) return;
-        if (snapshot.state != OverviewState::Running) break; // a read failed, or another thread finished
-        if (slot == nullptr) {
-            snapshot.state = OverviewState::Finished; // input ended and every slot is counted
-            wakeup.notify_all();
-            break;
-        }
-        slot->state = Counting;
-        lock.unlock();
-        ByteHistogram piece{};
-        CountBytes(slot->bytes.data(), slot->length, piece);
-        lock.lock();
-        ByteHistogram& bin = binCounts[slot->bin];
-        for (int v = 0; v < 256; ++v) {
-            bin[v] += piece[v];
-            snapshot.histogram[v] += piece[v];
-        }
-        snapshot.entropy[slot->bin] = static_cast<float>(HistogramEntropy(bin));
-        snapshot.done += slot->length;
-        slot->state = Free;
-        slotFreed.notify_one();
-        if (AllCounted()) wakeup.notify_all();
-        lock.unlock();
-        PostToWindow();
-        lock.lock();
+void OverviewWorker::Merge(std::uint32_t bin, std::size_t length, const ByteHistogram& piece) {
+    std::lock_guard lock(mutex);
+    if (snapshot.state != OverviewState::Running) return;
+    ByteHistogram& counts = binCounts[bin];
+    for (int v = 0; v < 256; ++v) {
+        counts[v] += piece[v];
+        snapshot.histogram[v] += piece[v];
     }
-    lock.unlock();
-    PostToWindow();
+    snapshot.entropy[bin] = static_cast<float>(HistogramEntropy(counts));
+    snapshot.done += length;
+    // The plan reads every byte of the range once, so this was the last piece.
+    if (snapshot.done == snapshot.length) {
+        snapshot.state = OverviewState::Finished;
+        ring.Stop();
+    }
+}
+
+void OverviewWorker::Fail(OverviewState state) {
+    {
+        std::lock_guard lock(mutex);
+        if (snapshot.state == OverviewState::Running) snapshot.state = state;
+    }
+    ring.Stop();
 }
 
 void OverviewWorker::PostToWindow() {
@@ -174,14 +158,7 @@ void OverviewWorker::PostToWindow() {
 }
 
 void OverviewWorker::Cancel() {
-    {
-        std::lock_guard lock(mutex);
-        if (snapshot.state == OverviewState::Running) {
-            stopRequested = true;
-            snapshot.state = OverviewState::Cancelled;
-        }
-        wakeup.notify_all();
-    }
+    Fail(OverviewState::Cancelled);
     Join();
     document = nullptr;
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include "analysis/OverviewPlan.h"
+#include "base/BlockRing.h"
 #include "document/IReadOnlyDocument.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <thread>
@@ -29,13 +29,15 @@ struct OverviewSnapshot {
 };
 
 // The document is read on the window's thread only, as the compare does: the worker posts `message`
-// whenever a buffer is free and the window calls Service, which reads the next pieces of the plan into
-// the free buffers for a few milliseconds. The worker counts the copies. The document must stay open and
-// unedited until the run ends or is cancelled. Counting is the slow part, so a few threads share it.
+// whenever a buffer is free and the window calls Service, which for a few milliseconds reads the next
+// pieces of the plan into the free buffers of a BlockRing and hands them over. Counting a piece is slower
+// than reading it, so a few threads count the copies. The document must stay open and unedited until the
+// run ends or is cancelled.
 class OverviewWorker {
 public:
     static constexpr int kSlots = 8;
-    static constexpr unsigned kMaxThreads = 4;
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    static constexpr unsigned kMaxThreads = 6;
 
     explicit OverviewWorker(UINT message);
     ~OverviewWorker();
@@ -52,17 +54,12 @@ public:
     UINT Message() const { return message; }
 
 private:
-    enum SlotState : int { Free, Full, Counting };
-    struct Slot {
-        std::vector<std::uint8_t> bytes;
-        std::size_t length = 0;
-        std::uint32_t bin = 0;
-        SlotState state = Free;
-    };
-
+    bool Prepare(const IReadOnlyDocument& source, const OverviewPlan& newPlan);
+    bool StartThreads();
     void Work();
-    // Under the mutex: the input has ended and nothing is left to count.
-    bool AllCounted() const;
+    // Adds one counted piece to its bin and to the whole; the last piece finishes the run.
+    void Merge(std::uint32_t bin, std::size_t length, const ByteHistogram& piece);
+    void Fail(OverviewState state);
     void PostToWindow();
     void Join();
 
@@ -71,16 +68,12 @@ private:
     const IReadOnlyDocument* document = nullptr;
     OverviewPlan plan;          // window's thread
     bool planDone = false;      // window's thread
-    int fill = 0;               // window's thread: the slot it fills next
+    OverviewRead pending;       // window's thread: what is left of the piece being read
+    BlockRing ring;
 
     mutable std::mutex mutex;
-    std::condition_variable wakeup;
-    std::condition_variable slotFreed; // the window's thread waits on it within its time slice
-    Slot slots[kSlots];          // state guarded by mutex
     OverviewSnapshot snapshot;   // guarded by mutex
     std::vector<ByteHistogram> binCounts; // guarded by mutex
-    bool stopRequested = false;  // guarded by mutex
-    bool inputEnded = false;     // guarded by mutex: the plan is exhausted or a read failed
     std::atomic<bool> posted{false};
     std::vector<std::thread> threads;
 };

@@ -12,18 +12,23 @@ namespace ztr {
 
 enum class StringEncoding : std::uint8_t { Ascii, Utf16Le };
 
+// Where a string is; its text stays in the document, which is read again for what is shown.
 struct FoundString {
     std::uint64_t offset = 0; // of its first byte
-    std::uint64_t length = 0; // characters; the text keeps the first kFoundStringTextLimit of them
+    std::uint64_t length = 0; // characters
     StringEncoding encoding = StringEncoding::Ascii;
-    std::string text; // one byte per character, ASCII either way
 
     std::uint64_t ByteLength() const { return encoding == StringEncoding::Utf16Le ? length * 2 : length; }
+    bool operator==(const FoundString&) const = default;
 };
 
-// A run of many megabytes (a file of spaces) would otherwise be held whole until it ends.
+// What is shown of a string: a run of many megabytes (a file of spaces) shows its first characters.
 inline constexpr std::size_t kFoundStringTextLimit = 64 * 1024;
 inline constexpr std::size_t kDefaultMinimumStringLength = 4;
+
+// The text of a string from its bytes (at most `limit` characters): one byte per character either way.
+std::string DecodeStringText(std::span<const std::uint8_t> bytes, StringEncoding encoding,
+                             std::size_t limit = kFoundStringTextLimit);
 
 // Finds every run of at least minimumLength characters, whole even where it crosses a block boundary.
 // A UTF-16 run may start at any byte: after a character that ends one, the search goes on at its second byte.
@@ -38,19 +43,19 @@ public:
     std::uint64_t Position() const { return position; }
 
 private:
-    struct Run {
-        std::uint64_t start = 0;
-        std::uint64_t length = 0;
-        std::string text;
-    };
-    void Close(Run& run, StringEncoding encoding, std::vector<FoundString>& found) const;
+    void ScanAscii(const std::uint8_t* data, std::size_t n);
+    void ScanWide(const std::uint8_t* data, std::size_t n);
+    void Merge(std::vector<FoundString>& found);
 
-    std::size_t minimum;
+    std::uint64_t minimum;
     std::uint64_t position; // the first byte not yet fed
-    Run ascii;
-    Run wide;
-    std::uint64_t wideNext; // the byte where the next UTF-16 character is read
-    std::uint8_t carry = 0; // the block's last byte, when a character starts there
+    std::uint64_t asciiRun = 0; // characters of the ASCII run that ends at `position`
+    // UTF-16 runs by the parity of their offsets: characters of the run whose next character would
+    // start at the next position of that parity.
+    std::uint64_t wideRun[2] = {0, 0};
+    bool haveCarry = false;
+    std::uint8_t carry = 0; // the last byte fed: a character may start there
+    std::vector<FoundString> asciiFound, wideFound; // of the block being fed, each in offset order
 };
 
 bool IsStringCharacter(std::uint8_t c);

@@ -10,6 +10,9 @@ namespace {
 
 // How long one Service call may keep reading: the window answers input in between.
 constexpr auto kServiceSlice = std::chrono::milliseconds(8);
+// Scanning is the slow side: with every buffer full the window's thread leaves at once, and the worker's
+// message brings it back when one is free.
+constexpr auto kFreeSpin = std::chrono::microseconds(0);
 
 } // namespace
 
@@ -25,7 +28,6 @@ bool StringsWorker::Start(HWND target, const IReadOnlyDocument& source, std::uin
     found.clear();
     taken = 0;
     status = StringsStatus{};
-    stopRequested = false;
     workerEnded = false;
     if (target == nullptr) return false;
     if (!source.IsOpen() || offset > source.Size() || length > source.Size() - offset) {
@@ -37,16 +39,15 @@ bool StringsWorker::Start(HWND target, const IReadOnlyDocument& source, std::uin
     startOffset = readOffset = offset;
     readEnd = offset + length;
     minimum = minimumLength;
-    fill = drain = 0;
     status.total = length;
+    const auto capacity = static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(length, 1)));
     try {
-        for (Slot& slot : slots) {
-            slot.bytes.resize(static_cast<std::size_t>(std::min<std::uint64_t>(blockSize, std::max<std::uint64_t>(length, 1))));
-            slot.length = 0;
-            slot.state = Ready;
-        }
         found.reserve(1024);
     } catch (const std::bad_alloc&) {
+        status.state = StringsState::OutOfMemory;
+        return false;
+    }
+    if (!ring.Prepare(kSlots, capacity)) {
         status.state = StringsState::OutOfMemory;
         return false;
     }
@@ -58,6 +59,7 @@ bool StringsWorker::Start(HWND target, const IReadOnlyDocument& source, std::uin
         status.state = StringsState::OutOfMemory;
         return false;
     }
+    ring.AddConsumer();
     PostToWindow();
     return true;
 }
@@ -76,23 +78,22 @@ void StringsWorker::Service() {
         if (status.state == StringsState::Running) status.state = StringsState::Finished;
         return;
     }
-    const auto end = std::chrono::steady_clock::now() + kServiceSlice;
-    while (readOffset < readEnd && slots[fill].state.load(std::memory_order_acquire) == Ready &&
-           std::chrono::steady_clock::now() < end) {
-        Slot& slot = slots[fill];
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(slot.bytes.size(), readEnd - readOffset));
-        slot.length = document->ReadInto(readOffset, std::span<std::uint8_t>(slot.bytes.data(), want));
-        if (slot.length != want) {
+    const auto deadline = std::chrono::steady_clock::now() + kServiceSlice;
+    while (readOffset < readEnd) {
+        std::uint8_t* buffer = ring.FreeBuffer(kFreeSpin);
+        if (buffer == nullptr) return; // the worker posts when it gives one back
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(ring.Capacity(), readEnd - readOffset));
+        const std::size_t got = document->ReadInto(readOffset, std::span<std::uint8_t>(buffer, want));
+        if (got != want) {
             Stop(StringsState::ReadFailed);
             return;
         }
         readOffset += want;
-        {
-            std::lock_guard lock(mutex);
-            slot.state = Full;
+        ring.Publish(got, 0);
+        if (std::chrono::steady_clock::now() > deadline) {
+            PostToWindow(); // more to read, after the window has had its turn
+            return;
         }
-        fill = (fill + 1) % kSlots;
-        wakeup.notify_all();
     }
 }
 
@@ -113,17 +114,13 @@ void StringsWorker::CopyFound(std::size_t from, std::vector<FoundString>& out) c
 
 void StringsWorker::TakeFound(std::vector<FoundString>& out) {
     std::lock_guard lock(mutex);
-    for (FoundString& s : found) out.push_back(std::move(s));
+    out.insert(out.end(), found.begin(), found.end());
     taken += found.size();
     found.clear();
 }
 
 void StringsWorker::Stop(StringsState final) {
-    {
-        std::lock_guard lock(mutex);
-        stopRequested = true;
-    }
-    wakeup.notify_all();
+    ring.Stop();
     Join();
     std::lock_guard lock(mutex);
     status.state = final;
@@ -141,37 +138,37 @@ void StringsWorker::PostToWindow() {
 void StringsWorker::Work() {
     StringsScanner scanner(startOffset, minimum);
     std::vector<FoundString> batch;
-    std::unique_lock lock(mutex);
+    const std::uint64_t total = status.total; // set before the thread started
+    const auto publish = [&](std::uint64_t done) {
+        std::lock_guard lock(mutex);
+        found.insert(found.end(), batch.begin(), batch.end());
+        status.done = done;
+        status.count = taken + found.size();
+        batch.clear();
+    };
     try {
         std::uint64_t done = 0;
-        while (done < status.total) {
-            wakeup.wait(lock, [&] { return stopRequested || slots[drain].state.load() == Full; });
-            if (stopRequested) return;
-            Slot& slot = slots[drain];
-            lock.unlock();
-            // The window's thread leaves full buffers alone.
-            scanner.Feed(std::span<const std::uint8_t>(slot.bytes.data(), slot.length), batch);
-            lock.lock();
-            done += slot.length;
-            slot.state = Ready;
-            drain = (drain + 1) % kSlots;
-            for (FoundString& s : batch) found.push_back(std::move(s));
-            batch.clear();
-            status.done = done;
-            status.count = taken + found.size();
-            lock.unlock();
+        BlockRing::Block block;
+        while (done < total && ring.Take(block)) {
+            // The window's thread leaves a taken buffer alone.
+            scanner.Feed(std::span<const std::uint8_t>(block.data, block.length), batch);
+            done += block.length;
+            ring.Give(block);
+            publish(done);
             PostToWindow();
-            lock.lock();
         }
-        scanner.Finish(batch);
-        for (FoundString& s : batch) found.push_back(std::move(s));
-        status.count = taken + found.size();
+        if (done == total) {
+            scanner.Finish(batch);
+            publish(done);
+        }
     } catch (const std::bad_alloc&) {
-        if (!lock.owns_lock()) lock.lock();
+        std::lock_guard lock(mutex);
         status.state = StringsState::OutOfMemory;
     }
-    workerEnded = true;
-    lock.unlock();
+    {
+        std::lock_guard lock(mutex);
+        workerEnded = true;
+    }
     posted = false;
     PostToWindow();
 }

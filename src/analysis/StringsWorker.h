@@ -2,12 +2,12 @@
 #pragma once
 
 #include "analysis/StringsScan.h"
+#include "base/BlockRing.h"
 #include "document/IReadOnlyDocument.h"
 
 #include <windows.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -27,7 +27,7 @@ struct StringsStatus {
 
 // The document is read on the window's thread only: the worker posts `message` whenever it has a free
 // buffer, and the window answers by calling Service, which reads the next blocks into the free buffers
-// (allocated once at Start) for a few milliseconds and hands them over. The worker scans copies.
+// of a BlockRing for a few milliseconds and hands them over. The worker scans copies.
 class StringsWorker {
 public:
     static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
@@ -51,19 +51,12 @@ public:
     bool Running() const { return Status().state == StringsState::Running; }
     // Appends the strings from index `from` on to out.
     void CopyFound(std::size_t from, std::vector<FoundString>& out) const;
-    // Moves what was found since the last call to the end of out: a window that keeps the list holds the
-    // only copy, which for a large file is most of the memory the search takes.
+    // Moves what was found since the last call to the end of out: the window keeps the list, and the
+    // worker holds only what it found since.
     void TakeFound(std::vector<FoundString>& out);
     UINT Message() const { return message; }
 
 private:
-    enum SlotState : int { Ready, Full }; // Ready: the window may fill it; Full: the worker may scan it
-    struct Slot {
-        std::vector<std::uint8_t> bytes;
-        std::size_t length = 0;
-        std::atomic<int> state{Ready};
-    };
-
     void Work();
     void PostToWindow();
     void Stop(StringsState final);
@@ -73,20 +66,16 @@ private:
     const std::size_t blockSize;
     HWND window = nullptr;
     const IReadOnlyDocument* document = nullptr;
-    Slot slots[kSlots];
-    int fill = 0;  // the window's thread: the slot it fills next
-    int drain = 0; // the worker: the slot it scans next
+    BlockRing ring;
     std::uint64_t readOffset = 0; // the window's thread
     std::uint64_t readEnd = 0;
     std::uint64_t startOffset = 0;
     std::size_t minimum = kDefaultMinimumStringLength;
 
     mutable std::mutex mutex;
-    std::condition_variable wakeup;
     std::vector<FoundString> found; // guarded by mutex; from index `taken` on, once TakeFound is used
     std::size_t taken = 0;          // guarded by mutex
     StringsStatus status;           // guarded by mutex
-    bool stopRequested = false;     // guarded by mutex
     bool workerEnded = false;       // guarded by mutex
     std::atomic<bool> posted{false};
     std::thread thread;

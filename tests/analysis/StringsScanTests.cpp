@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
@@ -23,10 +24,17 @@ Bytes B(std::string_view text) { return Bytes(text.begin(), text.end()); }
 // offset, encoding letter ('a' or 'l'), characters, text
 using Row = std::tuple<std::uint64_t, char, std::uint64_t, std::string>;
 
-std::vector<Row> Rows(const std::vector<FoundString>& found) {
+// The text of a string, from the bytes it was found in.
+std::string TextOf(const Bytes& data, const FoundString& s, std::uint64_t base = 0) {
+    const std::size_t from = static_cast<std::size_t>(s.offset - base);
+    return DecodeStringText(std::span<const std::uint8_t>(data.data() + from, static_cast<std::size_t>(s.ByteLength())),
+                            s.encoding);
+}
+
+std::vector<Row> Rows(const std::vector<FoundString>& found, const Bytes& data, std::uint64_t base = 0) {
     std::vector<Row> rows;
     for (const FoundString& s : found)
-        rows.emplace_back(s.offset, s.encoding == StringEncoding::Ascii ? 'a' : 'l', s.length, s.text);
+        rows.emplace_back(s.offset, s.encoding == StringEncoding::Ascii ? 'a' : 'l', s.length, TextOf(data, s, base));
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -68,15 +76,15 @@ TEST(StringsScan, FindsTheRunsOfATableOfByteStrings) {
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Rows(ScanInBlocks(B(c.bytes), 1 << 20)), c.expected);
+        EXPECT_EQ(Rows(ScanInBlocks(B(c.bytes), 1 << 20), B(c.bytes)), c.expected);
     }
 }
 
 TEST(StringsScan, TheMinimumLengthIsHonoured) {
     const Bytes data = B(std::string("ab\x01" "abc\x01" "abcdefgh\x01", 17));
-    EXPECT_EQ(Rows(ScanInBlocks(data, 64, 2)).size(), 3u);
-    EXPECT_EQ(Rows(ScanInBlocks(data, 64, 3)).size(), 2u);
-    EXPECT_EQ(Rows(ScanInBlocks(data, 64, 8)), (std::vector<Row>{{7, 'a', 8, "abcdefgh"}}));
+    EXPECT_EQ(ScanInBlocks(data, 64, 2).size(), 3u);
+    EXPECT_EQ(ScanInBlocks(data, 64, 3).size(), 2u);
+    EXPECT_EQ(Rows(ScanInBlocks(data, 64, 8), data), (std::vector<Row>{{7, 'a', 8, "abcdefgh"}}));
 }
 
 // Bytes from a small alphabet, so that runs of both encodings at both alignments are frequent.
@@ -90,11 +98,11 @@ Bytes StringRichBytes(std::size_t size, unsigned seed) {
 
 TEST(StringsScan, RunsAcrossBlockBoundariesAreFoundWhole) {
     const Bytes data = StringRichBytes(3000, 7);
-    const std::vector<Row> whole = Rows(ScanInBlocks(data, data.size()));
+    const std::vector<Row> whole = Rows(ScanInBlocks(data, data.size()), data);
     ASSERT_GT(whole.size(), 20u);
     for (std::size_t block : {1u, 2u, 3u, 5u, 16u, 999u}) {
         SCOPED_TRACE(block);
-        EXPECT_EQ(Rows(ScanInBlocks(data, block)), whole);
+        EXPECT_EQ(Rows(ScanInBlocks(data, block), data), whole);
     }
     // Two blocks cut at every point.
     for (std::size_t cut = 0; cut <= 200; ++cut) {
@@ -104,7 +112,7 @@ TEST(StringsScan, RunsAcrossBlockBoundariesAreFoundWhole) {
         scanner.Feed(std::span<const std::uint8_t>(head.data(), cut), found);
         scanner.Feed(std::span<const std::uint8_t>(head.data() + cut, head.size() - cut), found);
         scanner.Finish(found);
-        EXPECT_EQ(Rows(found), Rows(ScanInBlocks(head, head.size()))) << "cut at " << cut;
+        EXPECT_EQ(Rows(found, head), Rows(ScanInBlocks(head, head.size()), head)) << "cut at " << cut;
     }
 }
 
@@ -113,7 +121,7 @@ TEST(StringsScan, AVeryLongRunKeepsItsLengthAndAPrefixOfItsText) {
     const std::vector<FoundString> found = ScanInBlocks(data, 4096);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].length, data.size());
-    EXPECT_EQ(found[0].text.size(), kFoundStringTextLimit);
+    EXPECT_EQ(TextOf(data, found[0]).size(), kFoundStringTextLimit);
 }
 
 // A message-only window the worker posts to; the test answers its messages as a window would.
@@ -151,13 +159,13 @@ TEST(StringsWorker, FindsWhatTheScannerFindsInARangeReadBlockByBlock) {
     std::vector<FoundString> expected;
     scanner.Feed(std::span<const std::uint8_t>(data.data() + 100, 40000), expected);
     scanner.Finish(expected);
-    EXPECT_EQ(Rows(found), Rows(expected));
+    EXPECT_EQ(Rows(found, data), Rows(expected, data));
     EXPECT_GT(found.size(), 100u);
 
     // Taking moves them out once; a copy afterwards has nothing left to give.
     std::vector<FoundString> taken;
     worker.TakeFound(taken);
-    EXPECT_EQ(Rows(taken), Rows(expected));
+    EXPECT_EQ(Rows(taken, data), Rows(expected, data));
     worker.TakeFound(taken);
     EXPECT_EQ(taken.size(), expected.size());
     std::vector<FoundString> copied;
@@ -210,21 +218,19 @@ TEST(StringsReference, WritesTheStringsOfEachFile) {
         if (path.empty()) continue;
         std::ifstream in(path, std::ios::binary);
         ASSERT_TRUE(in) << path;
+        const Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         StringsScanner scanner;
         std::vector<FoundString> found;
-        std::vector<char> block(65521);
-        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
-            scanner.Feed(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(block.data()),
-                                                       static_cast<std::size_t>(in.gcount())),
+        for (std::size_t at = 0; at < data.size(); at += 65521)
+            scanner.Feed(std::span<const std::uint8_t>(data.data() + at, std::min<std::size_t>(65521, data.size() - at)),
                          found);
-        }
         scanner.Finish(found);
         std::ofstream ascii(path + ".ztr-a", std::ios::binary);
         std::ofstream wide(path + ".ztr-l", std::ios::binary);
         char number[32];
         for (const FoundString& s : found) {
             std::snprintf(number, sizeof(number), "%7llu ", static_cast<unsigned long long>(s.offset));
-            (s.encoding == StringEncoding::Ascii ? ascii : wide) << number << s.text << '\n';
+            (s.encoding == StringEncoding::Ascii ? ascii : wide) << number << TextOf(data, s) << '\n';
         }
         ASSERT_TRUE(ascii && wide) << path;
         ++written;

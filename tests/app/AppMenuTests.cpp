@@ -503,7 +503,7 @@ TEST_F(AppMenuTest, StringsCommandListsTheStringsAndSelectsOne) {
         PumpPending();
     }
     ASSERT_EQ(strings.RowCount(), 2u);
-    EXPECT_EQ(strings.Row(1).text, "second");
+    EXPECT_EQ(strings.RowText(1), "second");
     HWND list = strings.List();
     RECT item{};
     ASSERT_TRUE(ListView_GetItemRect(list, 1, &item, LVIR_LABEL));

@@ -9,6 +9,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
 
 namespace ztr {
 namespace {
@@ -46,17 +49,49 @@ std::wstring Widened(const std::string& text) {
     return wide;
 }
 
+// Names of encodings, the same in every language.
+std::wstring_view EncodingName(StringEncoding encoding) {
+    return encoding == StringEncoding::Ascii ? L"ASCII" : L"UTF-16 LE";
+}
+
 } // namespace
 
-std::wstring StringsCell(const FoundString& found, int column) {
+std::wstring StringsCell(const FoundString& found, int column, const std::string& text) {
     switch (column) {
     case 0:
         return FormatHexOffset(found.offset, 8);
-    case 1: // names of encodings, the same in every language
-        return found.encoding == StringEncoding::Ascii ? L"ASCII" : L"UTF-16 LE";
+    case 1:
+        return std::wstring(EncodingName(found.encoding));
     default:
-        return Widened(found.text);
+        return Widened(text);
     }
+}
+
+void WriteStringsLines(const StringList& list, const std::vector<std::size_t>* rows, StringTextReader& reader,
+                       const std::function<void(const std::wstring&)>& write) {
+    const std::size_t count = rows != nullptr ? rows->size() : list.Size();
+    std::wstring line;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FoundString found = list.At(rows != nullptr ? (*rows)[i] : i);
+        line = FormatHexOffset(found.offset, 8);
+        line += L'\t';
+        line += EncodingName(found.encoding);
+        line += L'\t';
+        for (const char c : reader.Text(found)) line.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+        line += L"\r\n";
+        write(line);
+    }
+}
+
+std::uint64_t StringsLinesLength(const StringList& list, const std::vector<std::size_t>* rows) {
+    const std::size_t count = rows != nullptr ? rows->size() : list.Size();
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FoundString found = list.At(rows != nullptr ? (*rows)[i] : i);
+        total += FormatHexOffset(found.offset, 8).size() + 1 + EncodingName(found.encoding).size() + 1 +
+                 std::min<std::uint64_t>(found.length, kFoundStringTextLimit) + 2;
+    }
+    return total;
 }
 
 bool StringMatchesFilter(const std::string& text, const std::wstring& filter) {
@@ -69,6 +104,12 @@ bool StringMatchesFilter(const std::string& text, const std::wstring& filter) {
 }
 
 StringsWindow::~StringsWindow() { Destroy(); }
+
+void StringsWindow::SetHost(StringsHost newHost) {
+    host = std::move(newHost);
+    cellReader.SetDocument(host.document);
+    streamReader.SetDocument(host.document);
+}
 
 bool StringsWindow::Create() {
     if (!RegisterListPanelClass(&Procedure, host.instance, kStringsClassName,
@@ -151,8 +192,7 @@ void StringsWindow::Layout() {
 bool StringsWindow::Search(std::uint64_t offset, std::uint64_t length, bool activate) {
     if (window == nullptr && !Create()) return false;
     worker.Cancel();
-    all.clear();
-    visible.clear();
+    Forget();
     ListView_SetItemCountEx(list, 0, 0);
     if (!shown) {
         shown = true;
@@ -174,10 +214,18 @@ void StringsWindow::Cancel() {
     Take();
 }
 
+void StringsWindow::Forget() {
+    all.Clear();
+    visible.clear();
+    outOfMemory = false;
+    filterStale = false;
+    cellReader.Forget();
+    streamReader.Forget();
+}
+
 void StringsWindow::DocumentReplaced() {
     worker.Cancel();
-    all.clear();
-    visible.clear();
+    Forget();
     if (list != nullptr) ListView_SetItemCountEx(list, 0, 0);
     ShowStatus();
 }
@@ -203,23 +251,53 @@ void StringsWindow::Destroy() {
 
 // Brings the rows up to what the worker found.
 void StringsWindow::Take() {
-    const std::size_t before = all.size();
-    worker.TakeFound(all);
-    for (std::size_t i = before; i < all.size(); ++i)
-        if (StringMatchesFilter(all[i].text, filter)) visible.push_back(i);
-    if (list != nullptr)
-        ListView_SetItemCountEx(list, static_cast<int>(visible.size()), LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
+    const std::size_t before = all.Size();
+    taken.clear();
+    worker.TakeFound(taken);
+    try {
+        for (const FoundString& found : taken) all.Append(found);
+    } catch (const std::bad_alloc&) {
+        worker.Cancel(); // what was found so far stays listed
+        outOfMemory = true;
+    }
+    taken.clear();
+    if (!filter.empty()) {
+        if (MayRead())
+            MatchRows(before);
+        else
+            filterStale = true; // the retry timer filters them once the document may be read
+    }
+    UpdateItemCount(LVSICF_NOSCROLL | LVSICF_NOINVALIDATEALL);
     ShowStatus();
+}
+
+void StringsWindow::MatchRows(std::size_t from) {
+    streamReader.Forget();
+    for (std::size_t i = from; i < all.Size(); ++i)
+        if (StringMatchesFilter(streamReader.Text(all.At(i)), filter)) visible.push_back(i);
+}
+
+void StringsWindow::UpdateItemCount(DWORD flags) {
+    if (list == nullptr) return;
+    const std::size_t rows = std::min<std::size_t>(RowCount(), static_cast<std::size_t>(INT_MAX));
+    ListView_SetItemCountEx(list, static_cast<int>(rows), flags);
 }
 
 void StringsWindow::ApplyFilter() {
     filter.assign(static_cast<std::size_t>(GetWindowTextLengthW(filterBox)), L'\0');
     if (!filter.empty()) GetWindowTextW(filterBox, filter.data(), static_cast<int>(filter.size() + 1));
     visible.clear();
-    for (std::size_t i = 0; i < all.size(); ++i)
-        if (StringMatchesFilter(all[i].text, filter)) visible.push_back(i);
+    filterStale = false;
+    if (!filter.empty()) {
+        if (MayRead()) {
+            MatchRows(0);
+        } else {
+            filterStale = true;
+            SetTimer(window, kRetryTimer, kRetryMs, nullptr);
+        }
+    }
     ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    ListView_SetItemCountEx(list, static_cast<int>(visible.size()), 0);
+    UpdateItemCount(0);
     InvalidateRect(list, nullptr, FALSE);
     ShowStatus();
 }
@@ -238,7 +316,7 @@ void StringsWindow::ShowStatus() {
         text = LookupText("strings.done");
         break;
     case StringsState::Cancelled:
-        text = LookupText("strings.cancelled");
+        text = LookupText(outOfMemory ? "strings.out_of_memory" : "strings.cancelled");
         break;
     case StringsState::ReadFailed:
         text = LookupText("strings.read_failed");
@@ -250,7 +328,7 @@ void StringsWindow::ShowStatus() {
         break;
     }
     if (status.state != StringsState::Idle) {
-        text += L"   " + LookupText("strings.count") + L" " + std::to_wstring(all.size());
+        text += L"   " + LookupText("strings.count") + L" " + std::to_wstring(all.Size());
         if (!filter.empty()) text += L"   " + LookupText("strings.shown") + L" " + std::to_wstring(visible.size());
     }
     SetWindowTextW(statusLabel, text.c_str());
@@ -258,23 +336,50 @@ void StringsWindow::ShowStatus() {
 }
 
 bool StringsWindow::ChooseRow(std::size_t row) {
-    if (row >= visible.size()) return false;
-    const FoundString& found = all[visible[row]];
+    if (row >= RowCount()) return false;
+    const FoundString found = Row(row);
     if (host.select) host.select(found.offset, found.ByteLength());
     return true;
 }
 
-std::wstring StringsWindow::ListText() const {
+std::string StringsWindow::RowText(std::size_t row) {
+    if (row >= RowCount()) return {};
+    return cellReader.Text(Row(row));
+}
+
+std::wstring StringsWindow::ListText() {
     std::wstring text;
-    for (const std::size_t index : visible) {
-        const FoundString& found = all[index];
-        text += StringsCell(found, 0) + L'\t' + StringsCell(found, 1) + L'\t' + StringsCell(found, 2) + L"\r\n";
-    }
+    streamReader.Forget();
+    WriteStringsLines(all, filter.empty() ? nullptr : &visible, streamReader,
+                      [&](const std::wstring& line) { text += line; });
     return text;
 }
 
+// Written straight into the clipboard's block a line at a time: a list of millions never exists twice.
+bool StringsWindow::CopyStreamed() {
+    const std::vector<std::size_t>* rows = filter.empty() ? nullptr : &visible;
+    const std::uint64_t length = StringsLinesLength(all, rows);
+    if (length == 0 || length >= SIZE_MAX / sizeof(wchar_t) - 1) return false;
+    UniqueGlobal memory(GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>((length + 1) * sizeof(wchar_t))));
+    if (!memory) return false;
+    {
+        ScopedGlobalLock lock(memory.Get());
+        if (!lock) return false;
+        auto* out = static_cast<wchar_t*>(lock.Pointer());
+        std::uint64_t at = 0;
+        streamReader.Forget();
+        WriteStringsLines(all, rows, streamReader, [&](const std::wstring& line) {
+            const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(line.size(), length - at));
+            std::memcpy(out + at, line.data(), n * sizeof(wchar_t));
+            at += n;
+        });
+        out[at] = L'\0'; // shorter than counted where the document lost bytes meanwhile
+    }
+    return PublishClipboardText(window, memory);
+}
+
 bool StringsWindow::CopyList() {
-    const bool copied = PutClipboardText(window, ListText());
+    const bool copied = MayRead() && CopyStreamed();
     if (!copied) MessageBeep(MB_ICONEXCLAMATION);
     return copied;
 }
@@ -312,6 +417,12 @@ void StringsWindow::OnTimer(UINT_PTR id) {
     if (id != kRetryTimer) return;
     KillTimer(window, kRetryTimer);
     ServiceWorker();
+    if (!MayRead()) return; // ServiceWorker set the timer again
+    if (filterStale) ApplyFilter();
+    if (cellsStale) {
+        cellsStale = false;
+        InvalidateRect(list, nullptr, FALSE);
+    }
 }
 
 void StringsWindow::OnCommand(UINT id, UINT code, HWND) {
@@ -327,8 +438,19 @@ std::optional<LRESULT> StringsWindow::OnNotify(const NMHDR& header) {
     case LVN_GETDISPINFOW: {
         auto& info = *reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(&header));
         const std::size_t row = static_cast<std::size_t>(info.item.iItem);
-        if ((info.item.mask & LVIF_TEXT) == 0 || row >= visible.size()) return 0;
-        cellText = StringsCell(all[visible[row]], info.item.iSubItem);
+        if ((info.item.mask & LVIF_TEXT) == 0 || row >= RowCount()) return 0;
+        static const std::string kNoText;
+        const FoundString found = Row(row);
+        const std::string* text = &kNoText;
+        if (info.item.iSubItem == 2) {
+            if (MayRead()) {
+                text = &cellReader.Text(found);
+            } else {
+                cellsStale = true; // shown once the document may be read again
+                SetTimer(window, kRetryTimer, kRetryMs, nullptr);
+            }
+        }
+        cellText = StringsCell(found, info.item.iSubItem, *text);
         info.item.pszText = cellText.data();
         return 0;
     }

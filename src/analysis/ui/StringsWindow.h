@@ -2,6 +2,8 @@
 // listed while a worker finds them, filtered by a text; choosing a row selects its bytes in the hex view.
 #pragma once
 
+#include "analysis/StringList.h"
+#include "analysis/StringsText.h"
 #include "analysis/StringsWorker.h"
 #include "base/GdiObjects.h"
 #include "base/WindowMessages.h"
@@ -13,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,7 +36,13 @@ struct StringsHost {
 };
 
 // A string's row: its offset in hexadecimal, its encoding's name and its text.
-std::wstring StringsCell(const FoundString& found, int column);
+std::wstring StringsCell(const FoundString& found, int column, const std::string& text);
+// The rows of `list` (all, or those `rows` names), one a line: offset, encoding and text separated by
+// tabs, handed to `write` a line at a time; the texts are read through `reader`.
+void WriteStringsLines(const StringList& list, const std::vector<std::size_t>* rows, StringTextReader& reader,
+                       const std::function<void(const std::wstring&)>& write);
+// The characters WriteStringsLines writes, known from the list without reading the texts.
+std::uint64_t StringsLinesLength(const StringList& list, const std::vector<std::size_t>* rows);
 // Whether text contains filter, ignoring the case of ASCII letters; an empty filter matches everything.
 bool StringMatchesFilter(const std::string& text, const std::wstring& filter);
 
@@ -42,7 +51,7 @@ public:
     StringsWindow() = default;
     ~StringsWindow();
 
-    void SetHost(StringsHost newHost) { host = std::move(newHost); }
+    void SetHost(StringsHost newHost);
     // Shows the window and searches length bytes from offset anew; activate: the list takes the focus.
     bool Search(std::uint64_t offset, std::uint64_t length, bool activate = true);
     void Cancel();
@@ -59,20 +68,31 @@ public:
     HWND CancelButton() const { return cancelButton; }
     HWND CopyButton() const { return copyButton; }
     HWND StatusLabel() const { return statusLabel; }
-    std::size_t RowCount() const { return visible.size(); }
-    const FoundString& Row(std::size_t row) const { return all[visible[row]]; }
+    std::size_t RowCount() const { return filter.empty() ? all.Size() : visible.size(); }
+    FoundString Row(std::size_t row) const { return all.At(Index(row)); }
+    // The row's text, read from the document.
+    std::string RowText(std::size_t row);
     // Selects the row's string in the hex view.
     bool ChooseRow(std::size_t row);
     // The rows shown, one a line: offset, encoding and text separated by tabs.
-    std::wstring ListText() const;
+    std::wstring ListText();
     bool CopyList();
+    // Bytes the list of found strings holds.
+    std::size_t ListMemory() const { return all.MemoryBytes() + visible.capacity() * sizeof(std::size_t); }
 
 private:
     friend class WindowBase<StringsWindow>;
     bool Create();
     void Layout();
+    std::size_t Index(std::size_t row) const { return filter.empty() ? row : visible[row]; }
+    bool MayRead() const { return !host.canRead || host.canRead(); }
+    void Forget();
     void Take();
+    // Adds the rows from `from` on that match the filter to `visible`.
+    void MatchRows(std::size_t from);
+    void UpdateItemCount(DWORD flags);
     void ApplyFilter();
+    bool CopyStreamed();
     void ShowStatus();
     void Hide();
     void OnSize(UINT, int, int) { Layout(); }
@@ -99,8 +119,14 @@ private:
     HWND statusLabel = nullptr;
     UniqueFont font;
     bool shown = false;
-    std::vector<FoundString> all;      // in the order found
-    std::vector<std::size_t> visible;  // indexes into all of the rows that match the filter
+    StringList all;                    // in the order found
+    std::vector<FoundString> taken;    // what the worker handed over, on its way into `all`
+    std::vector<std::size_t> visible;  // with a filter, the indexes into all of the rows that match it
+    StringTextReader cellReader{nullptr, 0}; // the rows the list view shows, each read as it is asked for
+    StringTextReader streamReader;     // the filter and Copy, which go through the whole list
+    bool outOfMemory = false;
+    bool filterStale = false; // the filter waits for the document to be readable again
+    bool cellsStale = false;  // texts were left out while the document was another's
     std::wstring filter;
     std::wstring cellText; // the text handed to the list view for one cell
 };

@@ -94,9 +94,9 @@ TEST_F(StringsWindowTest, FillsWhileItSearchesFiltersAndSelectsADoubleClickedStr
     ASSERT_EQ(window.RowCount(), kNames + 1);
     EXPECT_EQ(ListView_GetItemCount(window.List()), static_cast<int>(kNames + 1));
     EXPECT_EQ(window.Row(7).offset, 7 * kSpacing);
-    EXPECT_EQ(window.Row(7).text, "name000007");
+    EXPECT_EQ(window.RowText(7), "name000007");
     EXPECT_EQ(window.Row(kNames).encoding, StringEncoding::Utf16Le);
-    EXPECT_EQ(window.Row(kNames).text, "Wide");
+    EXPECT_EQ(window.RowText(kNames), "Wide");
     EXPECT_FALSE(IsWindowEnabled(window.CancelButton()));
     EXPECT_EQ(test::TextOf(window.StatusLabel()).rfind(LookupText("strings.done"), 0), 0u);
 
@@ -104,7 +104,7 @@ TEST_F(StringsWindowTest, FillsWhileItSearchesFiltersAndSelectsADoubleClickedStr
     SetWindowTextW(window.FilterBox(), L"NAME00012");
     ASSERT_EQ(window.RowCount(), 10u);
     EXPECT_EQ(ListView_GetItemCount(window.List()), 10);
-    for (std::size_t row = 0; row < 10; ++row) EXPECT_EQ(window.Row(row).text, "name00012" + std::to_string(row));
+    for (std::size_t row = 0; row < 10; ++row) EXPECT_EQ(window.RowText(row), "name00012" + std::to_string(row));
     wchar_t cell[64] = {};
     ListView_GetItemText(window.List(), 3, 2, cell, 64);
     EXPECT_STREQ(cell, L"name000123");
@@ -190,6 +190,46 @@ TEST_F(StringsWindowTest, LabelsAndButtonsHoldTheirTextsInEveryLanguage) {
         EXPECT_LE(copy.right, cancel.left);
     }
     SetStringTableLanguage(L"en-US");
+}
+
+// The list keeps where the strings are, not their texts: the texts shown, filtered and copied are read
+// from the document, and not while another has it to itself; they follow once it may be read again.
+TEST_F(StringsWindowTest, TextsAreReadFromTheDocumentWhenItMayBeRead) {
+    ASSERT_TRUE(window.Search(0, document.Size()));
+    PumpUntilDone();
+    ASSERT_EQ(window.Status().state, StringsState::Finished);
+    ASSERT_EQ(window.RowCount(), kNames + 1);
+    EXPECT_LT(window.ListMemory(), 2u << 20); // twelve bytes a string in whole chunks, no texts
+
+    paused = true;
+    const std::uint64_t before = document.bytesAsked;
+    SetWindowTextW(window.FilterBox(), L"name00012");
+    EXPECT_EQ(window.RowCount(), 0u); // the filter waits
+    SetWindowTextW(window.FilterBox(), L"");
+    wchar_t cell[64] = {L'?'};
+    ListView_GetItemText(window.List(), 5, 2, cell, 64);
+    EXPECT_STREQ(cell, L"");
+    EXPECT_FALSE(window.CopyList());
+    EXPECT_EQ(document.bytesAsked, before);
+
+    SetWindowTextW(window.FilterBox(), L"name00012");
+    paused = false;
+    const ULONGLONG deadline = GetTickCount64() + 5000;
+    while (window.RowCount() != 10 && GetTickCount64() < deadline) PumpOne();
+    ASSERT_EQ(window.RowCount(), 10u);
+    ListView_GetItemText(window.List(), 0, 2, cell, 64);
+    EXPECT_STREQ(cell, L"name000120");
+
+    // The text is the document's as it is now.
+    document.bytes[120 * kSpacing] = 'N';
+    SetWindowTextW(window.FilterBox(), L"");
+    ListView_GetItemText(window.List(), 120, 2, cell, 64);
+    EXPECT_STREQ(cell, L"Name000120");
+    test::ClearClipboard();
+    ASSERT_TRUE(window.CopyList());
+    const std::wstring copied = test::ClipboardText();
+    EXPECT_EQ(copied, window.ListText());
+    EXPECT_NE(copied.find(L"00078000\tASCII\tName000120\r\n"), std::wstring::npos);
 }
 
 } // namespace
