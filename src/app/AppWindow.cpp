@@ -95,6 +95,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     UpdateWindow(mainWindow.Get());
     if (startupNotice != nullptr) ShowStatusMessage(std::exchange(startupNotice, nullptr));
     ReportLanguageFileProblem();
+    if (startupCompare) CompareWith(*std::exchange(startupCompare, std::nullopt));
     return true;
 }
 
@@ -186,6 +187,7 @@ bool AppWindow::CreateChildWindows() {
     };
     stringsHost.canRead = [this] { return activity.Allows(Permit::SideWindows); };
     strings.SetHost(std::move(stringsHost));
+    compare.SetHost(MakeCompareHost());
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
@@ -315,6 +317,7 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
         }
         break;
     case AppMessage::ViewChanged:
+        compare.DocumentEdited(); // nothing unless the main view edited
         overview.SetCaret(hexView.Caret());
         UpdateTitle();
         UpdateStatus();
@@ -389,6 +392,7 @@ void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
     editHistory.Destroy();
     strings.Destroy();
+    compare.Destroy();
     ShutdownAnalysis();
 }
 
@@ -411,6 +415,7 @@ void AppWindow::EndActivity(Activity finished) {
 
 void AppWindow::RequestActivityStop() {
     if (activity.Current() == Activity::ClipboardTransfer) hexView.RequestClipboardCancel(); // ignored once it can no longer stop
+    if (activity.Current() == Activity::Comparing) compare.Cancel();
 }
 
 void AppWindow::FocusView() {

@@ -49,6 +49,7 @@ struct CompareHost {
     std::function<void()> end;
     std::function<void()> edited;            // the left view changed the document
     std::function<std::uint64_t()> ownEdits; // edits made elsewhere (the main view), a count that goes up
+    std::function<void()> statusChanged;     // the status line says something new
 };
 
 class CompareWindow : public WindowBase<CompareWindow> {
@@ -165,6 +166,8 @@ private:
     bool listShown = false;
     std::uint64_t editsSeen = 0;
     std::uint64_t leftEditsSeen = 0;
+    std::uint64_t ownEditsSeen = 0;
+    std::wstring shownStatus;
     std::wstring openError;
     std::vector<DiffRange> ranges; // what the worker found, copied from it
     std::uint32_t rangesVersion = 0;

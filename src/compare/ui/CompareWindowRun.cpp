@@ -78,6 +78,8 @@ bool CompareWindow::Start() {
     }
     running = true;
     editsSeen = Edits();
+    leftEditsSeen = views[0].EditCount();
+    ownEditsSeen = host.ownEdits ? host.ownEdits() : 0;
     worker.Start(window, SourceOf(*host.document), SourceOf(second), mode);
     if (!worker.Running()) Finish(); // the same file, a file changed already, no memory: ends at once
     ShowStatus();
@@ -121,7 +123,10 @@ bool CompareWindow::NoteEdits() {
 }
 
 void CompareWindow::DocumentEdited() {
-    if (window == nullptr || !shown) return;
+    if (window == nullptr || !shown || !host.ownEdits) return;
+    const std::uint64_t own = host.ownEdits();
+    if (own == ownEditsSeen) return;
+    ownEditsSeen = own;
     views[0].RedrawAll();
     views[0].UpdateScrollBars();
     NoteEdits();
@@ -212,8 +217,12 @@ std::wstring CompareWindow::StatusText() const {
 
 void CompareWindow::ShowStatus() {
     if (window == nullptr || statusLabel == nullptr) return;
-    SetWindowTextW(statusLabel, StatusText().c_str());
+    std::wstring text = StatusText();
     EnableWindow(cancelButton, running);
+    if (text == shownStatus) return;
+    shownStatus = std::move(text);
+    SetWindowTextW(statusLabel, shownStatus.c_str());
+    if (host.statusChanged) host.statusChanged();
 }
 
 } // namespace ztr
