@@ -98,7 +98,7 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
         std::copy_n(block.bytes.begin(), count, row.bytes.begin());
         if (marked)
             for (std::size_t c = 0; c < count && c < changedBytes.size(); ++c) row.changed[c] = changedBytes[c] != 0;
-        if (input.marks != nullptr) row.marks = MarkRow(*input.marks, rowStart, count);
+        if (input.marks != nullptr) row.marks = MarkRow(*input.marks, rowStart, count, rowStart + count >= m.Size());
         row.cells = textColumn.Cells(rowStart, block.bytes);
         if (row.cells.size() > 16) row.cells.resize(16);
 

@@ -4,7 +4,7 @@
 
 namespace ztr {
 
-RowMarks MarkRow(std::span<const MarkedRange> ranges, std::uint64_t rowStart, std::size_t count) {
+RowMarks MarkRow(std::span<const MarkedRange> ranges, std::uint64_t rowStart, std::size_t count, bool last) {
     RowMarks marks;
     count = std::min<std::size_t>(count, 16);
     const std::uint64_t rowEnd = rowStart + count;
@@ -15,8 +15,8 @@ RowMarks MarkRow(std::span<const MarkedRange> ranges, std::uint64_t rowStart, st
     for (auto it = first; it != ranges.end() && it->offset <= rowEnd; ++it) {
         if (it->length == 0) {
             const std::uint64_t column = it->offset - rowStart;
-            // A gap behind a full row is drawn before the next row's first byte.
-            if (column < 16) marks.gaps |= std::uint32_t{1} << column;
+            // A gap behind a full row is drawn before the next row's first byte, if there is one.
+            if (column < 16 || last) marks.gaps |= std::uint32_t{1} << column;
             continue;
         }
         const std::uint64_t from = std::max(it->offset, rowStart) - rowStart;

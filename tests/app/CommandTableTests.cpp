@@ -146,6 +146,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {ToolsChecksums, 0, 1, 1, 0, 0, 0},
         {ToolsStrings, 0, 1, 1, 0, 0, 0},
         {ViewOverview, 0, 1, 1, 0, 0, 0},
+        {FileCompare, 0, 1, 1, 0, 0, 0},
         {EditCopyAsCArray, 0, 1, 1, 0, 0, 1},
         {EditCopyAsHexString, 0, 1, 1, 0, 0, 1},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},
