@@ -81,7 +81,7 @@ void AppWindow::UpdateStatus() {
     case StatusSource::ClipboardReport: messageLine = clipboardMessage; break;
     case StatusSource::TransientMessage: messageLine = transientMessage; break;
     case StatusSource::SaveProgress: messageLine = saveProgressText; break;
-    case StatusSource::CompareProgress: messageLine = compare.StatusText(); break;
+    case StatusSource::CompareProgress: messageLine = compare.RunText(); break;
     case StatusSource::SearchProgress: messageLine = searchProgressText; break;
     case StatusSource::StatusLine: messageLine.clear(); break;
     }

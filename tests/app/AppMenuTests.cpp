@@ -199,13 +199,15 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_EQ(Label(Top(5), 0), LookupText("menu.tools.checksums"));
         EXPECT_TRUE(Greyed(Top(5), 0)); // nothing open
 
-        // No recent files: open, save, save as, close, one separator, exit.
+        // No recent files: open, save, save as, close, compare with, one separator, exit.
         HMENU file = Top(0);
-        ASSERT_EQ(GetMenuItemCount(file), 6);
+        ASSERT_EQ(GetMenuItemCount(file), 7);
         EXPECT_EQ(Label(file, 0), LookupText("menu.file.open"));
         EXPECT_EQ(Label(file, 2), LookupText("menu.file.save_as"));
-        EXPECT_TRUE(IsSeparator(file, 4));
-        EXPECT_EQ(Label(file, 5), LookupText("menu.file.exit"));
+        EXPECT_EQ(Label(file, 4), LookupText("menu.file.compare"));
+        EXPECT_TRUE(Greyed(file, 4)); // nothing to compare
+        EXPECT_TRUE(IsSeparator(file, 5));
+        EXPECT_EQ(Label(file, 6), LookupText("menu.file.exit"));
         EXPECT_TRUE(Greyed(file, 1)); // save with nothing open
 
         HMENU edit = Top(1);
@@ -361,12 +363,12 @@ TEST_F(AppMenuTest, RecentFilesFillTheFileMenuAndReopen) {
 
     // Items 1 to 8 in the file menu, the ninth in the "more" popup.
     HMENU file = Top(0);
-    ASSERT_EQ(GetMenuItemCount(file), 4 + 1 + 8 + 1 + 1 + 1);
-    EXPECT_EQ(Label(file, 5), L"1 " + recent[0]);
-    EXPECT_EQ(Label(file, 12), L"8 " + recent[7]);
-    HMENU more = GetSubMenu(file, 13);
+    ASSERT_EQ(GetMenuItemCount(file), 5 + 1 + 8 + 1 + 1 + 1);
+    EXPECT_EQ(Label(file, 6), L"1 " + recent[0]);
+    EXPECT_EQ(Label(file, 13), L"8 " + recent[7]);
+    HMENU more = GetSubMenu(file, 14);
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(Label(file, 13), LookupText("menu.file.more_recent"));
+    EXPECT_EQ(Label(file, 14), LookupText("menu.file.more_recent"));
     ASSERT_EQ(GetMenuItemCount(more), 1);
     EXPECT_EQ(Label(more, 0), L"9 " + recent[8]);
 

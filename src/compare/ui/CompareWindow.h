@@ -100,7 +100,9 @@ public:
     HWND ModeBox() const { return modeBox; }
     HWND LinkBox() const { return linkBox; }
     HWND CancelButton() const { return cancelButton; }
+    // What the compare found or does now, then where both carets stand.
     std::wstring StatusText() const;
+    std::wstring RunText() const;
     RECT BarRect() const { return barRect; }
 
 private:

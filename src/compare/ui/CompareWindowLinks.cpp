@@ -68,6 +68,7 @@ void CompareWindow::OnViewChanged() {
     }
     NoteViewStates();
     InvalidateRect(window, &barRect, FALSE);
+    ShowStatus();
 }
 
 // The other view shows the counterpart: of the caret, at the same height in the view, when the caret
@@ -142,6 +143,7 @@ void CompareWindow::ShowDifference(std::size_t index) {
     }
     NoteViewStates();
     InvalidateRect(window, &barRect, FALSE);
+    ShowStatus();
 }
 
 bool CompareWindow::ChooseRow(std::size_t row) {

@@ -187,6 +187,16 @@ void CompareWindow::TakeRanges() {
 }
 
 std::wstring CompareWindow::StatusText() const {
+    std::wstring text = RunText();
+    if (!shown) return text;
+    // Where both carets stand, so that the user sees the counterparts line up.
+    const CompareStatus status = worker.Status();
+    const unsigned digits = DiffOffsetDigits(status.sizeA, status.sizeB);
+    return text + L"   " + LookupText("compare.offsets") + L" " + FormatHexOffset(views[0].Caret(), digits) + L" / " +
+           FormatHexOffset(views[1].Caret(), digits);
+}
+
+std::wstring CompareWindow::RunText() const {
     const CompareStatus status = worker.Status();
     const std::wstring locale = StringTableLanguage();
     const std::wstring found = LookupText("compare.count") + L" " +

@@ -109,7 +109,8 @@ TEST_F(CompareWindowTest, EqualOffsetsShowEachDifferenceInBothViews) {
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(window.Status().state, CompareState::Finished);
-    EXPECT_EQ(test::TextOf(window.StatusLabel()), L"Differences: 3   Differing bytes: 9 bytes");
+    EXPECT_EQ(test::TextOf(window.StatusLabel()),
+              L"Differences: 3   Differing bytes: 9 bytes   Offsets: 00000000 / 00000000");
     EXPECT_FALSE(IsWindowEnabled(window.CancelButton()));
     EXPECT_FALSE(window.Right().Editable());
     EXPECT_TRUE(window.Left().Editable());
@@ -234,7 +235,7 @@ TEST_F(CompareWindowTest, AnEditInTheLeftViewComparesAgain) {
     EXPECT_EQ(document.Read(33, 1).bytes, std::vector<std::uint8_t>{0x2F});
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(window.Ranges().empty());
-    EXPECT_EQ(test::TextOf(window.StatusLabel()), LookupText("compare.no_difference"));
+    EXPECT_EQ(window.RunText(), LookupText("compare.no_difference"));
     EXPECT_EQ(begun, ended);
     {
         HeldKey control(VK_CONTROL);
@@ -279,7 +280,7 @@ TEST_F(CompareWindowTest, SaysWhyItCannotCompare) {
         ASSERT_TRUE(Settle());
         EXPECT_TRUE(window.Status().sameFile);
         EXPECT_TRUE(window.Ranges().empty());
-        EXPECT_EQ(test::TextOf(window.StatusLabel()), L"The same file: there is no difference.");
+        EXPECT_EQ(window.RunText(), L"The same file: there is no difference.");
         EXPECT_EQ(begun, ended);
     }
     {
