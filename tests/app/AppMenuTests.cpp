@@ -8,6 +8,7 @@
 
 #include "Clipboard.h"
 #include "MessagePump.h"
+#include "ProcessDriver.h"
 #include "TempDir.h"
 
 #include "ui/FileDialogFilter.h"
@@ -879,6 +880,60 @@ TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {
     EXPECT_TRUE(readOnlyChecked);
     EXPECT_TRUE(undoGreyed);
     EXPECT_FALSE(app->View().Editable()); // nothing chosen, nothing done
+}
+
+} // namespace
+} // namespace ztr
+
+namespace ztr {
+namespace {
+
+// The compare runs as the main window's comparing activity: its commands wait meanwhile, and an edit
+// typed in the compare window's left view is an edit of the main window's document.
+TEST_F(AppMenuTest, CompareRunsAsTheComparingActivityAndItsEditsAreTheDocuments) {
+    constexpr std::size_t kSize = std::size_t{64} << 20; // more than one slice of reading
+    std::vector<std::uint8_t> bytes(kSize, 0);
+    const std::wstring first = dir.File(L"first.bin");
+    const std::wstring second = dir.File(L"second.bin");
+    ASSERT_TRUE(test::WriteFileBytes(first, bytes));
+    bytes.back() = 1;
+    ASSERT_TRUE(test::WriteFileBytes(second, bytes));
+    bytes.clear();
+    Start(first);
+    SendMessageW(app->MainWindow(), WM_COMMAND, EditReadOnly, 0); // editable
+    ASSERT_TRUE(app->CompareWith(second));
+    CompareWindow& compare = app->Comparison();
+    EXPECT_EQ(app->CurrentActivity(), Activity::Comparing);
+    EXPECT_FALSE(app->Commands().IsEnabled(FileSave));
+    EXPECT_FALSE(app->Commands().IsEnabled(FileCompare));
+    ASSERT_TRUE(test::PumpUntil([&] { return app->CurrentActivity() == Activity::Idle; }, 60000));
+    EXPECT_EQ(compare.Ranges(), (std::vector<DiffRange>{MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+    EXPECT_TRUE(app->Commands().IsEnabled(FileCompare));
+
+    HWND left = compare.Left().Window();
+    compare.Left().SetCaret(0, false);
+    SendMessageW(left, WM_CHAR, L'4', 0);
+    SendMessageW(left, WM_CHAR, L'1', 0);
+    PumpPending();
+    EXPECT_TRUE(app->Document().IsModified());
+    EXPECT_EQ(app->Document().Read(0, 1).bytes, std::vector<std::uint8_t>{0x41});
+    const std::wstring title = test::WindowTitle(app->MainWindow());
+    EXPECT_EQ(title.substr(title.size() - 2), L" *") << title;
+    EXPECT_TRUE(app->Commands().IsEnabled(EditUndo));
+    ASSERT_TRUE(test::PumpUntil([&] { return !compare.RestartPending() && !compare.Running(); }, 60000));
+    EXPECT_EQ(compare.Ranges(),
+              (std::vector<DiffRange>{MakeDiffRange(0, 1, 0, 1), MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+    // Undone in the main window, the compare window sees it and compares again.
+    Run(EditUndo);
+    EXPECT_FALSE(app->Document().IsModified());
+    ASSERT_TRUE(test::PumpUntil([&] { return !compare.RestartPending() && !compare.Running(); }, 60000));
+    EXPECT_EQ(compare.Ranges(), (std::vector<DiffRange>{MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+
+    // A close while it runs waits for the compare to stop, then closes.
+    compare.SetMode(CompareMode::Aligned);
+    ASSERT_EQ(app->CurrentActivity(), Activity::Comparing);
+    PostMessageW(app->MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return app->MainWindow() == nullptr; }, 20000));
 }
 
 } // namespace
