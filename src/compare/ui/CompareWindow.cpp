@@ -179,12 +179,15 @@ void CompareWindow::ShowList(bool show) {
 void CompareWindow::Hide() {
     StopWorker();
     restartPending = false;
-    if (window != nullptr) KillTimer(window, 1);
+    if (window != nullptr) {
+        KillTimer(window, kRestartTimer);
+        KillTimer(window, kRetryTimer);
+    }
     for (HexView& view : views) view.SetMarkedRanges(nullptr);
     if (!shown) return;
     shown = false;
     ShowWindow(window, SW_HIDE);
-    views[1].SetDocument(nullptr);
+    for (HexView& view : views) view.SetDocument(nullptr);
     second.Close();
     if (host.owner != nullptr) SetFocus(host.owner);
 }
@@ -279,7 +282,7 @@ std::optional<LRESULT> CompareWindow::OnNotify(const NMHDR& header) {
         const int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
         if (key.wVKey == VK_RETURN && selected >= 0) ChooseRow(static_cast<std::size_t>(selected));
         if (key.wVKey == 'C' && GetKeyState(VK_CONTROL) < 0) CopyList();
-        if (key.wVKey == VK_F6) GetKeyState(VK_SHIFT) < 0 ? GoToPrevious() : GoToNext();
+        if (key.wVKey == VK_F6) OnViewKey(1, VK_F6);
         return 0;
     }
     default: return 0;
@@ -301,10 +304,22 @@ LRESULT CALLBACK CompareWindow::ViewKeys(HWND view, UINT message, WPARAM wParam,
 bool CompareWindow::OnViewKey(int side, UINT key) {
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
-    if (key == VK_F6) return shift ? (GoToPrevious(), true) : (GoToNext(), true);
+    if (key == VK_F6) {
+        if (shift)
+            GoToPrevious();
+        else
+            GoToNext();
+        return true;
+    }
     if (side != 0 || !ctrl) return false;
-    if (key == 'Z' && !shift) return views[0].Undo(), true;
-    if (key == 'Y' || (key == 'Z' && shift)) return views[0].Redo(), true;
+    if (key == 'Z' && !shift) {
+        views[0].Undo();
+        return true;
+    }
+    if (key == 'Y' || (key == 'Z' && shift)) {
+        views[0].Redo();
+        return true;
+    }
     return false;
 }
 

@@ -107,6 +107,8 @@ public:
 
 private:
     friend class WindowBase<CompareWindow>;
+    static constexpr UINT_PTR kRestartTimer = 1; // the pause after an edit
+    static constexpr UINT_PTR kRetryTimer = 2;   // the owner could not let it start yet
     // CompareWindow.cpp: the window, its controls and their layout.
     bool Create();
     bool CreateControls();

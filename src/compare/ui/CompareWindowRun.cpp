@@ -13,8 +13,6 @@
 namespace ztr {
 namespace {
 
-constexpr UINT_PTR kRestartTimer = 1;
-constexpr UINT_PTR kRetryTimer = 2;
 constexpr UINT kRetryMs = 100;
 
 } // namespace
@@ -66,10 +64,15 @@ bool CompareWindow::Start() {
     restartPending = false;
     KillTimer(window, kRestartTimer);
     KillTimer(window, kRetryTimer);
+    // What the last compare found goes; the worker's list is cleared at its start, which changes its version.
     ranges.clear();
     rangesVersion = 0;
     walked.reset();
-    TakeRanges();
+    for (int k = 0; k < 2; ++k) {
+        marks[k].clear();
+        views[k].SetMarkedRanges(&marks[k]);
+    }
+    if (list != nullptr) ListView_SetItemCountEx(list, 0, 0);
     if (host.document == nullptr || !second.IsOpen()) return false;
     if (host.begin && !host.begin()) {
         SetTimer(window, kRetryTimer, kRetryMs, nullptr);

@@ -4,6 +4,7 @@
 #include "DialogDriver.h"
 #include "MessagePump.h"
 #include "OwnerWindow.h"
+#include "ScreenCapture.h"
 #include "TempDir.h"
 
 #include "base/UniqueHandle.h"
@@ -305,6 +306,73 @@ TEST_F(CompareWindowTest, SaysWhyItCannotCompare) {
         EXPECT_NE(text.find(pathB), std::wstring::npos) << text;
         EXPECT_EQ(begun, ended);
     }
+}
+
+} // namespace
+} // namespace ztr
+
+namespace ztr {
+namespace {
+
+// The bar beside the views: each difference at its height in the difference colour, and a click on it
+// brings both views to that part of the files.
+TEST_F(CompareWindowTest, TheBarShowsWhereTheDifferencesLieAndAClickGoesThere) {
+    std::vector<std::uint8_t> a = Pattern(65536);
+    std::vector<std::uint8_t> b = a;
+    for (std::size_t i = 49152; i < 49152 + 512; ++i) b[i] ^= 0x33; // three quarters down
+    Compare(a, b);
+    ASSERT_EQ(window.Ranges().size(), 1u);
+    const RECT bar = window.BarRect();
+    ASSERT_GT(bar.bottom - bar.top, 40);
+    RedrawWindow(window.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    POINT origin{0, 0};
+    ClientToScreen(window.Window(), &origin);
+    const test::Image screen =
+        test::CaptureScreen(RECT{origin.x + bar.left, origin.y + bar.top, origin.x + bar.right, origin.y + bar.bottom});
+    ASSERT_FALSE(screen.Empty());
+    const HexPalette palette = ThemePalette(CompareLook{}.theme);
+    const std::uint32_t tint = std::uint32_t{ChannelByte(palette.difference.r)} << 16 |
+                               std::uint32_t{ChannelByte(palette.difference.g)} << 8 | ChannelByte(palette.difference.b);
+    const int height = bar.bottom - bar.top;
+    const int marked = height * 3 / 4;
+    const int x = (bar.right - bar.left) / 2;
+    EXPECT_TRUE(test::ColourNear(screen.At(x, marked), tint, 2)) << std::hex << screen.At(x, marked);
+    EXPECT_FALSE(test::ColourNear(screen.At(x, height / 4), tint, 2)) << std::hex << screen.At(x, height / 4);
+
+    SendMessageW(window.Window(), WM_LBUTTONDOWN, MK_LBUTTON,
+                 MAKELPARAM((bar.left + bar.right) / 2, bar.top + height / 2));
+    test::PumpFor(30);
+    const std::uint64_t caret = window.Left().Caret();
+    EXPECT_NEAR(static_cast<double>(caret), 32768.0, 65536.0 / height + 16) << caret;
+    EXPECT_EQ(window.Right().Caret(), caret);
+    EXPECT_EQ(window.Right().TopRow(), window.Left().TopRow());
+    EXPECT_LE(window.Left().TopRow() * 16, caret);
+}
+
+// While the owner cannot let a compare start (a save runs), the window says it waits and starts later.
+TEST_F(CompareWindowTest, WaitsUntilTheOwnerLetsItStart) {
+    pathA = dir.File(L"first.bin");
+    pathB = dir.File(L"second.bin");
+    std::vector<std::uint8_t> a = Pattern(1000);
+    std::vector<std::uint8_t> b = a;
+    b[500] ^= 1;
+    ASSERT_TRUE(test::WriteFileBytes(pathA, a));
+    ASSERT_TRUE(test::WriteFileBytes(pathB, b));
+    ASSERT_TRUE(document.Open(pathA));
+    bool mayStart = false;
+    CompareHost host = Host();
+    host.begin = [&] { return mayStart && (++begun, true); };
+    window.SetHost(host);
+    ASSERT_TRUE(window.Compare(pathB));
+    EXPECT_TRUE(window.Shown());
+    EXPECT_FALSE(window.Running());
+    EXPECT_EQ(window.RunText(), LookupText("compare.waiting"));
+    test::PumpFor(250);
+    EXPECT_EQ(begun, 0);
+    mayStart = true;
+    ASSERT_TRUE(PumpUntil([&] { return begun == 1 && !window.Running(); }, 10000));
+    EXPECT_EQ(window.Ranges(), (std::vector<DiffRange>{MakeDiffRange(500, 1, 500, 1)}));
+    EXPECT_EQ(ended, 1);
 }
 
 } // namespace
