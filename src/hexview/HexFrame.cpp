@@ -302,7 +302,8 @@ void HexFrame::DrawDifferences(const Row& row, const RowPlace& place, const HexP
     const float bottom = place.y + place.m.rowHeight;
     for (std::size_t c = 0; c <= 16; ++c) {
         if ((row.marks.gaps >> c & 1u) == 0) continue;
-        const float hexX = c == 0 ? place.hexStart - bar
+        // Before the first pair the hex area begins: the bar stands at its edge.
+        const float hexX = c == 0 ? place.hexStart
                                   : place.hexStart + static_cast<float>(c) * place.hexCell - 0.5f * place.m.hexCharWidth -
                                         0.5f * bar;
         const float textX = place.textStart + static_cast<float>(c) * place.m.textCharWidth - 0.5f * bar;

@@ -372,7 +372,7 @@ TEST_F(HexFrameTest, MarkedRangesTintTheirCellsAndGapsStandBetweenCells) {
     MemoryDocument document(std::vector<std::uint8_t>(64, 0x20)); // spaces: cells without glyphs
     HexView& view = View();
     view.SetDocument(&document);
-    const std::vector<MarkedRange> marks = {{2, 3}, {20, 0}};
+    const std::vector<MarkedRange> marks = {{2, 3}, {20, 0}, {48, 0}};
     view.SetMarkedRanges(&marks);
     for (std::uint32_t t = 0; t < 4; ++t) {
         view.SetTheme(ThemeFromIndex(t));
@@ -397,6 +397,10 @@ TEST_F(HexFrameTest, MarkedRangesTintTheirCellsAndGapsStandBetweenCells) {
                                     before.bottom};
             EXPECT_GT(CountNear(frame, between, bar, 2), 0u) << "theme " << t << " text " << text;
             EXPECT_EQ(CountNear(frame, Cell(1, 8, text), bar, 2), 0u) << "theme " << t << " text " << text;
+            // Before the first byte of row 3: at the left edge of its first cell.
+            const PixelRect first = Cell(3, 0, text);
+            const PixelRect edge{first.left - 2, first.top, first.left + 3, first.bottom};
+            EXPECT_GT(CountNear(frame, edge, bar, 2), 0u) << "theme " << t << " text " << text;
         }
     }
     view.SetMarkedRanges(nullptr);
