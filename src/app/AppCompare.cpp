@@ -53,6 +53,11 @@ CompareHost AppWindow::MakeCompareHost() {
         RefreshAnalysis();
     };
     host.ownEdits = [this] { return hexView.EditCount(); };
+    // Nothing else may start while a compare runs, so the compare's own activity leaves its views free.
+    host.mayEdit = [this] {
+        const Activity now = activity.Current();
+        return now == Activity::Idle || now == Activity::Comparing;
+    };
     host.statusChanged = [this] {
         if (activity.Running(Activity::Comparing)) UpdateStatus();
     };

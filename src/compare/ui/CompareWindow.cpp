@@ -294,6 +294,11 @@ std::optional<LRESULT> CompareWindow::OnNotify(const NMHDR& header) {
 LRESULT CALLBACK CompareWindow::ViewKeys(HWND view, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                          DWORD_PTR self) {
     auto* owner = reinterpret_cast<CompareWindow*>(self);
+    const bool key = message == WM_KEYDOWN || message == WM_CHAR;
+    if (key && owner != nullptr && owner->host.mayEdit && !owner->host.mayEdit()) {
+        MessageBeep(MB_OK);
+        return 0;
+    }
     if (message == WM_KEYDOWN && owner != nullptr) {
         const int side = view == owner->views[0].Window() ? 0 : 1;
         if (owner->OnViewKey(side, static_cast<UINT>(wParam))) return 0;

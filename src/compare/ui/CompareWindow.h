@@ -50,6 +50,8 @@ struct CompareHost {
     std::function<void()> edited;            // the left view changed the document
     std::function<std::uint64_t()> ownEdits; // edits made elsewhere (the main view), a count that goes up
     std::function<void()> statusChanged;     // the status line says something new
+    // False while something else has the document to itself (a save, a search): keys to the views wait.
+    std::function<bool()> mayEdit;
 };
 
 class CompareWindow : public WindowBase<CompareWindow> {

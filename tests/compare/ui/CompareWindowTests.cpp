@@ -246,6 +246,17 @@ TEST_F(CompareWindowTest, AnEditInTheLeftViewComparesAgain) {
     test::PumpFor(20);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(window.Ranges(), (std::vector<DiffRange>{MakeDiffRange(33, 1, 33, 1)}));
+    // While the owner has the document to itself, keys to the views wait.
+    {
+        CompareHost busy = Host();
+        busy.mayEdit = [] { return false; };
+        window.SetHost(busy);
+        window.Left().SetCaret(33, false);
+        SendMessageW(left, WM_CHAR, L'7', 0);
+        SendMessageW(left, WM_CHAR, L'7', 0);
+        EXPECT_EQ(document.Read(33, 1).bytes, std::vector<std::uint8_t>{0x11});
+        EXPECT_FALSE(window.RestartPending());
+    }
     // An edit made elsewhere (the main view) is told to the window the same way.
     std::uint64_t ownEdits = 0;
     CompareHost host = Host();
