@@ -161,21 +161,20 @@ TEST_F(CompareEndToEnd, CtrlKComparesAndF6WalksTheDifferencesWithBothViewsTogeth
         Press(VK_F6);
         EXPECT_TRUE(WaitFor([&] { return offsets() == expected; }, 5000)) << "F6: " << offsets().c_str();
     }
-    Press(VK_F6, false, true);
-    EXPECT_TRUE(WaitFor([&] { return offsets() == L"00002000 / 00002000"; }, 5000)) << "Shift+F6: " << offsets().c_str();
-
-    // A caret moved in either view moves the other's.
-    PostMessageW(left, WM_KEYDOWN, VK_NEXT, 0);
+    // A caret moved in either view moves the other's (before Shift+F6, whose Shift must not still be down).
+    PostMessageW(left, WM_KEYDOWN, VK_PRIOR, 0);
     EXPECT_TRUE(WaitFor(
         [&] {
             const std::wstring now = offsets();
-            return now.size() == 19 && now.substr(0, 8) != L"00002000" && now.substr(0, 8) == now.substr(11);
+            return now.size() == 19 && now.substr(0, 8) != L"00006000" && now.substr(0, 8) == now.substr(11);
         },
         5000))
-        << "Page Down in the left view: " << offsets().c_str();
-    PostMessageW(right, WM_KEYDOWN, VK_PRIOR, 0);
-    EXPECT_TRUE(WaitFor([&] { return offsets() == L"00002000 / 00002000"; }, 5000))
-        << "Page Up in the right view: " << offsets().c_str();
+        << "Page Up in the left view: " << offsets().c_str();
+    PostMessageW(right, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_TRUE(WaitFor([&] { return offsets() == L"00006000 / 00006000"; }, 5000))
+        << "Page Down in the right view: " << offsets().c_str();
+    Press(VK_F6, false, true);
+    EXPECT_TRUE(WaitFor([&] { return offsets() == L"00002000 / 00002000"; }, 5000)) << "Shift+F6: " << offsets().c_str();
 
     // The scroll bar of one view scrolls both: their offset columns on the screen show the same rows.
     const auto offsetColumn = [&](HWND view) {
