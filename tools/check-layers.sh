@@ -4,7 +4,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 LAYERS=(base ui document encoding i18n settings structpattern bookmarks hexview search compare
-        search/ui structpattern/ui analysis analysis/ui bookmarks/ui app)
+        compare/ui search/ui structpattern/ui analysis analysis/ui bookmarks/ui app)
 
 # The layer of a path below src/ (the longest folder that matches).
 layer_of() {

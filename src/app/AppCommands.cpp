@@ -77,6 +77,7 @@ void AppWindow::RegisterCommands() {
 void AppWindow::ToggleReadOnly() {
     // The view also drops a half-typed digit, repaints and reports the change.
     hexView.SetEditable(!hexView.Editable());
+    compare.ApplyLook();
     RefreshMenuBarStates();
     // Editing stays possible, for Save As; the user learns now rather than at the first save.
     if (hexView.Editable() && document.IsOpen()) {
@@ -171,6 +172,7 @@ void AppWindow::ShowFont() {
     context.settings = &settings;
     context.saveSettings = [this] { SaveSettingsQuietly(); };
     ShowFontDialog(context);
+    compare.ApplyLook();
 }
 
 void AppWindow::ShowChecksums() {
@@ -238,6 +240,7 @@ void AppWindow::ReopenAnalysisWindows() {
 
 void AppWindow::ResetBookmarks() {
     strings.DocumentReplaced();
+    compare.DocumentReplaced();
     bookmarks.OnDocumentOpened();
     RefreshMenuBarStates();
 }

@@ -42,12 +42,12 @@ bool StartDetachedProcess(const std::wstring& executable, std::wstring& commandL
 
 } // namespace
 
-void AppWindow::ShowOpenDialog() {
-    if (!ConfirmSaveChanges()) return;
+// The shell's Open dialog, next to the file shown now, where the user most likely looks for the next one;
+// empty when the user cancels.
+std::wstring AppWindow::AskFileToOpen(const char* titleKey) {
     std::vector<wchar_t> buffer(kPathBufferChars, L'\0');
-    const std::wstring title = Text("dialog.open.title");
+    const std::wstring title = Text(titleKey);
     const std::wstring filter = BuildFileFilter({{Text("dialog.filter.all_files"), L"*.*"}});
-    // Next to the file shown now, where the user most likely looks for the next one.
     const std::wstring folder = document.IsOpen() ? FolderOfFile(document.Path()) : std::wstring();
     OPENFILENAMEW dialog{};
     dialog.lStructSize = sizeof(dialog);
@@ -60,8 +60,14 @@ void AppWindow::ShowOpenDialog() {
     dialog.lpstrTitle = title.c_str();
     // Without OFN_NOCHANGEDIR the dialog moves the current directory and relative paths drift.
     dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    if (!ShowOpenFileDialog(dialog)) return;
-    OpenDocument(buffer.data());
+    if (!ShowOpenFileDialog(dialog)) return {};
+    return buffer.data();
+}
+
+void AppWindow::ShowOpenDialog() {
+    if (!ConfirmSaveChanges()) return;
+    const std::wstring path = AskFileToOpen("dialog.open.title");
+    if (!path.empty()) OpenDocument(path);
 }
 
 bool AppWindow::OpenDocument(const std::wstring& path) {

@@ -65,6 +65,7 @@ void AppWindow::SetEncoding(EncodingId id) {
     RebuildMenu();
     UpdateStatus();
     RequestInspectorValues(); // its text rows decode in this encoding
+    compare.ApplyLook();
 }
 
 void AppWindow::SetTheme(Theme theme) {
@@ -74,6 +75,7 @@ void AppWindow::SetTheme(Theme theme) {
     SetStatusBarBackground(statusBar, theme);
     if (inspectorPanel) inspectorPanel->SetTheme(theme);
     overview.SetTheme(theme);
+    compare.ApplyLook();
     if (structDefinitions) structDefinitions->SetTheme(theme); // also re-evaluates
     RebuildMenu();
     UpdateStatus();
@@ -91,6 +93,7 @@ void AppWindow::SetLanguage(const std::wstring& tag) {
     editHistory.Relabel();
     overview.RefreshLabels();
     strings.Relabel();
+    compare.Relabel();
     RequestInspectorValues();
     ReportLanguageFileProblem();
 }

@@ -120,7 +120,7 @@ void AppWindow::ComposeStatus() {
     case StatusSource::ClipboardReport: messageLine = clipboardMessage; break;
     case StatusSource::TransientMessage: messageLine = transientMessage; break;
     case StatusSource::SaveProgress: messageLine = saveProgressText; break;
-    case StatusSource::CompareProgress: messageLine.clear(); break; // the comparison brings its own text
+    case StatusSource::CompareProgress: messageLine = compare.RunText(); break;
     case StatusSource::SearchProgress: messageLine = searchProgressText; break;
     case StatusSource::StatusLine: messageLine.clear(); break;
     }

@@ -105,6 +105,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     StartupMark("updated");
     if (startupNotice != nullptr) ShowStatusMessage(std::exchange(startupNotice, nullptr));
     ReportLanguageFileProblem();
+    if (startupCompare) CompareWith(*std::exchange(startupCompare, std::nullopt));
     return true;
 }
 
@@ -214,6 +215,7 @@ bool AppWindow::CreateChildWindows() {
         SaveSettingsQuietly();
     };
     strings.SetHost(std::move(stringsHost));
+    compare.SetHost(MakeCompareHost());
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
@@ -345,6 +347,7 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
         break;
     case AppMessage::ViewChanged:
         // The view has presented its frame already; the side windows follow once per burst of changes.
+        compare.DocumentEdited(); // nothing unless the main view edited
         UpdateTitle();
         UpdateStatusAfterViewChange();
         ScheduleSideWindows();
@@ -423,6 +426,7 @@ void AppWindow::DestroyCompanionWindows() {
     bookmarks.DestroyBookmarkWindow();
     editHistory.Destroy();
     strings.Destroy();
+    compare.Destroy();
     ShutdownAnalysis();
 }
 
@@ -445,6 +449,7 @@ void AppWindow::EndActivity(Activity finished) {
 
 void AppWindow::RequestActivityStop() {
     if (activity.Current() == Activity::ClipboardTransfer) hexView.RequestClipboardCancel(); // ignored once it can no longer stop
+    if (activity.Current() == Activity::Comparing) compare.Cancel();
 }
 
 void AppWindow::FocusView() {

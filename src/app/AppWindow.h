@@ -16,6 +16,7 @@
 #include "analysis/ui/StringsWindow.h"
 #include "app/EditHistoryWindow.h"
 #include "bookmarks/ui/BookmarkController.h"
+#include "compare/ui/CompareWindow.h"
 #include "document/EditableDocument.h"
 #include "hexview/HexView.h"
 #include "search/ui/RunSearch.h"
@@ -50,6 +51,11 @@ public:
     void SetEncoding(EncodingId id);
 
     bool OpenDocument(const std::wstring& path);
+    // Compares the document with the file at path in the compare window; says why when it cannot open it.
+    bool CompareWith(const std::wstring& path);
+    // `Zantor.exe --compare A B`: B is compared with A once the main window shows.
+    void CompareAtStartup(std::wstring path) { startupCompare = std::move(path); }
+    CompareWindow& Comparison() { return compare; }
     bool SaveFile(bool saveAs);
 
     // The hex view's clipboard progress reports; always true (cancelling goes through the pump).
@@ -135,6 +141,9 @@ private:
     void StartOverview();
     void ShowStrings(bool activate = true);
     void ReopenAnalysisWindows();
+    std::wstring AskFileToOpen(const char* titleKey);
+    void ShowCompareDialog();
+    CompareHost MakeCompareHost();
     // Builds the menu bar afresh; while start-up batches it, nothing (start-up builds it once at its end).
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
@@ -220,6 +229,8 @@ private:
     EditHistoryWindow editHistory;
     OverviewWindow overview;
     StringsWindow strings;
+    CompareWindow compare;
+    std::optional<std::wstring> startupCompare;
 
     bool externalChangePromptOpen = false;
 

@@ -69,6 +69,7 @@ inline constexpr CommandId ViewFindNext = 1080;
 inline constexpr CommandId ViewFindPrevious = 1081;
 inline constexpr CommandId ViewHighlightChanges = 1082;
 inline constexpr CommandId ViewOverview = 1095;
+inline constexpr CommandId FileCompare = 1096;
 
 } // namespace commands
 } // namespace ztr

@@ -1,4 +1,4 @@
-// The program takes one optional argument, the file to open; there are no options.
+// The program takes the file to open, or `--compare A B`: A opened and compared with B.
 #pragma once
 
 #include <optional>
@@ -7,9 +7,19 @@
 
 namespace ztr {
 
-// arguments[0] is the program; a non-empty arguments[1] is the file; later ones are ignored.
+struct StartupFiles {
+    std::optional<std::wstring> open;
+    std::optional<std::wstring> compareWith;
+};
+
+// arguments[0] is the program. A non-empty arguments[1] is the file, unless it is `--compare`: then the two
+// arguments after it are the document and the file it is compared with. Later arguments are ignored.
+StartupFiles StartupFilesFromArguments(const std::vector<std::wstring>& arguments);
+// Splits commandLine like the shell does; nothing when it cannot be split.
+StartupFiles StartupFilesFromCommandLine(const wchar_t* commandLine);
+
+// The file to open alone.
 std::optional<std::wstring> InitialPathFromArguments(const std::vector<std::wstring>& arguments);
-// Splits commandLine like the shell does; no path when it cannot be split.
 std::optional<std::wstring> InitialPathFromCommandLine(const wchar_t* commandLine);
 
 } // namespace ztr

@@ -100,6 +100,8 @@ const CommandRow AppWindow::kCommandRows[] = {
      .keys = {CtrlShift('S')}, .enabled = DocumentOpen, .action = [](AppWindow& app, Index) { app.SaveFile(true); }},
     {.id = FileClose, .name = L"FileClose", .text = "menu.file.close", .menu = Popup::File, .keys = {Ctrl('W')},
      .enabled = DocumentOpen, .action = [](AppWindow& app, Index) { app.CloseDocument(); }},
+    {.id = FileCompare, .name = L"FileCompare", .text = "menu.file.compare", .menu = Popup::File,
+     .keys = {Ctrl('K')}, .enabled = IdleWithDocument, .action = [](AppWindow& app, Index) { app.ShowCompareDialog(); }},
     {.id = FileRecent.base, .name = L"FileRecent", .menu = Popup::File, .gap = Gap::Before, .enabled = RecentExists,
      .action = [](AppWindow& app, Index i) {
          if (i >= UsableRecentCount(app.settings.recentFiles) || !app.ConfirmSaveChanges()) return;

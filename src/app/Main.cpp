@@ -11,11 +11,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // Fails harmlessly when the manifest already made the process aware.
     SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
 
-    std::optional<std::wstring> initialPath = ztr::InitialPathFromCommandLine(GetCommandLineW());
+    ztr::StartupFiles files = ztr::StartupFilesFromCommandLine(GetCommandLineW());
     int exitCode = -1;
     {
         ztr::AppWindow app;
-        if (app.Initialize(instance, std::move(initialPath))) exitCode = ztr::RunMessageLoop(app);
+        if (files.compareWith) app.CompareAtStartup(std::move(*files.compareWith));
+        if (app.Initialize(instance, std::move(files.open))) exitCode = ztr::RunMessageLoop(app);
     }
     return exitCode;
 }

@@ -14,8 +14,11 @@ void RouteMessage(AppWindow& app, MSG& message) {
     const DataInspectorPanel* inspector = app.Inspector();
     const bool inspectorEditing =
         inspector != nullptr && inspector->Window().EditControl() != nullptr && message.hwnd == inspector->Window().EditControl();
+    // The compare window's keys are its own and its views'; the main window's shortcuts act on the main view.
+    HWND compare = app.Comparison().Window();
+    const bool inCompare = compare != nullptr && (message.hwnd == compare || IsChild(compare, message.hwnd));
     HACCEL accelerators = app.Accelerators();
-    if (!inspectorEditing && accelerators != nullptr && app.MainWindow() != nullptr &&
+    if (!inspectorEditing && !inCompare && accelerators != nullptr && app.MainWindow() != nullptr &&
         TranslateAcceleratorW(app.MainWindow(), accelerators, &message)) {
         return;
     }

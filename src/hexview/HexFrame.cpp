@@ -29,7 +29,7 @@ constexpr std::size_t kMaxSprites = 20000;
 bool HexFrame::Row::SameAs(const Row& o) const {
     return present == o.present && endRow == o.endRow && row == o.row && count == o.count && bytes == o.bytes &&
            cells == o.cells && bookmark == o.bookmark && selected == o.selected && caretColumn == o.caretColumn &&
-           caretOverwrite == o.caretOverwrite && caretBar == o.caretBar && changed == o.changed &&
+           caretOverwrite == o.caretOverwrite && caretBar == o.caretBar && changed == o.changed && marks == o.marks &&
            caretInText == o.caretInText;
 }
 
@@ -98,6 +98,7 @@ std::vector<HexFrame::Row> HexFrame::MakeRows(const HexFrameInput& input, TextRa
         std::copy_n(block.bytes.begin(), count, row.bytes.begin());
         if (marked)
             for (std::size_t c = 0; c < count && c < changedBytes.size(); ++c) row.changed[c] = changedBytes[c] != 0;
+        if (input.marks != nullptr) row.marks = MarkRow(*input.marks, rowStart, count, rowStart + count >= m.Size());
         row.cells = textColumn.Cells(rowStart, block.bytes);
         if (row.cells.size() > 16) row.cells.resize(16);
 
@@ -276,6 +277,7 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
         const float textStart = model.TextStart();
         const PixelRect rowClip = PxRect(model.HexAreaLeft(), y, model.ContentRight(), y + m.rowHeight).Intersect(band);
         const RowPlace place{m, y, hexStart, textStart, 3.0f * m.hexCharWidth, rowClip};
+        DrawDifferences(row, place, palette);
         DrawRowMarks(row, place, palette);
         DrawCaret(row, place, palette);
         DrawRowOffset(row, place, band, palette, text);
@@ -283,6 +285,31 @@ void HexFrame::DrawBand(std::size_t slot, const HexFrameInput& input, TextRaster
     }
     DrawRowText(slot, band, input, text);
     if (slot + 1 < rows.size()) DrawRowText(slot + 1, band, input, text);
+}
+
+// Differing bytes tinted; a gap is a bar in the space before its byte, in both columns.
+void HexFrame::DrawDifferences(const Row& row, const RowPlace& place, const HexPalette& palette) {
+    const PixelColor tint = ToPixel(palette.difference);
+    const std::uint8_t alpha = ChannelByte(palette.difference.a);
+    for (std::size_t c = 0; c < row.count; ++c) {
+        if (!row.marks.marked[c]) continue;
+        buffer.Blend(HexCellRect(place, c, place.hexCell), tint, alpha);
+        buffer.Blend(TextCellRect(place, c), tint, alpha);
+    }
+    if (row.marks.gaps == 0) return;
+    const float bar = 2.0f;
+    const float top = place.y;
+    const float bottom = place.y + place.m.rowHeight;
+    for (std::size_t c = 0; c <= 16; ++c) {
+        if ((row.marks.gaps >> c & 1u) == 0) continue;
+        // Before the first pair the hex area begins: the bar stands at its edge.
+        const float hexX = c == 0 ? place.hexStart
+                                  : place.hexStart + static_cast<float>(c) * place.hexCell - 0.5f * place.m.hexCharWidth -
+                                        0.5f * bar;
+        const float textX = place.textStart + static_cast<float>(c) * place.m.textCharWidth - 0.5f * bar;
+        buffer.Fill(PxRect(hexX, top, hexX + bar, bottom).Intersect(place.rowClip), tint);
+        buffer.Fill(PxRect(textX, top, textX + bar, bottom).Intersect(place.rowClip), tint);
+    }
 }
 
 // Bookmark tints, then the selection over them.

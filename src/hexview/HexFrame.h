@@ -3,6 +3,7 @@
 #include "bookmarks/Bookmark.h"
 #include "encoding/EncodingCatalog.h"
 #include "hexview/HexViewModel.h"
+#include "hexview/MarkedRanges.h"
 #include "ui/FrameBuffer.h"
 #include "ui/ThemeColours.h"
 #include "ui/TextRasterizer.h"
@@ -24,6 +25,7 @@ struct HexFrameInput {
     bool hasFocus = false;
     bool caretBlinkOn = true;
     bool highlightChanges = true; // bytes that differ from the file on disk in their own colour
+    const std::vector<MarkedRange>* marks = nullptr; // differences from another file, in offset order
 };
 
 // The hex view's picture, kept between paints: each compose compares what every visible row shows with what
@@ -51,6 +53,7 @@ private:
         std::array<std::uint32_t, 16> bookmark{}; // COLORREF + 1, 0 when none
         std::array<bool, 16> selected{};
         std::array<bool, 16> changed{};
+        RowMarks marks;
         int caretColumn = -1;
         bool caretInText = false; // typing goes to the text column: its caret is the solid one
         bool caretOverwrite = false;
@@ -87,6 +90,7 @@ private:
                    std::vector<RECT>& changed);
     void DrawBand(std::size_t slot, const HexFrameInput& input, TextRasterizer& text);
     void DrawRowMarks(const Row& row, const RowPlace& place, const HexPalette& palette);
+    void DrawDifferences(const Row& row, const RowPlace& place, const HexPalette& palette);
     void DrawCaret(const Row& row, const RowPlace& place, const HexPalette& palette);
     void DrawRowOffset(const Row& row, const RowPlace& place, const PixelRect& band, const HexPalette& palette,
                        TextRasterizer& text);

@@ -251,6 +251,7 @@ void HexView::InvalidateScrollBars() {
 void HexView::ApplyEditOutcome(const EditOutcome& outcome) {
     if (outcome.overwriteBlocked) NotifyParent(WM_APP_OVERWRITE_BLOCKED, outcome.documentEmpty ? 1 : 0);
     if (outcome.changed) {
+        ++editCount;
         UpdateScrollBars();
         Invalidate();
         NotifyChanged();
@@ -326,6 +327,7 @@ bool HexView::Redo() {
 }
 
 void HexView::ShowEditCursor(const EditCursor& cursor) {
+    ++editCount; // the history moved: the content changed
     model.ShowCursor(cursor);
     UpdateScrollBars();
     Invalidate();

@@ -10,6 +10,7 @@
 #include "hexview/HexFrame.h"
 #include "hexview/HexText.h"
 #include "hexview/HexViewModel.h"
+#include "hexview/MarkedRanges.h"
 #include "ui/ThemeColours.h"
 #include "ui/FrameBuffer.h"
 #include "ui/TextRasterizer.h"
@@ -40,6 +41,12 @@ public:
 
     void SetDocument(IReadOnlyDocument* newDocument);
     void SetBookmarks(const std::vector<Bookmark>* list) { bookmarks = list; }
+    // Byte ranges tinted in the difference colour and gaps between bytes (a list in offset order, kept by
+    // the caller while the view shows it; null for none). Call again after changing the list.
+    void SetMarkedRanges(const std::vector<MarkedRange>* list) {
+        marks = list;
+        Invalidate();
+    }
 
     // Caret and selection
     void SelectRange(std::uint64_t first, std::uint64_t last);
@@ -145,6 +152,8 @@ public:
     bool ClipboardBusy() const { return transfer.Busy(); }
     bool HasPendingNibble() const { return model.hasPendingNibble; }
     const HexViewModel& Model() const { return model; }
+    // Goes up with every edit made through the view (typing, deleting, paste, undo, redo).
+    std::uint64_t EditCount() const { return editCount; }
 
 private:
     // Window messages (HexView.cpp, HexViewInput.cpp, HexViewPaint.cpp)
@@ -204,6 +213,8 @@ private:
     bool PasteFromClipboard();
 
     const std::vector<Bookmark>* bookmarks = nullptr;
+    const std::vector<MarkedRange>* marks = nullptr;
+    std::uint64_t editCount = 0;
     HexViewModel model;
     EncodingId encoding = EncodingId::Ascii;
     Theme theme = Theme::CoolSlate;

@@ -67,6 +67,7 @@ bool HexView::PasteFromClipboard() {
     model.ClearSelectionAndAnchors();
     model.caret = std::min(model.CaretLimit(), target.offset + count);
     step.SetAfter(model.CursorNow());
+    ++editCount;
     EnsureCaretVisible();
     Invalidate();
     NotifyChanged();

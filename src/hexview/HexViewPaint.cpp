@@ -46,6 +46,7 @@ HexFrameInput HexView::FrameInput() const {
     input.hasFocus = hasFocus;
     input.caretBlinkOn = caretBlinkOn;
     input.highlightChanges = highlightChanges;
+    input.marks = marks;
     return input;
 }
 

@@ -18,13 +18,17 @@ Theme ThemeFromIndex(std::uint32_t index) {
 HexPalette ThemePalette(Theme theme) {
     switch (theme) {
     case Theme::CoolSlate:
-        return {Rgb(0x1E2228), Rgb(0xE8EBEF), Rgb(0xAAB4C3), Rgb(0x5B8DEF, 0.40f), Rgb(0xC2D6FF), Rgb(0xFFA657)};
+        return {Rgb(0x1E2228), Rgb(0xE8EBEF), Rgb(0xAAB4C3), Rgb(0x5B8DEF, 0.40f), Rgb(0xC2D6FF), Rgb(0xFFA657),
+                Rgb(0xE5534B, 0.45f)};
     case Theme::DarkBlue:
-        return {Rgb(0x0D1B2A), Rgb(0xE6EDF3), Rgb(0x8FB7E2), Rgb(0x1F6FEB, 0.45f), Rgb(0x9EC1FF), Rgb(0xFFB86C)};
+        return {Rgb(0x0D1B2A), Rgb(0xE6EDF3), Rgb(0x8FB7E2), Rgb(0x1F6FEB, 0.45f), Rgb(0x9EC1FF), Rgb(0xFFB86C),
+                Rgb(0xF0883E, 0.45f)};
     case Theme::Black:
-        return {Rgb(0x111111), Rgb(0xF3F3F3), Rgb(0xB9B9B9), Rgb(0x707070, 0.48f), Rgb(0xF3F3F3), Rgb(0xFF7B72)};
+        return {Rgb(0x111111), Rgb(0xF3F3F3), Rgb(0xB9B9B9), Rgb(0x707070, 0.48f), Rgb(0xF3F3F3), Rgb(0xFF7B72),
+                Rgb(0xD6336C, 0.50f)};
     default:
-        return {Rgb(0xF6F4EF), Rgb(0x202020), Rgb(0x5F6B76), Rgb(0x9FC5E8, 0.75f), Rgb(0x1B1B1B), Rgb(0xC0392B)};
+        return {Rgb(0xF6F4EF), Rgb(0x202020), Rgb(0x5F6B76), Rgb(0x9FC5E8, 0.75f), Rgb(0x1B1B1B), Rgb(0xC0392B),
+                Rgb(0xF4A6A6, 0.70f)};
     }
 }
 

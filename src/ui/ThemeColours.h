@@ -22,6 +22,7 @@ struct HexPalette {
     RgbaColor selection;   // selection fill and overwrite caret fill
     RgbaColor caret;       // caret outline or bar
     RgbaColor changedText; // bytes that differ from the file on disk, in both columns
+    RgbaColor difference;  // bytes that differ from the file compared with, and the bar of a gap
 };
 
 enum class Theme : std::uint32_t { Light = 0, CoolSlate = 1, DarkBlue = 2, Black = 3 };

@@ -8,6 +8,7 @@
 
 #include "Clipboard.h"
 #include "MessagePump.h"
+#include "ProcessDriver.h"
 #include "TempDir.h"
 
 #include "ui/FileDialogFilter.h"
@@ -199,13 +200,15 @@ TEST_F(AppMenuTest, MenuBarStructureAndLabelsFollowTheLanguage) {
         EXPECT_EQ(Label(Top(5), 0), LookupText("menu.tools.checksums"));
         EXPECT_TRUE(Greyed(Top(5), 0)); // nothing open
 
-        // No recent files: open, save, save as, close, one separator, exit.
+        // No recent files: open, save, save as, close, compare with, one separator, exit.
         HMENU file = Top(0);
-        ASSERT_EQ(GetMenuItemCount(file), 6);
+        ASSERT_EQ(GetMenuItemCount(file), 7);
         EXPECT_EQ(Label(file, 0), LookupText("menu.file.open"));
         EXPECT_EQ(Label(file, 2), LookupText("menu.file.save_as"));
-        EXPECT_TRUE(IsSeparator(file, 4));
-        EXPECT_EQ(Label(file, 5), LookupText("menu.file.exit"));
+        EXPECT_EQ(Label(file, 4), LookupText("menu.file.compare"));
+        EXPECT_TRUE(Greyed(file, 4)); // nothing to compare
+        EXPECT_TRUE(IsSeparator(file, 5));
+        EXPECT_EQ(Label(file, 6), LookupText("menu.file.exit"));
         EXPECT_TRUE(Greyed(file, 1)); // save with nothing open
 
         HMENU edit = Top(1);
@@ -361,12 +364,12 @@ TEST_F(AppMenuTest, RecentFilesFillTheFileMenuAndReopen) {
 
     // Items 1 to 8 in the file menu, the ninth in the "more" popup.
     HMENU file = Top(0);
-    ASSERT_EQ(GetMenuItemCount(file), 4 + 1 + 8 + 1 + 1 + 1);
-    EXPECT_EQ(Label(file, 5), L"1 " + recent[0]);
-    EXPECT_EQ(Label(file, 12), L"8 " + recent[7]);
-    HMENU more = GetSubMenu(file, 13);
+    ASSERT_EQ(GetMenuItemCount(file), 5 + 1 + 8 + 1 + 1 + 1);
+    EXPECT_EQ(Label(file, 6), L"1 " + recent[0]);
+    EXPECT_EQ(Label(file, 13), L"8 " + recent[7]);
+    HMENU more = GetSubMenu(file, 14);
     ASSERT_NE(more, nullptr);
-    EXPECT_EQ(Label(file, 13), LookupText("menu.file.more_recent"));
+    EXPECT_EQ(Label(file, 14), LookupText("menu.file.more_recent"));
     ASSERT_EQ(GetMenuItemCount(more), 1);
     EXPECT_EQ(Label(more, 0), L"9 " + recent[8]);
 
@@ -877,6 +880,60 @@ TEST_F(AppMenuTest, ContextMenuHoldsTheEditCommands) {
     EXPECT_TRUE(readOnlyChecked);
     EXPECT_TRUE(undoGreyed);
     EXPECT_FALSE(app->View().Editable()); // nothing chosen, nothing done
+}
+
+} // namespace
+} // namespace ztr
+
+namespace ztr {
+namespace {
+
+// The compare runs as the main window's comparing activity: its commands wait meanwhile, and an edit
+// typed in the compare window's left view is an edit of the main window's document.
+TEST_F(AppMenuTest, CompareRunsAsTheComparingActivityAndItsEditsAreTheDocuments) {
+    constexpr std::size_t kSize = std::size_t{64} << 20; // more than one slice of reading
+    std::vector<std::uint8_t> bytes(kSize, 0);
+    const std::wstring first = dir.File(L"first.bin");
+    const std::wstring second = dir.File(L"second.bin");
+    ASSERT_TRUE(test::WriteFileBytes(first, bytes));
+    bytes.back() = 1;
+    ASSERT_TRUE(test::WriteFileBytes(second, bytes));
+    bytes.clear();
+    Start(first);
+    SendMessageW(app->MainWindow(), WM_COMMAND, EditReadOnly, 0); // editable
+    ASSERT_TRUE(app->CompareWith(second));
+    CompareWindow& compare = app->Comparison();
+    EXPECT_EQ(app->CurrentActivity(), Activity::Comparing);
+    EXPECT_FALSE(app->Commands().IsEnabled(FileSave));
+    EXPECT_FALSE(app->Commands().IsEnabled(FileCompare));
+    ASSERT_TRUE(test::PumpUntil([&] { return app->CurrentActivity() == Activity::Idle; }, 60000));
+    EXPECT_EQ(compare.Ranges(), (std::vector<DiffRange>{MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+    EXPECT_TRUE(app->Commands().IsEnabled(FileCompare));
+
+    HWND left = compare.Left().Window();
+    compare.Left().SetCaret(0, false);
+    SendMessageW(left, WM_CHAR, L'4', 0);
+    SendMessageW(left, WM_CHAR, L'1', 0);
+    PumpPending();
+    EXPECT_TRUE(app->Document().IsModified());
+    EXPECT_EQ(app->Document().Read(0, 1).bytes, std::vector<std::uint8_t>{0x41});
+    const std::wstring title = test::WindowTitle(app->MainWindow());
+    EXPECT_EQ(title.substr(title.size() - 2), L" *") << title;
+    EXPECT_TRUE(app->Commands().IsEnabled(EditUndo));
+    ASSERT_TRUE(test::PumpUntil([&] { return !compare.RestartPending() && !compare.Running(); }, 60000));
+    EXPECT_EQ(compare.Ranges(),
+              (std::vector<DiffRange>{MakeDiffRange(0, 1, 0, 1), MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+    // Undone in the main window, the compare window sees it and compares again.
+    Run(EditUndo);
+    EXPECT_FALSE(app->Document().IsModified());
+    ASSERT_TRUE(test::PumpUntil([&] { return !compare.RestartPending() && !compare.Running(); }, 60000));
+    EXPECT_EQ(compare.Ranges(), (std::vector<DiffRange>{MakeDiffRange(kSize - 1, 1, kSize - 1, 1)}));
+
+    // A close while it runs waits for the compare to stop, then closes.
+    compare.SetMode(CompareMode::Aligned);
+    ASSERT_EQ(app->CurrentActivity(), Activity::Comparing);
+    PostMessageW(app->MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(test::PumpUntil([&] { return app->MainWindow() == nullptr; }, 20000));
 }
 
 } // namespace

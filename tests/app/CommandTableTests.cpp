@@ -23,7 +23,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
     const auto& list = AppCommandList();
     ASSERT_EQ(list.size(), 16u + 3u + 1u + 15u + 15u + 16u + 3u + 4u + 3u + 5u + 1u + 4u + 2u /* undo, redo */ +
                                4u /* find next, previous, highlight, history */ + 1u /* replace */ +
-                               1u /* strings */ + 1u /* overview */);
+                               1u /* strings */ + 1u /* overview */ + 1u /* compare */);
     std::set<CommandId> seen;
     for (const CommandEntry& entry : list) EXPECT_TRUE(seen.insert(entry.id).second) << entry.id;
 
@@ -46,6 +46,7 @@ TEST(CommandTable, EveryCommandOnceWithItsNameInRegistrationOrder) {
         {1002, L"FileSave"},
         {1003, L"FileClose"},
         {1040, L"FileSaveAs"},
+        {1096, L"FileCompare"},
         {1037, L"EditUndo"},
         {1038, L"EditRedo"},
         {1041, L"EditCut"},
@@ -146,6 +147,7 @@ TEST(CommandTable, EnableRulesOverTheStates) {
         {ToolsChecksums, 0, 1, 1, 0, 0, 0},
         {ToolsStrings, 0, 1, 1, 0, 0, 0},
         {ViewOverview, 0, 1, 1, 0, 0, 0},
+        {FileCompare, 0, 1, 1, 0, 0, 0},
         {EditCopyAsCArray, 0, 1, 1, 0, 0, 1},
         {EditCopyAsHexString, 0, 1, 1, 0, 0, 1},
         {FileRecent(2), 1, 1, 1, 0, 0, 1},

@@ -361,3 +361,52 @@ TEST_F(HexFrameTest, TwoHundredPercentDpiDoublesEveryCell) {
 
 } // namespace
 } // namespace ztr
+
+namespace ztr {
+namespace {
+
+// Marked ranges tint their cells in both columns in the theme's difference colour, and a gap is a bar in
+// that colour between two cells; cells outside keep the background.
+TEST_F(HexFrameTest, MarkedRangesTintTheirCellsAndGapsStandBetweenCells) {
+    if (!FontDraws()) GTEST_SKIP() << "no font draws here: cells have no width";
+    MemoryDocument document(std::vector<std::uint8_t>(64, 0x20)); // spaces: cells without glyphs
+    HexView& view = View();
+    view.SetDocument(&document);
+    const std::vector<MarkedRange> marks = {{2, 3}, {20, 0}, {48, 0}};
+    view.SetMarkedRanges(&marks);
+    for (std::uint32_t t = 0; t < 4; ++t) {
+        view.SetTheme(ThemeFromIndex(t));
+        const HexPalette palette = ThemePalette(ThemeFromIndex(t));
+        const std::uint8_t alpha = ChannelByte(palette.difference.a);
+        const auto mix = [&](float over, float under) {
+            return (ChannelByte(over) * alpha + ChannelByte(under) * (255 - alpha) + 127) / 255;
+        };
+        const std::uint32_t tinted = static_cast<std::uint32_t>(mix(palette.difference.r, palette.background.r)) << 16 |
+                                     mix(palette.difference.g, palette.background.g) << 8 |
+                                     mix(palette.difference.b, palette.background.b);
+        const std::uint32_t bar = Packed(palette.difference);
+        const FrameBuffer& frame = view.ComposeFrame();
+        for (bool text : {false, true}) {
+            const PixelRect inside = Cell(0, 3, text);
+            EXPECT_GT(CountNear(frame, inside, tinted, 6), 0u) << "theme " << t << " text " << text;
+            EXPECT_EQ(CountNear(frame, Cell(0, 6, text), tinted, 6), 0u) << "theme " << t << " text " << text;
+            // The gap before byte 20: row 1, between columns 3 and 4.
+            const PixelRect before = Cell(1, 3, text);
+            const PixelRect after = Cell(1, 4, text);
+            const PixelRect between{(before.left + before.right) / 2, before.top, (after.left + after.right) / 2,
+                                    before.bottom};
+            EXPECT_GT(CountNear(frame, between, bar, 2), 0u) << "theme " << t << " text " << text;
+            EXPECT_EQ(CountNear(frame, Cell(1, 8, text), bar, 2), 0u) << "theme " << t << " text " << text;
+            // Before the first byte of row 3: at the left edge of its first cell.
+            const PixelRect first = Cell(3, 0, text);
+            const PixelRect edge{first.left - 2, first.top, first.left + 3, first.bottom};
+            EXPECT_GT(CountNear(frame, edge, bar, 2), 0u) << "theme " << t << " text " << text;
+        }
+    }
+    view.SetMarkedRanges(nullptr);
+    EXPECT_EQ(CountNear(view.ComposeFrame(), Cell(0, 3, false), Packed(ThemePalette(ThemeFromIndex(3)).difference), 2), 0u);
+    view.SetDocument(nullptr);
+}
+
+} // namespace
+} // namespace ztr
