@@ -2,11 +2,8 @@
 // and what the main view shows after the compare window edited the document.
 #include "app/AppWindow.h"
 
-
-
-#include <vector>
-
 namespace ztr {
+
 CompareHost AppWindow::MakeCompareHost() {
     CompareHost host;
     host.owner = mainWindow.Get();
