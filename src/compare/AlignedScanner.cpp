@@ -147,7 +147,7 @@ void AlignedScanner::NewStamp() {
     for (auto& table : tables) std::fill(table.begin(), table.end(), Slot{});
     // The anchors keep their blocks under a stamp no window uses.
     for (Anchor& anchor : anchors) {
-        for (Slot& slot : anchor.table) slot.stamp = anchored && slot.stamp == anchor.stamp ? 1 : 0;
+        for (Slot& slot : anchor.table) slot.stamp = anchorsHeld && slot.stamp == anchor.stamp ? 1 : 0;
         anchor.stamp = 1;
     }
     stamp = 2;
@@ -180,7 +180,7 @@ void AlignedScanner::EndSearch() {
     searching = false;
     searchStarted = false;
     searchD = 0;
-    anchored = false;
+    anchorsHeld = false;
     drift = 0;
 }
 
@@ -257,7 +257,7 @@ AlignedScanner::Outcome AlignedScanner::SearchWindow(std::vector<DiffRange>& out
             }
         }
         if (found) break;
-        if (anchored && ((aOk && FarHit(A, searchHashA, views, d, out)) || (bOk && FarHit(B, searchHashB, views, d, out))))
+        if (anchorsHeld && ((aOk && FarHit(A, searchHashA, views, d, out)) || (bOk && FarHit(B, searchHashB, views, d, out))))
             return Outcome::Found;
     }
     if (!found) return Outcome::Exhausted;
@@ -358,7 +358,7 @@ void AlignedScanner::KeepAnchors() {
         anchor.length = static_cast<std::size_t>(std::min<std::uint64_t>(s.End() - s.pos, most));
         std::memcpy(anchor.bytes.data(), s.At(s.pos), anchor.length);
     }
-    anchored = true;
+    anchorsHeld = true;
 }
 
 } // namespace ztr

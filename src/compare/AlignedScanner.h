@@ -134,7 +134,7 @@ private:
     bool searchStarted = false;
     std::size_t searchD = 0; // the step the search is at, from the window's start on in both files
     std::uint64_t drift = 0; // where the window starts, from the position on in both files
-    bool anchored = false;   // the anchors hold the first window of the stretch
+    bool anchorsHeld = false; // the anchors hold the first window of the stretch
     Anchor anchors[2];
     std::uint64_t searchHashA = 0, searchHashB = 0;
     bool done = false;
