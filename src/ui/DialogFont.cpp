@@ -109,4 +109,18 @@ int DialogDropDownWidth(const DialogUnits& units, HFONT font, const std::wstring
     return widest + units.Pixels(GetSystemMetricsForDpi(SM_CXVSCROLL, 96)) + units.X(10);
 }
 
+int ControlTextWidth(HWND control, HFONT font) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(control, text.data(), length + 1);
+    SIZE extent{};
+    if (HDC dc = GetDC(control)) {
+        const HGDIOBJ old = SelectObject(dc, font);
+        GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+    }
+    return extent.cx;
+}
+
 } // namespace ztr

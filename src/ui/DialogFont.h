@@ -28,6 +28,9 @@ struct DialogUnits {
 };
 DialogUnits MeasureDialogUnits(HFONT font, UINT dpi);
 
+// The width a control's text needs in a font: labels and buttons are as wide as their language makes them.
+int ControlTextWidth(HWND control, HFONT font);
+
 // The usual measures, in dialog units.
 inline constexpr int kDialogMargin = 7;
 inline constexpr int kDialogGap = 4;          // between related controls

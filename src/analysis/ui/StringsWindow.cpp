@@ -4,6 +4,7 @@
 #include "i18n/NumberFormat.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
+#include "ui/DialogFont.h"
 #include "ui/ListPanel.h"
 
 #include <commctrl.h>
@@ -26,21 +27,6 @@ constexpr int kColumnWidths[kColumnCount] = {100, 80, 360};
 const char* const kColumnKeys[kColumnCount] = {"strings.offset", "strings.encoding", "strings.text"};
 
 wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
-// The width a control's text needs in its font: labels and buttons are as wide as their language makes them.
-int TextWidth(HWND control, HFONT font) {
-    const int length = GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(control, text.data(), length + 1);
-    SIZE extent{};
-    if (HDC dc = GetDC(control)) {
-        const HGDIOBJ old = SelectObject(dc, font);
-        GetTextExtentPoint32W(dc, text.c_str(), length, &extent);
-        SelectObject(dc, old);
-        ReleaseDC(control, dc);
-    }
-    return extent.cx;
-}
 
 std::wstring Widened(const std::string& text) {
     std::wstring wide;
@@ -172,9 +158,9 @@ void StringsWindow::Layout() {
     const int margin = ScaleForDpi(6, dpi);
     const int row = ScaleForDpi(24, dpi);
     const int padding = ScaleForDpi(20, dpi); // a button's frame and the room around its text
-    const int cancel = std::max(ScaleForDpi(90, dpi), TextWidth(cancelButton, font.Get()) + padding);
-    const int copy = std::max(ScaleForDpi(90, dpi), TextWidth(copyButton, font.Get()) + padding);
-    const int label = TextWidth(filterLabel, font.Get()) + ScaleForDpi(4, dpi);
+    const int cancel = std::max(ScaleForDpi(90, dpi), ControlTextWidth(cancelButton, font.Get()) + padding);
+    const int copy = std::max(ScaleForDpi(90, dpi), ControlTextWidth(copyButton, font.Get()) + padding);
+    const int label = ControlTextWidth(filterLabel, font.Get()) + ScaleForDpi(4, dpi);
     const int width = client.right - client.left;
     const int height = client.bottom - client.top;
     const int right = width - margin;

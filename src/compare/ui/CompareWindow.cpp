@@ -3,6 +3,7 @@
 #include "base/DpiScaling.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
+#include "ui/DialogFont.h"
 #include "ui/ListPanel.h"
 
 #include <commctrl.h>
@@ -132,13 +133,18 @@ void CompareWindow::LayOutToolbar(int margin, int row, int width) {
         MoveWindow(control, x, margin, w, control == modeBox ? row * 6 : row, TRUE);
         x += w + margin;
     };
+    // Buttons and the check box as wide as their language makes them, never narrower than the usual size.
+    const int padding = ScaleForDpi(20, dpi);
+    const auto fit = [&](HWND control, int usual) {
+        return std::max(ScaleForDpi(usual, dpi), ControlTextWidth(control, font.Get()) + padding);
+    };
     place(modeBox, ScaleForDpi(150, dpi));
-    place(linkBox, ScaleForDpi(120, dpi));
-    place(previousButton, ScaleForDpi(90, dpi));
-    place(nextButton, ScaleForDpi(90, dpi));
-    place(listBox, ScaleForDpi(120, dpi));
-    place(copyButton, ScaleForDpi(90, dpi));
-    const int cancel = ScaleForDpi(90, dpi);
+    place(linkBox, fit(linkBox, 120));
+    place(previousButton, fit(previousButton, 90));
+    place(nextButton, fit(nextButton, 90));
+    place(listBox, fit(listBox, 120));
+    place(copyButton, fit(copyButton, 90));
+    const int cancel = fit(cancelButton, 90);
     MoveWindow(cancelButton, std::max(x, width - margin - cancel), margin, cancel, row, TRUE);
 }
 
