@@ -9,7 +9,8 @@
 # inspector, the struct view with a pattern loaded, the bookmark list and the edit history; their rectangles are
 # checked not to intersect and written to panels.txt), analysis (the overview and the strings list of the program
 # file beside the others, checked likewise into analysis.txt; overview and strings are each cut out of it),
-# save-changed (the choice when the file changed on disk). Each DPI gets its
+# compare (the sample against a copy with a changed and an inserted run), save-changed (the choice when the
+# file changed on disk). Each DPI gets its
 # own Wine prefix with LogPixels set.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -29,6 +30,7 @@ head -c 4096 "$BUILD/bin/Zantor.exe" >"$SAMPLE"
 # A file with strings and structure for the overview and the strings list: the program itself.
 ANALYSED="$BUILD/screenshot-analysed.exe"
 cp "$BUILD/bin/Zantor.exe" "$ANALYSED"
+COMPARED="$BUILD/screenshot-compared.bin"
 APP="$BUILD/screenshot-app"
 export ZTR_OWN_DISPLAY=1
 trap 'ztr_shot_stop; ztr_wine_stop' EXIT
@@ -159,6 +161,21 @@ JSON
         ztr_drive command 1001 || true
         ztr_drive open "$(winepath -w "$(realpath "$SAMPLE")")" || true
         sleep 1.5
+
+        # The compare of the sample with a copy that has a changed run and an inserted one, aligned.
+        python3 - "$SAMPLE" "$COMPARED" <<'PY'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[0x40:0x48] = b'\xEE' * 8
+data[0x200:0x200] = b'inserted'
+open(sys.argv[2], 'wb').write(data)
+PY
+        ztr_drive command 1096 || true
+        ztr_drive open "$(winepath -w "$(realpath "$COMPARED")")" || true
+        sleep 2
+        ztr_shot_capture "$OUT/compare.png" || true
+        ztr_drive shut Zantor.Compare || true
+        sleep 0.5
 
         # Saving over a file that changed on disk: the choice between overwriting it and Save As.
         ztr_drive command 1004 || true

@@ -176,6 +176,24 @@ void CompareWindow::Layout() {
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// Wide enough for both views to show whole rows, offsets to text, as far as the screen allows: a compare
+// read through a horizontal scroll bar hides half of what differs.
+void CompareWindow::FitWholeRows() {
+    int missing = 0;
+    for (const HexView& view : views) missing = std::max(missing, ScaleForDpi(view.Model().MaxScrollX(), dpi));
+    if (missing == 0) return;
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT work = monitor.rcWork;
+    const int width = std::min<int>(frame.right - frame.left + 2 * (missing + ScaleForDpi(2, dpi)),
+                                    work.right - work.left);
+    const int left = std::clamp<int>(frame.left, work.left, std::max<int>(work.left, work.right - width));
+    SetWindowPos(window, nullptr, left, frame.top, width, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CompareWindow::ShowList(bool show) {
     listShown = show;
     if (listBox != nullptr) SendMessageW(listBox, BM_SETCHECK, show ? BST_CHECKED : BST_UNCHECKED, 0);

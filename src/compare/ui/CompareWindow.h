@@ -115,6 +115,7 @@ private:
     bool Create();
     bool CreateControls();
     void Layout();
+    void FitWholeRows();
     void LayOutToolbar(int margin, int row, int width);
     void Hide();
     void OnSize(UINT, int, int) { Layout(); }
@@ -164,7 +165,7 @@ private:
     CompareWorker worker{WM_APP_COMPARE_SERVICE};
     FileViewModel second;
     HexView views[2];
-    CompareMode mode = CompareMode::EqualOffsets;
+    CompareMode mode = CompareMode::Aligned; // one inserted byte must not make the rest of a file differ
     bool linked = true;
     bool shown = false;
     bool running = false;        // as the owner's activity: between begin and end

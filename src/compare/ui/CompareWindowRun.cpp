@@ -39,6 +39,7 @@ bool CompareWindow::Compare(const std::wstring& path) {
     SetWindowTextW(nameLabels[1], second.Path().c_str());
     if (!shown) {
         shown = true;
+        FitWholeRows();
         ShowWindow(window, SW_SHOW);
     }
     SetForegroundWindow(window);
