@@ -74,6 +74,7 @@ void AppWindow::SetTheme(Theme theme) {
     SetStatusBarBackground(statusBar, theme);
     if (inspectorPanel) inspectorPanel->SetTheme(theme);
     overview.SetTheme(theme);
+    ThemeSideLists(theme);
     if (structDefinitions) structDefinitions->SetTheme(theme); // also re-evaluates
     RebuildMenu();
     UpdateStatus();

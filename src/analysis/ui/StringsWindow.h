@@ -6,6 +6,7 @@
 #include "base/GdiObjects.h"
 #include "base/WindowMessages.h"
 #include "document/IReadOnlyDocument.h"
+#include "ui/ThemedControls.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -49,6 +50,7 @@ public:
     // The document was closed or another opened: what was found belongs to the old one.
     void DocumentReplaced();
     void Relabel();
+    void SetTheme(Theme theme) { themed.SetTheme(theme); }
     void Destroy();
 
     bool Shown() const { return shown; }
@@ -83,7 +85,7 @@ private:
         if (host.arrange) host.arrange();
     }
     void OnDestroy();
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void ServiceWorker();
     void OnCommand(UINT id, UINT code, HWND control);
@@ -98,6 +100,7 @@ private:
     HWND cancelButton = nullptr;
     HWND statusLabel = nullptr;
     UniqueFont font;
+    ThemedControls themed;
     bool shown = false;
     std::vector<FoundString> all;      // in the order found
     std::vector<std::size_t> visible;  // indexes into all of the rows that match the filter
