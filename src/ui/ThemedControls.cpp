@@ -1,5 +1,8 @@
 #include "ui/ThemedControls.h"
 
+#include "base/DpiScaling.h"
+#include "ui/WindowBase.h"
+
 #include <uxtheme.h>
 
 #include <algorithm>
@@ -16,6 +19,8 @@ bool HasClass(HWND control, const wchar_t* className) {
 
 bool IsEditBox(HWND control) { return HasClass(control, WC_EDITW); }
 
+constexpr UINT_PTR kListSubclassId = 0x7C01;
+
 // Buttons and edit boxes have dark variants on systems that know them.
 BOOL CALLBACK ThemeChild(HWND child, LPARAM dark) {
     if (HasClass(child, WC_BUTTONW))
@@ -29,18 +34,25 @@ BOOL CALLBACK ThemeChild(HWND child, LPARAM dark) {
 
 ControlColours ControlColoursFor(Theme theme) {
     if (ThemeFromIndex(ThemeIndex(theme)) == Theme::Light)
-        return {GetSysColor(COLOR_BTNFACE),     GetSysColor(COLOR_WINDOW),        GetSysColor(COLOR_WINDOWTEXT),
-                GetSysColor(COLOR_GRAYTEXT),    GetSysColor(COLOR_HIGHLIGHT),     GetSysColor(COLOR_HIGHLIGHTTEXT),
-                true};
+        return {GetSysColor(COLOR_BTNFACE),  GetSysColor(COLOR_WINDOW),    GetSysColor(COLOR_WINDOWTEXT),
+                GetSysColor(COLOR_GRAYTEXT), GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_HIGHLIGHTTEXT),
+                GetSysColor(COLOR_BTNFACE),  GetSysColor(COLOR_BTNSHADOW), true};
     const PanelPalette palette = PanelPaletteFor(theme);
-    return {palette.header,    palette.background, palette.text, palette.secondaryText,
-            palette.selection, palette.text,       false};
+    return {palette.header,    palette.background, palette.text,   palette.secondaryText,
+            palette.selection, palette.text,       palette.header, palette.grid,
+            false};
+}
+
+ThemedControls::~ThemedControls() {
+    for (HWND list : lists)
+        if (IsWindow(list)) RemoveWindowSubclass(list, &ListProcedure, kListSubclassId);
 }
 
 void ThemedControls::Attach(HWND owner, std::initializer_list<HWND> listViews, bool fillBackground) {
     window = owner;
     lists.assign(listViews.begin(), listViews.end());
     std::erase(lists, nullptr);
+    for (HWND list : lists) SetWindowSubclass(list, &ListProcedure, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
     fillsBackground = fillBackground;
     Apply();
 }
@@ -129,6 +141,55 @@ void ThemedControls::ColourRow(NMLVCUSTOMDRAW& draw) const {
     draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_HOT); // else the system's highlight wins
     draw.clrText = selected ? colours.selectionText : colours.text;
     draw.clrTextBk = selected ? colours.selection : colours.field;
+}
+
+LRESULT CALLBACK ThemedControls::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                               DWORD_PTR self) {
+    if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(list, &ListProcedure, kListSubclassId);
+    } else if (message == WM_NOTIFY && lParam != 0) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        const auto* owner = reinterpret_cast<const ThemedControls*>(self);
+        if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->hwndFrom == ListView_GetHeader(list))
+            if (const auto result = owner->HeaderDraw(*reinterpret_cast<NMCUSTOMDRAW*>(header))) return *result;
+    }
+    return DefSubclassProc(list, message, wParam, lParam);
+}
+
+std::optional<LRESULT> ThemedControls::HeaderDraw(NMCUSTOMDRAW& draw) const {
+    if (colours.system) return std::nullopt;
+    HWND header = draw.hdr.hwndFrom;
+    if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT;
+    if (draw.dwDrawStage == CDDS_POSTPAINT) { // the part right of the last column
+        RECT rest{};
+        GetClientRect(header, &rest);
+        const int count = Header_GetItemCount(header);
+        RECT last{};
+        if (count > 0 && Header_GetItemRect(header, count - 1, &last)) rest.left = last.right;
+        UniqueBrush band(CreateSolidBrush(colours.header));
+        if (band && rest.right > rest.left) FillRect(draw.hdc, &rest, band.Get());
+        return CDRF_DODEFAULT;
+    }
+    if (draw.dwDrawStage != CDDS_ITEMPREPAINT) return std::nullopt;
+    UniqueBrush band(CreateSolidBrush(colours.header));
+    UniqueBrush line(CreateSolidBrush(colours.grid));
+    if (band) FillRect(draw.hdc, &draw.rc, band.Get());
+    RECT edge{draw.rc.right - 1, draw.rc.top, draw.rc.right, draw.rc.bottom};
+    if (line) FillRect(draw.hdc, &edge, line.Get());
+    wchar_t text[128]{};
+    HDITEMW item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = 128;
+    Header_GetItem(header, static_cast<int>(draw.dwItemSpec), &item);
+    RECT textRect = draw.rc;
+    const int pad = ScaleForDpi(6, WindowDpi(header));
+    textRect.left += pad;
+    textRect.right -= pad;
+    SetBkMode(draw.hdc, TRANSPARENT);
+    SetTextColor(draw.hdc, colours.text);
+    DrawTextW(draw.hdc, text, -1, &textRect, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    return CDRF_SKIPDEFAULT;
 }
 
 ThemedControls::CellColours ThemedControls::Cell(bool selected, bool focused) const {

@@ -23,6 +23,8 @@ struct ControlColours {
     COLORREF dimText;       // rows that matter less (undone steps)
     COLORREF selection;     // a selected row, focused or not
     COLORREF selectionText;
+    COLORREF header;        // a list's column headers
+    COLORREF grid;          // the lines between them
     bool system;            // the light theme: the controls draw themselves as the system does
 };
 
@@ -31,6 +33,7 @@ ControlColours ControlColoursFor(Theme theme);
 class ThemedControls {
 public:
     ThemedControls() = default;
+    ~ThemedControls();
     ThemedControls(const ThemedControls&) = delete;
     ThemedControls& operator=(const ThemedControls&) = delete;
 
@@ -59,6 +62,10 @@ private:
     void Apply();
     std::optional<LRESULT> ListDraw(NMLVCUSTOMDRAW& draw) const;
     bool IsList(HWND control) const;
+    // The headers draw themselves in the system's colours whatever the list's: the list passes their drawing on.
+    static LRESULT CALLBACK ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                          DWORD_PTR self);
+    std::optional<LRESULT> HeaderDraw(NMCUSTOMDRAW& draw) const;
 
     Theme theme = Theme::Light;
     ControlColours colours = ControlColoursFor(Theme::Light);

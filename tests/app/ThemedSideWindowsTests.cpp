@@ -122,8 +122,8 @@ TEST_F(ThemedSideWindowsTest, WindowsOpenedAfterTheSwitchStartInTheTheme) {
     }
 }
 
-// The dark theme with every list open, as the screen shows it: no list or edit box keeps the light theme's
-// white. The picture is kept beside the test program (screenshots/dark-side-windows.png) to look at.
+// The dark theme with every list open, as the screen shows it: no list, header or edit box keeps the light
+// theme's white. The picture is kept beside the test program (screenshots/dark-side-windows.png) to look at.
 TEST_F(ThemedSideWindowsTest, DarkScreenShowsNoWhiteField) {
     OpenEverything();
     Run(ViewThemeLight + 2);
@@ -136,7 +136,9 @@ TEST_F(ThemedSideWindowsTest, DarkScreenShowsNoWhiteField) {
     std::vector<HWND> fields = Lists();
     fields.push_back(app->Strings().FilterBox());
     for (HWND field : fields) {
-        const RECT rect = FieldOnScreen(field);
+        RECT rect{}; // headers included
+        GetClientRect(field, &rect);
+        MapWindowPoints(field, nullptr, reinterpret_cast<POINT*>(&rect), 2);
         EXPECT_EQ(test::CountNear(shot, rect, test::Rgb(GetSysColor(COLOR_WINDOW)), 2), 0u);
     }
     wchar_t exe[MAX_PATH]{};

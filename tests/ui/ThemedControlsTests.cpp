@@ -43,6 +43,13 @@ public:
                                 nullptr, instance, nullptr);
         if (list == nullptr || edit == nullptr || label == nullptr) return false;
         MoveWindow(list, 10, 44, 400, 230, FALSE);
+        for (int column = 0; column < 2; ++column) {
+            wchar_t title[] = L"MMMM";
+            LVCOLUMNW header{};
+            header.mask = LVCF_TEXT;
+            header.pszText = title;
+            ListView_SetColumn(list, column, &header);
+        }
         ListView_SetItemCountEx(list, kRows, 0);
         ListView_SetItemState(list, kSelectedRow, LVIS_SELECTED, LVIS_SELECTED);
         themed.SetTheme(theme);
@@ -90,14 +97,15 @@ struct Expected {
     COLORREF text;
     COLORREF face;
     COLORREF selection;
+    COLORREF header;
 };
 
 Expected ExpectedFor(Theme theme) {
     if (theme == Theme::Light)
         return {theme, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT), GetSysColor(COLOR_BTNFACE),
-                GetSysColor(COLOR_HIGHLIGHT)};
+                GetSysColor(COLOR_HIGHLIGHT), GetSysColor(COLOR_BTNFACE)};
     const PanelPalette palette = PanelPaletteFor(theme);
-    return {theme, palette.background, palette.text, palette.header, palette.selection};
+    return {theme, palette.background, palette.text, palette.header, palette.selection, palette.header};
 }
 
 constexpr std::array kThemes{Theme::Light, Theme::CoolSlate, Theme::DarkBlue, Theme::Black};
@@ -153,6 +161,25 @@ TEST(ThemedControls, ListTakesTheThemesColours) {
         EXPECT_GT(test::CountNear(shot, selected, Rgb(want.text), 40), 10u) << "no text drawn in the theme's colour";
         const RECT plain{row.left + dx, row.top + dy - (row.bottom - row.top), row.right + dx, row.top + dy};
         EXPECT_EQ(test::CountNear(shot, plain, Rgb(want.selection), 2), 0u) << "an unselected row is highlighted";
+    }
+}
+
+// The column headers: the theme's band with its text, right of the last column too.
+TEST(ThemedControls, ListHeaderTakesTheThemesBand) {
+    for (Theme theme : {Theme::CoolSlate, Theme::DarkBlue, Theme::Black}) {
+        SCOPED_TRACE(static_cast<int>(theme));
+        ThemedPanel panel;
+        ASSERT_TRUE(panel.Create(theme));
+        const Expected want = ExpectedFor(theme);
+        HWND header = ListView_GetHeader(panel.list);
+        ASSERT_NE(header, nullptr);
+        const Image shot = panel.Capture(header);
+        ASSERT_FALSE(shot.Empty()) << "the screen cannot be captured";
+        const std::uint32_t pastLast = shot.At(shot.width - 6, shot.height / 2);
+        EXPECT_TRUE(test::ColourNear(pastLast, Rgb(want.header), 2)) << "right of the columns: " << Hex(pastLast);
+        const RECT first{0, 0, 110, shot.height};
+        EXPECT_GT(test::CountNear(shot, first, Rgb(want.header), 2), 200u) << "the first column's header";
+        EXPECT_GT(test::CountNear(shot, first, Rgb(want.text), 40), 10u) << "its title in the theme's text colour";
     }
 }
 
