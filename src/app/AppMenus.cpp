@@ -76,6 +76,7 @@ void AppWindow::SetTheme(Theme theme) {
     if (inspectorPanel) inspectorPanel->SetTheme(theme);
     overview.SetTheme(theme);
     compare.ApplyLook();
+    ThemeSideLists(theme);
     if (structDefinitions) structDefinitions->SetTheme(theme); // also re-evaluates
     RebuildMenu();
     UpdateStatus();

@@ -228,6 +228,13 @@ void AppWindow::ApplySettings() {
     if (hexView.CurrentTheme() != ThemeFromIndex(settings.theme)) hexView.SetTheme(ThemeFromIndex(settings.theme));
     hexView.SetFont(settings.fontFamily, settings.fontSize, settings.fontBold, settings.fontItalic);
     hexView.SetHighlightChanges(settings.highlightChanges);
+    ThemeSideLists(ThemeFromIndex(settings.theme));
+}
+
+void AppWindow::ThemeSideLists(Theme theme) {
+    bookmarks.SetTheme(theme);
+    editHistory.SetTheme(theme);
+    strings.SetTheme(theme);
 }
 
 void AppWindow::LayoutChildren() {

@@ -150,6 +150,7 @@ private:
     void RefreshMenuBarStates();
     void ShowEditContextMenu(POINT screenPoint);
     void SetTheme(Theme theme);
+    void ThemeSideLists(Theme theme); // the bookmark list, edit history and strings windows
     void SetLanguage(const std::wstring& tag);
     void ShowOpenDialog();
     bool OpenInNewInstance(const std::wstring& path);

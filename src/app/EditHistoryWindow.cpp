@@ -49,6 +49,7 @@ bool EditHistoryWindow::Create() {
     }
     if (!ApplyListFont(list, font, dpi, false))
         SendMessageW(list, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    themed.Attach(window, {list});
     Relabel();
     Layout();
     return true;
@@ -150,7 +151,7 @@ LRESULT EditHistoryWindow::OnListNotify(const NMHDR& header) {
         if (draw.nmcd.dwDrawStage == CDDS_ITEMPREPAINT) {
             // Undone steps, which a new edit would drop, are grey.
             if (host.document != nullptr && draw.nmcd.dwItemSpec > host.document->UndoPosition())
-                draw.clrText = GetSysColor(COLOR_GRAYTEXT);
+                draw.clrText = themed.Colours().dimText;
             return CDRF_DODEFAULT;
         }
         return CDRF_DODEFAULT;

@@ -4,6 +4,7 @@
 
 #include "base/GdiObjects.h"
 #include "document/EditableDocument.h"
+#include "ui/ThemedControls.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -36,6 +37,7 @@ public:
     // Brings the rows up to the document's history; cheap when nothing changed.
     void Refresh();
     void Relabel();
+    void SetTheme(Theme theme) { themed.SetTheme(theme); }
     void Destroy();
     bool Shown() const { return shown; }
     HWND List() const { return list; }
@@ -54,12 +56,16 @@ private:
         if (host.arrange) host.arrange();
     }
     void OnDestroy();
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return themed.Filter(message, wParam, lParam);
+    }
     std::optional<LRESULT> OnNotify(const NMHDR& header);
     LRESULT OnListNotify(const NMHDR& header);
 
     EditHistoryHost host;
     HWND list = nullptr;
     UniqueFont font;
+    ThemedControls themed;
     bool shown = false;
     std::size_t shownCount = static_cast<std::size_t>(-1);
     std::size_t shownPosition = static_cast<std::size_t>(-1);

@@ -115,7 +115,8 @@ LRESULT CALLBACK DataInspectorWindow::EditProcedure(HWND edit, UINT message, WPA
     return DefSubclassProc(edit, message, wParam, lParam);
 }
 
-std::optional<LRESULT> DataInspectorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+std::optional<LRESULT> DataInspectorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto themedResult = themed.Filter(message, wParam, lParam)) return themedResult;
     if (message != kCancelEditMessage) return std::nullopt;
     if (wParam == editGeneration && editControl && GetFocus() != editControl) CancelEdit();
     return 0;

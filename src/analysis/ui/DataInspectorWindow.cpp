@@ -59,6 +59,7 @@ DataInspectorWindow::~DataInspectorWindow() { Destroy(); }
 bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabels& newLabels, Theme newTheme) {
     labels = newLabels;
     theme = newTheme;
+    themed.SetTheme(newTheme); // the value editor
     if (window) {
         SetWindowTextW(window, labels.title.c_str());
         MeasureLabels();
@@ -79,6 +80,7 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
                     CW_USEDEFAULT, CW_USEDEFAULT,
                     windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     if (window == nullptr) return false;
+    themed.Attach(window, {}, false);
     MeasureLabels();
     GrowToFitLabels();
     UpdateScrollBar();
@@ -222,6 +224,7 @@ void DataInspectorWindow::OnScroll(int bar, WPARAM request) {
 
 void DataInspectorWindow::SetTheme(Theme newTheme) {
     theme = newTheme;
+    themed.SetTheme(newTheme);
     if (window) InvalidateRect(window, nullptr, FALSE);
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/InspectorValues.h"
 #include "base/GdiObjects.h"
 #include "ui/ThemeColours.h"
+#include "ui/ThemedControls.h"
 #include "ui/FrameBuffer.h"
 #include "ui/SideWindowPlacement.h"
 #include "ui/TextRasterizer.h"
@@ -159,6 +160,7 @@ private:
     HWND ownerWindow = nullptr;
     HINSTANCE instance = nullptr;
     Theme theme = Theme::CoolSlate;
+    ThemedControls themed;
     InspectorLabels labels;
     std::vector<std::wstring> values;
     RememberedWidth windowWidth{520, 96};

@@ -128,6 +128,7 @@ bool StringsWindow::Create() {
         return false;
     }
     OnDpiChanged(dpi);
+    themed.Attach(window, {list});
     Relabel();
     Layout();
     return true;
@@ -384,7 +385,8 @@ void StringsWindow::OnDestroy() {
     shown = false;
 }
 
-std::optional<LRESULT> StringsWindow::OnMessage(UINT message, WPARAM, LPARAM) {
+std::optional<LRESULT> StringsWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (const auto themedResult = themed.Filter(message, wParam, lParam)) return themedResult;
     if (message != WM_APP_STRINGS_SERVICE) return std::nullopt;
     ServiceWorker();
     return 0;

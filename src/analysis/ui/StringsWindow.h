@@ -8,6 +8,7 @@
 #include "base/GdiObjects.h"
 #include "base/WindowMessages.h"
 #include "document/IReadOnlyDocument.h"
+#include "ui/ThemedControls.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -58,6 +59,7 @@ public:
     // The document was closed or another opened: what was found belongs to the old one.
     void DocumentReplaced();
     void Relabel();
+    void SetTheme(Theme theme) { themed.SetTheme(theme); }
     void Destroy();
 
     bool Shown() const { return shown; }
@@ -103,7 +105,7 @@ private:
         if (host.arrange) host.arrange();
     }
     void OnDestroy();
-    std::optional<LRESULT> OnMessage(UINT message, WPARAM, LPARAM);
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT_PTR id);
     void ServiceWorker();
     void OnCommand(UINT id, UINT code, HWND control);
@@ -118,6 +120,7 @@ private:
     HWND cancelButton = nullptr;
     HWND statusLabel = nullptr;
     UniqueFont font;
+    ThemedControls themed;
     bool shown = false;
     StringList all;                    // in the order found
     std::vector<FoundString> taken;    // what the worker handed over, on its way into `all`

@@ -5,6 +5,7 @@
 #include "bookmarks/ui/BookmarkHost.h"
 #include "bookmarks/BookmarkList.h"
 #include "base/GdiObjects.h"
+#include "ui/ThemedControls.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -62,6 +63,7 @@ public:
     // List window
     void ShowBookmarkWindow(BookmarkListShow show, BookmarkListFocus focus);
     void RefreshBookmarkList();
+    void SetTheme(Theme theme) { themed.SetTheme(theme); }
     void PlaceBookmarkWindow();
     void DestroyBookmarkWindow();
     HWND ListView() const { return listView; }
@@ -78,6 +80,9 @@ public:
 
 private:
     friend class WindowBase<BookmarkController>;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return themed.Filter(message, wParam, lParam);
+    }
     void OnExitSizeMove();
     void OnSize(UINT, int, int) { Layout(); }
     void AfterDpiChanged() { Layout(); }
@@ -113,6 +118,7 @@ private:
 
     HWND listView = nullptr;
     UniqueFont font;
+    ThemedControls themed;
     UINT fontDpi = 0;
     bool shown = false;
     bool userHidden = false;

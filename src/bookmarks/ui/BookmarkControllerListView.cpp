@@ -163,8 +163,10 @@ LRESULT BookmarkController::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
     const Bookmark& bookmark = list.At(index);
     const bool selected = (ListView_GetItemState(listView, ItemOfRow(index), LVIS_SELECTED) & LVIS_SELECTED) != 0;
     const bool focused = GetFocus() == listView;
-    FillRect(dc, &cell, GetSysColorBrush(selected ? (focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE) : COLOR_WINDOW));
-    SetTextColor(dc, GetSysColor(selected && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const ThemedControls::CellColours colours = themed.Cell(selected, focused);
+    UniqueBrush back(CreateSolidBrush(colours.background));
+    if (back) FillRect(dc, &cell, back.Get());
+    SetTextColor(dc, colours.text);
     SetBkMode(dc, TRANSPARENT);
 
     const int pad = ScaleForDpi(3, dpi);

@@ -46,6 +46,7 @@ bool BookmarkController::CreateBookmarkWindow() {
         return false;
     }
     SendMessageW(listView, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    themed.Attach(window, {listView});
     Layout();
     return true;
 }

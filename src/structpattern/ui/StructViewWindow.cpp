@@ -78,6 +78,7 @@ StructViewWindow::~StructViewWindow() { Destroy(); }
 bool StructViewWindow::Create(HWND owner, HINSTANCE inst, const StructViewLabels& newLabels, Theme newTheme) {
     labels = newLabels;
     theme = newTheme;
+    themed.SetTheme(newTheme);
     if (window) return true;
     ownerWindow = owner;
     instance = inst;
@@ -460,12 +461,14 @@ void StructViewWindow::SetOptions(ByteArrayFormat byteArrayFormat, ByteOrder byt
 
 void StructViewWindow::SetTheme(Theme newTheme) {
     theme = newTheme;
+    themed.SetTheme(newTheme);
     if (window) InvalidateRect(window, nullptr, FALSE);
 }
 
 bool StructViewWindow::OnCreate() {
     ApplyDpi();
     CreateChildren();
+    themed.Attach(window, {}, false);
     ApplyFonts();
     UpdateButtons();
     Layout();

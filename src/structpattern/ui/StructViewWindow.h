@@ -4,6 +4,7 @@
 
 #include "structpattern/StructEvaluator.h"
 #include "ui/ThemeColours.h"
+#include "ui/ThemedControls.h"
 #include "structpattern/StructValueOptions.h"
 #include "base/GdiObjects.h"
 #include "structpattern/ui/StructViewLayout.h"
@@ -127,6 +128,9 @@ private:
     void OnDpiChanged(UINT newDpi);
     void AfterDpiChanged() { Layout(); }
     LRESULT OnControlColour(HDC dc, HWND) const { return ControlOnWindowBackground(dc); }
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+        return themed.Filter(message, wParam, lParam);
+    }
     bool OnCommand(UINT id, UINT code, HWND) { return code == BN_CLICKED && OnButton(static_cast<int>(id)); }
     void OnCaptureChanged() { dragging = false; }
     void OnCopy() { CopyToClipboard(); }
@@ -187,6 +191,7 @@ private:
     UINT metricsDpi = kBaseDpi; // the DPI metrics, column widths and scroll offsets are for
     StructMetrics metrics;
     Theme theme = Theme::CoolSlate;
+    ThemedControls themed;
     StructViewLabels labels;
     StructViewState state = StructViewState::Empty;
     std::wstring definitionName;
