@@ -85,6 +85,7 @@ bool CompareWindow::CreateControls() {
     for (HWND made : {modeBox, linkBox, previousButton, nextButton, listBox, copyButton, cancelButton, nameLabels[0],
                       nameLabels[1], statusLabel, list})
         if (made == nullptr) return false;
+    themed.Attach(window, {list}, false);
     return true;
 }
 
@@ -124,6 +125,7 @@ void CompareWindow::ApplyLook() {
     views[0].SetEditable(look.editable);
     views[1].SetEditable(false);
     background.Reset(CreateSolidBrush(PanelPaletteFor(look.theme).background));
+    themed.SetTheme(look.theme);
     if (window != nullptr) InvalidateRect(window, nullptr, TRUE);
 }
 

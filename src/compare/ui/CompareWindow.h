@@ -13,6 +13,7 @@
 #include "hexview/HexView.h"
 #include "hexview/MarkedRanges.h"
 #include "ui/ThemeColours.h"
+#include "ui/ThemedControls.h"
 #include "ui/WindowBase.h"
 
 #include <windows.h>
@@ -196,6 +197,7 @@ private:
     HWND statusLabel = nullptr;
     UniqueFont font;
     UniqueBrush background;
+    ThemedControls themed; // the differences list in the theme's colours
 };
 
 } // namespace ztr

@@ -138,7 +138,10 @@ void CompareWindow::DocumentEdited() {
 
 void CompareWindow::DocumentReplaced() { Hide(); }
 
-std::optional<LRESULT> CompareWindow::OnMessage(UINT message, WPARAM, LPARAM) {
+std::optional<LRESULT> CompareWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    // Only the list's drawing: the window colours its labels and background itself.
+    if (message == WM_NOTIFY)
+        if (const auto themedResult = themed.Filter(message, wParam, lParam)) return themedResult;
     if (message == WM_APP_COMPARE_SERVICE) {
         ServiceWorker();
         return 0;
