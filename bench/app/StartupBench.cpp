@@ -4,6 +4,9 @@
 // subtracts the process's creation time from it, because neither an idle wait nor an empty update region tells
 // under Wine when a frame is on the screen. Memory is taken right after the first frame: the working set, and
 // the committed private bytes summed over the process's address space (Wine reports PrivateUsage as 0).
+// Zantor runs as two portable copies, each with its own settings file, so that the figures do not depend on what
+// the prefix's settings happen to say: one with every side window closed, one with the defaults (the data
+// inspector open).
 // With ZANTOR_STARTUP_TRACE=<Windows path of a file> in the environment, Zantor appends there the time of each of
 // its start-up steps in every round (src/base/StartupTrace.h).
 #include <windows.h>
@@ -164,6 +167,29 @@ struct Subject {
     double medianMs = 0.0, medianMiB = 0.0, medianPrivateMiB = 0.0;
 };
 
+// A copy of Zantor.exe and the folders it reads, marked portable, beside a settings file of its own.
+std::wstring StagePortableCopy(const std::filesystem::path& dir, const std::wstring& program, bool inspector) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir, ec);
+    const std::filesystem::path from = std::filesystem::path(program).parent_path();
+    std::filesystem::copy_file(program, dir / L"Zantor.exe", ec);
+    if (ec) return {};
+    for (const wchar_t* sub : {L"resources", L"patterns"})
+        if (std::filesystem::is_directory(from / sub))
+            std::filesystem::copy(from / sub, dir / sub, std::filesystem::copy_options::recursive, ec);
+    FILE* marker = _wfopen((dir / L"zantor.portable").c_str(), L"wb");
+    FILE* settings = _wfopen((dir / L"zantor.settings.json").c_str(), L"wb");
+    if (marker) std::fclose(marker);
+    if (!settings) return {};
+    std::fprintf(settings,
+                 "{ \"analysis\": { \"dataInspector\": { \"visible\": %s }, \"structView\": { \"visible\": false },"
+                 " \"overview\": { \"visible\": false }, \"strings\": { \"visible\": false } } }\n",
+                 inspector ? "true" : "false");
+    std::fclose(settings);
+    return (dir / L"Zantor.exe").wstring();
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
@@ -209,9 +235,15 @@ int main() {
         std::printf("cannot create the sample files in %ls\n", dir.c_str());
         return 1;
     }
-    const std::wstring zantor = BesideThisProgram(L"Zantor.exe");
+    const std::wstring built = BesideThisProgram(L"Zantor.exe");
+    const std::wstring closed = StagePortableCopy(dir / L"closed", built, false);
+    const std::wstring inspector = StagePortableCopy(dir / L"inspector", built, true);
+    if (closed.empty() || inspector.empty()) {
+        std::printf("cannot stage the portable copies of Zantor in %ls\n", dir.c_str());
+        return 1;
+    }
     const std::wstring minimal = BesideThisProgram(L"minimal_window_bench_app.exe");
-    std::vector<Subject> subjects(3);
+    std::vector<Subject> subjects(5);
     auto describe = [](Subject& s, const char* label, const std::wstring& program, const wchar_t* className,
                        const std::wstring& file) {
         s.label = label;
@@ -220,8 +252,10 @@ int main() {
         s.file = file;
     };
     describe(subjects[0], "minimal GDI window", minimal, L"ZantorBench.MinimalWindow", small);
-    describe(subjects[1], "Zantor, 1 KiB file", zantor, L"Zantor.MainWindow", small);
-    describe(subjects[2], "Zantor, 16 GiB sparse file", zantor, L"Zantor.MainWindow", huge);
+    describe(subjects[1], "Zantor, 1 KiB, sides closed", closed, L"Zantor.MainWindow", small);
+    describe(subjects[2], "Zantor, 16 GiB, sides closed", closed, L"Zantor.MainWindow", huge);
+    describe(subjects[3], "Zantor, 1 KiB, inspector", inspector, L"Zantor.MainWindow", small);
+    describe(subjects[4], "Zantor, 16 GiB, inspector", inspector, L"Zantor.MainWindow", huge);
 
     std::printf("Process creation to first frame (as each program reports it) and memory then; %d rounds, "
                 "the programs taking turns\n",
@@ -246,8 +280,7 @@ int main() {
     std::printf("%-28s %7s %7s %7s   %7s %7s %7s   %7s %7s\n", "", "min", "median", "max", "min", "median", "peak",
                 "min", "median");
     for (Subject& s : subjects) Print(s);
-    PrintRatios(subjects[1], subjects[0]);
-    PrintRatios(subjects[2], subjects[0]);
+    for (std::size_t i = 1; i < subjects.size(); ++i) PrintRatios(subjects[i], subjects[0]);
     std::filesystem::remove_all(dir, ec);
     return 0;
 }

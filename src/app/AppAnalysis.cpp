@@ -73,9 +73,9 @@ void AppWindow::CreateAnalysisPanels() {
     stored.byteArrayFormat = settings.byteArrayFormat;
     stored.byteOrder = settings.endian;
     stored.numericBase = settings.numericBase;
-    structDefinitions->Initialize(settings.structViewVisible, stored);
-    StartupMark("struct view");
-    inspectorPanel->Initialize(settings.dataInspectorVisible);
+    // Their windows follow the hex view's first frame (FinishStartup).
+    structDefinitions->InitializeHidden(settings.structViewVisible, stored);
+    inspectorPanel->InitializeHidden(settings.dataInspectorVisible);
 }
 
 namespace {

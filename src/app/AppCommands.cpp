@@ -233,7 +233,8 @@ void AppWindow::ShowStrings(bool activate) {
 // The overview and the strings list left open when the program last ended open again over the first document,
 // without taking the focus from the hex view; once open, a document opened later leaves them as they are.
 void AppWindow::ReopenAnalysisWindows() {
-    if (!document.IsOpen() || document.Size() == 0 || !activity.Allows(Permit::ViewCommands)) return;
+    if (startupDeferred || !document.IsOpen() || document.Size() == 0 || !activity.Allows(Permit::ViewCommands))
+        return;
     if (settings.overviewVisible && overview.Window() == nullptr) ShowOverview(false);
     if (settings.stringsVisible && strings.Window() == nullptr) ShowStrings(false);
 }

@@ -57,10 +57,19 @@ int WidthForWholeRows(HWND main, const HexViewModel& model, UINT dpi) {
            GetSystemMetricsForDpi(SM_CXVSCROLL, dpi) + (outer.right - outer.left) - client.right;
 }
 
+// The caption and frame of the inspector, also before it exists (its styles as DataInspectorWindow gives them).
+int InspectorNonClientHeight(HWND inspector, UINT dpi) {
+    if (inspector != nullptr) return NonClient(inspector).cy;
+    RECT r{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&r, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX, FALSE,
+                             WS_EX_WINDOWEDGE, dpi);
+    return r.bottom - r.top;
+}
+
 // The inspector is as tall as its first twelve rows under the header; the rest scroll.
 int InspectorPreferredHeight(HWND inspector, UINT dpi) {
     const float rows = kInspectorHeaderHeight + kInspectorRowHeight * 12.0f + 2.0f;
-    return ScaleForDpi(static_cast<int>(rows), dpi) + NonClient(inspector).cy;
+    return ScaleForDpi(static_cast<int>(rows), dpi) + InspectorNonClientHeight(inspector, dpi);
 }
 
 } // namespace
@@ -86,11 +95,10 @@ void AppWindow::OnExitSizeMove() {
 
 // The size the main window grows back towards: its width only when a side window closed since the last layout
 // (otherwise it keeps what it has, 0); its height while the strip along the bottom had made it shorter.
-SIZE AppWindow::MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale) {
+SIZE AppWindow::MainSizeToGrowTo(const std::array<bool, kSideWindowCount>& open, const RECT& main, UINT scale) {
     if (mainWanted.width == 0) mainWanted.Set(main.right - main.left, scale); // as it opened
     if (mainWantedHeight.width == 0) mainWantedHeight.Set(main.bottom - main.top, scale);
-    const auto count = static_cast<std::size_t>(
-        std::count_if(open.begin(), open.end(), [](HWND handle) { return handle != nullptr; }));
+    const auto count = static_cast<std::size_t>(std::count(open.begin(), open.end(), true));
     const bool closed = count < lastOpenSideWindows;
     lastOpenSideWindows = count;
     return SIZE{closed ? mainWanted.At(scale) : 0, mainShortenedByStrip ? mainWantedHeight.At(scale) : 0};
@@ -116,13 +124,30 @@ std::array<HWND, kSideWindowCount> AppWindow::OpenSideWindows(std::array<SIZE, k
     return handles;
 }
 
+std::array<bool, kSideWindowCount> AppWindow::SideWindowsToCome(std::array<SIZE, kSideWindowCount>& current) const {
+    std::array<bool, kSideWindowCount> due{};
+    if (!sideWindowsToCome) return due;
+    const std::size_t structIndex = SideIndex(SideWindow::StructView);
+    const std::size_t inspectorIndex = SideIndex(SideWindow::Inspector);
+    due[structIndex] = structDefinitions && structDefinitions->Visible() && structDefinitions->View().Window() == nullptr;
+    due[inspectorIndex] = inspectorPanel && inspectorPanel->Visible() && inspectorPanel->Window().Window() == nullptr;
+    if (due[structIndex]) current[structIndex].cx = structDefinitions->View().WindowWidth();
+    if (due[inspectorIndex]) current[inspectorIndex].cx = inspectorPanel->Window().WindowWidth();
+    // As ReopenAnalysisWindows will open them.
+    const bool reopen = document.IsOpen() && document.Size() > 0;
+    due[SideIndex(SideWindow::Overview)] = reopen && settings.overviewVisible && overview.Window() == nullptr;
+    due[SideIndex(SideWindow::Strings)] = reopen && settings.stringsVisible && strings.Window() == nullptr;
+    return due;
+}
+
 // What each open side window asks of the layout: the size the user last gave it (its width in a column, its
 // height in the strip), else its default; and its smallest size.
 void AppWindow::WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
+                                const std::array<bool, kSideWindowCount>& open,
                                 const std::array<SIZE, kSideWindowCount>& current, UINT scale,
                                 DesktopLayoutRequest& request) {
     for (std::size_t i = 0; i < kSideWindowCount; ++i) {
-        if (handles[i] == nullptr) continue;
+        if (!open[i]) continue;
         SideWidth& width = sideWidths[i];
         if (width.lastSet < 0) // first shown: its own width, or the default for the lists
             width.wanted.Set(current[i].cx > 0 && i <= SideIndex(SideWindow::Inspector)
@@ -143,8 +168,9 @@ void AppWindow::WishSideWindows(const std::array<HWND, kSideWindowCount>& handle
         wish.preferred = SIZE{width.wanted.At(scale), height};
         wish.minimum = Scaled(kSideDefaults[i].minimum, scale);
     }
-    if (HWND inspector = handles[SideIndex(SideWindow::Inspector)])
-        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy = InspectorPreferredHeight(inspector, scale);
+    if (open[SideIndex(SideWindow::Inspector)])
+        request.sides[SideIndex(SideWindow::Inspector)].preferred.cy =
+            InspectorPreferredHeight(handles[SideIndex(SideWindow::Inspector)], scale);
 }
 
 void AppWindow::ArrangeSideWindows() {
@@ -155,6 +181,8 @@ void AppWindow::ArrangeSideWindows() {
     const UINT scale = WindowDpi();
     std::array<SIZE, kSideWindowCount> current{};
     const std::array<HWND, kSideWindowCount> handles = OpenSideWindows(current);
+    std::array<bool, kSideWindowCount> open = SideWindowsToCome(current);
+    for (std::size_t i = 0; i < kSideWindowCount; ++i) open[i] = open[i] || handles[i] != nullptr;
     if (IsIconic(main)) {
         for (HWND handle : handles)
             if (handle != nullptr) ShowWindow(handle, SW_HIDE);
@@ -168,11 +196,11 @@ void AppWindow::ArrangeSideWindows() {
     GetWindowRect(main, &request.main);
     request.mainMinimum = Scaled(SIZE{kMainWindowMinWidth, kMainWindowMinHeight}, scale);
     request.mainComfortWidth = WidthForWholeRows(main, hexView.Model(), scale);
-    const SIZE wanted = MainSizeToGrowTo(handles, request.main, scale);
+    const SIZE wanted = MainSizeToGrowTo(open, request.main, scale);
     request.mainWantedWidth = wanted.cx;
     request.mainWantedHeight = wanted.cy;
     request.mainFixed = IsZoomed(main) || mainInSizeMove;
-    WishSideWindows(handles, current, scale, request);
+    WishSideWindows(handles, open, current, scale, request);
 
     const DesktopLayout layout = LayOutDesktop(request);
     if (layout.main.bottom < request.main.bottom)

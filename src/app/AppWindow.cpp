@@ -33,6 +33,9 @@ namespace {
 
 constexpr UINT_PTR kTimerStatusMessage = 1;
 constexpr UINT_PTR kTimerExternalChange = 2;
+// Start-up finishes without a first frame too (a window that starts minimised presents none).
+constexpr UINT_PTR kTimerFinishStartup = 3;
+constexpr UINT kFinishStartupLatestMs = 1000;
 constexpr UINT kExternalChangePollMs = 1000;
 constexpr UINT kHexViewControlId = 2001;
 
@@ -90,9 +93,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     if (inspectorPanel && inspectorPanel->Visible()) rightRoom = inspectorPanel->Window().WindowWidth() + 1;
     PlaceNewWindow(mainWindow.Get(), leftRoom, rightRoom);
     StartupMark("placed");
-    inspectorWorker.Start(mainWindow.Get());
-    structWorker.Start(mainWindow.Get());
-    StartupMark("workers started");
+    SetTimer(mainWindow.Get(), kTimerFinishStartup, kFinishStartupLatestMs, nullptr);
 
     accelerators.Reset();
     accelerators = CreateAppAccelerators();
@@ -137,6 +138,8 @@ void AppWindow::AdoptMainWindow() {
 
 void AppWindow::InitializeUi() {
     StartupMark("WM_CREATE");
+    startupDeferred = true;
+    sideWindowsToCome = true;
     // Every step below changes the menu; it is built once, when they are done.
     menuBatched = true;
     RegisterCommands();
@@ -146,7 +149,7 @@ void AppWindow::InitializeUi() {
     ApplySettings();
     StartupMark("settings applied (font)");
     CreateAnalysisPanels();
-    StartupMark("side windows");
+    StartupMark("side window panels");
     LayoutChildren();
     SetStatusBarBackground(statusBar, hexView.CurrentTheme());
     UpdateTitle();
@@ -279,6 +282,20 @@ bool AppWindow::OnCreate() {
     return true;
 }
 
+// The side windows appear in the places the layout kept for them, so the main window does not move.
+void AppWindow::FinishStartup() {
+    if (!startupDeferred || !mainWindow) return;
+    startupDeferred = false;
+    KillTimer(mainWindow.Get(), kTimerFinishStartup);
+    inspectorWorker.Start(mainWindow.Get());
+    structWorker.Start(mainWindow.Get());
+    if (structDefinitions) structDefinitions->ShowIfVisible();
+    if (inspectorPanel) inspectorPanel->ShowIfVisible();
+    ReopenAnalysisWindows();
+    sideWindowsToCome = false;
+    ArrangeSideWindows();
+}
+
 void AppWindow::OnMove() { ArrangeSideWindows(); }
 
 void AppWindow::OnSize(UINT, int, int) {
@@ -359,6 +376,9 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
         UpdateStatusAfterViewChange();
         ScheduleSideWindows();
         break;
+    case AppMessage::FirstFramePresented:
+        FinishStartup();
+        break;
     case AppMessage::SideWindowsDue:
         sideRefresh.posted = false;
         overview.SetCaret(hexView.Caret());
@@ -387,6 +407,10 @@ LRESULT AppWindow::OnPrivateMessage(AppMessage message, WPARAM wParam, LPARAM lP
 }
 
 bool AppWindow::OnTimer(UINT_PTR id) {
+    if (id == kTimerFinishStartup) {
+        FinishStartup();
+        return true;
+    }
     if (id == kTimerExternalChange) {
         CheckExternalChange();
         return true;

@@ -144,6 +144,8 @@ private:
     std::wstring AskFileToOpen(const char* titleKey);
     void ShowCompareDialog();
     CompareHost MakeCompareHost();
+    // What start-up put off until the hex view's first frame was on the screen: the workers, the side windows.
+    void FinishStartup();
     // Builds the menu bar afresh; while start-up batches it, nothing (start-up builds it once at its end).
     void RebuildMenu();
     // The enabled and checked states of the whole menu bar, as the commands have them now.
@@ -218,9 +220,11 @@ private:
     // The main window and every open side window laid out together (AppSideWindows.cpp).
     void ArrangeSideWindows();
     std::array<HWND, kSideWindowCount> OpenSideWindows(std::array<SIZE, kSideWindowCount>& current) const;
-    void WishSideWindows(const std::array<HWND, kSideWindowCount>& handles,
+    // The side windows the settings open that start-up has not created yet; they take their room already.
+    std::array<bool, kSideWindowCount> SideWindowsToCome(std::array<SIZE, kSideWindowCount>& current) const;
+    void WishSideWindows(const std::array<HWND, kSideWindowCount>& handles, const std::array<bool, kSideWindowCount>& open,
                          const std::array<SIZE, kSideWindowCount>& current, UINT scale, DesktopLayoutRequest& request);
-    SIZE MainSizeToGrowTo(const std::array<HWND, kSideWindowCount>& open, const RECT& main, UINT scale);
+    SIZE MainSizeToGrowTo(const std::array<bool, kSideWindowCount>& open, const RECT& main, UINT scale);
     void ShutdownAnalysis();
     std::wstring Text(const char* key) const;
     UINT WindowDpi() const;
@@ -247,6 +251,8 @@ private:
     std::array<SideWidth, kSideWindowCount> sideWidths{};
     bool arrangingSideWindows = false;
     bool menuBatched = false; // start-up builds the menu bar once, at its end
+    bool startupDeferred = false; // until the hex view's first frame: no side windows, no workers
+    bool sideWindowsToCome = false; // the side windows of the settings keep their room until they exist
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it
     RememberedWidth mainWantedHeight; // and its height

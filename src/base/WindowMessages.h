@@ -1,7 +1,7 @@
 // Private window messages. Every one is sent or posted to the main window (the hex view's
 // parent or the handle a worker was given); the main window procedure is the only receiver, and it
 // decodes a message into an AppMessage before looking at it. Senders use the WM_APP_ names.
-// Values WM_APP + 8, + 9, + 18 to + 20 and + 24 to + 28 are unused; + 5 is the compare worker's, + 6 the
+// Values WM_APP + 8, + 9, + 18 to + 20 and + 25 to + 28 are unused; + 5 is the compare worker's, + 6 the
 // strings worker's, + 7 the overview worker's.
 #pragma once
 
@@ -43,6 +43,9 @@ enum class AppMessage : UINT {
     // Sent by a measuring program: returns when the hex view first reached the screen, as a FILETIME
     // (100 ns since 1601, system time), or 0 before that. wParam 0, lParam 0.
     FirstFrameTime = WM_APP + 23,
+    // Posted by the hex view once its first frame is on the screen: what start-up put off follows now.
+    // wParam 0, lParam 0.
+    FirstFramePresented = WM_APP + 24,
     // Posted to itself once per burst of view changes: the side windows catch up with the view, which has
     // presented its frame by then. wParam 0, lParam 0.
     SideWindowsDue = WM_APP + 29,
@@ -56,7 +59,7 @@ inline constexpr std::array kAppMessages{
     AppMessage::StructViewClosed,   AppMessage::StructChooseDefinition, AppMessage::StructResult,
     AppMessage::StructUnloadDefinition, AppMessage::StructReloadDefinition, AppMessage::StructViewOption,
     AppMessage::OverwriteBlocked,   AppMessage::PasteBlocked,           AppMessage::FirstFrameTime,
-    AppMessage::Unencodable,        AppMessage::SideWindowsDue,
+    AppMessage::Unencodable,        AppMessage::SideWindowsDue,         AppMessage::FirstFramePresented,
 };
 
 constexpr UINT MessageId(AppMessage message) { return static_cast<UINT>(message); }
@@ -122,6 +125,7 @@ inline constexpr UINT WM_APP_PASTE_BLOCKED = MessageId(AppMessage::PasteBlocked)
 inline constexpr UINT WM_APP_FIRST_FRAME_TIME = MessageId(AppMessage::FirstFrameTime);
 inline constexpr UINT WM_APP_UNENCODABLE = MessageId(AppMessage::Unencodable);
 inline constexpr UINT WM_APP_SIDE_WINDOWS_DUE = MessageId(AppMessage::SideWindowsDue);
+inline constexpr UINT WM_APP_FIRST_FRAME_PRESENTED = MessageId(AppMessage::FirstFramePresented);
 inline constexpr WPARAM kPasteSizeMismatch = OptionCode(PasteRefusal::SizeMismatch);
 inline constexpr WPARAM kPastePastEnd = OptionCode(PasteRefusal::PastEnd);
 inline constexpr WPARAM kPasteNotHex = OptionCode(PasteRefusal::NotHex);

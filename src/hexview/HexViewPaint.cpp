@@ -2,6 +2,7 @@
 
 #include "hexview/FontMeasure.h"
 #include "base/StartupTrace.h"
+#include "base/WindowMessages.h"
 
 namespace ztr {
 
@@ -72,6 +73,7 @@ void HexView::OnPaint(HDC dc, const RECT& shown) {
         firstPresentTime = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
         StartupMark("first frame presented");
         StartupTraceFinish();
+        if (HWND parent = GetParent(window)) PostMessageW(parent, WM_APP_FIRST_FRAME_PRESENTED, 0, 0);
     }
     // Rows outside this paint are presented by the next one.
     for (const RECT& area : changed)

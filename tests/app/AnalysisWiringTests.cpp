@@ -97,6 +97,7 @@ protected:
     void Start(AppWindow& app, const std::wstring& path) {
         app.UseSettingsFile(dir.File(L"zantor.settings.json"));
         ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+        PumpPending(); // the side windows follow the view's first frame
         ASSERT_NE(app.Inspector(), nullptr);
         ASSERT_NE(app.StructDefinitions(), nullptr);
     }

@@ -26,6 +26,7 @@ TEST(PrivateMessages, EachDecodesToItselfAtItsOldNumber) {
         {AppMessage::OverwriteBlocked, WM_APP + 21},
         {AppMessage::PasteBlocked, WM_APP + 22},
         {AppMessage::FirstFrameTime, WM_APP + 23},
+        {AppMessage::FirstFramePresented, WM_APP + 24},
         {AppMessage::SideWindowsDue, WM_APP + 29},
         {AppMessage::Unencodable, WM_APP + 30},
     };

@@ -2,6 +2,7 @@
 // closes or moves.
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
+#include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 #include "ui/SideWindowPlacement.h"
 
@@ -244,6 +245,76 @@ TEST_F(SideWindowLayoutTest, AMainWindowMovedToTheEdgeNarrowsForTheSideWindows) 
     SendMessageW(app.MainWindow(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
     PumpPending();
     ExpectApart(3);
+}
+
+// Start-up presents the hex view's frame before it creates the side windows the settings open; they follow at
+// the next turn of the message queue, in the places the layout kept for them: the main window does not move.
+TEST(SideWindowStartupTest, TheFirstFrameComesBeforeTheSideWindowsWhichAppearInTheirPlaces) {
+    SetStringTableBaseDirectory(L"");
+    SetStringTableLanguage(L"en-US");
+    struct Case {
+        const char* name;
+        const char* settings;
+        bool strip; // the overview and the strings list open too
+    };
+    const Case cases[] = {
+        {"the inspector (the default)", R"({"analysis": {"dataInspector": {"visible": true}}})", false},
+        {"every side window of the settings",
+         R"({"analysis": {"dataInspector": {"visible": true}, "structView": {"visible": true},)"
+         R"( "overview": {"visible": true}, "strings": {"visible": true}}})",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const std::wstring path = dir.File(L"data.bin");
+        ASSERT_TRUE(test::WriteFileBytes(path, std::vector<std::uint8_t>(8192, 0x61)));
+        const std::string settings = c.settings;
+        ASSERT_TRUE(test::WriteFileBytes(dir.File(L"zantor.settings.json"),
+                                         std::vector<std::uint8_t>(settings.begin(), settings.end())));
+        AppWindow app;
+        app.UseSettingsFile(dir.File(L"zantor.settings.json"));
+        ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), path));
+        ASSERT_TRUE(app.Inspector()->Visible());
+        EXPECT_NE(SendMessageW(app.MainWindow(), WM_APP_FIRST_FRAME_TIME, 0, 0), 0) << "no frame presented yet";
+        EXPECT_EQ(app.Inspector()->Window().Window(), nullptr) << "the inspector came before the first frame";
+        EXPECT_EQ(app.StructDefinitions()->View().Window(), nullptr);
+        EXPECT_EQ(app.Overview().Window(), nullptr);
+        EXPECT_EQ(app.Strings().Window(), nullptr);
+        const RECT mainBefore = [&] {
+            RECT r{};
+            GetWindowRect(app.MainWindow(), &r);
+            return r;
+        }();
+
+        PumpPending();
+        HWND inspector = app.Inspector()->Window().Window();
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_TRUE(IsWindowVisible(inspector));
+        EXPECT_EQ(app.StructDefinitions()->View().Window() != nullptr, c.strip);
+        EXPECT_EQ(app.Overview().Window() != nullptr, c.strip);
+        EXPECT_EQ(app.Strings().Window() != nullptr, c.strip);
+        RECT main{}, placed{};
+        GetWindowRect(app.MainWindow(), &main);
+        GetWindowRect(inspector, &placed);
+        EXPECT_TRUE(EqualRect(&main, &mainBefore)) << "the main window moved from " << Text(mainBefore) << " to "
+                                                   << Text(main);
+        EXPECT_GE(placed.left, main.right) << Text(placed) << " main " << Text(main);
+        if (c.strip) {
+            RECT overview{};
+            GetWindowRect(app.Overview().Window(), &overview);
+            EXPECT_GT(overview.top, main.bottom) << Text(overview) << " main " << Text(main);
+        }
+        // Where the layout put them is where it keeps them.
+        SendMessageW(app.MainWindow(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+        PumpPending();
+        RECT mainAgain{}, placedAgain{};
+        GetWindowRect(app.MainWindow(), &mainAgain);
+        GetWindowRect(inspector, &placedAgain);
+        EXPECT_TRUE(EqualRect(&mainAgain, &main)) << Text(mainAgain) << " was " << Text(main);
+        EXPECT_TRUE(EqualRect(&placedAgain, &placed)) << Text(placedAgain) << " was " << Text(placed);
+        PumpPending();
+    }
 }
 
 } // namespace

@@ -25,6 +25,15 @@ void DataInspectorPanel::Initialize(bool on) {
     if (visible) Show();
 }
 
+void DataInspectorPanel::InitializeHidden(bool on) {
+    visible = on;
+    if (visible) window.FitWidthBeforeCreate(Labels(), WindowDpi(host.mainWindow));
+}
+
+void DataInspectorPanel::ShowIfVisible() {
+    if (visible && window.Window() == nullptr) Show();
+}
+
 void DataInspectorPanel::SetInspectorVisible(bool on) {
     if (on != visible) {
         visible = on;

@@ -42,6 +42,10 @@ public:
 
     // Takes the stored visibility at start-up without writing it back; shows the window if on.
     void Initialize(bool visible);
+    // As Initialize, but the window waits for ShowIfVisible (start-up shows the hex view's frame first).
+    void InitializeHidden(bool on);
+    // Creates and places the window if it is on and not there yet.
+    void ShowIfVisible();
     void SetInspectorVisible(bool on);
     // WM_APP_INSPECTOR_CLOSED.
     void OnInspectorClosed();

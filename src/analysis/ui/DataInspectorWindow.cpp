@@ -22,6 +22,10 @@ namespace ztr {
 
 namespace {
 
+constexpr DWORD kInspectorStyle =
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_CLIPCHILDREN;
+constexpr DWORD kInspectorExStyle = WS_EX_WINDOWEDGE;
+
 PixelColor ToPixel(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
 // Twice the texts of one frame would do; a few hundred keep recent values while the caret moves back and forth.
@@ -75,9 +79,7 @@ bool DataInspectorWindow::Create(HWND owner, HINSTANCE inst, const InspectorLabe
         return false;
     // Sized for the owner's DPI, which the window takes on when it appears beside it.
     const UINT ownerDpi = WindowDpi(owner);
-    CreateWindowExW(WS_EX_WINDOWEDGE, kDataInspectorClassName, labels.title.c_str(),
-                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VSCROLL | WS_CLIPCHILDREN,
-                    CW_USEDEFAULT, CW_USEDEFAULT,
+    CreateWindowExW(kInspectorExStyle, kDataInspectorClassName, labels.title.c_str(), kInspectorStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     windowWidth.At(ownerDpi), ScaleForDpi(640, ownerDpi), owner, nullptr, instance, this);
     if (window == nullptr) return false;
     themed.Attach(window, {}, false);
@@ -261,6 +263,18 @@ float DataInspectorWindow::EffectiveLabelColumn() const {
 int DataInspectorWindow::WindowWidth() const { return windowWidth.At(dpi); }
 
 // Wide enough for the longest label beside the longest value.
+void DataInspectorWindow::FitWidthBeforeCreate(const InspectorLabels& newLabels, UINT ownerDpi) {
+    if (window) return;
+    labels = newLabels;
+    dpi = ownerDpi;
+    MeasureLabels();
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectExForDpi(&frame, kInspectorStyle, FALSE, kInspectorExStyle, dpi);
+    const int needed = Px(fittedLabelColumn + fittedValueColumn) + (frame.right - frame.left) +
+                       GetSystemMetricsForDpi(SM_CXVSCROLL, dpi);
+    if (windowWidth.At(dpi) < needed) windowWidth.Set(needed, dpi);
+}
+
 void DataInspectorWindow::GrowToFitLabels() {
     RECT outer{}, client{};
     if (!window || !GetWindowRect(window, &outer) || !GetClientRect(window, &client)) return;

@@ -102,6 +102,9 @@ public:
     float FittedLabelColumn() const { return fittedLabelColumn; }
     // The remembered outer width in pixels of the current DPI.
     int WindowWidth() const;
+    // Before the window exists: widens WindowWidth to what these labels need, as Create would, so that a layout
+    // made before Create keeps the place the window takes.
+    void FitWidthBeforeCreate(const InspectorLabels& labels, UINT ownerDpi);
     Theme CurrentTheme() const { return theme; }
     // How many paints composed and presented a frame (tests check that drawing ran).
     int CompletedPaints() const { return completedPaints; }

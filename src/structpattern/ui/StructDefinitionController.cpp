@@ -42,14 +42,21 @@ StructDefinitionController::StructDefinitionController(StructDefinitionHost h) :
 StructDefinitionController::~StructDefinitionController() { Shutdown(); }
 
 void StructDefinitionController::Initialize(bool on, const StructValueOptions& stored) {
+    InitializeHidden(on, stored);
+    ShowIfVisible();
+}
+
+void StructDefinitionController::InitializeHidden(bool on, const StructValueOptions& stored) {
     options = stored;
     view.SetOptions(options.byteArrayFormat, options.byteOrder, options.numericBase);
     visible = on;
-    if (visible && EnsureWindow()) {
-        ShowStructPlaceholder();
-        PositionStructView();
-        RequestStructEvaluation();
-    }
+}
+
+void StructDefinitionController::ShowIfVisible() {
+    if (!visible || view.Window() || !EnsureWindow()) return;
+    ShowStructPlaceholder();
+    PositionStructView();
+    RequestStructEvaluation();
 }
 
 bool StructDefinitionController::EnsureWindow() {

@@ -69,6 +69,10 @@ public:
 
     // Takes the stored preferences at start-up without writing them back; shows the view if on.
     void Initialize(bool visible, const StructValueOptions& stored);
+    // As Initialize, but the window waits for ShowIfVisible (start-up shows the hex view's frame first).
+    void InitializeHidden(bool visible, const StructValueOptions& stored);
+    // Creates, fills and places the window if it is on and not there yet.
+    void ShowIfVisible();
 
     void SetStructViewVisible(bool on);
     // WM_APP_STRUCT_VIEW_CLOSED.
