@@ -50,4 +50,14 @@ void FillClientArea(HWND window, HWND child, int margin) {
                std::max(0, static_cast<int>(client.bottom) - 2 * margin), TRUE);
 }
 
+std::optional<std::size_t> ChosenListRow(const NMHDR& header, HWND list) {
+    int row = -1;
+    if (header.code == NM_DBLCLK)
+        row = reinterpret_cast<const NMITEMACTIVATE*>(&header)->iItem;
+    else if (header.code == LVN_KEYDOWN && reinterpret_cast<const NMLVKEYDOWN*>(&header)->wVKey == VK_RETURN)
+        row = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+    if (row < 0) return std::nullopt;
+    return static_cast<std::size_t>(row);
+}
+
 } // namespace ztr

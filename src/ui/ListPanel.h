@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <optional>
 #include <span>
 
 namespace ztr {
@@ -20,6 +22,10 @@ HWND CreatePanelList(HWND parent, HINSTANCE instance, int id, std::span<const in
 // Gives list the panels' font (the system's UI font at 9 pt) for dpi and keeps it in font. When no font could be made the
 // list keeps the one it has, which therefore lives on; false then.
 bool ApplyListFont(HWND list, UniqueFont& font, UINT dpi, bool redraw);
+
+// The row a notice from list chooses, as every list of ours lets the user choose one: a double-click on it, or
+// Enter on the selected row; nothing for any other notice.
+std::optional<std::size_t> ChosenListRow(const NMHDR& header, HWND list);
 
 // Moves child over the client area of window, margin pixels in from every edge.
 void FillClientArea(HWND window, HWND child, int margin);

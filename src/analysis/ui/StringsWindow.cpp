@@ -442,16 +442,13 @@ std::optional<LRESULT> StringsWindow::OnNotify(const NMHDR& header) {
         info.item.pszText = cellText.data();
         return 0;
     }
-    case NM_DBLCLK: {
-        const auto& activate = *reinterpret_cast<const NMITEMACTIVATE*>(&header);
-        if (activate.iItem >= 0) ChooseRow(static_cast<std::size_t>(activate.iItem));
+    case NM_DBLCLK:
+        if (const auto row = ChosenListRow(header, list)) ChooseRow(*row);
         return 0;
-    }
     case LVN_KEYDOWN: {
         const auto& key = *reinterpret_cast<const NMLVKEYDOWN*>(&header);
         if (key.wVKey == VK_RETURN) {
-            const int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-            if (selected >= 0) ChooseRow(static_cast<std::size_t>(selected));
+            if (const auto row = ChosenListRow(header, list)) ChooseRow(*row);
         } else if (key.wVKey == VK_ESCAPE) {
             Hide();
         } else if (key.wVKey == 'C' && GetKeyState(VK_CONTROL) < 0) {

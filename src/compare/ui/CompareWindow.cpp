@@ -298,15 +298,12 @@ std::optional<LRESULT> CompareWindow::OnNotify(const NMHDR& header) {
         info.item.pszText = cellText.data();
         return 0;
     }
-    case NM_DBLCLK: {
-        const auto& activate = *reinterpret_cast<const NMITEMACTIVATE*>(&header);
-        if (activate.iItem >= 0) ChooseRow(static_cast<std::size_t>(activate.iItem));
+    case NM_DBLCLK:
+        if (const auto row = ChosenListRow(header, list)) ChooseRow(*row);
         return 0;
-    }
     case LVN_KEYDOWN: {
         const auto& key = *reinterpret_cast<const NMLVKEYDOWN*>(&header);
-        const int selected = ListView_GetNextItem(list, -1, LVNI_SELECTED);
-        if (key.wVKey == VK_RETURN && selected >= 0) ChooseRow(static_cast<std::size_t>(selected));
+        if (const auto row = ChosenListRow(header, list)) ChooseRow(*row);
         if (key.wVKey == 'C' && GetKeyState(VK_CONTROL) < 0) CopyList();
         if (key.wVKey == VK_F6) OnViewKey(1, VK_F6);
         return 0;
