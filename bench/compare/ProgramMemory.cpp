@@ -5,6 +5,7 @@
 #include "ProgramMemory.h"
 
 #include "base/UniqueHandle.h"
+#include "compare/CompareWorker.h"
 #include "compare/DiffRange.h"
 
 #include "BenchSupport.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ztr::bench {
@@ -120,6 +122,13 @@ std::wstring StatusOf(HWND compare) {
             if (text.rfind(start, 0) == 0) return text;
     }
     return {};
+}
+
+// What the status line says once the compare has ended, whatever its outcome.
+bool Over(const std::wstring& status) {
+    for (const wchar_t* start : {L"Differences:", L"No difference", L"There is", L"A file", L"The same file"})
+        if (status.rfind(start, 0) == 0) return true;
+    return false;
 }
 
 // The count that "Differences: 4,000   Differing bytes: ..." gives, or -1 when it says no count.
@@ -233,15 +242,16 @@ CompareRun CompareOnce(const std::wstring& program, const std::wstring& pathA, c
     while (GetTickCount64() < deadline && !run.Ended()) {
         Sample(run.Process(), run.peak);
         result.status = StatusOf(compare);
-        // Between the start and the first block the status line may still say no difference.
-        if (result.status.rfind(L"Differences:", 0) == 0 || result.status.rfind(L"There is", 0) == 0 ||
-            result.status.rfind(L"A file", 0) == 0)
-            break;
+        if (Over(result.status)) break;
         Sleep(kSampleMs);
     }
     result.seconds = Now() - start;
-    Sample(run.Process(), run.peak);
-    result.ranges = CountIn(result.status);
+    // What the window does on the end (its views and list repainted) counts as well.
+    for (DWORD waited = 0; waited < 1500; waited += kSampleMs) {
+        Sleep(kSampleMs);
+        Sample(run.Process(), run.peak);
+    }
+    result.ranges = result.status.rfind(L"The same file", 0) == 0 ? 0 : CountIn(result.status);
     result.ok = result.ranges >= 0;
     result.peak = run.peak;
     return result;
@@ -249,9 +259,52 @@ CompareRun CompareOnce(const std::wstring& program, const std::wstring& pathA, c
 
 void PrintRatio(const char* what, std::size_t without, std::size_t with, double rangeBytes) {
     const double ratio = static_cast<double>(with) / (static_cast<double>(without) + rangeBytes);
-    std::printf("  %-26s %7.1f MiB without a compare, %7.1f MiB at most while comparing: %5.2fx (goal 1.2x: %s)\n",
+    std::printf("  %-24s %6.1f MiB without a compare, %6.1f MiB at most while comparing: %5.2fx (goal 1.2x: %s)\n",
                 what, MiB(static_cast<double>(without)), MiB(static_cast<double>(with)), ratio,
                 ratio <= 1.2 ? "met" : "MISSED");
+}
+
+double Beyond(std::size_t with, std::size_t without) { return MiB(static_cast<double>(with) - static_cast<double>(without)); }
+
+// Where the compare's memory goes: the window, its views and the second document (what comparing a file
+// with itself takes, which ends before the worker has a buffer), and the rest: the worker and its scanner.
+void PrintParts(const Peak& without, const Peak& window, const CompareRun& r, double rangeBytes) {
+    const double buffers = 2.0 * CompareWorker::kSlots * CompareWorker::kBlockSize;
+    std::printf("  beyond the program with one file: %+.1f MiB working set, %+.1f MiB private, of which\n",
+                Beyond(r.peak.workingSet, without.workingSet), Beyond(r.peak.privateBytes, without.privateBytes));
+    std::printf("    window, views, second document: %+.1f MiB working set, %+.1f MiB private\n",
+                Beyond(window.workingSet, without.workingSet), Beyond(window.privateBytes, without.privateBytes));
+    std::printf("    worker, scanner and ranges:     %+.1f MiB working set, %+.1f MiB private "
+                "(read buffers %.1f MiB, ranges %.2f MiB once)\n",
+                Beyond(r.peak.workingSet, window.workingSet), Beyond(r.peak.privateBytes, window.privateBytes),
+                MiB(buffers), MiB(rangeBytes));
+}
+
+void PrintCompare(const char* mode, const CompareRun& r, const Peak& without, const Peak& window) {
+    if (!r.ok) {
+        std::printf("Zantor.exe --compare, %s: no result (status \"%ls\")\n", mode, r.status.c_str());
+        return;
+    }
+    const double rangeBytes = static_cast<double>(r.ranges) * sizeof(DiffRange);
+    std::printf("Zantor.exe --compare, %s: %.1f s from the start, %lld ranges (%.0f KiB of ranges at %zu bytes)\n", mode,
+                r.seconds, r.ranges, rangeBytes / 1024.0, sizeof(DiffRange));
+    PrintRatio("working set (sampled)", without.workingSet, r.peak.workingSet, rangeBytes);
+    PrintRatio("working set (own peak)", without.counterPeakWorkingSet, r.peak.counterPeakWorkingSet, rangeBytes);
+    PrintRatio("private bytes (sampled)", without.privateBytes, r.peak.privateBytes, rangeBytes);
+    PrintParts(without, window, r, rangeBytes);
+}
+
+// What one more thread that does nothing commits here: the worker's stack is part of the compare's private
+// bytes, and where the whole reserve is committed at once (Wine), it is counted whole though barely touched.
+double ThreadStackMiB() {
+    const std::size_t before = PrivateBytesOf(GetCurrentProcess());
+    UniqueHandle go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::size_t during = before;
+    std::thread idle([&go] { WaitForSingleObject(go.Get(), INFINITE); });
+    during = PrivateBytesOf(GetCurrentProcess());
+    SetEvent(go.Get());
+    idle.join();
+    return Beyond(during, before);
 }
 
 } // namespace
@@ -271,20 +324,13 @@ void ProgramCompareMemory(const std::wstring& program, const std::wstring& pathA
                 "private %.1f MiB\n",
                 MiB(static_cast<double>(without.workingSet)), MiB(static_cast<double>(without.counterPeakWorkingSet)),
                 MiB(static_cast<double>(without.privateBytes)));
-    for (const bool aligned : {false, true}) {
-        const CompareRun r = CompareOnce(staged, pathA, pathB, aligned);
-        const char* mode = aligned ? "aligned" : "equal-offset";
-        if (!r.ok) {
-            std::printf("Zantor.exe --compare, %s: no result (status \"%ls\")\n", mode, r.status.c_str());
-            continue;
-        }
-        const double rangeBytes = static_cast<double>(r.ranges) * sizeof(DiffRange);
-        std::printf("Zantor.exe --compare, %s: %.1f s from the start, %lld ranges (%.0f KiB of ranges at %zu bytes)\n",
-                    mode, r.seconds, r.ranges, rangeBytes / 1024.0, sizeof(DiffRange));
-        PrintRatio("working set (sampled)", without.workingSet, r.peak.workingSet, rangeBytes);
-        PrintRatio("working set (own peak)", without.counterPeakWorkingSet, r.peak.counterPeakWorkingSet, rangeBytes);
-        PrintRatio("private bytes (sampled)", without.privateBytes, r.peak.privateBytes, rangeBytes);
-    }
+    const CompareRun itself = CompareOnce(staged, pathA, pathA, false);
+    if (!itself.ok) std::printf("Zantor.exe --compare A A: no result (status \"%ls\")\n", itself.status.c_str());
+    std::printf("Zantor.exe --compare A A (the compare window, no work): working set %.1f MiB, private %.1f MiB\n",
+                MiB(static_cast<double>(itself.peak.workingSet)), MiB(static_cast<double>(itself.peak.privateBytes)));
+    std::printf("(a thread that waits commits %+.1f MiB private on this system: the worker's stack)\n", ThreadStackMiB());
+    PrintCompare("equal-offset", CompareOnce(staged, pathA, pathB, false), without, itself.peak);
+    PrintCompare("aligned", CompareOnce(staged, pathA, pathB, true), without, itself.peak);
     std::error_code error;
     fs::remove_all(fs::path(staged).parent_path(), error);
 }
