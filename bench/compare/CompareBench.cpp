@@ -3,12 +3,13 @@
 // both files, a block of each in turn, into two reused buffers; native `cmp -l` (every differing byte) on
 // the same pair; and the aligned compare of a pair with 1,000 random insertions and deletions. Last, the
 // memory of the process while it compares two sparse 16 GiB files, beside its memory with both open and
-// no compare.
+// no compare; and the memory of Zantor.exe itself comparing them, beside its memory with one open.
 #include "compare/CompareWorker.h"
 #include "compare/EqualOffsetScan.h"
 #include "document/FileViewModel.h"
 
 #include "BenchSupport.h"
+#include "ProgramMemory.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -316,8 +318,9 @@ bool WriteSparse(const std::wstring& path, const std::vector<std::uint64_t>& cha
 double MiB(std::size_t bytes) { return static_cast<double>(bytes) / 1048576.0; }
 
 // Two sparse 16 GiB files with some thousands of differences: the process's memory while it compares them
-// beside its memory with both documents open and no compare, plus what the ranges found take.
-void BigCompareMemory(HWND window) {
+// beside its memory with both documents open and no compare, plus what the ranges found take; then the
+// same of Zantor.exe (`program`, when not empty), and only that when `programOnly`.
+void BigCompareMemory(HWND window, const std::wstring& program, bool programOnly) {
     const std::wstring pathA = ztr::bench::TempPath(L"ztr-compare-bench-big-a.bin");
     const std::wstring pathB = ztr::bench::TempPath(L"ztr-compare-bench-big-b.bin");
     std::mt19937_64 rng(7);
@@ -341,6 +344,7 @@ void BigCompareMemory(HWND window) {
     std::printf("16 GiB raw ReadFile of both:  %7.0f ms  %6.0f MB/s\n", raw * 1e3,
                 2.0 * static_cast<double>(kBigSize) / 1048576.0 / raw);
     for (ztr::CompareMode mode : {ztr::CompareMode::EqualOffsets, ztr::CompareMode::Aligned}) {
+        if (programOnly) break;
         const CompareResult r = RunCompare(window, pathA, pathB, mode);
         const double rangeBytes = static_cast<double>(r.ranges * sizeof(ztr::DiffRange));
         const auto ratio = [&](std::size_t peak, std::size_t before) {
@@ -358,6 +362,7 @@ void BigCompareMemory(HWND window) {
                     (static_cast<double>(r.peak.workingSet) - static_cast<double>(r.before.workingSet) - rangeBytes) / 1048576.0,
                     (static_cast<double>(r.peak.privateBytes) - static_cast<double>(r.before.privateBytes) - rangeBytes) / 1048576.0);
     }
+    if (!program.empty()) ztr::bench::ProgramCompareMemory(program, pathA, pathB);
     DeleteFileW(pathA.c_str());
     DeleteFileW(pathB.c_str());
 }
@@ -468,12 +473,25 @@ void GiBCompares(HWND window, const Paths& paths, std::uint64_t editedBytes) {
                 shifted.seconds * 1e3, shifted.ranges, static_cast<unsigned long long>(shifted.differing));
 }
 
+std::wstring BesideThisProgram(const wchar_t* name) {
+    std::vector<wchar_t> buffer(32768);
+    const DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    return (std::filesystem::path(std::wstring(buffer.data(), length)).parent_path() / name).wstring();
+}
+
 } // namespace
 
-// With the argument "memory", only the 16 GiB compare runs.
-int main(int argc, char** argv) {
+// With the argument "memory", only the 16 GiB compares run, in this process and in Zantor.exe; with
+// "program", only Zantor.exe's. A second argument names Zantor.exe, else the one beside this program.
+int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    const bool memoryOnly = argc > 1 && std::string(argv[1]) == "memory";
+    const bool programOnly = argc > 1 && std::wstring(argv[1]) == L"program";
+    const bool memoryOnly = programOnly || (argc > 1 && std::wstring(argv[1]) == L"memory");
+    std::wstring program = argc > 2 ? argv[2] : BesideThisProgram(L"Zantor.exe");
+    if (GetFileAttributesW(program.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("no Zantor.exe at %ls: its compare is not measured\n", program.c_str());
+        program.clear();
+    }
     const HWND window = MakeWindow();
     if (!memoryOnly) {
         const Paths paths;
@@ -486,7 +504,7 @@ int main(int argc, char** argv) {
         DeleteFileW(paths.time.c_str());
         DeleteFileW((paths.time + L".out").c_str());
     }
-    BigCompareMemory(window);
+    BigCompareMemory(window, program, programOnly);
     DestroyWindow(window);
     return 0;
 }
