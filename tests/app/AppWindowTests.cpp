@@ -210,6 +210,7 @@ TEST_F(AppWindowTest, DpiChangeTakesSuggestedRectangleAndRelaysOut) {
     AppWindow app;
     ASSERT_TRUE(app.Initialize(GetModuleHandleW(nullptr), std::nullopt));
     HWND window = app.MainWindow();
+    PumpPending(); // the side windows follow the view's first frame
     // Alone on the screen: side windows beside it would have the layout narrow it after the change.
     if (app.Inspector() != nullptr && IsWindowVisible(app.Inspector()->Window().Window()))
         SendMessageW(window, WM_COMMAND, commands::SettingsAnalysisDataInspector, 0);
