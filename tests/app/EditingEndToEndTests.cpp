@@ -203,8 +203,10 @@ TEST_F(EditingEndToEnd, InspectorEditIsSaved) {
     for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(0x20 + i);
     HWND window = StartOn(original);
     ASSERT_NE(window, nullptr);
-    // The inspector's visibility is a setting shared with the other runs: switched on here if it is off.
-    HWND inspector = FindInspector(window);
+    // The inspector's visibility is a setting shared with the other runs: switched on here if it is off. When
+    // it is on, the inspector comes a moment after the first frame.
+    HWND inspector = nullptr;
+    WaitFor([&] { return (inspector = FindInspector(window)) != nullptr; }, 3000);
     const bool switchedOn = inspector == nullptr;
     if (switchedOn) {
         PostMessageW(window, WM_COMMAND, kDataInspector, 0);
