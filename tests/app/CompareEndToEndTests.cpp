@@ -16,37 +16,11 @@
 namespace ztr {
 namespace {
 
+using test::Press;
+using test::WaitFor;
+
 constexpr int kLeftViewId = 1; // the compare window's views by their control ids
 constexpr int kRightViewId = 2;
-
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (GetTickCount64() < deadline) {
-        if (condition()) return true;
-        Sleep(50);
-    }
-    return condition();
-}
-
-INPUT Key(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
-
-void Press(WORD key, bool ctrl = false, bool shift = false) {
-    std::vector<INPUT> inputs;
-    if (ctrl) inputs.push_back(Key(VK_CONTROL, false));
-    if (shift) inputs.push_back(Key(VK_SHIFT, false));
-    inputs.push_back(Key(key, false));
-    inputs.push_back(Key(key, true));
-    if (shift) inputs.push_back(Key(VK_SHIFT, true));
-    if (ctrl) inputs.push_back(Key(VK_CONTROL, true));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    Sleep(30);
-}
 
 std::uint32_t Packed(const RgbaColor& c) {
     return std::uint32_t{ChannelByte(c.r)} << 16 | std::uint32_t{ChannelByte(c.g)} << 8 | ChannelByte(c.b);

@@ -18,6 +18,9 @@
 namespace ztr {
 namespace {
 
+using test::Press;
+using test::WaitFor;
+
 constexpr UINT kEditReadOnly = 1004;
 constexpr UINT kFileSave = 1002;
 constexpr UINT kDataInspector = 1033;
@@ -25,39 +28,9 @@ constexpr UINT kEncodingAscii = 1007, kEncodingUtf8 = 1008, kEncodingUtf16Le = 1
 
 using Bytes = std::vector<std::uint8_t>;
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
-    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
-    while (GetTickCount64() < deadline) {
-        if (condition()) return true;
-        Sleep(50);
-    }
-    return condition();
-}
-
 bool Modified(HWND window) {
     const std::wstring title = test::WindowTitle(window);
     return title.size() >= 2 && title.compare(title.size() - 2, 2, L" *") == 0;
-}
-
-INPUT Key(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-}
-
-// Presses a key with the modifiers held, as the keyboard would.
-void Press(WORD key, bool ctrl = false, bool shift = false) {
-    std::vector<INPUT> inputs;
-    if (ctrl) inputs.push_back(Key(VK_CONTROL, false));
-    if (shift) inputs.push_back(Key(VK_SHIFT, false));
-    inputs.push_back(Key(key, false));
-    inputs.push_back(Key(key, true));
-    if (shift) inputs.push_back(Key(VK_SHIFT, true));
-    if (ctrl) inputs.push_back(Key(VK_CONTROL, true));
-    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    Sleep(30);
 }
 
 // Characters no key of the layout types: they arrive as WM_CHAR, as an input method delivers them.

@@ -1,9 +1,23 @@
 #include "ProcessDriver.h"
 
 #include <filesystem>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace ztr::test {
+
+namespace {
+
+INPUT KeyInput(WORD key, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    return input;
+}
+
+} // namespace
 
 std::wstring ProgramPath() {
     std::vector<wchar_t> buffer(32768);
@@ -113,6 +127,27 @@ std::wstring WindowTitle(HWND window) {
     wchar_t title[512] = {};
     GetWindowTextW(window, title, 512);
     return title;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs) {
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (GetTickCount64() < deadline) {
+        if (condition()) return true;
+        Sleep(50);
+    }
+    return condition();
+}
+
+void Press(WORD key, bool ctrl, bool shift) {
+    std::vector<INPUT> inputs;
+    if (ctrl) inputs.push_back(KeyInput(VK_CONTROL, false));
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, false));
+    inputs.push_back(KeyInput(key, false));
+    inputs.push_back(KeyInput(key, true));
+    if (shift) inputs.push_back(KeyInput(VK_SHIFT, true));
+    if (ctrl) inputs.push_back(KeyInput(VK_CONTROL, true));
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(30);
 }
 
 } // namespace ztr::test

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,10 @@ private:
 };
 
 std::wstring WindowTitle(HWND window);
+
+// Whether condition came true within timeoutMs, looking every 50 ms.
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs);
+// Presses a key with the modifiers held, as the keyboard would, to whichever window has the focus.
+void Press(WORD key, bool ctrl = false, bool shift = false);
 
 } // namespace ztr::test
