@@ -482,7 +482,7 @@ std::wstring BesideThisProgram(const wchar_t* name) {
 } // namespace
 
 // With the argument "memory", only the 16 GiB compares run, in this process and in Zantor.exe; with
-// "program", only Zantor.exe's. A second argument names Zantor.exe, else the one beside this program.
+// "program", only Zantor.exe's; with "speed", only the 1 GiB compares. A second argument names Zantor.exe, else the one beside this program.
 int wmain(int argc, wchar_t** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     const bool programOnly = argc > 1 && std::wstring(argv[1]) == L"program";
@@ -492,6 +492,7 @@ int wmain(int argc, wchar_t** argv) {
         std::printf("no Zantor.exe at %ls: its compare is not measured\n", program.c_str());
         program.clear();
     }
+    const bool speedOnly = argc > 1 && std::wstring(argv[1]) == L"speed";
     const HWND window = MakeWindow();
     if (!memoryOnly) {
         const Paths paths;
@@ -504,7 +505,7 @@ int wmain(int argc, wchar_t** argv) {
         DeleteFileW(paths.time.c_str());
         DeleteFileW((paths.time + L".out").c_str());
     }
-    BigCompareMemory(window, program, programOnly);
+    if (!speedOnly) BigCompareMemory(window, program, programOnly);
     DestroyWindow(window);
     return 0;
 }

@@ -288,9 +288,14 @@ void PrintCompare(const char* mode, const CompareRun& r, const Peak& without, co
     const double rangeBytes = static_cast<double>(r.ranges) * sizeof(DiffRange);
     std::printf("Zantor.exe --compare, %s: %.1f s from the start, %lld ranges (%.0f KiB of ranges at %zu bytes)\n", mode,
                 r.seconds, r.ranges, rangeBytes / 1024.0, sizeof(DiffRange));
+    std::printf("  beside the program with one file open:\n");
     PrintRatio("working set (sampled)", without.workingSet, r.peak.workingSet, rangeBytes);
     PrintRatio("working set (own peak)", without.counterPeakWorkingSet, r.peak.counterPeakWorkingSet, rangeBytes);
     PrintRatio("private bytes (sampled)", without.privateBytes, r.peak.privateBytes, rangeBytes);
+    // The same window showing both files with no compare running: what the compare itself adds.
+    std::printf("  beside the program showing both files side by side, not comparing:\n");
+    PrintRatio("working set (sampled)", window.workingSet, r.peak.workingSet, rangeBytes);
+    PrintRatio("private bytes (sampled)", window.privateBytes, r.peak.privateBytes, rangeBytes);
     PrintParts(without, window, r, rangeBytes);
 }
 

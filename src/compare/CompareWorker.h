@@ -49,7 +49,9 @@ struct CompareStatus {
 // the compare when one changed. The messages carry nothing, so a late one is harmless.
 class CompareWorker {
 public:
-    static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+    // Half a MiB keeps the compare at the speed of the reads while its buffers stay a small part of the
+    // program's memory.
+    static constexpr std::size_t kBlockSize = std::size_t{1} << 19;
     static constexpr int kSlots = 2; // buffers for each file
 
     explicit CompareWorker(UINT message, std::size_t blockSize = kBlockSize, AlignedOptions aligned = {});
