@@ -27,6 +27,15 @@ bool CompareWorker::Spin(Condition ready, int microseconds) {
     return true;
 }
 
+// The window's thread reads workerSleeps after it marks a buffer full, so either the worker's test sees the
+// buffer or the window's thread sees the flag and wakes it.
+template <class Condition>
+void CompareWorker::WaitForWork(std::unique_lock<std::mutex>& lock, Condition ready) {
+    workerSleeps.store(true);
+    wakeup.wait(lock, ready);
+    workerSleeps.store(false);
+}
+
 CompareWorker::CompareWorker(UINT message, std::size_t blockSize, AlignedOptions aligned)
     : message(message), blockSize(std::max<std::size_t>(blockSize, 64)), alignedOptions(aligned) {}
 
@@ -84,6 +93,7 @@ bool CompareWorker::Start(HWND target, const CompareSource& a, const CompareSour
         status.state = CompareState::Running;
     }
     posted = false;
+    windowWaits = false;
     try {
         thread = std::thread([this] { Work(); });
     } catch (const std::system_error&) {
@@ -148,11 +158,21 @@ void CompareWorker::Service() {
         lastFileCheck = now;
         if (!CheckFiles()) return;
     }
-    // Reads on while the worker keeps up, for a slice at most; then its next message brings us back.
+    // Reads on while the worker keeps up, for a slice at most; then a message of our own brings us back after
+    // the window's other messages.
     const auto end = std::chrono::steady_clock::now() + kServiceSlice;
-    while (FillSlots() && std::chrono::steady_clock::now() < end) {
+    for (;;) {
+        if (!FillSlots(end)) return;
+        if (std::chrono::steady_clock::now() >= end) {
+            PostToWindow();
+            return;
+        }
         if (!Spin([this] { return SlotFree(); }, 300)) break;
     }
+    // The worker posts when it frees a buffer only while this flag is up; a message for every buffer would
+    // cost the window more than reading it. A buffer freed before the flag went up is seen here.
+    windowWaits.store(true);
+    if (SlotFree() && windowWaits.exchange(false)) PostToWindow();
 }
 
 void CompareWorker::Cancel() {
@@ -198,8 +218,10 @@ bool CompareWorker::SlotFree() const {
     return mode == CompareMode::EqualOffsets ? SideFree(0) && SideFree(1) : SideFree(0) || SideFree(1);
 }
 
-// Reads into every free buffer; in the equal-offset compare both files a block at a time together.
-bool CompareWorker::FillSlots() {
+// Reads into every free buffer until `end`; in the equal-offset compare both files a block at a time together.
+// A worker that keeps up with a slow disk frees a buffer during every read, so the slice ends here too.
+bool CompareWorker::FillSlots(std::chrono::steady_clock::time_point end) {
+    const auto inTime = [end] { return std::chrono::steady_clock::now() < end; };
     const auto isFree = [this](int k) { return SideFree(k); };
     const auto read = [this](int k) {
         Side& side = sides[k];
@@ -216,24 +238,26 @@ bool CompareWorker::FillSlots() {
         side.readOffset += want;
         return true;
     };
+    // The lock is taken only when the worker sleeps: a contended lock is a round trip to the system, which
+    // for every block would cost more than the block's compare.
     const auto hand = [this](std::initializer_list<int> which) {
-        {
-            std::lock_guard lock(mutex);
-            for (int k : which) {
-                sides[k].slots[sides[k].fill].state = Full;
-                sides[k].fill = (sides[k].fill + 1) % sides[k].count;
-            }
+        for (int k : which) {
+            sides[k].slots[sides[k].fill].state = Full;
+            sides[k].fill = (sides[k].fill + 1) % sides[k].count;
         }
-        wakeup.notify_all();
+        if (workerSleeps.load()) {
+            { std::lock_guard lock(mutex); }
+            wakeup.notify_all();
+        }
     };
     if (mode == CompareMode::EqualOffsets) {
-        while (isFree(0) && isFree(1)) {
+        while (isFree(0) && isFree(1) && inTime()) {
             if (!read(0) || !read(1)) return false;
             hand({0, 1});
         }
         return true;
     }
-    for (bool more = true; more;) {
+    for (bool more = true; more && inTime();) {
         more = false;
         for (int k = 0; k < 2; ++k) {
             TakeSeek(k);
@@ -266,6 +290,10 @@ void CompareWorker::Stop(CompareState final, int side) {
 
 void CompareWorker::Join() {
     if (thread.joinable()) thread.join();
+}
+
+void CompareWorker::WakeWindow() {
+    if (windowWaits.exchange(false)) PostToWindow();
 }
 
 void CompareWorker::PostToWindow() {
@@ -309,7 +337,7 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
             Spin(filled, 300);
             lock.lock();
         }
-        wakeup.wait(lock, [&] { return stopRequested || filled(); });
+        WaitForWork(lock, [&] { return stopRequested || filled(); });
         if (stopRequested) return;
         Slot& sa = a.slots[a.drain];
         Slot& sb = b.slots[b.drain];
@@ -326,7 +354,7 @@ void CompareWorker::WorkEqual(std::unique_lock<std::mutex>& lock) {
         b.drain = (b.drain + 1) % kSlots;
         status.doneA = status.doneB = offset;
         Publish(lock);
-        PostToWindow();
+        WakeWindow();
         if (n == 0) return;
     }
     // What one file has past the other's end needs no reading.
@@ -364,7 +392,7 @@ void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
                 took = true;
             }
         }
-        if (took) PostToWindow();
+        if (took) WakeWindow();
         const std::uint64_t next[2] = {scan.NextOffset(AlignedScanner::A), scan.NextOffset(AlignedScanner::B)};
         lock.unlock();
         const bool more = scan.Run(found);
@@ -383,7 +411,7 @@ void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
             lock.unlock();
             Spin(ready, 300);
             lock.lock();
-            wakeup.wait(lock, [&] { return stopRequested || ready(); });
+            WaitForWork(lock, [&] { return stopRequested || ready(); });
         }
     }
 }

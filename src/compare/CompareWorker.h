@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -108,11 +109,14 @@ private:
     static bool Spin(Condition ready, int microseconds);
     bool PrepareSides(const CompareSource& a, const CompareSource& b, std::uint64_t sizeA, std::uint64_t sizeB);
     void Work();
+    template <class Condition>
+    void WaitForWork(std::unique_lock<std::mutex>& lock, Condition ready);
     void WorkEqual(std::unique_lock<std::mutex>& lock);
     void WorkAligned(std::unique_lock<std::mutex>& lock);
     void Publish(std::unique_lock<std::mutex>& lock);
     void PostToWindow();
-    bool FillSlots();
+    void WakeWindow();
+    bool FillSlots(std::chrono::steady_clock::time_point end);
     void TakeSeek(int k);
     bool SideFree(int k) const;
     bool SlotFree() const;
@@ -139,6 +143,8 @@ private:
     bool workerEnded = false;          // guarded by mutex; the worker has nothing more to do
     CompareState workerOutcome = CompareState::Finished; // guarded by mutex
     std::atomic<bool> posted{false};
+    std::atomic<bool> workerSleeps{false};
+    std::atomic<bool> windowWaits{false}; // the window's thread left Service with no buffer free
     std::thread thread;
 };
 

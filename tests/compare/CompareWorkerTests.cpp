@@ -24,6 +24,24 @@ constexpr std::size_t kBlock = 64 << 10;
 
 CompareSource InMemory(const MemoryDocument& document) { return CompareSource{&document, std::nullopt, false}; }
 
+// A document that reads as slowly as a disk: a worker that keeps up frees a buffer during every read, and
+// the window's thread must still come back to its messages.
+class SlowDocument : public IReadOnlyDocument {
+public:
+    explicit SlowDocument(const MemoryDocument& inner) : inner(inner) {}
+    bool IsOpen() const override { return inner.IsOpen(); }
+    std::uint64_t Size() const override { return inner.Size(); }
+    std::wstring Path() const override { return inner.Path(); }
+    ByteBlock Read(std::uint64_t offset, std::uint64_t count) const override { return inner.Read(offset, count); }
+    std::size_t ReadInto(std::uint64_t offset, std::span<std::uint8_t> out) const override {
+        Sleep(1);
+        return inner.ReadInto(offset, out);
+    }
+
+private:
+    const MemoryDocument& inner;
+};
+
 // Until the worker has taken what the window gave it and waits for more: Start reads on for as long as the
 // worker keeps up within its slice, so how much that is depends on the machine.
 std::uint64_t WaitUntilStalled(const CompareWorker& worker) {
@@ -74,10 +92,12 @@ TEST(CompareWorker, ProgressRisesToTheEndInBothModes) {
     std::vector<std::uint8_t> b = Changed(a, 300000);
     b.insert(b.begin() + 5000000, 1234, 0x42);
     for (CompareMode mode : {CompareMode::EqualOffsets, CompareMode::Aligned}) {
-        MemoryDocument docA(a), docB(b);
+        MemoryDocument memoryA(a), memoryB(b);
+        const SlowDocument docA(memoryA), docB(memoryB);
         CompareWindow window;
-        CompareWorker worker(test::kCompareMessage, kBlock);
-        ASSERT_TRUE(worker.Start(window.Window(), InMemory(docA), InMemory(docB), mode));
+        CompareWorker worker(test::kCompareMessage, 1 << 20);
+        ASSERT_TRUE(worker.Start(window.Window(), CompareSource{&docA, std::nullopt, false},
+                                 CompareSource{&docB, std::nullopt, false}, mode));
         std::uint64_t last = 0;
         bool monotonic = true, seenBetween = false;
         // One message at a time, so that every step is seen.

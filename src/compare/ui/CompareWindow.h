@@ -112,6 +112,7 @@ private:
     friend class WindowBase<CompareWindow>;
     static constexpr UINT_PTR kRestartTimer = 1; // the pause after an edit
     static constexpr UINT_PTR kRetryTimer = 2;   // the owner could not let it start yet
+    static constexpr UINT_PTR kRefreshTimer = 3; // what the running compare found so far, shown
     // CompareWindow.cpp: the window, its controls and their layout.
     bool Create();
     bool CreateControls();

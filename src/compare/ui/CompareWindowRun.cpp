@@ -14,6 +14,9 @@ namespace ztr {
 namespace {
 
 constexpr UINT kRetryMs = 100;
+// The worker's messages come as fast as it frees a buffer; what it found is shown at a pace the eye follows,
+// so that drawing it never slows the reads.
+constexpr UINT kRefreshMs = 100;
 
 } // namespace
 
@@ -86,6 +89,7 @@ bool CompareWindow::Start() {
     ownEditsSeen = host.ownEdits ? host.ownEdits() : 0;
     worker.Start(window, SourceOf(*host.document), SourceOf(second), mode);
     if (!worker.Running()) Finish(); // the same file, a file changed already, no memory: ends at once
+    else SetTimer(window, kRefreshTimer, kRefreshMs, nullptr);
     ShowStatus();
     return true;
 }
@@ -94,6 +98,7 @@ void CompareWindow::StopWorker() {
     worker.Cancel();
     if (!running) return;
     running = false;
+    KillTimer(window, kRefreshTimer);
     if (host.end) host.end();
 }
 
@@ -157,12 +162,16 @@ void CompareWindow::ServiceWorker() {
     if (!running) return;
     if (NoteEdits()) return; // never read an edited document into a running compare
     worker.Service();
-    TakeRanges();
     if (!worker.Running()) Finish();
-    ShowStatus();
 }
 
 void CompareWindow::OnTimer(UINT_PTR id) {
+    if (id == kRefreshTimer) {
+        if (!running) return;
+        TakeRanges();
+        ShowStatus();
+        return;
+    }
     if (id != kRestartTimer && id != kRetryTimer) return;
     KillTimer(window, id);
     Start();
