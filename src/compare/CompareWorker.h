@@ -50,10 +50,10 @@ struct CompareStatus {
 // the compare when one changed. The messages carry nothing, so a late one is harmless.
 class CompareWorker {
 public:
-    // Half a MiB keeps the compare at the speed of the reads while its buffers stay a small part of the
-    // program's memory.
+    // Three half-MiB buffers a file keep the worker fed at the speed of the reads, while they stay a small
+    // part of the program's memory.
     static constexpr std::size_t kBlockSize = std::size_t{1} << 19;
-    static constexpr int kSlots = 2; // buffers for each file
+    static constexpr int kSlots = 3; // buffers for each file
 
     explicit CompareWorker(UINT message, std::size_t blockSize = kBlockSize, AlignedOptions aligned = {});
     ~CompareWorker();
