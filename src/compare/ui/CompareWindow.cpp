@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ztr {
 namespace {
@@ -30,6 +31,7 @@ constexpr int kProgramIconId = 101;
 constexpr int kColumnWidths[4] = {130, 130, 110, 90};
 const char* const kColumnKeys[4] = {"compare.offset_a", "compare.offset_b", "compare.length", "compare.kind"};
 constexpr int kBarWidth = 14;
+constexpr int kMargin = 6;
 constexpr UINT_PTR kSubclassId = 1;
 
 } // namespace
@@ -154,7 +156,7 @@ void CompareWindow::Layout() {
     if (window == nullptr || list == nullptr) return;
     RECT client{};
     GetClientRect(window, &client);
-    const int margin = ScaleForDpi(6, dpi);
+    const int margin = ScaleForDpi(kMargin, dpi);
     const int row = ScaleForDpi(24, dpi);
     const int bar = ScaleForDpi(kBarWidth, dpi);
     const int width = client.right - client.left;
@@ -165,33 +167,57 @@ void CompareWindow::Layout() {
     const int statusTop = std::max(viewsTop, height - margin - row);
     const int listHeight = listShown ? std::max(0, (statusTop - viewsTop) / 3) : 0;
     const int viewsBottom = std::max(viewsTop, statusTop - margin - (listShown ? listHeight + margin : 0));
-    const int viewWidth = std::max(0, (width - 4 * margin - bar) / 2);
+    const int sideBySide = std::max(0, (width - 4 * margin - bar) / 2);
+    stacked = sideBySide < WholeRowWidth();
+    const int viewWidth = stacked ? std::max(0, width - 3 * margin - bar) : sideBySide;
+    // Stacked, each view has its name above it and half of the height.
+    const int paneHeight = stacked ? std::max(0, (viewsBottom - namesTop - margin) / 2) : viewsBottom - namesTop;
     for (int k = 0; k < 2; ++k) {
-        const int left = margin + k * (viewWidth + margin);
-        MoveWindow(nameLabels[k], left, namesTop, viewWidth, row, TRUE);
-        MoveWindow(views[k].Window(), left, viewsTop, viewWidth, viewsBottom - viewsTop, TRUE);
+        const int left = stacked ? margin : margin + k * (viewWidth + margin);
+        const int top = stacked ? namesTop + k * (paneHeight + margin) : namesTop;
+        MoveWindow(nameLabels[k], left, top, viewWidth, row, TRUE);
+        MoveWindow(views[k].Window(), left, top + row, viewWidth, std::max(0, paneHeight - row), TRUE);
     }
-    barRect = RECT{margin + 2 * (viewWidth + margin), viewsTop, margin + 2 * (viewWidth + margin) + bar, viewsBottom};
+    const int barLeft = stacked ? 2 * margin + viewWidth : margin + 2 * (viewWidth + margin);
+    barRect = RECT{barLeft, viewsTop, barLeft + bar, viewsBottom};
     MoveWindow(list, margin, viewsBottom + margin, std::max(0, width - 2 * margin), listHeight, TRUE);
     ShowWindow(list, listShown ? SW_SHOW : SW_HIDE);
     MoveWindow(statusLabel, margin, statusTop, std::max(0, width - 2 * margin), row, TRUE);
     InvalidateRect(window, nullptr, FALSE);
 }
 
+// The width of a view that shows whole rows, offsets to text, with its scroll bar.
+int CompareWindow::WholeRowWidth() const {
+    const HexView& view = views[0];
+    RECT frame{}, client{};
+    if (!GetWindowRect(view.Window(), &frame) || !GetClientRect(view.Window(), &client)) return 0;
+    const HexViewModel& model = view.Model();
+    const float fixed = model.ClientWidthDip() - static_cast<float>(model.ViewportWidth());
+    const int rowWidth = ScaleForDpi(static_cast<int>(std::ceil(fixed)) + model.ContentWidth(), dpi);
+    return rowWidth + (frame.right - frame.left) - (client.right - client.left);
+}
+
 // Wide enough for both views to show whole rows, offsets to text, as far as the screen allows: a compare
-// read through a horizontal scroll bar hides half of what differs.
+// read through a horizontal scroll bar hides half of what differs. Where two such views do not fit side
+// by side, Layout puts one above the other.
 void CompareWindow::FitWholeRows() {
-    int missing = 0;
-    for (const HexView& view : views) missing = std::max(missing, ScaleForDpi(view.Model().MaxScrollX(), dpi));
-    if (missing == 0) return;
-    RECT frame{};
+    RECT frame{}, client{};
     GetWindowRect(window, &frame);
+    GetClientRect(window, &client);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) return;
     const RECT work = monitor.rcWork;
-    const int width = std::min<int>(frame.right - frame.left + 2 * (missing + ScaleForDpi(2, dpi)),
-                                    work.right - work.left);
+    const int available = work.right - work.left;
+    const int current = frame.right - frame.left;
+    const int chrome = current - (client.right - client.left) + ScaleForDpi(kBarWidth + 2, dpi);
+    const int whole = WholeRowWidth();
+    const int margin = ScaleForDpi(kMargin, dpi);
+    const int sideBySide = chrome + 2 * whole + 4 * margin;
+    // Too wide for the screen: one view above the other, as wide as one whole row and the bar.
+    const int width = std::min(sideBySide <= available ? std::max(current, sideBySide) : chrome + whole + 3 * margin,
+                               available);
+    if (width == current) return;
     const int left = std::clamp<int>(frame.left, work.left, std::max<int>(work.left, work.right - width));
     SetWindowPos(window, nullptr, left, frame.top, width, frame.bottom - frame.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }

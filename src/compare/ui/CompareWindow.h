@@ -107,6 +107,8 @@ public:
     std::wstring StatusText() const;
     std::wstring RunText() const;
     RECT BarRect() const { return barRect; }
+    // One view above the other: the screen is too narrow for two views of whole rows side by side.
+    bool Stacked() const { return stacked; }
 
 private:
     friend class WindowBase<CompareWindow>;
@@ -118,6 +120,7 @@ private:
     bool CreateControls();
     void Layout();
     void FitWholeRows();
+    int WholeRowWidth() const;
     void LayOutToolbar(int margin, int row, int width);
     void Hide();
     void OnSize(UINT, int, int) { Layout(); }
@@ -185,6 +188,7 @@ private:
     ViewState shownStates[2];
     std::wstring cellText;
     RECT barRect{};
+    bool stacked = false;
 
     HWND modeBox = nullptr;
     HWND linkBox = nullptr;

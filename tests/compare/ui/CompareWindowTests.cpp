@@ -360,6 +360,36 @@ TEST_F(CompareWindowTest, TheBarShowsWhereTheDifferencesLieAndAClickGoesThere) {
     EXPECT_LE(window.Left().TopRow() * 16, caret);
 }
 
+// Two views of whole rows side by side where the window is wide enough, else one above the other, each
+// still showing offsets to text without a horizontal scroll bar.
+TEST_F(CompareWindowTest, ViewsStackWhereTwoWholeRowsDoNotFitSideBySide) {
+    Compare(Pattern(65536), Pattern(65536));
+    const auto placeOf = [](const HexView& view) {
+        RECT r{};
+        GetWindowRect(view.Window(), &r);
+        return r;
+    };
+    for (const int width : {1900, 900}) {
+        SetWindowPos(window.Window(), nullptr, 0, 0, width, 800, SWP_NOZORDER | SWP_NOACTIVATE);
+        test::PumpFor(30);
+        const RECT left = placeOf(window.Left()), right = placeOf(window.Right());
+        const bool stacked = width < 1000;
+        EXPECT_EQ(window.Stacked(), stacked) << width;
+        if (stacked) {
+            EXPECT_GE(right.top, left.bottom) << width;
+            EXPECT_EQ(right.left, left.left) << width;
+        } else {
+            EXPECT_GE(right.left, left.right) << width;
+            EXPECT_EQ(right.top, left.top) << width;
+        }
+        EXPECT_EQ(window.Left().Model().MaxScrollX(), 0) << width;
+        EXPECT_EQ(window.Right().Model().MaxScrollX(), 0) << width;
+        RECT rightInWindow = right;
+        MapWindowPoints(nullptr, window.Window(), reinterpret_cast<POINT*>(&rightInWindow), 2);
+        EXPECT_GE(window.BarRect().left, rightInWindow.right) << width; // beside the views, not over them
+    }
+}
+
 // While the owner cannot let a compare start (a save runs), the window says it waits and starts later.
 TEST_F(CompareWindowTest, WaitsUntilTheOwnerLetsItStart) {
     pathA = dir.File(L"first.bin");
