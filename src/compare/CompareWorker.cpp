@@ -402,8 +402,14 @@ void CompareWorker::WorkAligned(std::unique_lock<std::mutex>& lock) {
             sides[k].seekTo = scan.NextOffset(sideOf(k));
             PostToWindow();
         }
-        status.doneA = scan.Position(AlignedScanner::A);
-        status.doneB = scan.Position(AlignedScanner::B);
+        // What was read counts as done, so that progress moves on while a long insertion is searched; it
+        // never goes back when the scanner does.
+        for (int k = 0; k < 2; ++k) {
+            const AlignedScanner::Side side = sideOf(k);
+            std::uint64_t& done = k == 0 ? status.doneA : status.doneB;
+            const std::uint64_t size = k == 0 ? status.sizeA : status.sizeB;
+            done = std::max({done, scan.Position(side), std::min(scan.NextOffset(side), size)});
+        }
         Publish(lock);
         if (scan.Done()) return;
         if (!took && !more) {

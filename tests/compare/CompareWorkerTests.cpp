@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -85,6 +86,35 @@ TEST(CompareWorker, ReportsWhatItFoundWhileRunningAndCancels) {
     EXPECT_EQ(worker.Ranges(), soFar);
     worker.Service(); // a late message changes nothing
     EXPECT_EQ(worker.Status().state, CompareState::Cancelled);
+}
+
+// A long insertion is searched for a while before it is resolved: the progress moves on meanwhile.
+TEST(CompareWorker, ProgressMovesOnWhileALongInsertionIsSearched) {
+    const std::vector<std::uint8_t> a = test::RandomBytes(4 << 20, 3);
+    std::vector<std::uint8_t> b = a;
+    const std::vector<std::uint8_t> inserted = test::RandomBytes(24 << 20, 4);
+    const std::size_t at = 1 << 20;
+    b.insert(b.begin() + at, inserted.begin(), inserted.end());
+    MemoryDocument memoryA(a), memoryB(b);
+    const SlowDocument docA(memoryA), docB(memoryB);
+    CompareWindow window;
+    CompareWorker worker(test::kCompareMessage, 1 << 20);
+    ASSERT_TRUE(worker.Start(window.Window(), CompareSource{&docA, std::nullopt, false},
+                             CompareSource{&docB, std::nullopt, false}, CompareMode::Aligned));
+    std::set<std::uint64_t> insideInsertion;
+    const ULONGLONG deadline = GetTickCount64() + 60000;
+    while (worker.Running() && GetTickCount64() < deadline) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        worker.Service();
+        const std::uint64_t done = worker.Status().doneB;
+        if (done > at + (4 << 20) && done < at + inserted.size()) insideInsertion.insert(done);
+    }
+    const CompareStatus s = worker.Status();
+    ASSERT_EQ(s.state, CompareState::Finished);
+    EXPECT_EQ(s.differingBytes, inserted.size());
+    EXPECT_GE(insideInsertion.size(), 3u);
 }
 
 TEST(CompareWorker, ProgressRisesToTheEndInBothModes) {
