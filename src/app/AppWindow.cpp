@@ -1,5 +1,6 @@
 #include "app/AppWindow.h"
 
+#include "base/LazyShell32.h"
 #include "base/StartupTrace.h"
 #include "base/WindowClass.h"
 
@@ -12,6 +13,7 @@
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
+#include "ui/LazyComctl32.h"
 #include "ui/PromptDialog.h"
 #include "encoding/EncodingCatalog.h"
 #include "i18n/StringTable.h"
@@ -76,10 +78,7 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
     if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
 
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_BAR_CLASSES | ICC_LINK_CLASS;
-    InitCommonControlsEx(&controls);
+    InitCommonControlClasses(ICC_BAR_CLASSES | ICC_LINK_CLASS);
     StartupMark("common controls");
 
     HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
@@ -117,8 +116,10 @@ bool AppWindow::RegisterWindowClasses() {
 }
 
 bool AppWindow::CreateMainWindow() {
-    HWND window = CreateWindowExW(0, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    // WS_EX_ACCEPTFILES is what DragAcceptFiles sets, without loading the shell at start-up.
+    HWND window = CreateWindowExW(WS_EX_ACCEPTFILES, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW,
+                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
+                                  instance, this);
     if (window == nullptr) {
         mainWindow.Release();
         return false;
@@ -277,7 +278,6 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
 
 bool AppWindow::OnCreate() {
     InitializeUi();
-    DragAcceptFiles(window, TRUE);
     SetTimer(window, kTimerExternalChange, kExternalChangePollMs, nullptr);
     return true;
 }
@@ -424,17 +424,19 @@ bool AppWindow::OnTimer(UINT_PTR id) {
 }
 
 void AppWindow::OnDropFiles(HDROP drop) {
+    const Shell32Functions& shell = Shell32();
+    if (shell.dragQueryFile == nullptr || shell.dragFinish == nullptr) return;
     if (!activity.Allows(Permit::DroppedFiles)) {
-        DragFinish(drop);
+        shell.dragFinish(drop);
         return;
     }
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = shell.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
     bool documentOpen = document.IsOpen();
     for (UINT i = 0; i < count; ++i) {
-        UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        UINT length = shell.dragQueryFile(drop, i, nullptr, 0);
         if (length == 0) continue;
         std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
-        UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
+        UINT copied = shell.dragQueryFile(drop, i, buffer.data(), length + 1);
         std::wstring path(buffer.data(), copied);
         if (!documentOpen) {
             if (OpenDocument(path)) documentOpen = true;
@@ -442,7 +444,7 @@ void AppWindow::OnDropFiles(HDROP drop) {
             OpenInNewInstance(path);
         }
     }
-    DragFinish(drop);
+    shell.dragFinish(drop);
 }
 
 // The base moved the window to the suggested rectangle already.

@@ -1,6 +1,7 @@
 #include "ui/TextRasterizer.h"
 
 #include "ui/FontFallback.h"
+#include "ui/LazyDirectWrite.h"
 #include "base/StartupTrace.h"
 
 #include <dwrite_2.h>
@@ -140,7 +141,7 @@ private:
 } // namespace
 
 bool TextRasterizer::EnsureFactory() {
-    if (!factory && FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+    if (!factory && FAILED(CreateDirectWriteFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
                                                reinterpret_cast<IUnknown**>(factory.Put()))))
         factory.Reset();
     return static_cast<bool>(factory);
