@@ -78,9 +78,6 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
     if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
 
-    InitCommonControlClasses(ICC_BAR_CLASSES | ICC_LINK_CLASS);
-    StartupMark("common controls");
-
     HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
     if (!RegisterWindowClasses()) return false;
     StartupMark("window classes");
@@ -168,10 +165,20 @@ void AppWindow::InitializeUi() {
     StartupMark("menu bar, layout");
 }
 
-bool AppWindow::CreateChildWindows() {
+// The common controls load with the status bar, after the first frame, into the strip the layout kept for it.
+bool AppWindow::CreateStatusBar() {
+    if (statusBar != nullptr) return true;
+    InitCommonControlClasses(ICC_BAR_CLASSES | ICC_LINK_CLASS);
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                 mainWindow.Get(), nullptr, instance, nullptr);
-    StartupMark("status bar");
+    if (statusBar == nullptr) return false;
+    SetStatusBarBackground(statusBar, hexView.CurrentTheme());
+    LayoutChildren();
+    UpdateStatus();
+    return true;
+}
+
+bool AppWindow::CreateChildWindows() {
     hexView.Create(mainWindow.Get(), instance, 0, 0, 100, 100, kHexViewControlId);
     if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
     StartupMark("hex view");
@@ -223,7 +230,7 @@ bool AppWindow::CreateChildWindows() {
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
-    return statusBar != nullptr && hexView.Window() != nullptr;
+    return hexView.Window() != nullptr;
 }
 
 void AppWindow::ApplySettings() {
@@ -245,7 +252,8 @@ void AppWindow::LayoutChildren() {
     if (!mainWindow || hexView.Window() == nullptr) return;
     RECT client{};
     GetClientRect(mainWindow.Get(), &client);
-    int statusHeight = 0;
+    // Before the bar exists its room is kept, so that the hex view keeps its size when the bar comes.
+    int statusHeight = startupDeferred ? StatusBarHeight(WindowDpi()) : 0;
     if (statusBar != nullptr) {
         SendMessageW(statusBar, SB_SETMINHEIGHT, StatusBarMinHeight(WindowDpi()), 0);
         SendMessageW(statusBar, WM_SIZE, 0, 0);
@@ -287,6 +295,7 @@ void AppWindow::FinishStartup() {
     if (!startupDeferred || !mainWindow) return;
     startupDeferred = false;
     KillTimer(mainWindow.Get(), kTimerFinishStartup);
+    CreateStatusBar();
     inspectorWorker.Start(mainWindow.Get());
     structWorker.Start(mainWindow.Get());
     if (structDefinitions) structDefinitions->ShowIfVisible();
@@ -294,6 +303,26 @@ void AppWindow::FinishStartup() {
     ReopenAnalysisWindows();
     sideWindowsToCome = false;
     ArrangeSideWindows();
+}
+
+// Until the status bar exists its strip shows what the bar will, so that it does not flash in another colour.
+void AppWindow::OnPaint(HDC dc, const RECT& area) {
+    for (HWND child : {hexView.Window(), statusBar}) {
+        RECT r{};
+        if (child == nullptr || !GetWindowRect(child, &r)) continue;
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
+    if (statusBar != nullptr || !startupDeferred) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = client;
+    item.rcItem.top = std::max(client.top, client.bottom - StatusBarHeight(WindowDpi()));
+    StatusBarContent content{statusLine, messageLine, selectionText, fileSizeText, transientMessageActive};
+    DrawStatusBar(item, content, hexView.CurrentTheme(), WindowDpi(), !IsZoomed(window));
 }
 
 void AppWindow::OnMove() { ArrangeSideWindows(); }

@@ -106,6 +106,7 @@ private:
     bool OnCreate();
     void OnMove();
     void OnSize(UINT kind, int width, int height);
+    void OnPaint(HDC dc, const RECT& area);
     void OnExitSizeMove();
     void OnMinMaxInfo(MINMAXINFO& info) const;
     bool OnFocus(bool gained);
@@ -198,6 +199,7 @@ private:
     bool RegisterWindowClasses();
     bool CreateMainWindow();
     bool CreateChildWindows();
+    bool CreateStatusBar();
     void ApplySettings();
     // Ends an activity begun here; a close that waited for it is asked again.
     void EndActivity(Activity finished);

@@ -3,6 +3,7 @@
 #include "base/WindowMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
+#include "app/MainWindowLayout.h"
 #include "i18n/StringTable.h"
 #include "ui/ChoiceDialog.h"
 
@@ -130,9 +131,28 @@ TEST_F(AppWindowTest, StartsWithoutFileAndClosesWithQuitCodeZero) {
     EXPECT_STREQ(className, L"Zantor.MainWindow");
     EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_FALSE(app->Document().IsOpen());
-    EXPECT_NE(app->StatusBar(), nullptr);
-    EXPECT_EQ(GetParent(app->StatusBar()), window);
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "dropped files would not arrive";
     EXPECT_EQ(app->StatusLine(), LookupText("status.no_file"));
+
+    // The status bar and the common controls come after the first frame, in the strip the layout kept for it:
+    // the hex view keeps its size.
+    EXPECT_NE(SendMessageW(window, WM_APP_FIRST_FRAME_TIME, 0, 0), 0) << "no frame presented yet";
+    EXPECT_EQ(app->StatusBar(), nullptr) << "the status bar came before the first frame";
+    const RECT viewBefore = WindowRect(app->View().Window());
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(viewBefore.bottom - viewBefore.top, client.bottom - StatusBarHeight(96));
+    PumpPending();
+    ASSERT_NE(app->StatusBar(), nullptr);
+    EXPECT_EQ(GetParent(app->StatusBar()), window);
+    EXPECT_TRUE(IsWindowVisible(app->StatusBar()));
+    const RECT bar = WindowRect(app->StatusBar());
+    const RECT view = WindowRect(app->View().Window());
+    EXPECT_TRUE(EqualRect(&view, &viewBefore)) << "the hex view changed its size when the status bar came";
+    EXPECT_EQ(bar.top, view.bottom);
+    EXPECT_EQ(bar.bottom - bar.top, StatusBarHeight(96));
+    UpdateWindow(app->StatusBar());
+    EXPECT_GT(test::DistinctColours(test::CaptureScreen(bar)), 2u) << "the status bar shows no text";
 
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
