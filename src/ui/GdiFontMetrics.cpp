@@ -1,0 +1,77 @@
+#include "ui/GdiFontMetrics.h"
+
+#include "base/GdiObjects.h"
+
+#include <windows.h>
+
+#include <array>
+#include <vector>
+
+namespace ztr {
+namespace {
+
+constexpr UINT kUseTypoMetrics = 1u << 7; // fsSelection of the OS/2 table
+
+UniqueFont FontOfHeight(const std::wstring& family, int pixels) {
+    return UniqueFont(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                  OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
+                                  FIXED_PITCH | FF_MODERN, family.c_str()));
+}
+
+std::optional<OUTLINETEXTMETRICW> OutlineMetrics(HDC dc) {
+    const UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
+    if (size < sizeof(OUTLINETEXTMETRICW)) return std::nullopt;
+    std::vector<std::uint8_t> buffer(size);
+    auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+    if (GetOutlineTextMetricsW(dc, size, metrics) == 0) return std::nullopt;
+    return *metrics;
+}
+
+} // namespace
+
+std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& family, float sizeDip, bool bold,
+                                                        bool italic) {
+    if (family.empty() || family.size() >= LF_FACESIZE || bold || italic || sizeDip <= 0.0f) return std::nullopt;
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!dc) return std::nullopt;
+    // At one pixel per design unit GDI's numbers are the font's own, unrounded, as DirectWrite reads them.
+    UniqueFont probe = FontOfHeight(family, 2048);
+    if (!probe) return std::nullopt;
+    HGDIOBJ previous = SelectObject(dc.Get(), probe.Get());
+    std::optional<OUTLINETEXTMETRICW> metrics = OutlineMetrics(dc.Get());
+    UniqueFont font;
+    if (metrics && metrics->otmEMSquare != 2048) {
+        font = FontOfHeight(family, static_cast<int>(metrics->otmEMSquare));
+        if (!font) metrics.reset();
+        else {
+            SelectObject(dc.Get(), font.Get());
+            metrics = OutlineMetrics(dc.Get());
+        }
+    }
+    std::optional<MonospaceMetrics> result;
+    std::array<wchar_t, LF_FACESIZE> face{};
+    std::array<INT, 0x7F - 0x20> widths{};
+    const TEXTMETRICW* text = metrics ? &metrics->otmTextMetrics : nullptr;
+    // A face that stands in for a missing family shows in its name; TMPF_FIXED_PITCH set means variable pitch.
+    if (text && metrics->otmEMSquare > 0 && (text->tmPitchAndFamily & TMPF_TRUETYPE) != 0 &&
+        (text->tmPitchAndFamily & TMPF_FIXED_PITCH) == 0 && (metrics->otmfsSelection & kUseTypoMetrics) == 0 &&
+        GetTextFaceW(dc.Get(), static_cast<int>(face.size()), face.data()) > 0 &&
+        CompareStringOrdinal(face.data(), -1, family.c_str(), -1, TRUE) == CSTR_EQUAL &&
+        GetCharWidth32W(dc.Get(), 0x20, 0x7E, widths.data())) {
+        bool even = widths[0] > 0;
+        for (INT w : widths) even = even && w == widths[0];
+        if (even) {
+            const float scale = sizeDip / static_cast<float>(metrics->otmEMSquare);
+            MonospaceMetrics m;
+            m.advanceDip = static_cast<float>(widths[0]) * scale;
+            m.lineHeightDip =
+                static_cast<float>(text->tmAscent + text->tmDescent + text->tmExternalLeading) * scale;
+            m.baselineDip = static_cast<float>(text->tmAscent) * scale;
+            result = m;
+        }
+    }
+    SelectObject(dc.Get(), previous);
+    return result;
+}
+
+} // namespace ztr
