@@ -48,6 +48,7 @@ AppWindow::AppWindow() {
 }
 
 AppWindow::~AppWindow() {
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly();
     DestroyCompanionWindows();
     // Messages of a window torn down here must not reach members that are already gone.
     if (HWND window = mainWindow.Release()) {
@@ -296,6 +297,7 @@ void AppWindow::FinishStartup() {
     startupDeferred = false;
     KillTimer(mainWindow.Get(), kTimerFinishStartup);
     CreateStatusBar();
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly();
     inspectorWorker.Start(mainWindow.Get());
     structWorker.Start(mainWindow.Get());
     if (structDefinitions) structDefinitions->ShowIfVisible();
@@ -493,6 +495,7 @@ void AppWindow::DestroyCompanionWindows() {
 }
 
 void AppWindow::OnDestroy() {
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly(); // closed before start-up ended
     DestroyCompanionWindows();
     accelerators.Reset();
     if (mainWindow) SetMenu(mainWindow.Get(), nullptr);

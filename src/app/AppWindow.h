@@ -254,6 +254,7 @@ private:
     bool arrangingSideWindows = false;
     bool menuBatched = false; // start-up builds the menu bar once, at its end
     bool startupDeferred = false; // until the hex view's first frame: no side windows, no workers
+    bool settingsSaveAfterStartup = false;
     bool sideWindowsToCome = false; // the side windows of the settings keep their room until they exist
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it

@@ -74,4 +74,59 @@ std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& fami
     return result;
 }
 
+GdiDesignWidths::GdiDesignWidths(const std::wstring& family) {
+    if (family.empty() || family.size() >= LF_FACESIZE) return;
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (memory == nullptr) return;
+    dc = memory;
+    auto open = [&](int pixels) {
+        HFONT created = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                    OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
+                                    family.c_str());
+        if (created == nullptr) return false;
+        HGDIOBJ old = SelectObject(memory, created);
+        if (previous == nullptr) previous = old;
+        if (font != nullptr) DeleteObject(static_cast<HFONT>(font));
+        font = created;
+        return true;
+    };
+    if (!open(2048)) return;
+    std::optional<OUTLINETEXTMETRICW> metrics = OutlineMetrics(memory);
+    if (metrics && metrics->otmEMSquare != 2048 && metrics->otmEMSquare > 0) {
+        if (!open(static_cast<int>(metrics->otmEMSquare))) return;
+        metrics = OutlineMetrics(memory);
+    }
+    std::array<wchar_t, LF_FACESIZE> face{};
+    if (!metrics || metrics->otmEMSquare == 0 || (metrics->otmTextMetrics.tmPitchAndFamily & TMPF_TRUETYPE) == 0 ||
+        GetTextFaceW(memory, static_cast<int>(face.size()), face.data()) == 0 ||
+        CompareStringOrdinal(face.data(), -1, family.c_str(), -1, TRUE) != CSTR_EQUAL)
+        return;
+    emSquare = metrics->otmEMSquare;
+}
+
+GdiDesignWidths::~GdiDesignWidths() {
+    if (dc == nullptr) return;
+    if (previous != nullptr) SelectObject(static_cast<HDC>(dc), static_cast<HGDIOBJ>(previous));
+    if (font != nullptr) DeleteObject(static_cast<HFONT>(font));
+    DeleteDC(static_cast<HDC>(dc));
+}
+
+std::optional<float> GdiDesignWidths::Width(const std::wstring& text, float sizeDip) const {
+    if (emSquare == 0) return std::nullopt;
+    if (text.empty()) return 0.0f;
+    HDC memory = static_cast<HDC>(dc);
+    std::vector<WORD> glyphs(text.size());
+    if (GetGlyphIndicesW(memory, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                         GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+        return std::nullopt;
+    for (WORD glyph : glyphs)
+        if (glyph == 0xFFFF) return std::nullopt; // another font would draw it
+    std::vector<INT> advances(glyphs.size());
+    if (!GetCharWidthI(memory, 0, static_cast<UINT>(glyphs.size()), glyphs.data(), advances.data()))
+        return std::nullopt;
+    long long units = 0;
+    for (INT advance : advances) units += advance;
+    return static_cast<float>(units) * (sizeDip / static_cast<float>(emSquare));
+}
+
 } // namespace ztr

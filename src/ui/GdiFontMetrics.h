@@ -19,4 +19,23 @@ struct MonospaceMetrics {
 std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& family, float sizeDip, bool bold,
                                                         bool italic);
 
+// Widths of texts in a font GDI has, from the design advances of their glyphs, as DirectWrite lays them out before
+// kerning: what a panel needs to know its width before DirectWrite is loaded.
+class GdiDesignWidths {
+public:
+    explicit GdiDesignWidths(const std::wstring& family);
+    GdiDesignWidths(const GdiDesignWidths&) = delete;
+    GdiDesignWidths& operator=(const GdiDesignWidths&) = delete;
+    ~GdiDesignWidths();
+
+    // In DIPs at sizeDip; nothing when the face is not exactly the family or lacks a character of the text.
+    std::optional<float> Width(const std::wstring& text, float sizeDip) const;
+
+private:
+    void* dc = nullptr; // HDC and HFONT, kept out of the header
+    void* font = nullptr;
+    void* previous = nullptr;
+    unsigned emSquare = 0;
+};
+
 } // namespace ztr
