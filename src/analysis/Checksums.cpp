@@ -122,7 +122,8 @@ bool ChecksumHasher::Update(const std::uint8_t* data, std::size_t length) {
     // BCryptHashData takes a 32-bit count.
     while (length > 0) {
         const ULONG part = static_cast<ULONG>(std::min<std::size_t>(length, 0x40000000u));
-        if (!BCRYPT_SUCCESS(Bcrypt().hashData(static_cast<BCRYPT_HASH_HANDLE>(hash), const_cast<PUCHAR>(data), part, 0))) {
+        if (!BCRYPT_SUCCESS(
+                Bcrypt().hashData(static_cast<BCRYPT_HASH_HANDLE>(hash), const_cast<PUCHAR>(data), part, 0))) {
             ready = false;
             return false;
         }
@@ -142,11 +143,12 @@ std::vector<std::uint8_t> ChecksumHasher::Finish() {
     DWORD length = 0;
     ULONG got = 0;
     if (!BCRYPT_SUCCESS(Bcrypt().getProperty(static_cast<BCRYPT_HASH_HANDLE>(hash), BCRYPT_HASH_LENGTH,
-                                          reinterpret_cast<PUCHAR>(&length), sizeof(length), &got, 0)) ||
+                                             reinterpret_cast<PUCHAR>(&length), sizeof(length), &got, 0)) ||
         length == 0 || length > 64)
         return {};
     std::vector<std::uint8_t> digest(length);
-    if (!BCRYPT_SUCCESS(Bcrypt().finishHash(static_cast<BCRYPT_HASH_HANDLE>(hash), digest.data(), length, 0))) return {};
+    if (!BCRYPT_SUCCESS(Bcrypt().finishHash(static_cast<BCRYPT_HASH_HANDLE>(hash), digest.data(), length, 0)))
+        return {};
     return digest;
 }
 

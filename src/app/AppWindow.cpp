@@ -115,9 +115,9 @@ bool AppWindow::RegisterWindowClasses() {
 
 bool AppWindow::CreateMainWindow() {
     // WS_EX_ACCEPTFILES is what DragAcceptFiles sets, without loading the shell at start-up.
-    HWND window = CreateWindowExW(WS_EX_ACCEPTFILES, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                  instance, this);
+    HWND window =
+        CreateWindowExW(WS_EX_ACCEPTFILES, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (window == nullptr) {
         mainWindow.Release();
         return false;

@@ -17,8 +17,8 @@ struct BcryptFunctions {
     decltype(BCryptDestroyHash)* destroyHash = nullptr;
 
     bool Complete() const {
-        return openAlgorithmProvider && closeAlgorithmProvider && createHash && hashData && getProperty &&
-               finishHash && destroyHash;
+        return openAlgorithmProvider && closeAlgorithmProvider && createHash && hashData && getProperty && finishHash &&
+               destroyHash;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace ztr {
@@ -13,9 +14,8 @@ namespace {
 constexpr UINT kUseTypoMetrics = 1u << 7; // fsSelection of the OS/2 table
 
 UniqueFont FontOfHeight(const std::wstring& family, int pixels) {
-    return UniqueFont(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                  OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY,
-                                  FIXED_PITCH | FF_MODERN, family.c_str()));
+    return UniqueFont(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, FIXED_PITCH | FF_MODERN, family.c_str()));
 }
 
 std::optional<OUTLINETEXTMETRICW> OutlineMetrics(HDC dc) {
@@ -42,10 +42,11 @@ std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& fami
     UniqueFont font;
     if (metrics && metrics->otmEMSquare != 2048) {
         font = FontOfHeight(family, static_cast<int>(metrics->otmEMSquare));
-        if (!font) metrics.reset();
-        else {
+        if (font) {
             SelectObject(dc.Get(), font.Get());
             metrics = OutlineMetrics(dc.Get());
+        } else {
+            metrics.reset();
         }
     }
     std::optional<MonospaceMetrics> result;
@@ -64,8 +65,7 @@ std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& fami
             const float scale = sizeDip / static_cast<float>(metrics->otmEMSquare);
             MonospaceMetrics m;
             m.advanceDip = static_cast<float>(widths[0]) * scale;
-            m.lineHeightDip =
-                static_cast<float>(text->tmAscent + text->tmDescent + text->tmExternalLeading) * scale;
+            m.lineHeightDip = static_cast<float>(text->tmAscent + text->tmDescent + text->tmExternalLeading) * scale;
             m.baselineDip = static_cast<float>(text->tmAscent) * scale;
             result = m;
         }
@@ -76,18 +76,17 @@ std::optional<MonospaceMetrics> MeasureMonospaceWithGdi(const std::wstring& fami
 
 GdiDesignWidths::GdiDesignWidths(const std::wstring& family) {
     if (family.empty() || family.size() >= LF_FACESIZE) return;
-    HDC memory = CreateCompatibleDC(nullptr);
-    if (memory == nullptr) return;
-    dc = memory;
+    dc.Reset(CreateCompatibleDC(nullptr));
+    if (!dc) return;
+    HDC memory = dc.Get();
     auto open = [&](int pixels) {
-        HFONT created = CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                                    OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
-                                    family.c_str());
-        if (created == nullptr) return false;
-        HGDIOBJ old = SelectObject(memory, created);
+        UniqueFont created(CreateFontW(-pixels, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                       OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH,
+                                       family.c_str()));
+        if (!created) return false;
+        HGDIOBJ old = SelectObject(memory, created.Get());
         if (previous == nullptr) previous = old;
-        if (font != nullptr) DeleteObject(static_cast<HFONT>(font));
-        font = created;
+        font = std::move(created); // the former font is no longer selected
         return true;
     };
     if (!open(2048)) return;
@@ -105,16 +104,13 @@ GdiDesignWidths::GdiDesignWidths(const std::wstring& family) {
 }
 
 GdiDesignWidths::~GdiDesignWidths() {
-    if (dc == nullptr) return;
-    if (previous != nullptr) SelectObject(static_cast<HDC>(dc), static_cast<HGDIOBJ>(previous));
-    if (font != nullptr) DeleteObject(static_cast<HFONT>(font));
-    DeleteDC(static_cast<HDC>(dc));
+    if (dc && previous != nullptr) SelectObject(dc.Get(), previous);
 }
 
 std::optional<float> GdiDesignWidths::Width(const std::wstring& text, float sizeDip) const {
     if (emSquare == 0) return std::nullopt;
     if (text.empty()) return 0.0f;
-    HDC memory = static_cast<HDC>(dc);
+    HDC memory = dc.Get();
     std::vector<WORD> glyphs(text.size());
     if (GetGlyphIndicesW(memory, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
                          GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/GdiObjects.h"
+
 #include <optional>
 #include <string>
 
@@ -32,9 +34,9 @@ public:
     std::optional<float> Width(const std::wstring& text, float sizeDip) const;
 
 private:
-    void* dc = nullptr; // HDC and HFONT, kept out of the header
-    void* font = nullptr;
-    void* previous = nullptr;
+    UniqueMemoryDc dc;
+    UniqueFont font;
+    HGDIOBJ previous = nullptr;
     unsigned emSquare = 0;
 };
 

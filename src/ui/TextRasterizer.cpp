@@ -142,7 +142,7 @@ private:
 
 bool TextRasterizer::EnsureFactory() {
     if (!factory && FAILED(CreateDirectWriteFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                               reinterpret_cast<IUnknown**>(factory.Put()))))
+                                                    reinterpret_cast<IUnknown**>(factory.Put()))))
         factory.Reset();
     return static_cast<bool>(factory);
 }

@@ -476,7 +476,8 @@ TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
     EXPECT_LT(position("menu bar, layout"), position("shown")) << "the menu bar is there when it shows";
     const std::size_t libraries = text.find("\nlibraries:");
     std::string loaded = text.substr(libraries, text.find('\n', libraries + 1) - libraries) + " ";
-    std::transform(loaded.begin(), loaded.end(), loaded.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(loaded.begin(), loaded.end(), loaded.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
     EXPECT_NE(loaded.find(" user32.dll "), std::string::npos) << loaded;
     // Not in the list: the theme library and COM, which some window systems load for every window, and the shell,
     // which names the user's folder where the settings live (a portable copy does without it).

@@ -260,10 +260,8 @@ TEST(HexGeometry, GdiMetricsOfAMonospacedFontLayOutAsDirectWrite) {
     };
     const Case cases[] = {
         {L"Consolas", 12.0f, 1.0f}, // the default font
-        {L"Consolas", 12.0f, 1.5f},
-        {L"Consolas", 9.0f, 1.0f},
-        {L"Consolas", 20.0f, 0.6f},
-        {L"Courier New", 12.0f, 1.0f},
+        {L"Consolas", 12.0f, 1.5f}, {L"Consolas", 9.0f, 1.0f},
+        {L"Consolas", 20.0f, 0.6f}, {L"Courier New", 12.0f, 1.0f},
     };
     for (const Case& c : cases) {
         const float size = FontPointsToDip(c.points) * c.zoom;
@@ -279,8 +277,8 @@ TEST(HexGeometry, GdiMetricsOfAMonospacedFontLayOutAsDirectWrite) {
         EXPECT_NEAR(mono->advanceDip, direct.textCellWidth, 1e-4f);
         EXPECT_NEAR(mono->lineHeightDip, direct.lineHeight, 1e-4f);
         ComPtr<IDWriteTextLayout> layout;
-        ASSERT_TRUE(SUCCEEDED(text.Factory()->CreateTextLayout(L"0", 1, text.AsciiFormat(), 512.0f, 512.0f,
-                                                               layout.Put())));
+        ASSERT_TRUE(
+            SUCCEEDED(text.Factory()->CreateTextLayout(L"0", 1, text.AsciiFormat(), 512.0f, 512.0f, layout.Put())));
         DWRITE_LINE_METRICS line{};
         UINT32 lines = 0;
         ASSERT_TRUE(SUCCEEDED(layout->GetLineMetrics(&line, 1, &lines)));

@@ -33,8 +33,7 @@ bool DataInspectorWindow::BeginEdit(int row) {
     if (!editControl) return false;
     editRow = row;
     ++editGeneration;
-    AddSubclass(editControl, &DataInspectorWindow::EditProcedure, kEditSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+    AddSubclass(editControl, &DataInspectorWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
     if (editFont) SendMessageW(editControl, WM_SETFONT, reinterpret_cast<WPARAM>(editFont.Get()), FALSE);
     PlaceEditor();
     SetFocus(editControl);

@@ -150,8 +150,7 @@ void StructViewWindow::CreateChildren() {
         HWND e = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                  WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 10, 10,
                                  window, nullptr, instance, nullptr);
-        if (e)
-            AddSubclass(e, &StructViewWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        if (e) AddSubclass(e, &StructViewWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
         return e;
     };
     infoEdit = edit();
