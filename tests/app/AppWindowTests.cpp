@@ -5,6 +5,7 @@
 #include "app/CommandId.h"
 #include "app/MainWindowLayout.h"
 #include "i18n/StringTable.h"
+#include "settings/SettingsFile.h"
 #include "ui/ChoiceDialog.h"
 
 #include "Clipboard.h"
@@ -172,6 +173,31 @@ TEST_F(AppWindowTest, OpensStartupFileBeforeShowing) {
     EXPECT_FALSE(app.View().Editable()); // every document opens read-only
     EXPECT_EQ(app.StatusLine().rfind(LookupText("status.offset") + L": 0x00000000", 0), 0u) << app.StatusLine();
     EXPECT_NE(app.StatusLine().find(LookupText("status.readonly")), std::wstring::npos);
+}
+
+// The file opened at start-up joins the recent files in the settings file once the first frame is up, not before
+// it; a window closed before then still writes it.
+TEST_F(AppWindowTest, TheStartupFileIsWrittenAmongTheRecentFilesAfterTheFirstFrame) {
+    const std::wstring path = MakeFile(L"recent at start.bin", 64);
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed before the first frame's turn" : "start-up ran to its end");
+        const std::wstring settingsFile = dir.File(closeAtOnce ? L"closed.json" : L"ran.json");
+        auto app = std::make_unique<AppWindow>();
+        app->UseSettingsFile(settingsFile);
+        ASSERT_TRUE(app->Initialize(GetModuleHandleW(nullptr), path));
+        AppSettings written;
+        EXPECT_TRUE(!LoadSettings(written, settingsFile) || written.recentFiles.empty())
+            << "the settings file was written before the first frame";
+        if (closeAtOnce)
+            app.reset();
+        else
+            PumpPending();
+        ASSERT_TRUE(LoadSettings(written, settingsFile));
+        ASSERT_FALSE(written.recentFiles.empty());
+        EXPECT_EQ(_wcsicmp(written.recentFiles.front().c_str(), path.c_str()), 0);
+        app.reset();
+        PumpPending();
+    }
 }
 
 TEST_F(AppWindowTest, CommandsReachTheHexView) {
