@@ -1,8 +1,6 @@
 #include "analysis/Checksums.h"
 
-#include <windows.h>
-
-#include <bcrypt.h>
+#include "base/LazyBcrypt.h"
 
 #include <algorithm>
 #include <chrono>
@@ -98,18 +96,21 @@ ChecksumHasher::ChecksumHasher(ChecksumAlgorithm algorithm) : algorithm(algorith
         ready = true;
         return;
     }
+    const BcryptFunctions& cng = Bcrypt();
+    if (!cng.Complete()) return;
     BCRYPT_ALG_HANDLE alg = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, CngAlgorithmId(algorithm), nullptr, 0))) return;
+    if (!BCRYPT_SUCCESS(cng.openAlgorithmProvider(&alg, CngAlgorithmId(algorithm), nullptr, 0))) return;
     provider = alg;
     BCRYPT_HASH_HANDLE h = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptCreateHash(alg, &h, nullptr, 0, nullptr, 0, 0))) return;
+    if (!BCRYPT_SUCCESS(cng.createHash(alg, &h, nullptr, 0, nullptr, 0, 0))) return;
     hash = h;
     ready = true;
 }
 
 ChecksumHasher::~ChecksumHasher() {
-    if (hash != nullptr) BCryptDestroyHash(static_cast<BCRYPT_HASH_HANDLE>(hash));
-    if (provider != nullptr) BCryptCloseAlgorithmProvider(static_cast<BCRYPT_ALG_HANDLE>(provider), 0);
+    // Either is set only after the functions were found.
+    if (hash != nullptr) Bcrypt().destroyHash(static_cast<BCRYPT_HASH_HANDLE>(hash));
+    if (provider != nullptr) Bcrypt().closeAlgorithmProvider(static_cast<BCRYPT_ALG_HANDLE>(provider), 0);
 }
 
 bool ChecksumHasher::Update(const std::uint8_t* data, std::size_t length) {
@@ -121,7 +122,8 @@ bool ChecksumHasher::Update(const std::uint8_t* data, std::size_t length) {
     // BCryptHashData takes a 32-bit count.
     while (length > 0) {
         const ULONG part = static_cast<ULONG>(std::min<std::size_t>(length, 0x40000000u));
-        if (!BCRYPT_SUCCESS(BCryptHashData(static_cast<BCRYPT_HASH_HANDLE>(hash), const_cast<PUCHAR>(data), part, 0))) {
+        if (!BCRYPT_SUCCESS(
+                Bcrypt().hashData(static_cast<BCRYPT_HASH_HANDLE>(hash), const_cast<PUCHAR>(data), part, 0))) {
             ready = false;
             return false;
         }
@@ -140,12 +142,13 @@ std::vector<std::uint8_t> ChecksumHasher::Finish() {
     }
     DWORD length = 0;
     ULONG got = 0;
-    if (!BCRYPT_SUCCESS(BCryptGetProperty(static_cast<BCRYPT_HASH_HANDLE>(hash), BCRYPT_HASH_LENGTH,
-                                          reinterpret_cast<PUCHAR>(&length), sizeof(length), &got, 0)) ||
+    if (!BCRYPT_SUCCESS(Bcrypt().getProperty(static_cast<BCRYPT_HASH_HANDLE>(hash), BCRYPT_HASH_LENGTH,
+                                             reinterpret_cast<PUCHAR>(&length), sizeof(length), &got, 0)) ||
         length == 0 || length > 64)
         return {};
     std::vector<std::uint8_t> digest(length);
-    if (!BCRYPT_SUCCESS(BCryptFinishHash(static_cast<BCRYPT_HASH_HANDLE>(hash), digest.data(), length, 0))) return {};
+    if (!BCRYPT_SUCCESS(Bcrypt().finishHash(static_cast<BCRYPT_HASH_HANDLE>(hash), digest.data(), length, 0)))
+        return {};
     return digest;
 }
 

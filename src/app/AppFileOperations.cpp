@@ -99,7 +99,12 @@ bool AppWindow::OpenDocument(const std::wstring& path) {
 
 void AppWindow::AddRecentFile(const std::wstring& path) {
     if (!AddRecentFileEntry(settings.recentFiles, path)) return;
-    SaveSettingsQuietly();
+    // The file opened at start-up is written down after the first frame: the settings file is read and
+    // written again for it.
+    if (startupDeferred)
+        settingsSaveAfterStartup = true;
+    else
+        SaveSettingsQuietly();
 }
 
 bool AppWindow::OpenInNewInstance(const std::wstring& path) {

@@ -40,7 +40,8 @@ void AppWindow::RebuildMenu() {
     HWND window = mainWindow.Get();
     if (!SetMenu(window, bar.Get())) return;
     menuBar = std::move(bar); // the old bar is detached now and destroyed here
-    DrawMenuBar(window);
+    // A window not yet shown draws its bar when it is (this costs milliseconds at start-up).
+    if (IsWindowVisible(window)) DrawMenuBar(window);
 }
 
 void AppWindow::RefreshMenuBarStates() {

@@ -1,5 +1,6 @@
 #include "app/AppWindow.h"
 
+#include "base/LazyShell32.h"
 #include "base/StartupTrace.h"
 #include "base/WindowClass.h"
 
@@ -12,6 +13,7 @@
 #include "app/StatusFormat.h"
 #include "app/WindowClasses.h"
 #include "app/WindowPlacement.h"
+#include "ui/LazyComctl32.h"
 #include "ui/PromptDialog.h"
 #include "encoding/EncodingCatalog.h"
 #include "i18n/StringTable.h"
@@ -46,6 +48,7 @@ AppWindow::AppWindow() {
 }
 
 AppWindow::~AppWindow() {
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly();
     DestroyCompanionWindows();
     // Messages of a window torn down here must not reach members that are already gone.
     if (HWND window = mainWindow.Release()) {
@@ -75,12 +78,6 @@ bool AppWindow::Initialize(HINSTANCE moduleInstance, std::optional<std::wstring>
     StartupMark("settings read");
     if (notice == SettingsNotice::KeptBadCopy) startupNotice = "status.settings_kept_bad";
     if (notice == SettingsNotice::KeptBadCopyReadPart) startupNotice = "status.settings_kept_bad_part";
-
-    INITCOMMONCONTROLSEX controls{};
-    controls.dwSize = sizeof(controls);
-    controls.dwICC = ICC_BAR_CLASSES | ICC_LINK_CLASS;
-    InitCommonControlsEx(&controls);
-    StartupMark("common controls");
 
     HexView::RegisterWindowClass(instance); // without it the program runs, showing no view
     if (!RegisterWindowClasses()) return false;
@@ -117,8 +114,10 @@ bool AppWindow::RegisterWindowClasses() {
 }
 
 bool AppWindow::CreateMainWindow() {
-    HWND window = CreateWindowExW(0, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+    // WS_EX_ACCEPTFILES is what DragAcceptFiles sets, without loading the shell at start-up.
+    HWND window =
+        CreateWindowExW(WS_EX_ACCEPTFILES, kMainWindowClassName, L"Zantor", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
     if (window == nullptr) {
         mainWindow.Release();
         return false;
@@ -167,10 +166,20 @@ void AppWindow::InitializeUi() {
     StartupMark("menu bar, layout");
 }
 
-bool AppWindow::CreateChildWindows() {
+// The common controls load with the status bar, after the first frame, into the strip the layout kept for it.
+bool AppWindow::CreateStatusBar() {
+    if (statusBar != nullptr) return true;
+    InitCommonControlClasses(ICC_BAR_CLASSES | ICC_LINK_CLASS);
     statusBar = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
                                 mainWindow.Get(), nullptr, instance, nullptr);
-    StartupMark("status bar");
+    if (statusBar == nullptr) return false;
+    SetStatusBarBackground(statusBar, hexView.CurrentTheme());
+    LayoutChildren();
+    UpdateStatus();
+    return true;
+}
+
+bool AppWindow::CreateChildWindows() {
     hexView.Create(mainWindow.Get(), instance, 0, 0, 100, 100, kHexViewControlId);
     if (hexView.Window() != nullptr) InvalidateRect(hexView.Window(), nullptr, FALSE);
     StartupMark("hex view");
@@ -222,7 +231,7 @@ bool AppWindow::CreateChildWindows() {
     hexView.SetBookmarks(bookmarks.Items());
     hexView.SetClipboardProgressCallback(
         [this](const ClipboardProgress& report) { return OnClipboardProgress(report); });
-    return statusBar != nullptr && hexView.Window() != nullptr;
+    return hexView.Window() != nullptr;
 }
 
 void AppWindow::ApplySettings() {
@@ -244,7 +253,8 @@ void AppWindow::LayoutChildren() {
     if (!mainWindow || hexView.Window() == nullptr) return;
     RECT client{};
     GetClientRect(mainWindow.Get(), &client);
-    int statusHeight = 0;
+    // Before the bar exists its room is kept, so that the hex view keeps its size when the bar comes.
+    int statusHeight = startupDeferred ? StatusBarHeight(WindowDpi()) : 0;
     if (statusBar != nullptr) {
         SendMessageW(statusBar, SB_SETMINHEIGHT, StatusBarMinHeight(WindowDpi()), 0);
         SendMessageW(statusBar, WM_SIZE, 0, 0);
@@ -277,7 +287,6 @@ std::optional<LRESULT> AppWindow::OnMessage(UINT message, WPARAM wParam, LPARAM 
 
 bool AppWindow::OnCreate() {
     InitializeUi();
-    DragAcceptFiles(window, TRUE);
     SetTimer(window, kTimerExternalChange, kExternalChangePollMs, nullptr);
     return true;
 }
@@ -287,6 +296,8 @@ void AppWindow::FinishStartup() {
     if (!startupDeferred || !mainWindow) return;
     startupDeferred = false;
     KillTimer(mainWindow.Get(), kTimerFinishStartup);
+    CreateStatusBar();
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly();
     inspectorWorker.Start(mainWindow.Get());
     structWorker.Start(mainWindow.Get());
     if (structDefinitions) structDefinitions->ShowIfVisible();
@@ -294,6 +305,26 @@ void AppWindow::FinishStartup() {
     ReopenAnalysisWindows();
     sideWindowsToCome = false;
     ArrangeSideWindows();
+}
+
+// Until the status bar exists its strip shows what the bar will, so that it does not flash in another colour.
+void AppWindow::OnPaint(HDC dc, const RECT& area) {
+    for (HWND child : {hexView.Window(), statusBar}) {
+        RECT r{};
+        if (child == nullptr || !GetWindowRect(child, &r)) continue;
+        MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&r), 2);
+        ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+    }
+    FillRect(dc, &area, GetSysColorBrush(COLOR_WINDOW));
+    if (statusBar != nullptr || !startupDeferred) return;
+    RECT client{};
+    GetClientRect(window, &client);
+    DRAWITEMSTRUCT item{};
+    item.hDC = dc;
+    item.rcItem = client;
+    item.rcItem.top = std::max(client.top, client.bottom - StatusBarHeight(WindowDpi()));
+    StatusBarContent content{statusLine, messageLine, selectionText, fileSizeText, transientMessageActive};
+    DrawStatusBar(item, content, hexView.CurrentTheme(), WindowDpi(), !IsZoomed(window));
 }
 
 void AppWindow::OnMove() { ArrangeSideWindows(); }
@@ -424,17 +455,19 @@ bool AppWindow::OnTimer(UINT_PTR id) {
 }
 
 void AppWindow::OnDropFiles(HDROP drop) {
+    const Shell32Functions& shell = Shell32();
+    if (shell.dragQueryFile == nullptr || shell.dragFinish == nullptr) return;
     if (!activity.Allows(Permit::DroppedFiles)) {
-        DragFinish(drop);
+        shell.dragFinish(drop);
         return;
     }
-    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = shell.dragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
     bool documentOpen = document.IsOpen();
     for (UINT i = 0; i < count; ++i) {
-        UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        UINT length = shell.dragQueryFile(drop, i, nullptr, 0);
         if (length == 0) continue;
         std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
-        UINT copied = DragQueryFileW(drop, i, buffer.data(), length + 1);
+        UINT copied = shell.dragQueryFile(drop, i, buffer.data(), length + 1);
         std::wstring path(buffer.data(), copied);
         if (!documentOpen) {
             if (OpenDocument(path)) documentOpen = true;
@@ -442,7 +475,7 @@ void AppWindow::OnDropFiles(HDROP drop) {
             OpenInNewInstance(path);
         }
     }
-    DragFinish(drop);
+    shell.dragFinish(drop);
 }
 
 // The base moved the window to the suggested rectangle already.
@@ -462,6 +495,7 @@ void AppWindow::DestroyCompanionWindows() {
 }
 
 void AppWindow::OnDestroy() {
+    if (std::exchange(settingsSaveAfterStartup, false)) SaveSettingsQuietly(); // closed before start-up ended
     DestroyCompanionWindows();
     accelerators.Reset();
     if (mainWindow) SetMenu(mainWindow.Get(), nullptr);

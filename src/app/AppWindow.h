@@ -106,6 +106,7 @@ private:
     bool OnCreate();
     void OnMove();
     void OnSize(UINT kind, int width, int height);
+    void OnPaint(HDC dc, const RECT& area);
     void OnExitSizeMove();
     void OnMinMaxInfo(MINMAXINFO& info) const;
     bool OnFocus(bool gained);
@@ -198,6 +199,7 @@ private:
     bool RegisterWindowClasses();
     bool CreateMainWindow();
     bool CreateChildWindows();
+    bool CreateStatusBar();
     void ApplySettings();
     // Ends an activity begun here; a close that waited for it is asked again.
     void EndActivity(Activity finished);
@@ -252,6 +254,7 @@ private:
     bool arrangingSideWindows = false;
     bool menuBatched = false; // start-up builds the menu bar once, at its end
     bool startupDeferred = false; // until the hex view's first frame: no side windows, no workers
+    bool settingsSaveAfterStartup = false;
     bool sideWindowsToCome = false; // the side windows of the settings keep their room until they exist
     bool mainInSizeMove = false;
     RememberedWidth mainWanted;    // the main window's width as the user last left it

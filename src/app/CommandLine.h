@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ztr {
@@ -15,6 +16,8 @@ struct StartupFiles {
 // arguments[0] is the program. A non-empty arguments[1] is the file, unless it is `--compare`: then the two
 // arguments after it are the document and the file it is compared with. Later arguments are ignored.
 StartupFiles StartupFilesFromArguments(const std::vector<std::wstring>& arguments);
+// The arguments of a command line as the shell's CommandLineToArgvW splits them; the first is the program.
+std::vector<std::wstring> SplitCommandLine(std::wstring_view line);
 // Splits commandLine like the shell does; nothing when it cannot be split.
 StartupFiles StartupFilesFromCommandLine(const wchar_t* commandLine);
 

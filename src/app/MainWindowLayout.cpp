@@ -6,6 +6,11 @@ namespace ztr {
 
 int StatusBarMinHeight(UINT dpi) { return ScaleForDpi(kStatusBarMinHeightAt96, dpi); }
 
+int StatusBarHeight(UINT dpi) {
+    constexpr int kVerticalBorder = 1; // the system's border width, which the control adds above and below
+    return StatusBarMinHeight(dpi) + 2 * kVerticalBorder;
+}
+
 RECT HexViewRectForClient(const RECT& client, int statusBarHeight) {
     RECT r;
     r.left = 0;

@@ -10,6 +10,8 @@ namespace ztr {
 inline constexpr int kStatusBarMinHeightAt96 = 40;
 
 int StatusBarMinHeight(UINT dpi);
+// The bar's height: its minimum and the border the control puts above and below it.
+int StatusBarHeight(UINT dpi);
 
 // Where the hex view goes: the client area above the status bar, never of negative height.
 RECT HexViewRectForClient(const RECT& client, int statusBarHeight);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +44,19 @@ Trace& TheTrace() {
     return trace;
 }
 
+// The libraries loaded by then, in one line: what start-up made the loader bring in.
+void WriteLibraries(FILE* out) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return;
+    MODULEENTRY32W module{};
+    module.dwSize = sizeof(module);
+    std::fprintf(out, "libraries:");
+    for (BOOL more = Module32FirstW(snapshot, &module); more; more = Module32NextW(snapshot, &module))
+        std::fprintf(out, " %ls", module.szModule);
+    std::fprintf(out, "\n");
+    CloseHandle(snapshot);
+}
+
 } // namespace
 
 void StartupMark(const char* label) {
@@ -63,6 +78,7 @@ void StartupTraceFinish() {
         const double ms = static_cast<double>(static_cast<std::int64_t>(trace.marks[i].time - start)) / 10000.0;
         std::fprintf(out, "%8.1f ms  %s\n", ms, trace.marks[i].label);
     }
+    WriteLibraries(out);
     std::fprintf(out, "\n");
     std::fclose(out);
 }

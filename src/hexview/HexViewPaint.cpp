@@ -19,7 +19,14 @@ void HexView::RecomputeLayout() {
     model.metrics.effectiveFontSize = model.metrics.fontSizeDip * model.metrics.zoom;
     EnsureDeviceResources();
     LayoutMeasurement measured;
-    if (text.Factory() && text.AsciiFormat()) {
+    if (const std::optional<MonospaceMetrics>& mono = text.Monospace()) {
+        // GDI's numbers for a monospaced font are DirectWrite's, without loading DirectWrite for them.
+        measured.valid = true;
+        measured.hasLineHeight = true;
+        measured.lineHeight = mono->lineHeightDip;
+        measured.hexCellWidth = mono->advanceDip;
+        measured.textCellWidth = mono->advanceDip;
+    } else if (text.Factory() && text.AsciiFormat()) {
         const float size = model.metrics.effectiveFontSize;
         if (hasMeasurement && measuredFamily == fontFamily && measuredBold == fontBold &&
             measuredItalic == fontItalic && measuredSize == size) {

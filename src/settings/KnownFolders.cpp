@@ -1,7 +1,6 @@
 #include "settings/KnownFolders.h"
 
-#include <windows.h>
-#include <shlobj.h>
+#include "base/LazyShell32.h"
 
 #include <filesystem>
 #include <memory>
@@ -14,7 +13,7 @@ namespace {
 constexpr GUID kLocalAppDataFolder = {0xF1B32785, 0x6FBA, 0x4FCF, {0x9D, 0x55, 0x7B, 0x8E, 0x7F, 0x15, 0x70, 0x91}};
 
 struct CoTaskMemDeleter {
-    void operator()(wchar_t* p) const { CoTaskMemFree(p); }
+    void operator()(wchar_t* p) const { FreeTaskMemory(p); }
 };
 using CoTaskMemString = std::unique_ptr<wchar_t, CoTaskMemDeleter>;
 
@@ -23,8 +22,10 @@ using GetCurrentPackageFamilyNameFn = LONG(WINAPI*)(UINT32*, PWSTR);
 } // namespace
 
 std::optional<std::wstring> LocalAppDataPath() {
+    const auto getKnownFolderPath = Shell32().getKnownFolderPath;
+    if (getKnownFolderPath == nullptr) return std::nullopt;
     PWSTR raw = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(kLocalAppDataFolder, 0, nullptr, &raw);
+    const HRESULT result = getKnownFolderPath(kLocalAppDataFolder, 0, nullptr, &raw);
     // The buffer must be freed even when the call fails.
     CoTaskMemString path(raw);
     if (FAILED(result) || !path || path.get()[0] == L'\0') return std::nullopt;

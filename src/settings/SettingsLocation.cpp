@@ -33,7 +33,11 @@ SettingsLocationCandidates QuerySettingsLocationCandidates() {
     candidates.packagedLocalState = PackagedLocalStatePath();
     candidates.moduleDirectory = ModuleDirectory();
     if (!candidates.moduleDirectory) candidates.moduleDirectoryError = GetLastError();
-    candidates.localAppData = LocalAppDataPath();
+    // A portable copy never gets that far, and asking the shell for the folder loads its libraries.
+    std::error_code error;
+    const bool portable = candidates.moduleDirectory &&
+                          fs::exists(fs::path(*candidates.moduleDirectory) / kPortableMarkerFileName, error) && !error;
+    if (candidates.packagedLocalState || !portable) candidates.localAppData = LocalAppDataPath();
     return candidates;
 }
 

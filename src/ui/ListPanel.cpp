@@ -2,6 +2,7 @@
 
 #include "base/DpiScaling.h"
 #include "base/WindowClass.h"
+#include "ui/LazyComctl32.h"
 #include "ui/SystemUiFont.h"
 
 #include <commctrl.h>
@@ -11,8 +12,7 @@
 namespace ztr {
 
 bool RegisterListPanelClass(WNDPROC procedure, HINSTANCE instance, const wchar_t* className, HICON icon) {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
-    InitCommonControlsEx(&controls);
+    InitCommonControlClasses(ICC_LISTVIEW_CLASSES);
     return RegisterWindowClassOnce(procedure, instance, className, LoadCursorW(nullptr, IDC_ARROW),
                                    reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), 0, icon);
 }

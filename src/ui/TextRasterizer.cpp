@@ -1,6 +1,7 @@
 #include "ui/TextRasterizer.h"
 
 #include "ui/FontFallback.h"
+#include "ui/LazyDirectWrite.h"
 #include "base/StartupTrace.h"
 
 #include <dwrite_2.h>
@@ -140,21 +141,44 @@ private:
 } // namespace
 
 bool TextRasterizer::EnsureFactory() {
-    if (!factory && FAILED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
-                                               reinterpret_cast<IUnknown**>(factory.Put()))))
+    if (!factory && FAILED(CreateDirectWriteFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                                    reinterpret_cast<IUnknown**>(factory.Put()))))
         factory.Reset();
     return static_cast<bool>(factory);
 }
 
 bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     newDpi = newDpi == 0 ? 96 : newDpi;
-    if (format && newStyle == style && newDpi == dpi) return true;
+    if (styled && newStyle == style && newDpi == dpi) return true;
     style = newStyle;
     dpi = newDpi;
     sprites.clear();
     format.Reset();
+    formatFailed = false;
     gdi.Reset();
-    if (!EnsureFactory() || style.family.empty()) return false;
+    monospace.reset();
+    styled = false;
+    if (style.family.empty()) return false;
+    // DirectWrite's first format costs tens of milliseconds (the system's font collection): a monospaced font's
+    // ASCII needs none of it.
+    monospace = MeasureMonospaceWithGdi(style.family, style.sizeDip, style.bold, style.italic);
+    StartupMark("text: GDI metrics");
+    if (monospace && gdi.Prepare(style.family, style.sizeDip, style.bold, style.italic, dpi, monospace->advanceDip,
+                                 monospace->baselineDip)) {
+        styled = true;
+        StartupMark("text: GDI font");
+        return true;
+    }
+    monospace.reset();
+    styled = EnsureFormat();
+    return styled;
+}
+
+bool TextRasterizer::EnsureFormat() {
+    if (format) return true;
+    if (formatFailed || style.family.empty()) return false;
+    formatFailed = true;
+    if (!EnsureFactory()) return false;
     StartupMark("text: DirectWrite factory");
     if (FAILED(factory->CreateTextFormat(style.family.c_str(), nullptr,
                                          style.bold ? DWRITE_FONT_WEIGHT_BOLD : DWRITE_FONT_WEIGHT_NORMAL,
@@ -164,6 +188,7 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
         format.Reset();
         return false;
     }
+    formatFailed = false;
     format->SetWordWrapping(DWRITE_WORD_WRAPPING_NO_WRAP);
     format->SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT_NEAR);
     format->SetTextAlignment(DWRITE_TEXT_ALIGNMENT_LEADING);
@@ -172,8 +197,7 @@ bool TextRasterizer::SetStyle(const TextStyle& newStyle, std::uint32_t newDpi) {
     // Building the fallback takes longer than the rest of start-up; plain ASCII of a font that is there needs
     // none, so it waits for the first text that might. A font that is missing needs it at once.
     if (MeasureWidth(L"0") <= 0.0f) AttachFallback();
-    PrepareGdi();
-    StartupMark("text: GDI font");
+    if (!gdi.Ready()) PrepareGdi();
     return true;
 }
 
@@ -198,13 +222,24 @@ void TextRasterizer::AttachFallback() {
         format1->SetFontFallback(fallback);
 }
 
+IDWriteFactory* TextRasterizer::Factory() {
+    EnsureFormat();
+    return factory.Get();
+}
+
 IDWriteTextFormat* TextRasterizer::Format() {
+    if (!EnsureFormat()) return nullptr;
     AttachFallback();
     return format.Get();
 }
 
+IDWriteTextFormat* TextRasterizer::AsciiFormat() {
+    EnsureFormat();
+    return format.Get();
+}
+
 TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph) {
-    if (!format || text.empty()) return {};
+    if (text.empty() || !EnsureFormat()) return {};
     AttachFallback();
     ComPtr<IDWriteTextLayout> layout;
     if (FAILED(factory->CreateTextLayout(text.data(), static_cast<UINT32>(text.size()), format.Get(), 8192.0f, 8192.0f,
@@ -218,7 +253,7 @@ TextSprite TextRasterizer::Rasterize(std::wstring_view text, bool* missingGlyph)
 }
 
 const TextSprite& TextRasterizer::Sprite(std::wstring_view text) {
-    if (text.empty() || !format) return empty;
+    if (text.empty() || !styled) return empty;
     auto found = sprites.find(std::wstring(text));
     if (found != sprites.end()) return found->second;
     TextSprite sprite =
@@ -237,7 +272,7 @@ bool TextRasterizer::Covers(std::wstring_view text) {
 }
 
 float TextRasterizer::MeasureWidth(std::wstring_view text) {
-    if (!format || text.empty()) return 0.0f;
+    if (text.empty() || !EnsureFormat()) return 0.0f;
     if (!std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x20 && c < 0x7F; })) AttachFallback();
     ComPtr<IDWriteTextLayout> layout;
     DWRITE_TEXT_METRICS metrics{};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "base/ComPtr.h"
+#include "ui/GdiFontMetrics.h"
 #include "ui/GdiTextRasterizer.h"
 #include "ui/PixelTypes.h"
 
 #include <dwrite.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,15 +25,16 @@ struct TextStyle {
 
 // Rasterises short texts once per (style, DPI, text) with DirectWrite and keeps their coverage, so that a frame
 // is composed from cached sprites instead of asking the text stack again for every glyph of every paint.
-// Characters the font lacks come from the fallback fonts (see FontFallback.h).
+// Characters the font lacks come from the fallback fonts (see FontFallback.h). A monospaced font's plain ASCII is
+// drawn with GDI; DirectWrite then loads with the first text that needs it, not with the style.
 class TextRasterizer {
 public:
     TextRasterizer() = default;
     TextRasterizer(const TextRasterizer&) = delete;
     TextRasterizer& operator=(const TextRasterizer&) = delete;
 
-    // Rebuilds the text format when the style or DPI changed (and then forgets every sprite).
-    // False when DirectWrite or the format is not available.
+    // Takes a new style or DPI (and then forgets every sprite). False when neither GDI's monospaced path nor
+    // DirectWrite's format is available.
     bool SetStyle(const TextStyle& style, std::uint32_t dpi);
     const TextStyle& Style() const { return style; }
     std::uint32_t Dpi() const { return dpi; }
@@ -53,15 +56,20 @@ public:
     // The layout's width in DIPs, trailing spaces included; 0 when it cannot be laid out.
     float MeasureWidth(std::wstring_view text);
 
-    IDWriteFactory* Factory() const { return factory.Get(); }
+    // What GDI found for a monospaced font, which DirectWrite's layout measures alike; nothing otherwise.
+    const std::optional<MonospaceMetrics>& Monospace() const { return monospace; }
+
+    // These load DirectWrite and build the format when they are not there yet.
+    IDWriteFactory* Factory();
     // The format with the fallback fonts attached, for laying out any text.
     IDWriteTextFormat* Format();
-    // The format as it stands, perhaps without the fallback yet: only for characters the font has
-    // (measuring digits and ASCII).
-    IDWriteTextFormat* AsciiFormat() const { return format.Get(); }
+    // The format, perhaps without the fallback yet: only for characters the font has (measuring digits and ASCII).
+    IDWriteTextFormat* AsciiFormat();
+    bool HasDirectWrite() const { return static_cast<bool>(format); }
 
 private:
     bool EnsureFactory();
+    bool EnsureFormat();
     void AttachFallback();
     void PrepareGdi();
     TextSprite Rasterize(std::wstring_view text, bool* missingGlyph);
@@ -69,6 +77,9 @@ private:
     ComPtr<IDWriteFactory> factory;
     ComPtr<IDWriteTextFormat> format;
     bool fallbackAttached = false;
+    bool styled = false;       // SetStyle succeeded
+    bool formatFailed = false; // DirectWrite has no format for the style
+    std::optional<MonospaceMetrics> monospace;
     TextStyle style;
     std::uint32_t dpi = 96;
     GdiTextRasterizer gdi; // the plain ASCII texts of a monospaced font

@@ -1,9 +1,9 @@
 #include "ui/ThemedControls.h"
 
 #include "base/DpiScaling.h"
+#include "ui/LazyComctl32.h"
+#include "ui/LazyUxTheme.h"
 #include "ui/WindowBase.h"
-
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -24,9 +24,9 @@ constexpr UINT_PTR kListSubclassId = 0x7C01;
 // Buttons and edit boxes have dark variants on systems that know them.
 BOOL CALLBACK ThemeChild(HWND child, LPARAM dark) {
     if (HasClass(child, WC_BUTTONW))
-        SetWindowTheme(child, dark != 0 ? L"DarkMode_Explorer" : nullptr, nullptr);
+        SetControlTheme(child, dark != 0 ? L"DarkMode_Explorer" : nullptr, nullptr);
     else if (IsEditBox(child))
-        SetWindowTheme(child, dark != 0 ? L"DarkMode_CFD" : nullptr, nullptr);
+        SetControlTheme(child, dark != 0 ? L"DarkMode_CFD" : nullptr, nullptr);
     return TRUE;
 }
 
@@ -45,14 +45,14 @@ ControlColours ControlColoursFor(Theme theme) {
 
 ThemedControls::~ThemedControls() {
     for (HWND list : lists)
-        if (IsWindow(list)) RemoveWindowSubclass(list, &ListProcedure, kListSubclassId);
+        if (IsWindow(list)) RemoveSubclass(list, &ListProcedure, kListSubclassId);
 }
 
 void ThemedControls::Attach(HWND owner, std::initializer_list<HWND> listViews, bool fillBackground) {
     window = owner;
     lists.assign(listViews.begin(), listViews.end());
     std::erase(lists, nullptr);
-    for (HWND list : lists) SetWindowSubclass(list, &ListProcedure, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    for (HWND list : lists) AddSubclass(list, &ListProcedure, kListSubclassId, reinterpret_cast<DWORD_PTR>(this));
     fillsBackground = fillBackground;
     Apply();
 }
@@ -77,8 +77,8 @@ void ThemedControls::Apply() {
         ListView_SetBkColor(list, colours.field);
         ListView_SetTextBkColor(list, colours.field);
         ListView_SetTextColor(list, colours.text);
-        SetWindowTheme(list, listTheme, nullptr);
-        if (HWND header = ListView_GetHeader(list)) SetWindowTheme(header, headerTheme, nullptr);
+        SetControlTheme(list, listTheme, nullptr);
+        if (HWND header = ListView_GetHeader(list)) SetControlTheme(header, headerTheme, nullptr);
     }
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
@@ -146,14 +146,14 @@ void ThemedControls::ColourRow(NMLVCUSTOMDRAW& draw) const {
 LRESULT CALLBACK ThemedControls::ListProcedure(HWND list, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                                DWORD_PTR self) {
     if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(list, &ListProcedure, kListSubclassId);
+        RemoveSubclass(list, &ListProcedure, kListSubclassId);
     } else if (message == WM_NOTIFY && lParam != 0) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         const auto* owner = reinterpret_cast<const ThemedControls*>(self);
         if (header->code == static_cast<UINT>(NM_CUSTOMDRAW) && header->hwndFrom == ListView_GetHeader(list))
             if (const auto result = owner->HeaderDraw(*reinterpret_cast<NMCUSTOMDRAW*>(header))) return *result;
     }
-    return DefSubclassProc(list, message, wParam, lParam);
+    return CallNextSubclass(list, message, wParam, lParam);
 }
 
 std::optional<LRESULT> ThemedControls::HeaderDraw(NMCUSTOMDRAW& draw) const {

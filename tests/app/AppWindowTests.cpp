@@ -3,7 +3,9 @@
 #include "base/WindowMessages.h"
 #include "app/AppWindow.h"
 #include "app/CommandId.h"
+#include "app/MainWindowLayout.h"
 #include "i18n/StringTable.h"
+#include "settings/SettingsFile.h"
 #include "ui/ChoiceDialog.h"
 
 #include "Clipboard.h"
@@ -130,9 +132,28 @@ TEST_F(AppWindowTest, StartsWithoutFileAndClosesWithQuitCodeZero) {
     EXPECT_STREQ(className, L"Zantor.MainWindow");
     EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
     EXPECT_FALSE(app->Document().IsOpen());
-    EXPECT_NE(app->StatusBar(), nullptr);
-    EXPECT_EQ(GetParent(app->StatusBar()), window);
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "dropped files would not arrive";
     EXPECT_EQ(app->StatusLine(), LookupText("status.no_file"));
+
+    // The status bar and the common controls come after the first frame, in the strip the layout kept for it:
+    // the hex view keeps its size.
+    EXPECT_NE(SendMessageW(window, WM_APP_FIRST_FRAME_TIME, 0, 0), 0) << "no frame presented yet";
+    EXPECT_EQ(app->StatusBar(), nullptr) << "the status bar came before the first frame";
+    const RECT viewBefore = WindowRect(app->View().Window());
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_EQ(viewBefore.bottom - viewBefore.top, client.bottom - StatusBarHeight(96));
+    PumpPending();
+    ASSERT_NE(app->StatusBar(), nullptr);
+    EXPECT_EQ(GetParent(app->StatusBar()), window);
+    EXPECT_TRUE(IsWindowVisible(app->StatusBar()));
+    const RECT bar = WindowRect(app->StatusBar());
+    const RECT view = WindowRect(app->View().Window());
+    EXPECT_TRUE(EqualRect(&view, &viewBefore)) << "the hex view changed its size when the status bar came";
+    EXPECT_EQ(bar.top, view.bottom);
+    EXPECT_EQ(bar.bottom - bar.top, StatusBarHeight(96));
+    UpdateWindow(app->StatusBar());
+    EXPECT_GT(test::DistinctColours(test::CaptureScreen(bar)), 2u) << "the status bar shows no text";
 
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -152,6 +173,31 @@ TEST_F(AppWindowTest, OpensStartupFileBeforeShowing) {
     EXPECT_FALSE(app.View().Editable()); // every document opens read-only
     EXPECT_EQ(app.StatusLine().rfind(LookupText("status.offset") + L": 0x00000000", 0), 0u) << app.StatusLine();
     EXPECT_NE(app.StatusLine().find(LookupText("status.readonly")), std::wstring::npos);
+}
+
+// The file opened at start-up joins the recent files in the settings file once the first frame is up, not before
+// it; a window closed before then still writes it.
+TEST_F(AppWindowTest, TheStartupFileIsWrittenAmongTheRecentFilesAfterTheFirstFrame) {
+    const std::wstring path = MakeFile(L"recent at start.bin", 64);
+    for (const bool closeAtOnce : {false, true}) {
+        SCOPED_TRACE(closeAtOnce ? "closed before the first frame's turn" : "start-up ran to its end");
+        const std::wstring settingsFile = dir.File(closeAtOnce ? L"closed.json" : L"ran.json");
+        auto app = std::make_unique<AppWindow>();
+        app->UseSettingsFile(settingsFile);
+        ASSERT_TRUE(app->Initialize(GetModuleHandleW(nullptr), path));
+        AppSettings written;
+        EXPECT_TRUE(!LoadSettings(written, settingsFile) || written.recentFiles.empty())
+            << "the settings file was written before the first frame";
+        if (closeAtOnce)
+            app.reset();
+        else
+            PumpPending();
+        ASSERT_TRUE(LoadSettings(written, settingsFile));
+        ASSERT_FALSE(written.recentFiles.empty());
+        EXPECT_EQ(_wcsicmp(written.recentFiles.front().c_str(), path.c_str()), 0);
+        app.reset();
+        PumpPending();
+    }
 }
 
 TEST_F(AppWindowTest, CommandsReachTheHexView) {

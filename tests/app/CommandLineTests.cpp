@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 namespace ztr {
 namespace {
 
@@ -46,6 +49,42 @@ TEST(CommandLine, CompareOpensTheFirstFileAndComparesItWithTheSecond) {
         EXPECT_EQ(files.open, c.open) << testing::PrintToString(std::wstring(c.line));
         EXPECT_EQ(files.compareWith, c.compareWith) << testing::PrintToString(std::wstring(c.line));
         EXPECT_EQ(InitialPathFromCommandLine(c.line), c.open);
+    }
+}
+
+// The program splits its command line itself, so that start-up need not load the shell: the same arguments as the
+// shell's own split, quotes, backslashes and blanks included.
+TEST(CommandLine, SplitsLikeTheShell) {
+    const wchar_t* const lines[] = {
+        L"", // the program's own path
+        L"Zantor.exe",
+        L"Zantor.exe a.bin",
+        L"\"C:\\Program Files\\Zantor\\Zantor.exe\" \"C:\\my files\\a b.bin\" tail",
+        L"\"C:\\Program Files\\Zantor\\Zantor.exe\"next \t  a\tb  ",
+        L"\"unclosed program name",
+        L" starts with a blank",
+        L"p \"\"",
+        L"p \"\" \"\" x",
+        L"p a\\\\b c\\ d\\\\",
+        L"p \"a\\\\\" b",
+        L"p \"a\\\"b\" c",
+        L"p a\\\\\\\"b",
+        L"p \"C:\\dir with space\\\\\" next",
+        L"p \"a\"\"b\" c",
+        L"p \"a\"\"\"b\" c",
+        L"p a\"\"\"\"b",
+        L"p \"\"\"\"\"\"",
+        L"p half\"quoted part\"rest x",
+        L"p \"unclosed argument with blanks",
+        L"p \u00e9t\u00e9 \u65e5\u672c.bin",
+    };
+    for (const wchar_t* line : lines) {
+        int count = 0;
+        LPWSTR* argv = CommandLineToArgvW(line, &count);
+        ASSERT_NE(argv, nullptr);
+        const std::vector<std::wstring> shell(argv, argv + count);
+        LocalFree(argv);
+        EXPECT_EQ(SplitCommandLine(line), shell) << testing::PrintToString(std::wstring(line));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cwctype>
 #include <filesystem>
 #include <functional>
@@ -428,7 +429,8 @@ TEST_F(EndToEnd, EditsOfADeletedFileAreKeptWithSaveAs) {
 }
 
 // With ZANTOR_STARTUP_TRACE naming a file, the program appends its start-up steps there once its first frame is
-// on the screen: in order, from the entry point to that frame, the start-up file opened before it.
+// on the screen: in order, from the entry point to that frame, the start-up file opened before it. The libraries
+// that frame does not need are loaded after it, on first use.
 TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
     const std::wstring path = MakeSample(L"e2e trace.bin");
     const std::wstring trace = dir.File(L"start-up trace.txt");
@@ -443,7 +445,8 @@ TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
         [&] {
             const std::vector<std::uint8_t> bytes = test::ReadFileBytes(trace);
             text.assign(bytes.begin(), bytes.end());
-            return text.find("first frame presented\n\n") != std::string::npos;
+            return text.find("first frame presented\nlibraries:") != std::string::npos &&
+                   text.find("\n\n") != std::string::npos;
         },
         15000))
         << text;
@@ -471,6 +474,16 @@ TEST_F(EndToEnd, StartUpStepsAreTracedUpToTheFirstFrame) {
     EXPECT_GE(position("document opened"), 0) << text;
     EXPECT_LT(position("document opened"), position("first frame presented"));
     EXPECT_LT(position("menu bar, layout"), position("shown")) << "the menu bar is there when it shows";
+    const std::size_t libraries = text.find("\nlibraries:");
+    std::string loaded = text.substr(libraries, text.find('\n', libraries + 1) - libraries) + " ";
+    std::transform(loaded.begin(), loaded.end(), loaded.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    EXPECT_NE(loaded.find(" user32.dll "), std::string::npos) << loaded;
+    // Not in the list: the theme library and COM, which some window systems load for every window, and the shell,
+    // which names the user's folder where the settings live (a portable copy does without it).
+    for (const char* deferred : {"comctl32.dll", "dwrite.dll", "bcrypt.dll"})
+        EXPECT_EQ(loaded.find(std::string(" ") + deferred + " "), std::string::npos)
+            << deferred << " was loaded before the first frame";
     // One trace per start: nothing is added while the program runs on.
     Sleep(500);
     EXPECT_EQ(test::ReadFileBytes(trace).size(), text.size());

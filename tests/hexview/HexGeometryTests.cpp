@@ -1,8 +1,10 @@
 #include "MemoryDocument.h"
 #include "ModelFixture.h"
 
+#include "hexview/FontMeasure.h"
 #include "hexview/HexMetrics.h"
 #include "hexview/ScrollMapping.h"
+#include "ui/TextRasterizer.h"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +247,65 @@ TEST(HexGeometry, ZoomStaysWithinItsRange) {
     EXPECT_TRUE(model.SetZoom(0.1f));
     EXPECT_FLOAT_EQ(model.metrics.zoom, 0.6f);
     EXPECT_FALSE(model.SetZoom(0.6005f));
+}
+
+// A monospaced font is laid out from GDI's numbers, so that the first frame needs no DirectWrite: the cells, rows
+// and baseline must come out in the same pixels as from DirectWrite's layout, or the view would jump once
+// DirectWrite is there.
+TEST(HexGeometry, GdiMetricsOfAMonospacedFontLayOutAsDirectWrite) {
+    struct Case {
+        const wchar_t* family;
+        float points;
+        float zoom;
+    };
+    const Case cases[] = {
+        {L"Consolas", 12.0f, 1.0f}, // the default font
+        {L"Consolas", 12.0f, 1.5f}, {L"Consolas", 9.0f, 1.0f},
+        {L"Consolas", 20.0f, 0.6f}, {L"Courier New", 12.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        const float size = FontPointsToDip(c.points) * c.zoom;
+        TextRasterizer text;
+        ASSERT_TRUE(text.SetStyle(TextStyle{c.family, size, false, false}, 96));
+        const std::optional<MonospaceMetrics> mono = text.Monospace();
+        if (!mono) GTEST_SKIP() << "GDI has no monospaced TrueType face for " << testing::PrintToString(c.family);
+        EXPECT_FALSE(text.HasDirectWrite()) << "the GDI path loaded DirectWrite";
+        const LayoutMeasurement direct = MeasureFont(text.Factory(), text.AsciiFormat());
+        ASSERT_TRUE(direct.valid && direct.hasLineHeight);
+        SCOPED_TRACE(testing::PrintToString(c.family) + " " + std::to_string(size) + " DIP");
+        EXPECT_NEAR(mono->advanceDip, direct.hexCellWidth, 1e-4f);
+        EXPECT_NEAR(mono->advanceDip, direct.textCellWidth, 1e-4f);
+        EXPECT_NEAR(mono->lineHeightDip, direct.lineHeight, 1e-4f);
+        ComPtr<IDWriteTextLayout> layout;
+        ASSERT_TRUE(
+            SUCCEEDED(text.Factory()->CreateTextLayout(L"0", 1, text.AsciiFormat(), 512.0f, 512.0f, layout.Put())));
+        DWRITE_LINE_METRICS line{};
+        UINT32 lines = 0;
+        ASSERT_TRUE(SUCCEEDED(layout->GetLineMetrics(&line, 1, &lines)));
+        EXPECT_NEAR(mono->baselineDip, line.baseline, 1e-4f);
+
+        LayoutMeasurement gdi;
+        gdi.valid = gdi.hasLineHeight = true;
+        gdi.lineHeight = mono->lineHeightDip;
+        gdi.hexCellWidth = gdi.textCellWidth = mono->advanceDip;
+        for (const std::uint64_t documentSize : {std::uint64_t{1024}, k4G}) {
+            HexMetrics fromGdi, fromDirect;
+            fromGdi.fontSizeDip = fromDirect.fontSizeDip = FontPointsToDip(c.points);
+            fromGdi.zoom = fromDirect.zoom = c.zoom;
+            ApplyMeasurement(fromGdi, gdi, documentSize);
+            ApplyMeasurement(fromDirect, direct, documentSize);
+            for (const float dpi : {96.0f, 144.0f}) {
+                const auto px = [dpi](float dip) { return std::lround(dip * dpi / 96.0f); };
+                EXPECT_EQ(px(fromGdi.rowHeight * 64.0f), px(fromDirect.rowHeight * 64.0f)) << dpi;
+                EXPECT_EQ(px(fromGdi.offsetColumnWidth), px(fromDirect.offsetColumnWidth)) << dpi;
+                for (int k = 1; k <= 48; ++k)
+                    EXPECT_EQ(px(fromGdi.hexCharWidth * static_cast<float>(k)),
+                              px(fromDirect.hexCharWidth * static_cast<float>(k)))
+                        << dpi << " dpi, hex cell " << k;
+                EXPECT_EQ(px(fromGdi.textAreaWidth), px(fromDirect.textAreaWidth)) << dpi;
+            }
+        }
+    }
 }
 
 } // namespace

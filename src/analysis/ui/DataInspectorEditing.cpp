@@ -2,6 +2,8 @@
 // double-click, that hands the typed text to the owner on Enter and closes on Escape or a focus loss.
 #include "analysis/ui/DataInspectorWindow.h"
 
+#include "ui/LazyComctl32.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -31,8 +33,7 @@ bool DataInspectorWindow::BeginEdit(int row) {
     if (!editControl) return false;
     editRow = row;
     ++editGeneration;
-    SetWindowSubclass(editControl, &DataInspectorWindow::EditProcedure, kEditSubclassId,
-                      reinterpret_cast<DWORD_PTR>(this));
+    AddSubclass(editControl, &DataInspectorWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
     if (editFont) SendMessageW(editControl, WM_SETFONT, reinterpret_cast<WPARAM>(editFont.Get()), FALSE);
     PlaceEditor();
     SetFocus(editControl);
@@ -88,7 +89,7 @@ LRESULT CALLBACK DataInspectorWindow::EditProcedure(HWND edit, UINT message, WPA
     auto* self = reinterpret_cast<DataInspectorWindow*>(data);
     switch (message) {
     case WM_GETDLGCODE:
-        return DefSubclassProc(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
+        return CallNextSubclass(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN) {
             self->CommitEdit();
@@ -107,12 +108,12 @@ LRESULT CALLBACK DataInspectorWindow::EditProcedure(HWND edit, UINT message, WPA
         if (self->window) PostMessageW(self->window, kCancelEditMessage, self->editGeneration, 0);
         break;
     case WM_NCDESTROY:
-        RemoveWindowSubclass(edit, &DataInspectorWindow::EditProcedure, kEditSubclassId);
+        RemoveSubclass(edit, &DataInspectorWindow::EditProcedure, kEditSubclassId);
         break;
     default:
         break;
     }
-    return DefSubclassProc(edit, message, wParam, lParam);
+    return CallNextSubclass(edit, message, wParam, lParam);
 }
 
 std::optional<LRESULT> DataInspectorWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -7,6 +7,7 @@
 #include "base/UserHandles.h"
 #include "i18n/StringTable.h"
 #include "ui/ClipboardText.h"
+#include "ui/GdiFontMetrics.h"
 #include "ui/SystemUiFont.h"
 #include "ui/ThemeColours.h"
 #include "ui/SideWindowPlacement.h"
@@ -267,7 +268,10 @@ void DataInspectorWindow::FitWidthBeforeCreate(const InspectorLabels& newLabels,
     if (window) return;
     labels = newLabels;
     dpi = ownerDpi;
-    MeasureLabels();
+    // Measured with DirectWrite, this would load it before the main window's first frame: GDI's design widths
+    // are what DirectWrite lays out where the face has every character, before kerning.
+    const GdiDesignWidths gdiWidths(SystemUiFaceName());
+    if (!FitColumns([&](const std::wstring& s) { return gdiWidths.Width(s, kInspectorTextSize); })) MeasureLabels();
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectExForDpi(&frame, kInspectorStyle, FALSE, kInspectorExStyle, dpi);
     const int needed = Px(fittedLabelColumn + fittedValueColumn) + (frame.right - frame.left) +
@@ -301,13 +305,19 @@ bool DataInspectorWindow::EnsureTextStyle() {
 // Labels differ by language ("UTF-8 character", "Символ UTF-8"): the column fits the longest one.
 void DataInspectorWindow::MeasureLabels() {
     if (!EnsureTextStyle()) return;
+    FitColumns([this](const std::wstring& s) { return std::optional<float>(text->MeasureWidth(s)); });
+}
+
+bool DataInspectorWindow::FitColumns(const std::function<std::optional<float>(const std::wstring&)>& width) {
     std::vector<float> widths;
-    for (const std::wstring& label : labels.rows) widths.push_back(text->MeasureWidth(label));
-    widths.push_back(text->MeasureWidth(labels.nameColumn));
-    fittedLabelColumn = InspectorFittedLabelColumn(widths);
+    for (const std::wstring& label : labels.rows) widths.push_back(width(label).value_or(-1.0f));
+    widths.push_back(width(labels.nameColumn).value_or(-1.0f));
     // The longest value the rows show: a 64-bit number in hexadecimal and decimal.
-    fittedValueColumn = std::max(std::ceil(text->MeasureWidth(L"0x0000000000000000 / 18446744073709551615")) + 24.0f,
-                                 kInspectorMinValueColumn);
+    const std::optional<float> value = width(L"0x0000000000000000 / 18446744073709551615");
+    if (!value || std::any_of(widths.begin(), widths.end(), [](float w) { return w < 0.0f; })) return false;
+    fittedLabelColumn = InspectorFittedLabelColumn(widths);
+    fittedValueColumn = std::max(std::ceil(*value) + 24.0f, kInspectorMinValueColumn);
+    return true;
 }
 
 std::vector<InspectorDrawnText> DataInspectorWindow::DrawnTexts() const {

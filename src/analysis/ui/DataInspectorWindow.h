@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -153,6 +154,8 @@ private:
     bool EnsureTextStyle();
     void GrowToFitLabels();
     void MeasureLabels();
+    // False when a text cannot be measured (then the columns keep what they had).
+    bool FitColumns(const std::function<std::optional<float>(const std::wstring&)>& width);
     void SelectRow(int row);
     void UpdateScrollBar();
     void PlaceEditor();

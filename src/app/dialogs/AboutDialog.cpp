@@ -1,11 +1,10 @@
 #include "app/dialogs/AboutDialog.h"
 
 #include "app/AppResources.h"
+#include "base/LazyShell32.h"
 #include "ui/ModalDialog.h"
 #include "i18n/StringTable.h"
 #include "settings/AppSettings.h"
-
-#include <shellapi.h>
 
 #include <algorithm>
 #include <string>
@@ -142,7 +141,8 @@ bool AboutState::OnCreate() {
 
 bool AboutState::OnCommand(UINT id, UINT, HWND) {
     if (id == kAboutLinkId) {
-        ShellExecuteW(window, L"open", kHomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
+        if (const auto shellExecute = Shell32().shellExecute)
+            shellExecute(window, L"open", kHomePageAddress, nullptr, nullptr, SW_SHOWNORMAL);
         return true;
     }
     // Close, Enter and Escape (the Cancel id) end the box.

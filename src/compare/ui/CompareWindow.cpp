@@ -4,6 +4,7 @@
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
 #include "ui/DialogFont.h"
+#include "ui/LazyComctl32.h"
 #include "ui/ListPanel.h"
 
 #include <commctrl.h>
@@ -80,7 +81,7 @@ bool CompareWindow::CreateControls() {
     if (list != nullptr) ShowWindow(list, SW_HIDE);
     for (int k = 0; k < 2; ++k) {
         if (!views[k].Create(window, host.instance, 0, 0, 100, 100, k == 0 ? kLeftViewId : kRightViewId)) return false;
-        SetWindowSubclass(views[k].Window(), &ViewKeys, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        AddSubclass(views[k].Window(), &ViewKeys, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
     }
     views[1].SetEditable(false);
     SendMessageW(linkBox, BM_SETCHECK, BST_CHECKED, 0);
@@ -268,7 +269,7 @@ void CompareWindow::OnDpiChanged(UINT newDpi) {
 void CompareWindow::OnDestroy() {
     StopWorker();
     for (HexView& view : views)
-        if (view.Window() != nullptr) RemoveWindowSubclass(view.Window(), &ViewKeys, kSubclassId);
+        if (view.Window() != nullptr) RemoveSubclass(view.Window(), &ViewKeys, kSubclassId);
     Detach();
     list = nullptr;
     shown = false;
@@ -352,7 +353,7 @@ LRESULT CALLBACK CompareWindow::ViewKeys(HWND view, UINT message, WPARAM wParam,
         const int side = view == owner->views[0].Window() ? 0 : 1;
         if (owner->OnViewKey(side, static_cast<UINT>(wParam))) return 0;
     }
-    return DefSubclassProc(view, message, wParam, lParam);
+    return CallNextSubclass(view, message, wParam, lParam);
 }
 
 bool CompareWindow::OnViewKey(int side, UINT key) {

@@ -6,6 +6,7 @@
 #include "base/WindowClass.h"
 #include "base/WindowMessages.h"
 #include "i18n/StringTable.h"
+#include "ui/LazyComctl32.h"
 #include "ui/SystemUiFont.h"
 
 #include <commctrl.h>
@@ -126,8 +127,8 @@ LRESULT CALLBACK StructViewWindow::EditProcedure(HWND hwnd, UINT msg, WPARAM wPa
             return 0;
         }
     }
-    if (msg == WM_NCDESTROY) RemoveWindowSubclass(hwnd, &StructViewWindow::EditProcedure, kEditSubclassId);
-    return DefSubclassProc(hwnd, msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) RemoveSubclass(hwnd, &StructViewWindow::EditProcedure, kEditSubclassId);
+    return CallNextSubclass(hwnd, msg, wParam, lParam);
 }
 
 void StructViewWindow::PostToOwner(UINT msg, WPARAM wParam) const {
@@ -149,8 +150,7 @@ void StructViewWindow::CreateChildren() {
         HWND e = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
                                  WS_CHILD | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 10, 10,
                                  window, nullptr, instance, nullptr);
-        if (e)
-            SetWindowSubclass(e, &StructViewWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        if (e) AddSubclass(e, &StructViewWindow::EditProcedure, kEditSubclassId, reinterpret_cast<DWORD_PTR>(this));
         return e;
     };
     infoEdit = edit();

@@ -338,6 +338,30 @@ TEST_F(DataInspectorWindowTest, LabelColumnFitsTheLongestLabelOfEachLanguage) {
     SetStringTableLanguage(L"system");
 }
 
+// Before the main window's first frame the inspector's width is found without DirectWrite, so that the layout can
+// keep its room; the window it becomes must fit in that room, or it would widen and push the main window.
+TEST_F(DataInspectorWindowTest, TheWidthKeptBeforeItExistsFitsTheWindowItBecomes) {
+    for (const wchar_t* language : {L"en-US", L"de-DE", L"ru-RU", L"be-BY", L"hu-HU", L"ja-JP", L"zh-CN"}) {
+        SCOPED_TRACE(std::string(language, language + wcslen(language)));
+        SetStringTableLanguage(language);
+        const InspectorLabels labels = LoadInspectorLabels();
+        DataInspectorWindow fresh;
+        fresh.FitWidthBeforeCreate(labels, WindowDpi(owner.Window()));
+        const int kept = fresh.WindowWidth();
+        // What DirectWrite measures once a window exists.
+        DataInspectorWindow measured;
+        ASSERT_TRUE(measured.Create(owner.Window(), GetModuleHandleW(nullptr), labels, Theme::Light));
+        ASSERT_TRUE(fresh.Create(owner.Window(), GetModuleHandleW(nullptr), labels, Theme::Light));
+        EXPECT_EQ(fresh.WindowWidth(), kept) << "the window grew after it was created";
+        EXPECT_GE(kept, measured.WindowWidth());
+        EXPECT_LE(kept, measured.WindowWidth() + 4) << "far wider than its texts";
+        EXPECT_GE(fresh.EffectiveLabelColumn() + 0.5f, measured.EffectiveLabelColumn());
+        fresh.Destroy();
+        measured.Destroy();
+    }
+    SetStringTableLanguage(L"system");
+}
+
 // Values change as the caret moves; the texts kept for drawing do not grow with them.
 TEST_F(DataInspectorWindowTest, KeptTextsStayBoundedWhileValuesChange) {
     constexpr int kSteps = 120;
