@@ -1,62 +1,50 @@
 #include "ui/CommonDialogs.h"
 
-#include <mutex>
+#include "base/SystemLibrary.h"
+
+#include <atomic>
 
 namespace ztr {
 namespace {
 
-struct Library {
-    HMODULE module = nullptr;
-    decltype(&GetOpenFileNameW) open = nullptr;
-    decltype(&GetSaveFileNameW) save = nullptr;
-    decltype(&ChooseColorW) color = nullptr;
-    ~Library() {
-        if (module != nullptr) FreeLibrary(module);
-    }
+struct Comdlg32Functions {
+    decltype(GetOpenFileNameW)* open = nullptr;
+    decltype(GetSaveFileNameW)* save = nullptr;
+    decltype(ChooseColorW)* color = nullptr;
 };
 
-Library& TheLibrary() {
-    static Library library;
-    return library;
-}
+std::atomic<bool> loaded{false};
 
-bool loaded = false;
-
-template <class F>
-F Entry(const char* name) {
-    // The cast through void* is how a procedure address is given its type.
-    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(TheLibrary().module, name)));
-}
-
-const Library& Loaded() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Library& library = TheLibrary();
-        library.module = LoadLibraryW(L"comdlg32.dll");
-        if (library.module == nullptr) return;
+const Comdlg32Functions& Comdlg32() {
+    static const Comdlg32Functions functions = [] {
+        // Kept until the process ends, as every library loaded on first use: a dialog's hooks may run late.
+        static const SystemLibrary* const library = new SystemLibrary(L"comdlg32.dll");
+        Comdlg32Functions f;
+        if (!library->Loaded()) return f;
         loaded = true;
-        library.open = Entry<decltype(&GetOpenFileNameW)>("GetOpenFileNameW");
-        library.save = Entry<decltype(&GetSaveFileNameW)>("GetSaveFileNameW");
-        library.color = Entry<decltype(&ChooseColorW)>("ChooseColorW");
-    });
-    return TheLibrary();
+        f.open = library->Find<decltype(GetOpenFileNameW)>("GetOpenFileNameW");
+        f.save = library->Find<decltype(GetSaveFileNameW)>("GetSaveFileNameW");
+        f.color = library->Find<decltype(ChooseColorW)>("ChooseColorW");
+        return f;
+    }();
+    return functions;
 }
 
 } // namespace
 
 BOOL ShowOpenFileDialog(OPENFILENAMEW& dialog) {
-    const Library& library = Loaded();
-    return library.open != nullptr && library.open(&dialog);
+    const auto open = Comdlg32().open;
+    return open != nullptr && open(&dialog);
 }
 
 BOOL ShowSaveFileDialog(OPENFILENAMEW& dialog) {
-    const Library& library = Loaded();
-    return library.save != nullptr && library.save(&dialog);
+    const auto save = Comdlg32().save;
+    return save != nullptr && save(&dialog);
 }
 
 BOOL ShowColorDialog(CHOOSECOLORW& dialog) {
-    const Library& library = Loaded();
-    return library.color != nullptr && library.color(&dialog);
+    const auto color = Comdlg32().color;
+    return color != nullptr && color(&dialog);
 }
 
 bool CommonDialogsLoaded() { return loaded; }
