@@ -9,6 +9,8 @@
 // inspector open).
 // With ZANTOR_STARTUP_TRACE=<Windows path of a file> in the environment, Zantor appends there the time of each of
 // its start-up steps in every round (src/base/StartupTrace.h).
+#include "BenchSupport.h"
+
 #include <windows.h>
 #include <psapi.h>
 
@@ -52,24 +54,6 @@ bool MakeFile(const std::wstring& path, std::uint64_t size, bool fill) {
 
 std::uint64_t Ticks(const FILETIME& t) {
     return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
-}
-
-struct Search {
-    DWORD processId;
-    const wchar_t* className;
-    HWND window;
-};
-
-BOOL CALLBACK FindTopLevel(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    if (owner == search->processId && GetClassNameW(window, name, 64) && std::wstring(name) == search->className) {
-        search->window = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 struct Round {
@@ -126,11 +110,7 @@ Round StartOnce(const std::wstring& program, const wchar_t* className, const std
             round.failure = "the program ended before its first frame";
             break;
         }
-        if (!window) {
-            Search search{info.dwProcessId, className, nullptr};
-            EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&search));
-            window = search.window;
-        }
+        if (!window) window = ztr::bench::FindProcessWindow(info.dwProcessId, className);
         DWORD_PTR answer = 0;
         if (window && SendMessageTimeoutW(window, kFirstFrameTimeMessage, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer))
             firstFrame = static_cast<std::uint64_t>(answer);

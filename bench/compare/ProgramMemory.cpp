@@ -79,31 +79,6 @@ std::wstring Stage(const std::wstring& program) {
     return (to / L"Zantor.exe").wstring();
 }
 
-struct Search {
-    DWORD processId;
-    const wchar_t* className;
-    HWND window;
-};
-
-BOOL CALLBACK FindTopLevel(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    wchar_t name[64] = {};
-    if (owner == search->processId && IsWindowVisible(window) && GetClassNameW(window, name, 64) &&
-        std::wstring(name) == search->className) {
-        search->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-HWND FindWindowOf(DWORD processId, const wchar_t* className) {
-    Search search{processId, className, nullptr};
-    EnumWindows(&FindTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.window;
-}
-
 std::wstring TextOf(HWND window) {
     wchar_t text[512] = {};
     DWORD_PTR got = 0;
@@ -171,7 +146,7 @@ HWND Run::WaitFor(const wchar_t* className, ULONGLONG timeoutMs) {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (GetTickCount64() < deadline && !Ended()) {
         Sample(info.hProcess, peak);
-        if (HWND found = FindWindowOf(info.dwProcessId, className)) return found;
+        if (HWND found = FindProcessWindow(info.dwProcessId, className, true)) return found;
         Sleep(kSampleMs);
     }
     return nullptr;

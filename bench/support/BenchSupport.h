@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers shared by the benchmarks: a monotonic clock and scratch files in the temp folder.
+// Small helpers shared by the benchmarks: a monotonic clock, scratch files in the temp folder and the windows
+// of the programs they start.
 
 #include "base/UniqueHandle.h"
 
@@ -13,6 +14,33 @@
 #include <vector>
 
 namespace ztr::bench {
+
+struct ProcessWindowSearch {
+    DWORD processId;
+    const wchar_t* className;
+    bool visibleOnly;
+    HWND window;
+};
+
+inline BOOL CALLBACK ProcessWindowStep(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    wchar_t name[64] = {};
+    if (owner == search->processId && (!search->visibleOnly || IsWindowVisible(window)) &&
+        GetClassNameW(window, name, 64) && std::wstring(name) == search->className) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The top-level window of that class of another process; null while it has none (visible, when asked).
+inline HWND FindProcessWindow(DWORD processId, const wchar_t* className, bool visibleOnly = false) {
+    ProcessWindowSearch search{processId, className, visibleOnly, nullptr};
+    EnumWindows(&ProcessWindowStep, reinterpret_cast<LPARAM>(&search));
+    return search.window;
+}
 
 inline double Now() {
     static const LARGE_INTEGER frequency = [] {
